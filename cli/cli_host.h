@@ -1,0 +1,42 @@
+// The host of trelmox-cli: status texts on one self-overwriting line of standard error (only on a
+// terminal), questions printed and answered No, Ctrl-C as the halt request.
+#ifndef TRELMOX_CLI_CLI_HOST_H_
+#define TRELMOX_CLI_CLI_HOST_H_
+
+#include <string>
+
+#include "engine/options.h"
+#include "run/host.h"
+
+namespace trelmox {
+
+class CliHost final : public Host {
+ public:
+  CliHost(const OptionSnapshot& options, bool quiet);
+  ~CliHost() override;
+
+  void ShowStatus(std::string_view text) override;
+  void SetBusyPictures(bool, bool) override {}
+  void LetEventsRun() override {}
+  bool AskYesNo(std::string_view question) override;
+  void ShowMessage(std::string_view text) override;
+  bool HaltRequested() const override;
+  void SetHaltRequested(bool on) override;
+  bool FmvlChecked() override { return options_.fmvlLive; }
+  std::string UdcTag() override { return options_.udcTag; }
+  std::string UdcEmbedded() override { return options_.udcEmbedded; }
+
+  // Ends the self-overwriting progress line so that what follows starts on a line of its own.
+  void EndProgress();
+  // Makes Ctrl-C set the halt request instead of ending the program.
+  static void InstallInterruptHandler();
+
+ private:
+  const OptionSnapshot& options_;
+  bool progress_;
+  std::size_t shownWidth_ = 0;
+};
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_CLI_CLI_HOST_H_

@@ -1,0 +1,8 @@
+// Moved lines.
+#include "engine/moved_lines.h"
+
+namespace trelmox {
+
+void FindMovedLines(RunContext&) {}
+
+}  // namespace trelmox

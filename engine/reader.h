@@ -1,0 +1,29 @@
+// Input reader: turns the two files of a text pair into the two line tables of a window, and
+// prepares a window's lines (filter, case folding, blank squeezing, keys) for matching.
+#ifndef TRELMOX_ENGINE_READER_H_
+#define TRELMOX_ENGINE_READER_H_
+
+#include "engine/run_context.h"
+
+namespace trelmox {
+
+// Reads the next window of both inputs into the two line tables.
+void ReadWindow(RunContext& ctx);
+// Reads the next line of one input into its LineBuf/LineLen, or sets its Eof.
+void ReadLine(RunContext& ctx, InputFile& input);
+// Positions both inputs so that their next line is line WinStart + 1 of the file.
+void RewindInputs(RunContext& ctx);
+// Replaces the start of entry k's text with the input's compare columns.
+void ExtractColumns(RunContext& ctx, InputFile& input, LineTable& table, int k);
+// Dp filter, case folding, blank squeezing and keys for every line of both windows.
+void PrepareWindow(RunContext& ctx);
+// Moves the non-blanks of the first n characters to the front; gives the compare length.
+int SqueezeBlanks(char* text, int n);
+// Folds A..Z to a..z in the first n characters.
+void FoldCase(char* text, int n);
+// True when the n bytes are pairwise equal.
+bool SameBytes(const char* a, const char* b, int n);
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_ENGINE_READER_H_

@@ -1,0 +1,11 @@
+// State of its stage that lives in the run context between calls.
+#ifndef TRELMOX_ENGINE_READER_STATE_H_
+#define TRELMOX_ENGINE_READER_STATE_H_
+
+namespace trelmox {
+
+struct ReaderState {};
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_ENGINE_READER_STATE_H_

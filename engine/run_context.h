@@ -1,0 +1,240 @@
+// The records of one compare run and the single context through which every stage of the
+// engine, the report generator and the run driver reaches them.
+#ifndef TRELMOX_ENGINE_RUN_CONTEXT_H_
+#define TRELMOX_ENGINE_RUN_CONTEXT_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/dp_state.h"
+#include "engine/match_state.h"
+#include "engine/options.h"
+#include "engine/reader_state.h"
+#include "engine/text_arena.h"
+#include "platform/file.h"
+#include "report/listing_state.h"
+#include "report/report_list.h"
+
+namespace trelmox {
+
+class Host;
+
+// A window is closed when the next line would be the 8000th, so it holds at most 7999 lines.
+inline constexpr int kWindowLineLimit = 8000;
+// Slots 1..8001; slot WinCount+1 is the end sentinel, slot 0 is the "no line" entry.
+inline constexpr int kLineTableSlots = 8002;
+inline constexpr int kReadBufSize = 1048576;
+inline constexpr int kLineLimit = 2048;
+inline constexpr int kBinarySample = 2048;
+inline constexpr int kBinaryThreshold = 9;
+inline constexpr int kProgressStep = 500;
+inline constexpr int kEndMessageLimit = 70;
+inline constexpr int kPathLimit = 255;
+inline constexpr int kReportLineLimit = 132;
+inline constexpr int kListTypeLimit = 5;
+
+using Switch = std::uint8_t;  // 1 on, 0 off; never any other value
+
+// Tag order of the preference check boxes; the tag is the index.
+inline constexpr std::array<const char*, 17> kOptionKeywords = {
+    "Icas", "Rovr", "Fmvl", "Xdpl", "Xtab", "Lorl", "Noss", "Ieof", "Subc",
+    "Sbsl", "Txal", "Aeqf", "Fscl", "Chgo", "Inpn", "Txfo", "Ccol"};
+
+// Dp radio group order; the item index selects the code.
+inline constexpr std::array<const char*, 11> kDpCodes = {
+    "None", "Dsem", "Drem", "Dblk", "Ddlc", "Ddl2", "Dcpp", "Dvbc", "Dhtm", "Dcob", "Dudc"};
+
+inline constexpr const char* kMsgFault =
+    "ERROR: Trelmox files/options/code fault failure. Notify Developer.";
+inline constexpr const char* kMsgHalt = "INFORM: The User requested a premature program stop. ";
+inline constexpr const char* kMsgCcolError = "ERROR: User error. Invalid CCol limits specified.";
+inline constexpr const char* kMsgDifferences = "INFORM: The processed files have differences.";
+inline constexpr const char* kMsgNothingCompared =
+    "INFORM: Nothing compared possibly due to filtering. ";
+inline constexpr const char* kMsgFilteredEquivalent =
+    "INFORM: The processed files compare as filtered equivalent files. ";
+inline constexpr const char* kMsgEquivalent =
+    "INFORM: The processed files compare as equivalent files. ";
+
+struct CompareRun {
+  Switch ListOvsum, ListDelta, ListChng, ListLong;
+  Switch Icas, Rovr, Fmvl, Xdpl, Lorl, Noss, Ieof, Subc, Xtab, Inpn, Sbsl, Txal, Aeqf, Fscl, Chgo,
+      Txfo;
+  Switch Ccol;
+  Switch DpActive;
+  Switch Dsem, Drem, Dblk, Ddlc, Dcpp, Dvbc, Dcob, Ddl2, Dhtm, Dudc;
+  std::int32_t XtabMod;
+  char SubcChar;
+  char ListType[kListTypeLimit + 1];
+  Switch HeaderArmed, HeaderPending;
+  Switch ReportSuspended;
+  std::int32_t CarriedMatches;
+  std::int32_t BinaryPairs;
+  std::int32_t EqualStampPairs;
+  std::int32_t TotNewLines, TotOldLines, TotMatches, TotReformats, TotInserts, TotDeletes,
+      TotNewDp, TotNewPartDp, TotOldDp, TotOldPartDp, TotChanges, TotPairedChanges;
+  std::int32_t BinaryOmitted;
+  std::int32_t TotNewBinBytes, TotOldBinBytes;
+  std::int32_t TotMoved;
+  std::int32_t ChangedPairs;
+  std::int32_t MaxReturnCode;
+};
+
+struct PairControl {
+  Switch CcolError;
+  Switch MovedSubOptimal;
+  Switch ListingPass;
+  Switch Binary;
+  Switch Finished;
+  Switch Differs;
+  Switch ChngAfterChange, ChngSkipping;
+  Switch EqualStamps;
+  std::int32_t NewCount, OldCount;
+  std::int32_t ChngSkipped, ChngHeld;
+  std::int32_t NewLines, OldLines;
+  std::int32_t Matches, Reformats, Inserts, Deletes;
+  std::int32_t NewDp, NewPartDp, OldDp, OldPartDp;
+  std::int32_t TotalChanges;
+  std::int32_t PairedChanges;
+  std::int32_t NewBinSize, OldBinSize;
+  std::int32_t MovedLines;
+  std::int32_t ReturnCode;
+  std::int32_t NewShortLines, OldShortLines;
+};
+
+struct InputFile {
+  Switch Eof;
+  Switch OpenError;
+  Switch EofCharSeen;
+  Switch ShortLineSeen;
+  Switch LineSplit;
+  Switch QuoteOpen, CBlockOpen, ParenStarOpen, HtmlOpen, BraceOpen;
+  Switch Range1Valid, Range2Valid;
+  std::int32_t ColStart1, ColStop1, ColStart2, ColStop2;
+  std::string FileName;
+  std::unique_ptr<File> Handle;
+  std::int32_t FileAge;
+  std::unique_ptr<char[]> ReadBuf;
+  std::unique_ptr<char[]> LineBuf;
+  std::int32_t LineLen;
+  std::int32_t LongestLine;
+  std::int32_t MaxColLen;
+  std::int32_t WinCount;
+  std::int32_t WinLast;
+  std::int32_t BufCount;
+  std::int32_t BufPos;
+  std::int32_t LinesDone;
+  std::int32_t WinStart;
+  ReaderState reader;  // the reader's own bookkeeping (line start offsets and the like)
+
+  // Zeroes every field and releases the buffers and the handle. With keepColumns the column
+  // ranges and Range2Valid survive, as a later pair of a Ccol run needs.
+  void Reset(bool keepColumns);
+};
+
+// Trivially copyable so that a whole table clears with one fill; the texts live in the table's
+// arena and are released when the table is cleared.
+struct LineEntry {
+  Switch Matched;
+  Switch NoPartner;
+  Switch DpLine;
+  Switch PartDp;
+  Switch Reformatted;
+  Switch RunStart;
+  Switch Moved;
+  Switch EndMark;
+  Switch ShortLine;
+  std::int16_t Partner;
+  std::uint16_t Key;
+  std::int16_t NextSame;
+  std::int16_t RunLength;
+  std::int16_t Len;
+  std::int16_t CmpLen;
+  std::int16_t ColLen;
+  char* Text;      // Len + 4 bytes; after preparation the compare text
+  char* OrigText;  // the line as read, kept by the listing pass for Dp and part-Dp lines
+};
+
+class LineTable {
+ public:
+  LineTable();
+  LineEntry& operator[](int k) { return entries_[k]; }
+  const LineEntry& operator[](int k) const { return entries_[k]; }
+  // Zeroes all entries and releases every text of the previous window.
+  void Clear();
+  // Room for n bytes that stays valid until the next Clear.
+  char* AllocText(int n) { return arena_.Alloc(n); }
+
+ private:
+  std::vector<LineEntry> entries_;
+  TextArena arena_;
+};
+
+struct PairSummary {
+  Switch Opened, Binary, EqualStamps, Changed;
+  std::int32_t NewLines, OldLines, Matches, Reformats, Inserts, Deletes, NewDp, OldDp,
+      TotalChanges, PairedChanges, NewBinSize, OldBinSize, MovedLines;
+};
+using PairSummaryList = std::vector<PairSummary>;
+
+// What the main window owns between runs and hands to the run: the pairs, the inputs, the
+// directory lists of the pairing step and the report lists.
+struct RunInputs {
+  std::vector<std::string> NewPairNames, OldPairNames;
+  std::string NewInputDir, OldInputDir;
+  std::vector<std::string> NewDirFiles, OldDirFiles;
+  std::int32_t UnpairedNewCount = 0, UnpairedOldCount = 0;
+  Switch AllLikeNamedRun = 0;
+  Switch LikeNamedDialogOpen = 0;
+  Switch PairDialogOpen = 0;
+  std::int32_t CompareType = 1;  // 1..4, the Main Panel's compare type item
+  // What the main panel's input boxes held as typed; the grouped summary quotes them.
+  std::string NewInputText, OldInputText;
+};
+
+// The one shared context. Every stage reads and writes the records through it.
+struct RunContext {
+  explicit RunContext(Host& host);
+
+  Host& host;
+  Env* env = &Env::Default();  // tests put a fake here
+  OptionSnapshot options;
+  RunInputs inputs;
+
+  CompareRun run{};
+  PairControl pair{};
+  InputFile newInput;
+  InputFile oldInput;
+  LineTable newTable;
+  LineTable oldTable;
+  PairSummaryList summaries;
+  std::array<char, kLineLimit> BlankLine{};
+  std::array<char, kLineLimit> SaveLine{};
+  std::int32_t PairIndex = 0;
+  std::int32_t PairCount = 0;
+  std::string EndMessage;
+  Switch RunAborted = 0;
+  Switch runRecordsExist = 0;  // a run has created its records; the viewers may read them
+
+  ReportList MainReport;
+  ReportList OldSideReport;
+  std::int32_t OutputLineCount = 0;
+
+  DpState dp;
+  MatchState match;
+  ListingState listing;
+
+  // The busy pictures lie on top of each other; toggling swaps both visible states.
+  bool busyFirstVisible = false;
+  bool busySecondVisible = false;
+  void ToggleBusy();
+  void ShowFirstBusy();
+  void HideBusy();
+};
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_ENGINE_RUN_CONTEXT_H_

@@ -1,0 +1,29 @@
+// Bump allocator for the line texts of one window: one allocation per block instead of one per
+// line, all released together when the window's table is cleared.
+#ifndef TRELMOX_ENGINE_TEXT_ARENA_H_
+#define TRELMOX_ENGINE_TEXT_ARENA_H_
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace trelmox {
+
+class TextArena {
+ public:
+  // Room for n bytes, stable until Reset.
+  char* Alloc(std::size_t n);
+  // Makes all room free again; keeps the first block for the next window.
+  void Reset();
+
+ private:
+  // Large enough that a window of ordinary lines fits in a handful of blocks.
+  static constexpr std::size_t kBlockSize = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<std::size_t> sizes_;
+  std::size_t used_ = 0;  // bytes taken from the last block
+};
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_ENGINE_TEXT_ARENA_H_

@@ -1,0 +1,52 @@
+// All operating-system access of the core: files, their stamps, directories and the last error
+// number, behind one abstract class so that tests can make the unlucky cases happen on purpose.
+#ifndef TRELMOX_PLATFORM_FILE_H_
+#define TRELMOX_PLATFORM_FILE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace trelmox {
+
+// An open file, read-only; other programs may read and write it meanwhile.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to n bytes; gives the count read, 0 at the end, -1 on a read error.
+  virtual std::int64_t Read(char* buffer, std::int64_t n) = 0;
+  // Positions at the byte offset; false when that fails.
+  virtual bool Seek(std::int64_t offset) = 0;
+  // The size in bytes, or -1 when it cannot be obtained.
+  virtual std::int64_t Size() = 0;
+  // The last-write time as a packed DOS date-time stamp of local time, or -1.
+  virtual std::int32_t DosStamp() = 0;
+  // The last-write time in seconds since the epoch, or -1.
+  virtual std::int64_t ModifiedTime() = 0;
+};
+
+struct DirEntry {
+  std::string name;  // as listed, real letter case
+  bool isDirectory = false;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+  // The process-wide environment on the real file system.
+  static Env& Default();
+
+  // Opens an existing regular file for reading. On failure gives null and sets LastError.
+  virtual std::unique_ptr<File> OpenForRead(const std::string& path) = 0;
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool DirectoryExists(const std::string& path) = 0;
+  // The entries directly in the directory (no recursion, hidden ones too), or false.
+  virtual bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) = 0;
+  // The error number of the last failed call.
+  virtual int LastError() = 0;
+};
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_PLATFORM_FILE_H_

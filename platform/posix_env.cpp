@@ -1,0 +1,117 @@
+// The real file system behind Env, on POSIX calls.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/dos_time.h"
+#include "platform/file.h"
+
+namespace trelmox {
+namespace {
+
+class PosixFile final : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { ::close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  std::int64_t Read(char* buffer, std::int64_t n) override {
+    for (;;) {
+      ssize_t got = ::read(fd_, buffer, static_cast<size_t>(n));
+      if (got >= 0) return got;
+      if (errno != EINTR) return -1;
+    }
+  }
+  bool Seek(std::int64_t offset) override {
+    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+  }
+  std::int64_t Size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+  }
+  std::int32_t DosStamp() override {
+    std::int64_t t = ModifiedTime();
+    return t < 0 ? -1 : DosStampOfLocalTime(t);
+  }
+  std::int64_t ModifiedTime() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return -1;
+    return st.st_mtime;
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixEnv final : public Env {
+ public:
+  std::unique_ptr<File> OpenForRead(const std::string& path) override {
+    // Non-blocking so that a FIFO named as an input cannot hang the open; only regular files
+    // are compared.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      lastError_ = errno;
+      return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      lastError_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      ::close(fd);
+      return nullptr;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::make_unique<PosixFile>(fd);
+  }
+  bool FileExists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+  bool DirectoryExists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+    entries->clear();
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) {
+      lastError_ = errno;
+      return false;
+    }
+    std::string base = path;
+    if (!base.empty() && base.back() != '/') base += '/';
+    while (struct dirent* e = ::readdir(dir)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      bool isDir = false;
+      if (e->d_type == DT_DIR) {
+        isDir = true;
+      } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        struct stat st;
+        isDir = ::stat((base + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      }
+      entries->push_back({std::move(name), isDir});
+    }
+    ::closedir(dir);
+    return true;
+  }
+  int LastError() override { return lastError_; }
+
+ private:
+  int lastError_ = 0;
+};
+
+}  // namespace
+
+Env& Env::Default() {
+  static PosixEnv env;
+  return env;
+}
+
+}  // namespace trelmox

@@ -1,0 +1,24 @@
+// The compare run driver: the loop over the pairs and over the windows of each pair.
+#ifndef TRELMOX_RUN_DRIVER_H_
+#define TRELMOX_RUN_DRIVER_H_
+
+#include <string>
+#include <string_view>
+
+#include "engine/run_context.h"
+
+namespace trelmox {
+
+struct RunResult {
+  std::string message;  // the end-of-run message, at most 70 characters
+  int returnCode = 0;   // 8 when an unexpected fault ended the run
+};
+
+// Runs every pair of ctx.inputs. REQUIRES: the pair lists are of equal length.
+RunResult RunCompare(RunContext& ctx);
+// Adds the finished pair to its summary and to the run totals; called by the report step.
+void FinishPair(RunContext& ctx);
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_RUN_DRIVER_H_

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything with warnings as errors and runs the whole test suite.
+# With --sanitize the build uses AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+dir=build-test
+opts=(-DCMAKE_BUILD_TYPE=Debug -DTRELMOX_WERROR=ON -DBUILD_TESTING=ON)
+if [ "${1:-}" = "--sanitize" ]; then
+  dir=build-asan
+  opts+=(-DTRELMOX_SANITIZE=ON)
+fi
+scripts/build.sh "$dir" "${opts[@]}"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600
