@@ -3,6 +3,7 @@
 
 namespace trelmox {
 
-void DpFilterLine(RunContext&, InputFile&, LineEntry&) {}
+void DpFilterLine(RunContext&, InputFile&, LineEntry&, int) {}
+void DpRestoreCarry(RunContext&, InputFile&, int) {}
 
 }  // namespace trelmox
