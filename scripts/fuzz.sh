@@ -10,7 +10,13 @@ seconds=${FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTRELMOX_FUZZ=ON -DBUILD_TESTING=OFF -DTRELMOX_BUILD_GUI=OFF >/dev/null
 targets=()
-for source in fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+for source in fuzz/*_fuzz.cpp; do
+  target=$(basename "$source" .cpp)
+  # A target whose unit is not in the tree yet is not configured; leave it out.
+  grep -q "trelmox_add_fuzz_target($target " fuzz/CMakeLists.txt || continue
+  [ "$target" != profile_fuzz ] || [ -e platform/profile_file.h ] || continue
+  targets+=("$target")
+done
 cmake --build build-fuzz -j "${TRELMOX_JOBS:-8}" --target "${targets[@]}"
 
 declare -A max_len=([reader_fuzz]=20000 [compare_fuzz]=20000)
