@@ -24,13 +24,13 @@ constexpr int kContextLines = kContextSlots - 1;
 constexpr int kCobolMarkColumn = 7;
 
 std::string Format(const char* format, int value) {
-  char text[48];
+  char text[160];
   std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
 std::string Format(const char* format, int first, int second) {
-  char text[64];
+  char text[160];
   std::snprintf(text, sizeof text, format, first, second);
   return text;
 }
