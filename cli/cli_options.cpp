@@ -69,7 +69,7 @@ void CheckRanges(const std::string& text, const char* flag, std::string* first,
   std::size_t comma = text.find(',');
   *first = text.substr(0, comma);
   *second = comma == std::string::npos ? "" : text.substr(comma + 1);
-  if (!IsRange(*first) || (!second->empty() && !IsRange(*second)))
+  if (!IsRange(*first) || (comma != std::string::npos && !IsRange(*second)))
     throw UsageError{std::string("malformed column ranges \"") + text + "\" for " + flag +
                      " (valid: START:STOP or START:eol, optionally a second range after a "
                      "comma, e.g. \"3:5,8:eol\"; columns from 1)"};
@@ -96,7 +96,6 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
   std::string listType = "Chng", keywords, dpCode = "None", udcEmbedded = "No", subc, xtab;
   std::string ccolNew = "1:eol", ccolOld = "1:eol";
   std::vector<std::string> pairTexts;
-  bool version = false;
   app.add_option("NEW", cli->newInput, "new file or directory")->required();
   app.add_option("OLD", cli->oldInput, "old file or directory")->required();
   app.add_option("-l,--list-type", listType, "Chng (default), Delta, Long or Ovsum");
@@ -126,21 +125,21 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
   app.add_option("--report", cli->reportFile, "write the report there instead of standard output");
   app.add_option("--old-report", cli->oldReportFile, "with Sbsl, write the old-side report there");
   app.add_flag("-q,--quiet", cli->quiet, "no progress");
-  app.add_flag("--version", version, "show the version");
+  app.set_version_flag("--version", std::string("trelmox-cli ") + TRELMOX_VERSION,
+                       "show the version");
 
   CliParseOutcome outcome;
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    outcome.out = std::string(e.what()) + "\n";
+    return outcome;
   } catch (const CLI::CallForHelp&) {
     outcome.out = app.help();
     return outcome;
   } catch (const CLI::ParseError& e) {
     outcome.exitCode = 2;
     outcome.error = e.what();
-    return outcome;
-  }
-  if (version) {
-    outcome.out = std::string("trelmox-cli ") + TRELMOX_VERSION + "\n";
     return outcome;
   }
   try {
