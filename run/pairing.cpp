@@ -23,7 +23,7 @@ constexpr const char* kMsgInvalidOldDirName = "Invalid Old Input File Directory 
 constexpr const char* kMsgNoPairsRun =
     "No paired (same name) new/old filenames are found.\r\nSelect another directory pair.";
 constexpr const char* kMsgNoPairsList =
-    "No paired (same name) new/old filenames are found.\rSelect another directory pair.";
+    "No paired (same name) new/old filenames are found.\rSelect another directory pair";
 constexpr const char* kMsgNoCommonNames =
     "New and Old Input File Directories have no common named files. \r Respecify Directories or "
     "use a different filter mask.";
@@ -33,9 +33,9 @@ constexpr const char* kMsgNothingSelected =
 constexpr const char* kMsgInvalidNewDir = "Invalid New Input File Directory specified.";
 constexpr const char* kMsgInvalidOldDir = "Invalid Old Input File Directory specified.";
 constexpr const char* kMsgNewDirEmpty =
-    "New Input File Directory has no files to compare. \r Respecify the New Directory Name.";
+    "New Input File Directory has no files to compare. \r Respecify the New Directory Name";
 constexpr const char* kMsgOldDirEmpty =
-    "Old Input File Directory has no files to compare. \r Respecify the Old Directory Name.";
+    "Old Input File Directory has no files to compare. \r Respecify the Old Directory Name";
 constexpr const char* kMsgNoPairsSelected =
     "No paired filenames have been selected.\r\nHighlight one or more Like Named Paired "
     "Files,\r\n and \"Select New-Old Pair\" button to transfer components to \"Selected List\".";
@@ -60,17 +60,6 @@ PairingResult Ready(int compareType) {
   return result;
 }
 
-// What every directory type hands to the run besides its pairs.
-void StartDirectoryInputs(const std::string& newDir, const std::string& oldDir, int compareType,
-                          RunInputs* inputs) {
-  *inputs = RunInputs{};
-  inputs->NewInputDir = newDir;
-  inputs->OldInputDir = oldDir;
-  inputs->NewInputText = newDir;
-  inputs->OldInputText = oldDir;
-  inputs->CompareType = compareType;
-}
-
 // The sorted directory list with the shadowed files in their sorted places.
 std::vector<std::string> WithShadowed(const DirFileList& list) {
   std::vector<std::string> all = list.names;
@@ -92,6 +81,16 @@ std::string FileNamePart(const std::string& path) {
 }
 
 }  // namespace
+
+void StartDirectoryRun(const std::string& newDir, const std::string& oldDir, int compareType,
+                       RunInputs* inputs) {
+  *inputs = RunInputs{};
+  inputs->NewInputDir = newDir;
+  inputs->OldInputDir = oldDir;
+  inputs->NewInputText = newDir;
+  inputs->OldInputText = oldDir;
+  inputs->CompareType = compareType;
+}
 
 int CompareTypeOfText(std::string_view text) {
   for (std::size_t i = 0; i < kCompareTypeItems.size(); ++i)
@@ -244,7 +243,7 @@ PairingResult BuildAllLikeNamedPairs(Env& env, const std::string& newDir, const 
                                      const PairingProgress& progress) {
   PairingResult refusal;
   if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
-  StartDirectoryInputs(newDir, oldDir, 2, inputs);
+  StartDirectoryRun(newDir, oldDir, 2, inputs);
   DirFileList newFiles, oldFiles;
   std::vector<std::string> common =
       WalkLikeNamed(env, newDir, oldDir, mask, &newFiles, &oldFiles, inputs, progress);
@@ -314,28 +313,54 @@ void ReconcileLikeNamedSelection(std::vector<std::string>* selected,
   }
 }
 
+PairingResult ListLikeNamedForSelection(Env& env, const std::string& newDir,
+                                        const std::string& oldDir, bool reselectRequested,
+                                        RunInputs* inputs, const PairingProgress& progress) {
+  PairingResult refusal;
+  if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
+  StartDirectoryRun(newDir, oldDir, 3, inputs);
+  DirFileList newFiles, oldFiles;
+  if (WalkLikeNamed(env, newDir, oldDir, kDefaultMask, &newFiles, &oldFiles, inputs, progress)
+          .empty())
+    return Refuse(std::string(kMsgNoPairsList) +
+                  (reselectRequested ? " or use a different file filter mask." : "."));
+  return Ready(3);
+}
+
+PairingResult CheckLikeNamedList(int available) {
+  if (available == 0) return Refuse(kMsgNoCommonNames, InputFocus::kNewInput);
+  return Ready(3);
+}
+
+void AddLikeNamedPairs(const LikeNamedList& list, const std::vector<std::string>& selected,
+                       RunInputs* inputs) {
+  for (const std::string& name : selected) {
+    const std::string lower = LowerName(name);
+    auto newName = list.newFiles.realName.find(lower);
+    auto oldName = list.oldFiles.realName.find(lower);
+    if (newName == list.newFiles.realName.end() || oldName == list.oldFiles.realName.end())
+      continue;
+    inputs->NewPairNames.push_back(newName->second);
+    inputs->OldPairNames.push_back(oldName->second);
+  }
+}
+
 PairingResult StartLikeNamedSelection(Env& env, const std::string& newDir,
                                       const std::string& oldDir, std::string_view mask,
                                       const std::vector<std::string>& selected, RunInputs* inputs,
                                       const PairingProgress& progress) {
-  PairingResult refusal;
-  if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
-  StartDirectoryInputs(newDir, oldDir, 3, inputs);
-  std::vector<std::string> messages;
-  {
-    // The first pass lists with the default mask; the dialog's own mask applies when it fills.
-    DirFileList newFiles, oldFiles;
-    if (WalkLikeNamed(env, newDir, oldDir, kDefaultMask, &newFiles, &oldFiles, inputs, progress)
-            .empty())
-      messages.push_back(kMsgNoPairsList);
-  }
+  PairingResult result;
+  if (!CheckLikeNamedDirs(env, newDir, oldDir, &result)) return result;
+  // A refusal here is shown, and the dialog is still filled.
+  result = ListLikeNamedForSelection(env, newDir, oldDir, false, inputs, progress);
   LikeNamedList list;
-  if (FillLikeNamedList(env, newDir, oldDir, mask, false, &list) == 0) {
-    messages.push_back(kMsgNoCommonNames);
-    PairingResult result;
+  PairingResult listed =
+      CheckLikeNamedList(FillLikeNamedList(env, newDir, oldDir, mask, false, &list));
+  if (listed.status != PairingStatus::kReady) {
+    // Both refusals are shown, one after the other.
     result.status = PairingStatus::kRefused;
-    result.messages = std::move(messages);
-    result.focus = InputFocus::kNewInput;
+    result.messages.push_back(listed.messages.front());
+    result.focus = listed.focus;
     return result;
   }
   std::vector<std::string> chosen;
@@ -344,10 +369,7 @@ PairingResult StartLikeNamedSelection(Env& env, const std::string& newDir,
             [](const std::string& a, const std::string& b) { return NameLess(a, b); });
   ReconcileLikeNamedSelection(&chosen, &list.available);
   if (chosen.empty()) return Refuse(kMsgNothingSelected);
-  for (const std::string& name : chosen) {
-    inputs->NewPairNames.push_back(list.newFiles.realName.at(name));
-    inputs->OldPairNames.push_back(list.oldFiles.realName.at(name));
-  }
+  AddLikeNamedPairs(list, chosen, inputs);
   inputs->LikeNamedDialogOpen = 1;
   return Ready(3);
 }
@@ -389,26 +411,41 @@ void DropUnlistedPairs(std::vector<NamePair>* pairs, const DirFileList& newFiles
   }
 }
 
+PairingResult ListPairSelectionFiles(Env& env, const std::string& newDir, const std::string& oldDir,
+                                     std::string_view newMask, std::string_view oldMask,
+                                     bool maskTail, DirFileList* newFiles, DirFileList* oldFiles) {
+  ListDirFiles(env, newDir, newMask, newFiles);
+  ListDirFiles(env, oldDir, oldMask, oldFiles);
+  const char* tail = maskTail ? " or use a different filter mask." : ".";
+  if (newFiles->names.empty()) return Refuse(std::string(kMsgNewDirEmpty) + tail);
+  if (oldFiles->names.empty()) return Refuse(std::string(kMsgOldDirEmpty) + tail);
+  return Ready(4);
+}
+
+void AddListedPairs(const DirFileList& newFiles, const DirFileList& oldFiles,
+                    const std::vector<NamePair>& pairs, RunInputs* inputs) {
+  for (const NamePair& pair : pairs) {
+    auto newName = newFiles.realName.find(LowerName(pair.newName));
+    auto oldName = oldFiles.realName.find(LowerName(pair.oldName));
+    if (newName == newFiles.realName.end() || oldName == oldFiles.realName.end()) continue;
+    inputs->NewPairNames.push_back(newName->second);
+    inputs->OldPairNames.push_back(oldName->second);
+  }
+}
+
 PairingResult StartPairSelection(Env& env, const std::string& newDir, const std::string& oldDir,
                                  std::string_view newMask, std::string_view oldMask,
                                  const std::vector<NamePair>& pairs, RunInputs* inputs) {
   if (!env.DirectoryExists(newDir)) return Refuse(kMsgInvalidNewDir, InputFocus::kNewInput);
   if (!env.DirectoryExists(oldDir)) return Refuse(kMsgInvalidOldDir, InputFocus::kOldInput);
-  StartDirectoryInputs(newDir, oldDir, 4, inputs);
+  StartDirectoryRun(newDir, oldDir, 4, inputs);
   DirFileList newFiles, oldFiles;
-  ListDirFiles(env, newDir, newMask, &newFiles);
-  ListDirFiles(env, oldDir, oldMask, &oldFiles);
-  if (newFiles.names.empty()) return Refuse(kMsgNewDirEmpty);
-  if (oldFiles.names.empty()) return Refuse(kMsgOldDirEmpty);
-  if (pairs.empty()) return Refuse(kMsgNoPairsSelected);
-  std::vector<NamePair> listed = pairs;
-  DropUnlistedPairs(&listed, newFiles, oldFiles);
-  for (const NamePair& pair : listed) {
-    inputs->NewPairNames.push_back(newFiles.realName.at(LowerName(pair.newName)));
-    inputs->OldPairNames.push_back(oldFiles.realName.at(LowerName(pair.oldName)));
-  }
+  PairingResult listed =
+      ListPairSelectionFiles(env, newDir, oldDir, newMask, oldMask, false, &newFiles, &oldFiles);
+  if (listed.status != PairingStatus::kReady) return listed;
+  AddListedPairs(newFiles, oldFiles, pairs, inputs);
   // Every pair named a file that is not listed: nothing is left to run.
-  if (listed.empty()) return Refuse(kMsgNoPairsSelected);
+  if (inputs->NewPairNames.empty()) return Refuse(kMsgNoPairsSelected);
   inputs->PairDialogOpen = 1;
   return Ready(4);
 }

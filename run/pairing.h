@@ -70,6 +70,10 @@ bool ListDirFiles(Env& env, const std::string& dir, std::string_view mask, DirFi
 PairingResult CheckStartInputs(Env& env, std::string_view compareTypeText,
                                const std::string& newInput, const std::string& oldInput);
 
+// The run inputs every directory type starts from: both directories as typed, no pairs yet.
+void StartDirectoryRun(const std::string& newDir, const std::string& oldDir, int compareType,
+                       RunInputs* inputs);
+
 // Compare type 1. Checks both files and fills inputs with the one pair: the input directories
 // are the directory parts of the two names (ending in "/"; "./" for a name without one) and the
 // pair names the file-name parts, letter case unchanged.
@@ -109,6 +113,21 @@ std::vector<std::string> TakeSavedLikeNamedSelection(std::string* saved);
 void ReconcileLikeNamedSelection(std::vector<std::string>* selected,
                                  std::vector<std::string>* available);
 
+// Compare type 3, before its dialog (mode 2 of the like-named step): checks both directories,
+// lists them with the default mask into the inputs' directory lists and refuses, with the
+// message whose tail depends on reselectRequested, when no name is common. Whatever the
+// answer, the dialog is filled next (FillLikeNamedList) and CheckLikeNamedList decides whether
+// it opens.
+PairingResult ListLikeNamedForSelection(Env& env, const std::string& newDir,
+                                        const std::string& oldDir, bool reselectRequested,
+                                        RunInputs* inputs, const PairingProgress& progress = {});
+// kRefused with the "no common named files" message when the dialog's list is empty.
+PairingResult CheckLikeNamedList(int available);
+// The like-named dialog's Start: every selected name, in list order, as a pair of the real
+// names; a name no longer in both listings is skipped.
+void AddLikeNamedPairs(const LikeNamedList& list, const std::vector<std::string>& selected,
+                       RunInputs* inputs);
+
 // Compare type 3 without the dialog: the checks of the like-named steps, then the selected
 // names (any letter case, any order) taken as the dialog's selected list. On kReady the inputs
 // hold the selected pairs in alphabetical order (real names) and LikeNamedDialogOpen set.
@@ -134,6 +153,17 @@ std::vector<NamePair> TakeSavedPairSelection(std::string* saved);
 // not in oldFiles (compared without regard to case).
 void DropUnlistedPairs(std::vector<NamePair>* pairs, const DirFileList& newFiles,
                        const DirFileList& oldFiles);
+
+// Compare type 4, filling its dialog: lists both directories with the dialog's masks and
+// refuses when either lists no file; maskTail gives the message the filter-mask tail (a later
+// pass with a new-side mask other than "*.*").
+PairingResult ListPairSelectionFiles(Env& env, const std::string& newDir, const std::string& oldDir,
+                                     std::string_view newMask, std::string_view oldMask,
+                                     bool maskTail, DirFileList* newFiles, DirFileList* oldFiles);
+// The pair dialog's Start: every pair whose two files are listed, as a pair of the real names,
+// in the given order; the others are skipped without a message.
+void AddListedPairs(const DirFileList& newFiles, const DirFileList& oldFiles,
+                    const std::vector<NamePair>& pairs, RunInputs* inputs);
 
 // Compare type 4 without the dialog: the checks of the pair-selection step, then the pairs as
 // the dialog's selected list; pairs whose files are not listed are skipped as the dialog's

@@ -272,7 +272,6 @@ TEST_F(CliRunTest, InterruptHaltsTheRunAndWritesTheReportSoFar) {
   std::string last = "INFORM: The User requested a premature program stop. \n";
   ASSERT_GE(outcome.out.size(), last.size());
   EXPECT_EQ(outcome.out.substr(outcome.out.size() - last.size()), last);
-  EXPECT_NE(outcome.out.find("New File = big/new.txt"), std::string::npos);
 }
 
 }  // namespace

@@ -338,6 +338,37 @@ TEST_F(PairingTest, LikeNamedSelectionWithoutCommonNamesShowsTwoMessages) {
   EXPECT_EQ(result.messages.size(), 1u);
 }
 
+TEST_F(PairingTest, LaterPassesNameTheFilterMaskInTheirMessages) {
+  Files("new", {"a.txt"});
+  Files("old", {"b.txt"});
+  const char* noPairs =
+      "No paired (same name) new/old filenames are found.\rSelect another directory pair";
+  EXPECT_EQ(ListLikeNamedForSelection(env_, "new", "old", false, &inputs_).messages,
+            Names{std::string(noPairs) + "."});
+  EXPECT_EQ(ListLikeNamedForSelection(env_, "new", "old", true, &inputs_).messages,
+            Names{std::string(noPairs) + " or use a different file filter mask."});
+  DirFileList newFiles, oldFiles;
+  EXPECT_EQ(
+      ListPairSelectionFiles(env_, "new", "old", "*.c", "*.*", true, &newFiles, &oldFiles).messages,
+      Names{"New Input File Directory has no files to compare. \r Respecify the New Directory Name "
+            "or use a different filter mask."});
+}
+
+TEST_F(PairingTest, DialogStartsSkipNamesThatAreNoLongerListed) {
+  Files("new", {"A.txt", "b.txt"});
+  Files("old", {"a.txt", "c.txt"});
+  LikeNamedList list;
+  ASSERT_EQ(FillLikeNamedList(env_, "new", "old", "*.*", false, &list), 1);
+  AddLikeNamedPairs(list, {"a.txt", "b.txt"}, &inputs_);
+  EXPECT_EQ(inputs_.NewPairNames, Names{"A.txt"});
+  EXPECT_EQ(inputs_.OldPairNames, Names{"a.txt"});
+  inputs_ = RunInputs{};
+  AddListedPairs(list.newFiles, list.oldFiles, {{"b.txt", "gone.txt"}, {"b.txt", "a.txt"}},
+                 &inputs_);
+  EXPECT_EQ(inputs_.NewPairNames, Names{"b.txt"});
+  EXPECT_EQ(inputs_.OldPairNames, Names{"a.txt"});
+}
+
 TEST_F(PairingTest, PairSelectionMapsToRealNamesAndSkipsUnlisted) {
   Files("new", {"One.txt", "two.txt"});
   Files("old", {"ONE.TXT", "three.txt"});
