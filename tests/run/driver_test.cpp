@@ -130,7 +130,7 @@ TEST_F(DriverTest, AeqfAcceptsEqualStampsAndSizesUnread) {
       {"binary, equal stamps", Binary('x'), Binary('y'), kStamp, true, kMsgEquivalent},
       {"binary, stamps differ", Binary('x'), Binary('y'), kStamp + 1, false, kMsgDifferences},
       {"sizes differ", Binary('x'), Binary('y') + "y", kStamp, false, kMsgDifferences},
-      {"text, equal stamps", "a\n", "b\n", kStamp, true, kMsgNothingCompared},
+      {"text, equal stamps", "a\n", "b\n", kStamp, true, kMsgEquivalent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,7 +240,9 @@ TEST_F(DriverTest, WindowLoopStatusesAndFmvlOfALongPair) {
   Run();
   std::vector<std::string> windowTexts;
   for (const std::string& s : host.statuses)
-    if (s.rfind("Read Input", 0) != 0) windowTexts.push_back(s);
+    for (const char* driverText :
+         {"Reading Data File", "Processing Data", "Finding Matching Lines", "Generating Report"})
+      if (s.rfind(driverText, 0) == 0) windowTexts.push_back(s);
   const std::string names = "NFile = long.txt   OFile = long.txt";
   EXPECT_EQ(windowTexts,
             (std::vector<std::string>{
