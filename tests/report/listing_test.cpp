@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/matcher.h"
 #include "engine/reader.h"
 #include "report/report_output.h"
 #include "report/report_window.h"
@@ -49,11 +48,6 @@ class ListingTest : public ReportTest {
     ctx.PairCount = 2;  // a first pair of two: no totals or summary follow a finished window
   }
 
-  void SetUp() override {
-    // Until the matcher's line-stepping operations are merged their placeholder steps one line
-    // too far; the walks cannot be shown on it.
-    if (NextNewLine(ctx, 1) != 1) GTEST_SKIP() << "line-stepping operations not built yet";
-  }
 
   void Files(const Lines& newLines, const Lines& oldLines) {
     env.AddFile("new.txt", Join(newLines));
