@@ -48,7 +48,6 @@ class ListingTest : public ReportTest {
     ctx.PairCount = 2;  // a first pair of two: no totals or summary follow a finished window
   }
 
-
   void Files(const Lines& newLines, const Lines& oldLines) {
     env.AddFile("new.txt", Join(newLines));
     env.AddFile("old.txt", Join(oldLines));
@@ -455,6 +454,106 @@ TEST_F(ListingTest, IdenticalWindowWithoutLongOrDpIsCountedUnlisted) {
   }
 }
 
+TEST_F(ListingTest, MovedLinesAreListedAtBothPlaces) {
+  Type("Long");
+  Files({"a", "m", "z"}, {"a", "z", "m"});
+  Read({{1, 1}, {3, 2}});
+  ctx.newTable[2].Moved = 1;
+  ctx.newTable[2].Partner = 3;
+  ctx.oldTable[3].Moved = 1;
+  ctx.oldTable[3].Partner = 2;
+  EXPECT_EQ(List(),
+            Cat({kHeader,
+                 {Matched("a", 1, 1, 1), "IM- " + Field("m") + " 00002 MOVE(N TO O) 00003",
+                  Matched("z", 3, 2, 1), "DM- " + Field("m") + " 00002 MOVE(O TO N) 00003"}}));
+  EXPECT_EQ(ctx.pair.MovedLines, 1);
+  EXPECT_EQ(ctx.pair.Inserts, 1);
+  EXPECT_EQ(ctx.pair.Deletes, 1);
+}
+
+TEST_F(ListingTest, CommentLinesAndCommentsUnderDcpp) {
+  struct Case {
+    const char* name;
+    bool xdpl;
+    Lines body;
+  };
+  const Case cases[] = {
+      {"comments listed",
+       false,
+       {Matched("int a;", 1, 1, 3), "    " + Field("// note") + " 00002 DPLINE(NEW) ",
+        Matched("int b; // tail", 3, 2), Matched("int c;", 4, 3)}},
+      {"comments left out (Xdpl)",
+       true,
+       {Matched("int a;", 1, 1, 3), Matched("int b;", 3, 2), Matched("int c;", 4, 3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    Type("Long");
+    ctx.run.DpActive = ctx.run.Dcpp = 1;
+    ctx.run.Xdpl = c.xdpl;
+    Files({"int a;", "// note", "int b; // tail", "int c;", "int d;"},
+          {"int a;", "int b;", "int c;"});
+    Read({{1, 1}, {3, 2}, {4, 3}});
+    Lines expected = Cat({kHeader, c.body});
+    expected.push_back("I - " + Field("int d;") + " 00005 INSERT(NEW)          1    ");
+    EXPECT_EQ(List(), expected);
+    EXPECT_EQ(ctx.pair.Matches, 3);
+    EXPECT_EQ(ctx.pair.Reformats, 0);
+    EXPECT_EQ(ctx.pair.NewDp, 1);
+    EXPECT_EQ(ctx.pair.NewPartDp, 1);
+  }
+}
+
+TEST_F(ListingTest, IdenticalWindowUnderDp) {
+  struct Case {
+    const char* type;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"Long", Cat({kHeader,
+                    {Matched("a", 1, 1, 2), "    " + Field(";c") + " 00002 DPLINE(NEW) ",
+                     Matched("b", 3, 3)}})},
+      {"Chng", {}},  // no change: every line is held back and none is written
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Restart();
+    Type(c.type);
+    ctx.run.DpActive = ctx.run.Dsem = 1;
+    Files({"a", ";c", "b"}, {"a", ";c", "b"});
+    Read({{1, 3}, {3, 1}});  // a matcher result that the identical window must replace
+    ReportWindow(ctx);
+    EXPECT_EQ(MainLines(), c.expected);
+    EXPECT_EQ(ctx.pair.Matches, 2);
+    EXPECT_EQ(ctx.pair.NewDp, 1);
+    EXPECT_EQ(ctx.pair.OldDp, 1);
+  }
+}
+
+TEST_F(ListingTest, HeaderLinesAreCutAt132) {
+  Type("Long");
+  const std::string dir = std::string(120, 'd') + "/";
+  env.AddFile(dir + "new.txt", "a\r\nb\r\n");
+  env.AddFile(dir + "old.txt", "a\r\n");
+  Open(ctx.newInput, dir + "new.txt");
+  Open(ctx.oldInput, dir + "old.txt");
+  Read({{1, 1}});
+  Lines lines = List();
+  EXPECT_EQ(lines[0], ("New File = " + dir + "new.txt  01/01/25").substr(0, 132));
+  EXPECT_EQ(lines[1].size(), 132u);
+}
+
+TEST_F(ListingTest, ChngPairWithoutListedChangeHasNoHeader) {
+  Type("Chng");
+  ctx.PairCount = 1;
+  Files({"same", "same"}, {"same", "same "});  // bytes differ, lines are equal
+  Read({{1, 1}, {2, 2}});
+  ReportWindow(ctx);
+  for (const std::string& line : MainLines()) EXPECT_NE(line.rfind("New File = ", 0), 0u) << line;
+  EXPECT_EQ(ctx.pair.Matches, 2);
+}
+
 class EqualStampTest : public ListingTest {
  protected:
   void SetUpPair(const Lines& lines) {
@@ -474,6 +573,38 @@ TEST_F(EqualStampTest, LongListsEveryLineWithTheRunLengthOnTheFirst) {
   EXPECT_EQ(MainLines(), expected);
   EXPECT_EQ(ctx.pair.Matches, 5);
   EXPECT_EQ(ctx.pair.OldLines, 5);
+}
+
+TEST_F(EqualStampTest, DpLinesOfAnEqualStampedFile) {
+  struct Case {
+    const char* name;
+    bool xdpl;
+    Lines lines;
+    Lines body;
+    int matches;
+  };
+  const Case cases[] = {
+      {"only Dp lines", false, {";a", ";b"}, {Matched(";a", 1, 1), Matched(";b", 2, 2)}, 0},
+      {"run length on the matched line",
+       false,
+       {";a", "x", ";b", "y"},
+       {Matched(";a", 1, 1), Matched("x", 2, 2, 2), Matched(";b", 3, 3), Matched("y", 4, 4)},
+       2},
+      {"Dp lines left out", true, {";a", "x", ";b"}, {Matched("x", 2, 2, 1)}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    Type("Long");
+    ctx.run.DpActive = ctx.run.Dsem = 1;
+    ctx.run.Xdpl = c.xdpl;
+    SetUpPair(c.lines);
+    ReportWindow(ctx);
+    EXPECT_EQ(MainLines(), Cat({kHeader, {" "}, c.body}));
+    EXPECT_EQ(ctx.pair.Matches, c.matches);
+    EXPECT_EQ(ctx.pair.NewDp, static_cast<int>(c.lines.size()) - c.matches);
+    EXPECT_EQ(ctx.pair.OldDp, ctx.pair.NewDp);
+  }
 }
 
 TEST_F(EqualStampTest, OtherTypesOnlyCount) {
