@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/options.h"
+#include "platform/local_time.h"
 #include "report/report_output.h"
-#include "report/stamp_text.h"
 #include "run/host.h"
 
 namespace trelmox {
@@ -39,6 +39,12 @@ void Append(RunContext& ctx, const std::string& line) {
 
 std::string ListTypeText(const CompareRun& run) {
   return std::string(run.ListType, strnlen(run.ListType, sizeof run.ListType));
+}
+
+// The file's name and last-write date and time, as the pair header writes them.
+std::string FileLine(const char* title, const InputFile& input) {
+  std::int64_t modified = input.Handle ? input.Handle->ModifiedTime() : -1;
+  return title + input.FileName + "  " + LocalDateTimeText(modified);
 }
 
 // "eol" for a stop column of 0 (to the end of the line), else the column.
@@ -207,10 +213,8 @@ void IndividualTotals(RunContext& ctx) {
   if (!ctx.MainReport.empty()) Append(ctx, " ");
   if (run.Noss && ctx.PairCount > 1) return;
 
-  Append(ctx, Format("New File(2) = %s  %s", newIn.FileName.c_str(),
-                     FileStampText(newIn.FileAge).c_str()));
-  Append(ctx, Format("Old File(2) = %s  %s", oldIn.FileName.c_str(),
-                     FileStampText(oldIn.FileAge).c_str()));
+  Append(ctx, FileLine("New File(2) = ", newIn));
+  Append(ctx, FileLine("Old File(2) = ", oldIn));
   Append(ctx, " ");
   Append(ctx, "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION");
   Append(ctx,

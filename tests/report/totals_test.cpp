@@ -3,29 +3,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "report/stamp_text.h"
 #include "tests/fake_host.h"
+#include "tests/mem_env.h"
 
 namespace trelmox {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr std::int32_t DosStamp(int year, int month, int day, int hour, int minute, int second) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(((year - 1980) << 9) | (month << 5) | day) << 16 |
-      static_cast<std::uint32_t>((hour << 11) | (minute << 5) | (second / 2)));
-}
-
 class TotalsTest : public ::testing::Test {
  protected:
-  TotalsTest() { Reset(); }
+  TotalsTest() {
+    // The file times below are written as local times; make local time UTC.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Reset();
+  }
 
   // A finished text pair of a one-pair Chng run with no option checked.
   void Reset() {
@@ -35,9 +36,14 @@ class TotalsTest : public ::testing::Test {
     std::strcpy(ctx_->run.ListType, "Chng");
     ctx_->newInput.FileName = "/n/a.txt";
     ctx_->oldInput.FileName = "/o/a.txt";
-    ctx_->newInput.FileAge = DosStamp(2024, 3, 5, 14, 7, 8);
-    ctx_->oldInput.FileAge = DosStamp(2024, 3, 5, 0, 0, 0);
+    ctx_->newInput.Handle = OpenFileModifiedAt(1709647628);  // 2024-03-05 14:07:08
+    ctx_->oldInput.Handle = OpenFileModifiedAt(1709596800);  // 2024-03-05 00:00:00
     ctx_->PairCount = 1;
+  }
+  static std::unique_ptr<File> OpenFileModifiedAt(std::int64_t epochSeconds) {
+    auto data = std::make_shared<MemFileData>();
+    data->modifiedTime = epochSeconds;
+    return std::make_unique<MemFile>(data);
   }
   void Check(RunContext& ctx, const char* keyword) {
     for (PreferenceBox& box : ctx.options.preferences)
@@ -53,12 +59,6 @@ class TotalsTest : public ::testing::Test {
   FakeHost host_;
   std::unique_ptr<RunContext> ctx_;
 };
-
-TEST(FileStampTextTest, DateAndTimeTimeLeftOutAtMidnight) {
-  EXPECT_EQ(FileStampText(DosStamp(2024, 3, 5, 14, 7, 8)), "03/05/24 14:07:08");
-  EXPECT_EQ(FileStampText(DosStamp(2024, 3, 5, 0, 0, 0)), "03/05/24");
-  EXPECT_FALSE(FileStampText(-1).empty());
-}
 
 TEST(ShortenNameTest, LongNamesKeepTheirFirstTenAndLastFourCharacters) {
   EXPECT_EQ(ShortenName("a_very_long_file_name.cpp", 16), "a_very_lon...cpp");
