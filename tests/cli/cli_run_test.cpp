@@ -166,7 +166,7 @@ TEST_F(CliRunTest, UsageErrorsExitWithTwoAndNameTheValidValues) {
   EXPECT_EQ(outcome.err, "trelmox-cli: --select needs compare type 3\n");
   outcome = Run({"--settings", "Trelmox.ini", "files/new/b.txt", "files/old/b.txt"});
   EXPECT_EQ(outcome.status, 2);
-  EXPECT_NE(outcome.err.find("--settings"), std::string::npos);
+  EXPECT_EQ(outcome.err, "trelmox-cli: cannot read the settings file \"Trelmox.ini\"\n");
 }
 
 TEST_F(CliRunTest, ReportFileThatCannotBeWrittenStopsBeforeTheRun) {
