@@ -11,9 +11,26 @@ namespace {
 
 volatile std::sig_atomic_t gHaltRequested = 0;
 
-void OnInterrupt(int) { gHaltRequested = 1; }
+void OnInterrupt(int) {
+  // The run polls the flag only at its progress steps; a second Ctrl-C must not wait for one.
+  if (gHaltRequested != 0) ::_exit(130);
+  gHaltRequested = 1;
+}
 
 }  // namespace
+
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      line += ' ';
+    } else {
+      line += text[i];
+    }
+  }
+  return line;
+}
 
 CliHost::CliHost(const OptionSnapshot& options, bool quiet)
     : options_(options), progress_(!quiet && ::isatty(STDERR_FILENO)) {}
@@ -29,9 +46,10 @@ void CliHost::InstallInterruptHandler() {
 
 void CliHost::ShowStatus(std::string_view text) {
   if (!progress_) return;
-  std::string line(text);
+  std::string line = OneLine(text);
+  const std::size_t width = line.size();
   if (line.size() < shownWidth_) line.append(shownWidth_ - line.size(), ' ');
-  shownWidth_ = text.size();
+  shownWidth_ = width;
   std::fprintf(stderr, "\r%s", line.c_str());
   std::fflush(stderr);
 }
@@ -46,13 +64,13 @@ void CliHost::EndProgress() {
 
 bool CliHost::AskYesNo(std::string_view question) {
   EndProgress();
-  std::fprintf(stderr, "%.*s [answered No]\n", static_cast<int>(question.size()), question.data());
+  std::fprintf(stderr, "%s [answered No]\n", OneLine(question).c_str());
   return false;
 }
 
 void CliHost::ShowMessage(std::string_view text) {
   EndProgress();
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fprintf(stderr, "%s\n", OneLine(text).c_str());
 }
 
 bool CliHost::HaltRequested() const { return gHaltRequested != 0; }

@@ -4,6 +4,7 @@
 #define TRELMOX_CLI_CLI_HOST_H_
 
 #include <string>
+#include <string_view>
 
 #include "engine/options.h"
 #include "run/host.h"
@@ -28,7 +29,8 @@ class CliHost final : public Host {
 
   // Ends the self-overwriting progress line so that what follows starts on a line of its own.
   void EndProgress();
-  // Makes Ctrl-C set the halt request instead of ending the program.
+  // Makes the first Ctrl-C set the halt request instead of ending the program; a second one
+  // ends it at once with status 130.
   static void InstallInterruptHandler();
 
  private:
@@ -36,6 +38,10 @@ class CliHost final : public Host {
   bool progress_;
   std::size_t shownWidth_ = 0;
 };
+
+// A message of the system on one line: each line break (CR LF or a lone CR or LF) becomes one
+// blank.
+std::string OneLine(std::string_view text);
 
 }  // namespace trelmox
 

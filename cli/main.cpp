@@ -1,43 +1,149 @@
-// trelmox-cli: the headless front end over the compare core.
-#include <CLI/CLI.hpp>
+// trelmox-cli: the headless front end over the compare core. It does what the Start button of
+// the desktop program does, with the command line in place of the main window, and writes the
+// report lines to standard output or a file.
+#include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/cli_host.h"
+#include "cli/cli_options.h"
 #include "engine/run_context.h"
 #include "run/driver.h"
+#include "run/pairing.h"
+
+namespace trelmox {
+namespace {
+
+constexpr int kExitEquivalent = 0;
+constexpr int kExitDifferences = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitFileFault = 8;
+constexpr int kExitHalted = 130;
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "trelmox-cli: %s\n", message.c_str());
+  return kExitUsage;
+}
+
+int Refused(const PairingResult& result) {
+  for (const std::string& message : result.messages)
+    std::fprintf(stderr, "%s\n", OneLine(message).c_str());
+  return kExitUsage;
+}
+
+bool WriteReport(const ReportList& report, std::FILE* out) {
+  for (const std::string& line : report.Lines()) {
+    if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) return false;
+    if (std::fputc('\n', out) == EOF) return false;
+  }
+  return std::fflush(out) == 0;
+}
+
+std::FILE* OpenReportFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr)
+    std::fprintf(stderr, "trelmox-cli: cannot write the report file \"%s\": %s\n", path.c_str(),
+                 std::strerror(errno));
+  return file;
+}
+
+int ExitStatusOf(const RunContext& ctx, const RunResult& result) {
+  if (result.returnCode == 8 || ctx.EndMessage == kMsgFault) return kExitFileFault;
+  // The pair that stopped the run could not be opened or sized.
+  if (ctx.pair.ReturnCode == 8) return kExitFileFault;
+  if (ctx.EndMessage == kMsgHalt) return kExitHalted;
+  if (ctx.EndMessage == kMsgCcolError) return kExitUsage;
+  if (ctx.EndMessage == kMsgDifferences) return kExitDifferences;
+  return kExitEquivalent;
+}
+
+int RunCli(int argc, char** argv) {
+  CliOptions cli;
+  CliParseOutcome parsed = ParseCliOptions(argc, argv, &cli);
+  if (!parsed.run) {
+    if (!parsed.out.empty()) std::fputs(parsed.out.c_str(), stdout);
+    if (!parsed.error.empty()) return UsageError(parsed.error);
+    return parsed.exitCode;
+  }
+  if (!cli.settingsFile.empty())
+    return UsageError("--settings is not available yet: this build has no settings file reader");
+
+  Env& env = Env::Default();
+  int compareType = cli.compareType;
+  if (compareType == 0)
+    compareType = env.DirectoryExists(cli.newInput) && env.DirectoryExists(cli.oldInput) ? 2 : 1;
+  if (!cli.selectNames.empty() && compareType != 3)
+    return UsageError("--select needs compare type 3");
+  if (!cli.pairs.empty() && compareType != 4) return UsageError("--pair needs compare type 4");
+
+  CliHost host(cli.options, cli.quiet);
+  CliHost::InstallInterruptHandler();
+  PairingResult check =
+      CheckStartInputs(env, kCompareTypeItems[compareType - 1], cli.newInput, cli.oldInput);
+  if (check.status == PairingStatus::kAsk) {
+    host.AskYesNo(check.messages.front());
+    return kExitUsage;
+  }
+  if (check.status != PairingStatus::kReady) return Refused(check);
+
+  RunInputs inputs;
+  auto progress = [&host](const std::string& status) { host.ShowStatus(status); };
+  PairingResult built;
+  switch (compareType) {
+    case 1:
+      built = StartFilePair(env, cli.newInput, cli.oldInput, &inputs);
+      break;
+    case 2:
+      built = BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, &inputs, progress);
+      break;
+    case 3:
+      built = StartLikeNamedSelection(env, cli.newInput, cli.oldInput, cli.mask, cli.selectNames,
+                                      &inputs, progress);
+      break;
+    default:
+      built = StartPairSelection(env, cli.newInput, cli.oldInput, cli.mask, cli.mask, cli.pairs,
+                                 &inputs);
+      break;
+  }
+  host.EndProgress();
+  if (built.status != PairingStatus::kReady) return Refused(built);
+
+  // Opened before the run so that a bad path costs nothing.
+  std::FILE* report = stdout;
+  if (!cli.reportFile.empty() && (report = OpenReportFile(cli.reportFile)) == nullptr)
+    return kExitFileFault;
+  std::FILE* oldReport = nullptr;
+  if (!cli.oldReportFile.empty() && (oldReport = OpenReportFile(cli.oldReportFile)) == nullptr)
+    return kExitFileFault;
+
+  RunContext ctx(host);
+  ctx.env = &env;
+  ctx.options = cli.options;
+  ctx.inputs = std::move(inputs);
+  host.ShowStatus("Executing Compare Section.");
+  RunResult result = RunCompare(ctx);
+  ctx.inputs.AllLikeNamedRun = 0;
+  host.EndProgress();
+
+  int status = ExitStatusOf(ctx, result);
+  bool written = WriteReport(ctx.MainReport, report);
+  if (report != stdout) written = std::fclose(report) == 0 && written;
+  if (oldReport != nullptr)
+    written = WriteReport(ctx.OldSideReport, oldReport) && std::fclose(oldReport) == 0 && written;
+  if (!written) {
+    std::fprintf(stderr, "trelmox-cli: writing the report failed: %s\n", std::strerror(errno));
+    return kExitFileFault;
+  }
+  return status;
+}
+
+}  // namespace
+}  // namespace trelmox
 
 int main(int argc, char** argv) {
-  using namespace trelmox;
-  CLI::App app{"Line-by-line text and directory compare"};
-  app.set_version_flag("--version", TRELMOX_VERSION);
-  std::string newPath, oldPath;
-  bool quiet = false;
-  app.add_option("NEW", newPath, "new file")->required();
-  app.add_option("OLD", oldPath, "old file")->required();
-  app.add_flag("-q,--quiet", quiet, "no progress");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    int code = app.exit(e);
-    return code == 0 ? 0 : 2;
-  }
-
-  OptionSnapshot options;
-  options.preferences = DefaultPreferenceBoxes();
-  CliHost host(options, quiet);
-  CliHost::InstallInterruptHandler();
-  RunContext ctx(host);
-  ctx.options = options;
-  std::size_t slash = newPath.rfind('/');
-  ctx.inputs.NewInputDir = slash == std::string::npos ? "" : newPath.substr(0, slash);
-  ctx.inputs.NewPairNames = {slash == std::string::npos ? newPath : newPath.substr(slash + 1)};
-  slash = oldPath.rfind('/');
-  ctx.inputs.OldInputDir = slash == std::string::npos ? "" : oldPath.substr(0, slash);
-  ctx.inputs.OldPairNames = {slash == std::string::npos ? oldPath : oldPath.substr(slash + 1)};
-  RunResult result = RunCompare(ctx);
-  host.EndProgress();
-  for (const std::string& line : ctx.MainReport.Lines()) std::printf("%s\n", line.c_str());
-  std::printf("%s\n", result.message.c_str());
-  return result.returnCode;
+  // The report's header dates follow the user's LC_TIME.
+  std::setlocale(LC_ALL, "");
+  return trelmox::RunCli(argc, argv);
 }

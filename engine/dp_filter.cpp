@@ -1,9 +1,367 @@
-// Don't-process filters.
+// Don't-process filters, shared by the compare pass and the listing pass.
 #include "engine/dp_filter.h"
 
-namespace trelmox {
+#include <algorithm>
+#include <cstring>
+#include <string>
 
-void DpFilterLine(RunContext&, InputFile&, LineEntry&, int) {}
-void DpRestoreCarry(RunContext&, InputFile&, int) {}
+#include "run/host.h"
+
+namespace trelmox {
+namespace {
+
+// The slots a record needs: lines 1..8001 and the state after line 8001.
+constexpr int kRecordSlots = kLineTableSlots + 1;
+
+bool AllBlank(const char* text, int len) {
+  for (int i = 0; i < len; ++i)
+    if (text[i] != ' ') return false;
+  return true;
+}
+
+DpCarry CarryOf(const InputFile& input) {
+  return {input.QuoteOpen, input.CBlockOpen, input.ParenStarOpen, input.HtmlOpen, input.BraceOpen};
+}
+
+void SetCarry(InputFile& input, const DpCarry& carry) {
+  input.QuoteOpen = carry.QuoteOpen;
+  input.CBlockOpen = carry.CBlockOpen;
+  input.ParenStarOpen = carry.ParenStarOpen;
+  input.HtmlOpen = carry.HtmlOpen;
+  input.BraceOpen = carry.BraceOpen;
+}
+
+DpSideRecord& SideOf(RunContext& ctx, const InputFile& input) {
+  DpSideRecord& side = &input == &ctx.oldInput ? ctx.dp.oldSide : ctx.dp.newSide;
+  if (side.lineStart.size() != kRecordSlots) {
+    side.lineStart.assign(kRecordSlots, DpCarry{});
+    side.recorded.assign(kRecordSlots, 0);
+  }
+  return side;
+}
+
+bool RestoreWanted(const RunContext& ctx, const LineEntry& entry) {
+  // A matched part-Dp line keeps its comments blanked, so that the listing's equality test of
+  // the pair sees the texts without them, as the matcher did.
+  return !ctx.run.Xdpl && ctx.pair.ListingPass && !(entry.PartDp && entry.Matched);
+}
+
+// One line under one rule: the text T of length L as the rules of the Dp codes see it.
+class LineScan {
+ public:
+  LineScan(RunContext& ctx, InputFile& input, LineEntry& entry, char* text, int len)
+      : ctx_(ctx), input_(input), entry_(entry), t_(text), len_(len) {}
+
+  void Ddlc();
+  void Ddl2();
+  void Dcpp();
+  void Dvbc();
+  void Dhtm();
+  void Dudc();
+  void DsemOrDrem(bool semicolon);
+
+ private:
+  // The character after index i; a blank past the end of the text.
+  char Next(int i) const { return i + 1 < len_ ? t_[i + 1] : ' '; }
+  void ToEnd(int s) { BlankToEnd(ctx_, entry_, t_, s, len_); }
+  void Range(int s, int e) { BlankRange(ctx_, entry_, t_, s, len_, e); }
+
+  RunContext& ctx_;
+  InputFile& input_;
+  LineEntry& entry_;
+  char* t_;
+  int len_;
+};
+
+enum class Open { kNone, kParenStar, kBrace };
+
+void LineScan::Ddlc() {
+  Open open = Open::kNone;
+  int start = 0;
+  if (input_.ParenStarOpen) {
+    input_.ParenStarOpen = 0;
+    open = Open::kParenStar;
+  } else if (input_.BraceOpen) {
+    input_.BraceOpen = 0;
+    open = Open::kBrace;
+  }
+  for (int i = 0; i < len_; ++i) {
+    char c = t_[i], n = Next(i);
+    if (open == Open::kNone) {
+      if (c == '(' && n == '*') {
+        open = Open::kParenStar;
+        start = i++;
+      } else if (c == '{' && n != '$') {
+        open = Open::kBrace;
+        start = i;
+      }
+    } else if (open == Open::kParenStar) {
+      if (c == '*' && n == ')') {
+        Range(start, i + 2);
+        ++i;
+        open = Open::kNone;
+      }
+    } else if (c == '}') {
+      Range(start, i + 1);
+      open = Open::kNone;
+    }
+  }
+  if (open == Open::kNone) return;
+  (open == Open::kParenStar ? input_.ParenStarOpen : input_.BraceOpen) = 1;
+  ToEnd(start);
+}
+
+void LineScan::Ddl2() {
+  Open open = Open::kNone;
+  int start = 0;
+  bool inString = false;
+  if (input_.ParenStarOpen) {
+    input_.ParenStarOpen = 0;
+    open = Open::kParenStar;
+  } else if (input_.BraceOpen) {
+    input_.BraceOpen = 0;
+    open = Open::kBrace;
+  }
+  for (int i = 0; i < len_; ++i) {
+    char c = t_[i], n = Next(i);
+    if (c == '\'') {
+      if (n == '\'')
+        ++i;
+      else
+        inString = !inString;
+    } else if ((c == '{' || c == '/' || c == '(') && open == Open::kNone) {
+      if (c == '/' && n == '/') {
+        ToEnd(i);
+        return;
+      }
+      if (c == '{' && n != '$') {
+        open = Open::kBrace;
+        start = i;
+      } else if (n == '*') {
+        open = Open::kParenStar;
+        start = i++;
+      }
+    }
+    if ((c == '*' && n == ')') || c == '}') {
+      if ((c == '}' && open == Open::kBrace) || (c == '*' && open == Open::kParenStar)) {
+        Range(start, c == '}' ? i + 1 : i + 2);
+        if (c == '*') ++i;
+        open = Open::kNone;
+      } else if (n == '\'') {
+        ++i;
+      }
+    }
+  }
+  if (inString || open == Open::kNone) return;
+  ToEnd(start);
+  (open == Open::kParenStar ? input_.ParenStarOpen : input_.BraceOpen) = 1;
+}
+
+void LineScan::Dcpp() {
+  bool inString = false, block = false;
+  int start = 0;
+  if (input_.QuoteOpen) {
+    input_.QuoteOpen = 0;
+    inString = true;
+  } else if (input_.CBlockOpen) {
+    input_.CBlockOpen = 0;
+    block = true;
+  }
+  for (int i = 0; i < len_; ++i) {
+    char c = t_[i], n = Next(i);
+    if (c == '/') {
+      if (inString) continue;
+      if (n == '/') {
+        ToEnd(i);
+        return;
+      }
+      if (n == '*') {
+        block = true;
+        start = i++;
+      }
+    } else if (c == '*' && n == '/' && block && !inString) {
+      Range(start, i + 2);
+      ++i;
+      block = false;
+      input_.CBlockOpen = 0;
+    } else if (c == '\\' || (c == '"' && n == '\'')) {
+      ++i;
+    } else if (c == '"') {
+      inString = !inString;
+    }
+  }
+  if (block) {
+    ToEnd(start);
+    input_.CBlockOpen = 1;
+  } else if (inString) {
+    input_.QuoteOpen = 1;
+  }
+}
+
+void LineScan::Dvbc() {
+  bool inString = false;
+  for (int i = 0; i < len_; ++i) {
+    char c = t_[i];
+    if (c == '"') {
+      inString = !inString;
+    } else if ((c == '\\' && !inString) || c == '\'') {
+      ToEnd(i);
+      return;
+    }
+  }
+}
+
+void LineScan::Dhtm() {
+  bool open = false;
+  int start = 0;
+  if (input_.HtmlOpen) {
+    input_.HtmlOpen = 0;
+    open = true;
+  }
+  for (int i = 0; i < len_ - 1; ++i) {
+    if (open) {
+      if (i + 3 <= len_ && std::memcmp(t_ + i, "-->", 3) == 0) {
+        i += 2;
+        Range(start, i + 1);
+        open = false;
+      }
+    } else if (i + 4 <= len_ && std::memcmp(t_ + i, "<!--", 4) == 0) {
+      open = true;
+      start = i;
+      i += 3;
+    }
+  }
+  // A comment still open stays open for the next line, whichever line opened it.
+  input_.HtmlOpen = open ? 1 : 0;
+  if (open) ToEnd(start);
+}
+
+void LineScan::Dudc() {
+  // Read at every line: the user may change the Dp Options page while the run goes.
+  std::string tag = ctx_.host.UdcTag();
+  std::string embedded = ctx_.host.UdcEmbedded();
+  if (tag.empty()) return;
+  const char* found = static_cast<const char*>(std::memchr(t_, tag[0], len_));
+  if (found == nullptr) return;
+  ToEnd(static_cast<int>(found - t_));
+  if (entry_.PartDp && embedded == "No") entry_.PartDp = 0;
+}
+
+void LineScan::DsemOrDrem(bool semicolon) {
+  int q = 0;
+  while (q < len_ && t_[q] == ' ') ++q;
+  if (q == len_) return;
+  int p = q + 1;  // 1-based position of the first non-blank character
+  if (semicolon) {
+    if (t_[q] == ';') ToEnd(p);
+  } else if (len_ >= p + 3 && std::memcmp(t_ + p, "rem", 3) == 0) {
+    ToEnd(p);
+  }
+}
+
+void RunRule(RunContext& ctx, InputFile& input, LineEntry& entry) {
+  const CompareRun& run = ctx.run;
+  int len = entry.Text == nullptr ? 0 : entry.Len;
+  // The compare columns stand at the front of the text in the compare pass; the rest of the
+  // text is not part of the compare.
+  if (run.Ccol && !ctx.pair.ListingPass) len = std::min<int>(len, entry.ColLen);
+  len = std::clamp(len, 0, kLineLimit);
+  if (AllBlank(entry.Text, len)) {
+    entry.DpLine = 1;
+    return;
+  }
+  if (run.Dblk) return;
+  LineScan scan(ctx, input, entry, entry.Text, len);
+  if (run.Dvbc) {
+    scan.Dvbc();
+  } else if (run.Ddlc) {
+    scan.Ddlc();
+  } else if (run.Ddl2) {
+    scan.Ddl2();
+  } else if (run.Dcpp) {
+    scan.Dcpp();
+  } else if (run.Dhtm) {
+    scan.Dhtm();
+  } else if (run.Dudc) {
+    scan.Dudc();
+  } else if (run.Dcob) {
+    return;
+  } else if (run.Dsem || run.Drem) {
+    scan.DsemOrDrem(run.Dsem);
+  }
+}
+
+}  // namespace
+
+void BlankToEnd(RunContext& ctx, LineEntry& entry, char* text, int s, int len) {
+  len = std::clamp(len, 0, kLineLimit);
+  s = std::clamp(s, 0, len);
+  bool restore = RestoreWanted(ctx, entry);
+  if (restore) std::memcpy(ctx.SaveLine.data(), text, len);
+  std::memset(text + s, ' ', len - s);
+  if (s == 1 || AllBlank(text, len)) {
+    entry.DpLine = 1;
+    entry.PartDp = 0;
+  } else {
+    entry.PartDp = 1;
+    entry.DpLine = 0;
+  }
+  if (restore) std::memcpy(text, ctx.SaveLine.data(), len);
+}
+
+void BlankRange(RunContext& ctx, LineEntry& entry, char* text, int s, int len, int e) {
+  len = std::clamp(len, 0, kLineLimit);
+  e = std::clamp(e, 0, len);
+  s = std::clamp(s, 0, e);
+  bool restore = RestoreWanted(ctx, entry);
+  if (restore) std::memcpy(ctx.SaveLine.data(), text, e);
+  std::memset(text + s, ' ', e - s);
+  if (s == 1 || AllBlank(text, len))
+    entry.DpLine = 1;
+  else
+    entry.PartDp = 1;
+  if (restore) std::memcpy(text, ctx.SaveLine.data(), e);
+}
+
+void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k) {
+  DpSideRecord& side = SideOf(ctx, input);
+  bool recordable = k >= 1 && k + 1 < kRecordSlots;
+  if (!ctx.pair.ListingPass) {
+    if (recordable) {
+      if (k == 1 || side.pairIndex != ctx.PairIndex || side.winStart != input.WinStart)
+        std::fill(side.recorded.begin(), side.recorded.end(), 0);
+      side.pairIndex = ctx.PairIndex;
+      side.winStart = input.WinStart;
+      side.lineStart[k] = CarryOf(input);
+      side.recorded[k] = 1;
+    }
+    RunRule(ctx, input, entry);
+    if (recordable) {
+      side.lineStart[k + 1] = CarryOf(input);
+      side.recorded[k + 1] = 1;
+    }
+    return;
+  }
+  bool replay = recordable && side.recorded[k] && side.pairIndex == ctx.PairIndex &&
+                side.winStart == input.WinStart;
+  if (!replay) {
+    RunRule(ctx, input, entry);
+    return;
+  }
+  // The compare pass decided how the line counts; here only its text is blanked or given back.
+  Switch dpLine = entry.DpLine, partDp = entry.PartDp;
+  SetCarry(input, side.lineStart[k]);
+  RunRule(ctx, input, entry);
+  entry.DpLine = dpLine;
+  entry.PartDp = partDp;
+}
+
+void DpRestoreCarry(RunContext& ctx, InputFile& input, int k) {
+  DpSideRecord& side = SideOf(ctx, input);
+  if (k >= 1 && k < kRecordSlots && side.recorded[k] && side.pairIndex == ctx.PairIndex &&
+      side.winStart == input.WinStart)
+    SetCarry(input, side.lineStart[k]);
+  std::fill(side.recorded.begin(), side.recorded.end(), 0);
+}
 
 }  // namespace trelmox

@@ -1,5 +1,6 @@
 // Don't-process filters: classify a line as Dp (not processed), part-Dp (a comment blanked) or
-// ordinary under the Dp code in force, carrying comment state from line to line.
+// ordinary under the Dp code in force, carrying comment state from line to line. PrepareWindow
+// runs them in the compare pass; the listing pass runs them again to show or hide the comments.
 #ifndef TRELMOX_ENGINE_DP_FILTER_H_
 #define TRELMOX_ENGINE_DP_FILTER_H_
 
@@ -7,15 +8,32 @@
 
 namespace trelmox {
 
-// Classifies and blanks entry k (1-based window line) of the input's table. In the compare pass
-// (ListingPass off) it records the carry state that line k starts with; in the listing pass it
-// starts from that recorded state, so both passes see the same comment boundaries.
+// Classifies and blanks entry k (1-based window line) of the input's table.
+// Compare pass (ListingPass off): records the carry state that line k starts with and the state
+// after it, then sets DpLine/PartDp and blanks the comment text. With Ccol on only the first
+// ColLen characters (the compare columns) are examined and blanked.
+// Listing pass (ListingPass on): when the compare pass of this window recorded line k, starts
+// from the state line k started with there and leaves DpLine/PartDp as the compare pass set
+// them; the text is blanked, or given back as it was when Xdpl is off (a matched part-Dp line
+// keeps its comments blanked so that the listing compares it without them). The whole Len
+// characters are examined: the listing holds the line as read. A line the compare pass did not
+// see (equal-stamped files) is filtered from the input's current carry state and classified.
 void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k);
 
 // Sets the input's carry switches to the state recorded as line k of the window started, k up to
-// WinCount + 1 (the state after the last kept line). The driver calls it with WinCount + 1 after
-// each window's report step, so the next window starts where the kept lines ended.
+// WinCount + 1 (the state after the last kept line), and forgets the window's records. Without a
+// record for k the switches stay as they are. The driver calls it with WinCount + 1 after each
+// window's report step, so the next window starts where the kept lines ended.
 void DpRestoreCarry(RunContext& ctx, InputFile& input, int k);
+
+// Blanks text[s..len) and classifies the entry: Dp when s is 1 or nothing but blanks is left,
+// else part-Dp. In the listing pass with Xdpl off the text is given back afterwards, except for
+// a line that is already a matched part-Dp line.
+void BlankToEnd(RunContext& ctx, LineEntry& entry, char* text, int s, int len);
+
+// Blanks text[s..e) and marks the entry Dp (s is 1 or nothing but blanks is left) or part-Dp,
+// leaving the other mark as it was. Gives the text back as BlankToEnd does.
+void BlankRange(RunContext& ctx, LineEntry& entry, char* text, int s, int len, int e);
 
 }  // namespace trelmox
 

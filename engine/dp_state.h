@@ -1,10 +1,32 @@
-// State of its stage that lives in the run context between calls.
+// The Dp filters' own state: the comment carry switches each window line started with in the
+// compare pass, so that the listing pass and the next window start from the same state.
 #ifndef TRELMOX_ENGINE_DP_STATE_H_
 #define TRELMOX_ENGINE_DP_STATE_H_
 
+#include <cstdint>
+#include <vector>
+
 namespace trelmox {
 
-struct DpState {};
+// The five InputFile carry switches, one byte each as there.
+struct DpCarry {
+  std::uint8_t QuoteOpen = 0, CBlockOpen = 0, ParenStarOpen = 0, HtmlOpen = 0, BraceOpen = 0;
+};
+
+// One input's record of the current window: lineStart[k] is the carry state line k started with
+// in the compare pass, k = 1..WinCount + 1 (the last one is the state after the window's last
+// line); recorded[k] tells whether it has been taken in this window. pairIndex and winStart
+// name the window the records belong to, so that no later pair or window replays them.
+struct DpSideRecord {
+  std::vector<DpCarry> lineStart;
+  std::vector<std::uint8_t> recorded;
+  std::int32_t pairIndex = -1;
+  std::int32_t winStart = -1;
+};
+
+struct DpState {
+  DpSideRecord newSide, oldSide;
+};
 
 }  // namespace trelmox
 

@@ -1,23 +1,306 @@
-// Input reader.
+// Input reader: line splitting, window filling, repositioning, compare columns and the
+// preparation of a window's lines for matching.
 #include "engine/reader.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/dp_filter.h"
+#include "run/host.h"
+
 namespace trelmox {
+namespace {
+
+constexpr unsigned char kCr = 13;
+constexpr unsigned char kLf = 10;
+constexpr unsigned char kEndOfText = 26;
+constexpr unsigned char kTab = 9;
+// Room a line copy gets beyond its length: blank squeezing may write two bytes past the text.
+constexpr int kTextSpare = 4;
+
+std::int64_t NextOffset(const InputFile& input) {
+  return input.reader.bufFileOffset + input.BufPos;
+}
+
+// Refills ReadBuf from the file; false when nothing more comes (end of file or a failed read).
+bool Refill(InputFile& input) {
+  ReaderState& state = input.reader;
+  state.bufFileOffset += input.BufPos;
+  input.BufPos = 0;
+  input.BufCount = 0;
+  if (state.readFailed || input.Handle == nullptr) return false;
+  std::int64_t got = input.Handle->Read(input.ReadBuf.get(), kReadBufSize);
+  if (got < 0) {
+    state.readFailed = true;
+    return false;
+  }
+  input.BufCount = static_cast<std::int32_t>(got);
+  return got > 0;
+}
+
+void TakeByte(InputFile& input) {
+  ++input.BufPos;
+  --input.BufCount;
+}
+
+void StoreEntry(RunContext& ctx, InputFile& input, LineTable& table, int k) {
+  LineEntry& entry = table[k];
+  entry.Len = static_cast<std::int16_t>(input.LineLen);
+  entry.Text = table.AllocText(input.LineLen + kTextSpare);
+  std::memcpy(entry.Text, input.LineBuf.get(), static_cast<std::size_t>(input.LineLen));
+  std::memset(entry.Text + input.LineLen, 0, kTextSpare);
+  if (ctx.run.Dcob && input.LineLen >= 7 && input.LineBuf[6] == '*') {
+    entry.DpLine = 1;
+  } else if (ctx.run.Ccol) {
+    ExtractColumns(ctx, input, table, k);
+  }
+}
+
+void RewindInput(RunContext& ctx, InputFile& input) {
+  if (input.OpenError) return;
+  input.Eof = 0;
+  input.BufCount = 0;
+  input.BufPos = 0;
+  ReaderState& state = input.reader;
+  state.readFailed = false;
+  std::int64_t skip = static_cast<std::int64_t>(input.WinStart) - state.baseLine;
+  bool known = skip >= 0 && skip < static_cast<std::int64_t>(state.lineStarts.size());
+  std::int64_t offset = known ? state.lineStarts[static_cast<std::size_t>(skip)] : 0;
+  if (input.Handle == nullptr || !input.Handle->Seek(offset)) {
+    ctx.host.ShowMessage("Error while trying to open \"" + input.FileName + "\" File");
+    input.OpenError = 1;
+    input.Eof = 1;
+    return;
+  }
+  state.bufFileOffset = offset;
+  state.linesSinceRewind = 0;
+  if (known) {
+    if (skip > 0) {
+      state.lineStarts.erase(state.lineStarts.begin(), state.lineStarts.begin() + skip);
+      state.baseLine = input.WinStart;
+    }
+    return;
+  }
+  // No remembered start for this line: read the file from its start and skip the lines of the
+  // earlier windows, as a reader without offsets would.
+  state.recording = false;
+  for (std::int32_t n = 0; n < input.WinStart; ++n) ReadLine(ctx, input);
+  state.recording = true;
+  state.lineStarts.assign(1, NextOffset(input));
+  state.baseLine = input.WinStart;
+  state.linesSinceRewind = 0;
+}
+
+}  // namespace
+
+void ReadLine(RunContext& ctx, InputFile& input) {
+  assert(input.ReadBuf != nullptr && input.LineBuf != nullptr);
+  const unsigned char* buf = reinterpret_cast<const unsigned char*>(input.ReadBuf.get());
+  char* line = input.LineBuf.get();
+  const bool keepTabs = ctx.pair.ListingPass && ctx.run.Xtab;
+  int n = 0;
+  for (;;) {
+    if (input.BufCount == 0 && !Refill(input)) {
+      if (n == 0) input.Eof = 1;
+      break;
+    }
+    unsigned char c = buf[input.BufPos];
+    if (c == kCr) {
+      TakeByte(input);
+      if (input.BufCount == 0) Refill(input);
+      if (input.BufCount > 0 && buf[input.BufPos] == kLf) TakeByte(input);
+      if (n == 0) line[n++] = ' ';
+      break;
+    }
+    if (c == kLf) {
+      TakeByte(input);
+      if (n == 0) line[n++] = ' ';
+      break;
+    }
+    if (c == kEndOfText) {
+      if (ctx.run.Ieof) {
+        input.EofCharSeen = 1;
+      } else {
+        // The 26 stays unread, so the next call meets it first and ends the input there.
+        if (n == 0) {
+          input.EofCharSeen = 1;
+          input.Eof = 1;
+        }
+        break;
+      }
+    }
+    if (c == kTab && !keepTabs) c = ' ';
+    line[n++] = static_cast<char>(c);
+    TakeByte(input);
+    if (n == kLineLimit) {
+      input.LineSplit = 1;
+      break;
+    }
+  }
+  input.LineLen = n;
+  input.LongestLine = std::max(input.LongestLine, n);
+  if (input.Eof) return;
+  ReaderState& state = input.reader;
+  ++state.linesSinceRewind;
+  if (state.recording &&
+      state.linesSinceRewind == static_cast<std::int32_t>(state.lineStarts.size()))
+    state.lineStarts.push_back(NextOffset(input));
+}
+
+void RewindInputs(RunContext& ctx) {
+  RewindInput(ctx, ctx.newInput);
+  RewindInput(ctx, ctx.oldInput);
+}
 
 void ReadWindow(RunContext& ctx) {
+  InputFile& newIn = ctx.newInput;
+  InputFile& oldIn = ctx.oldInput;
   ctx.newTable.Clear();
   ctx.oldTable.Clear();
-  ctx.pair.Finished = 1;
+  RewindInputs(ctx);
+  int j = 0;
+  int i = 0;
+  for (;;) {
+    if (j + 1 >= kWindowLineLimit) break;
+    if (!newIn.Eof) {
+      ReadLine(ctx, newIn);
+      if (!newIn.Eof) {
+        ++j;
+        StoreEntry(ctx, newIn, ctx.newTable, j);
+        if (j % kProgressStep == 0) {
+          ctx.ToggleBusy();
+          char progress[40];
+          std::snprintf(progress, sizeof progress, "- Line = %d ", j);
+          ctx.host.ShowStatus(std::string("Read Input Processing   ") + progress);
+          ctx.host.LetEventsRun();
+        }
+      }
+    }
+    if (i + 1 >= kWindowLineLimit) break;
+    if (!oldIn.Eof) {
+      ReadLine(ctx, oldIn);
+      if (!oldIn.Eof) {
+        ++i;
+        StoreEntry(ctx, oldIn, ctx.oldTable, i);
+      }
+      // Line k of one file against line k of the other, byte for byte as read.
+      if (!ctx.pair.Differs && !newIn.Eof &&
+          (newIn.LineLen != oldIn.LineLen ||
+           !SameBytes(newIn.LineBuf.get(), oldIn.LineBuf.get(), newIn.LineLen)))
+        ctx.pair.Differs = 1;
+    }
+    if (ctx.host.HaltRequested()) break;
+    if (newIn.Eof && oldIn.Eof) break;
+  }
+  newIn.WinCount = newIn.WinLast = j;
+  oldIn.WinCount = oldIn.WinLast = i;
+  ctx.pair.NewCount = j;
+  ctx.pair.OldCount = i;
+  LineEntry& newEnd = ctx.newTable[j + 1];
+  newEnd.RunStart = newEnd.EndMark = 1;
+  newEnd.Partner = static_cast<std::int16_t>(i + 1);
+  LineEntry& oldEnd = ctx.oldTable[i + 1];
+  oldEnd.RunStart = oldEnd.EndMark = 1;
+  oldEnd.Partner = static_cast<std::int16_t>(j + 1);
+  if (j != i) ctx.pair.Differs = 1;
+  if (newIn.Eof && oldIn.Eof) ctx.pair.Finished = 1;
 }
-void ReadLine(RunContext&, InputFile& input) { input.Eof = 1; }
-void RewindInputs(RunContext&) {}
-void ExtractColumns(RunContext&, InputFile&, LineTable&, int) {}
-void PrepareWindow(RunContext&) {}
-int SqueezeBlanks(char*, int n) { return n; }
-void FoldCase(char*, int) {}
+
+void ExtractColumns(RunContext& ctx, InputFile& input, LineTable& table, int k) {
+  LineEntry& entry = table[k];
+  const int len = entry.Len;
+  const int start1 = std::max(input.ColStart1, 1);
+  if (len < input.ColStart1) {
+    entry.ColLen = 0;
+    entry.DpLine = 1;
+    entry.ShortLine = 1;
+    input.ShortLineSeen = 1;
+    if (&input == &ctx.newInput)
+      ++ctx.pair.NewShortLines;
+    else
+      ++ctx.pair.OldShortLines;
+    return;
+  }
+  const char* line = input.LineBuf.get();
+  int colLen;
+  if (input.ColStop1 == 0) {
+    colLen = len - start1 + 1;
+    std::memcpy(entry.Text, line + start1 - 1, static_cast<std::size_t>(colLen));
+  } else {
+    // A stop before the start extracts nothing.
+    colLen = std::max(0, std::min(len - start1 + 1, input.ColStop1 - start1 + 1));
+    std::memcpy(entry.Text, line + start1 - 1, static_cast<std::size_t>(colLen));
+    const int start2 = std::max(input.ColStart2, 1);
+    if (input.Range2Valid && start2 <= len) {
+      const int stop2 = input.ColStop2 == 0 ? len : input.ColStop2;
+      int more = std::max(0, std::min(len - start2 + 1, stop2 - start2 + 1));
+      more = std::min(more, len - colLen);  // never past the entry's own room
+      std::memcpy(entry.Text + colLen, line + start2 - 1, static_cast<std::size_t>(more));
+      colLen += more;
+    }
+  }
+  entry.ColLen = static_cast<std::int16_t>(colLen);
+  input.MaxColLen = std::max(input.MaxColLen, colLen);
+}
+
+namespace {
+
+std::uint16_t LineKey(const char* text, int cmpLen) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  std::uint32_t sum = 0;
+  for (int w = 0; w < (cmpLen + 1) / 2; ++w)
+    sum += static_cast<std::uint32_t>(bytes[2 * w]) |
+           (static_cast<std::uint32_t>(bytes[2 * w + 1]) << 8);
+  std::uint16_t key = static_cast<std::uint16_t>(sum & 0xFFFF);
+  return key == 0 ? 65535 : key;
+}
+
+void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
+  for (int k = 1; k <= input.WinCount; ++k) {
+    LineEntry& entry = table[k];
+    if (ctx.run.DpActive) {
+      DpFilterLine(ctx, input, entry, k);
+      if (entry.DpLine) continue;
+    }
+    if (ctx.run.Icas) FoldCase(entry.Text, entry.Len);
+    entry.CmpLen = static_cast<std::int16_t>(
+        SqueezeBlanks(entry.Text, ctx.run.Ccol ? entry.ColLen : entry.Len));
+    entry.Key = LineKey(entry.Text, entry.CmpLen);
+  }
+}
+
+}  // namespace
+
+void PrepareWindow(RunContext& ctx) {
+  ctx.host.ShowStatus("Processing Data.");
+  PrepareTable(ctx, ctx.newInput, ctx.newTable);
+  PrepareTable(ctx, ctx.oldInput, ctx.oldTable);
+}
+
+int SqueezeBlanks(char* text, int n) {
+  int k = 0;
+  for (int p = 0; p < n; ++p)
+    if (text[p] != ' ') text[k++] = text[p];
+  if (k == 0) {
+    text[0] = 0;
+    text[1] = 0;
+    return 1;
+  }
+  if (k % 2 == 0) return k;
+  text[k] = 0;
+  return k + 1;
+}
+
+void FoldCase(char* text, int n) {
+  for (int p = 0; p < n; ++p)
+    if (text[p] >= 'A' && text[p] <= 'Z') text[p] = static_cast<char>(text[p] - 'A' + 'a');
+}
+
 bool SameBytes(const char* a, const char* b, int n) {
-  for (int i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  return n <= 0 || std::memcmp(a, b, static_cast<std::size_t>(n)) == 0;
 }
 
 }  // namespace trelmox

@@ -1,10 +1,29 @@
-// State of its stage that lives in the run context between calls.
+// The input reader's own bookkeeping for one input: where in the file each line of the current
+// window starts, so that a window start or the listing pass can position the file directly
+// instead of reading it again from its start.
 #ifndef TRELMOX_ENGINE_READER_STATE_H_
 #define TRELMOX_ENGINE_READER_STATE_H_
 
+#include <cstdint>
+#include <vector>
+
 namespace trelmox {
 
-struct ReaderState {};
+struct ReaderState {
+  // File offset of ReadBuf[0]; the next unread byte lies at bufFileOffset + BufPos.
+  std::int64_t bufFileOffset = 0;
+  // lineStarts[d] is the offset at which line baseLine + d + 1 of the file starts. Lines end on
+  // byte boundaries with nothing carried from one line to the next (a CR LF split by a refill,
+  // a left-unread 26 and a segment continuation all resume at a plain offset), so an offset is
+  // all a reposition needs.
+  std::int32_t baseLine = 0;
+  std::vector<std::int64_t> lineStarts;
+  // Lines read since the input was last positioned; a line beyond the known starts adds one.
+  std::int32_t linesSinceRewind = 0;
+  bool recording = true;
+  // A failed read ends the input as the end of the file does, until it is positioned again.
+  bool readFailed = false;
+};
 
 }  // namespace trelmox
 

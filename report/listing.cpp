@@ -1,10 +1,681 @@
-// The compare listing.
+// The listing pass of a window: re-reading, classifying and counting (phases 1 to 3), then the
+// block walk of Delta and Ovsum or the ordered walk of Chng and Long, the line emitters and the
+// Chng context rule.
 #include "report/listing.h"
 
-namespace trelmox {
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
-void ListWindow(RunContext&) {}
-void FillIdenticalWindow(RunContext&) {}
-void ListEqualStampFile(RunContext&) {}
+#include "engine/dp_filter.h"
+#include "engine/matcher.h"
+#include "engine/reader.h"
+#include "report/report_output.h"
+#include "run/host.h"
+
+namespace trelmox {
+namespace {
+
+constexpr int kFixedTextWidth = 80;
+constexpr int kFreeTextWidth = 128;
+constexpr int kContextLines = kContextSlots - 1;
+// The Cobol comment column (1-based) and mark, tested by the reader in the compare pass.
+constexpr int kCobolMarkColumn = 7;
+
+std::string Format(const char* format, int value) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string Format(const char* format, int first, int second) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, first, second);
+  return text;
+}
+
+int NewNumber(const RunContext& ctx, int i) { return ctx.newInput.WinStart + i; }
+int OldNumber(const RunContext& ctx, int j) { return ctx.oldInput.WinStart + j; }
+
+// The text field of a listing line: under Fscl the first 128 characters, otherwise the first 80
+// padded to 80. An entry without text gives blanks.
+std::string TextField(const RunContext& ctx, const LineEntry& entry) {
+  const bool free = ctx.run.Fscl;
+  const int width = free ? kFreeTextWidth : kFixedTextWidth;
+  if (entry.Text == nullptr || entry.Len <= 0) return std::string(width, ' ');
+  std::string text(entry.Text, std::min<int>(entry.Len, width));
+  if (!free) text.resize(width, ' ');
+  return text;
+}
+
+// Listing lines of the walks go straight to the report in the Delta form, through the context
+// rule otherwise.
+void Emit(RunContext& ctx, const std::string& line) {
+  if (ctx.run.ListDelta) {
+    AppendListingLine(ctx, line);
+  } else {
+    ContextFilter(ctx, line);
+  }
+}
+
+// Reads the next line of the input into entry k, keeping the entry's room when it suffices.
+void ReadEntry(RunContext& ctx, InputFile& input, LineTable& table, int k) {
+  ReadLine(ctx, input);
+  if (input.Eof) return;  // the file gave out early: the entry keeps its compare-pass text
+  LineEntry& entry = table[k];
+  const int len = input.LineLen;
+  if (entry.Text == nullptr || len > entry.Len) entry.Text = table.AllocText(len + 4);
+  std::memcpy(entry.Text, input.LineBuf.get(), len);
+  entry.Len = static_cast<std::int16_t>(len);
+}
+
+char* CopyText(LineTable& table, const LineEntry& entry) {
+  char* copy = table.AllocText(entry.Len + 4);
+  if (entry.Text != nullptr && entry.Len > 0) std::memcpy(copy, entry.Text, entry.Len);
+  return copy;
+}
+
+// Step 2 of phases 1 and 2: keep the text as read and let the filter give it back or blank it.
+// The compare pass's marks stay in charge of how the line is counted and listed.
+void RefilterDpLine(RunContext& ctx, InputFile& input, LineTable& table, int k,
+                    std::int32_t& partDpCount) {
+  LineEntry& entry = table[k];
+  if (!entry.DpLine && !entry.PartDp) return;
+  if (!ctx.run.Xdpl) entry.OrigText = CopyText(table, entry);
+  if (entry.PartDp) ++partDpCount;
+  if (!ctx.run.DpActive) return;  // a Ccol short line: nothing to filter
+  const Switch dpLine = entry.DpLine;
+  const Switch partDp = entry.PartDp;
+  DpFilterLine(ctx, input, entry, k);
+  entry.DpLine = dpLine;
+  entry.PartDp = partDp;
+}
+
+void RestoreOrigText(LineEntry& entry) {
+  if (entry.OrigText != nullptr && entry.Text != nullptr)
+    std::memcpy(entry.Text, entry.OrigText, entry.Len);
+}
+
+// The text a matched pair is judged on: the compare columns under Ccol, else the whole text.
+std::string_view CompareSpan(const RunContext& ctx, const InputFile& input, const LineEntry& entry,
+                             std::string& columns) {
+  if (entry.Text == nullptr || entry.Len <= 0) return std::string_view();
+  std::string_view text(entry.Text, entry.Len);
+  if (!ctx.run.Ccol) return text;
+  const int len = entry.Len;
+  const int start1 = input.ColStart1;
+  columns.clear();
+  if (start1 < 1 || len < start1) return std::string_view();
+  if (input.ColStop1 == 0) {
+    columns.assign(text.substr(start1 - 1));
+    return columns;
+  }
+  const int count1 = std::min(len - start1 + 1, input.ColStop1 - start1 + 1);
+  if (count1 > 0) columns.assign(text.substr(start1 - 1, count1));
+  const int start2 = input.ColStart2;
+  if (input.Range2Valid && start2 >= 1 && start2 <= len) {
+    const int stop2 = input.ColStop2 == 0 ? len : input.ColStop2;
+    const int count2 = std::min(len - start2 + 1, stop2 - start2 + 1);
+    if (count2 > 0) columns.append(text.substr(start2 - 1, count2));
+  }
+  return columns;
+}
+
+// The form both sides are compared in: a TAB counts as the blank the compare pass saw (the
+// listing pass may keep TABs for display, the identical-window path may not), letters fold
+// under Icas.
+char CompareChar(char c, bool icas) {
+  if (c == '\t') return ' ';
+  if (icas && c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+  return c;
+}
+
+bool PairIsEqual(const RunContext& ctx, int i, int p) {
+  if (ctx.run.Rovr) return true;
+  std::string newColumns, oldColumns;
+  std::string_view a = CompareSpan(ctx, ctx.newInput, ctx.newTable[i], newColumns);
+  std::string_view b = CompareSpan(ctx, ctx.oldInput, ctx.oldTable[p], oldColumns);
+  const std::size_t n = std::min(a.size(), b.size());
+  const bool icas = ctx.run.Icas;
+  for (std::size_t c = 0; c < n; ++c)
+    if (CompareChar(a[c], icas) != CompareChar(b[c], icas)) return false;
+  return true;
+}
+
+// Lines that the line-stepping operations pass over are listed as Dp lines by the walks.
+bool SteppedDpLines(const RunContext& ctx) { return ctx.run.DpActive || ctx.run.Ccol; }
+
+void PhaseOldLines(RunContext& ctx) {
+  RewindInputs(ctx);
+  LineTable& table = ctx.oldTable;
+  int runFirst = 0;
+  for (int k = 1; k <= ctx.oldInput.WinCount; ++k) {
+    ReadEntry(ctx, ctx.oldInput, table, k);
+    table[k].OrigText = nullptr;
+    RefilterDpLine(ctx, ctx.oldInput, table, k, ctx.pair.OldPartDp);
+    LineEntry& entry = table[k];
+    if (entry.Matched) {
+      runFirst = 0;
+    } else if (entry.DpLine) {
+      ++ctx.pair.OldDp;
+    } else {
+      if (runFirst == 0) {
+        runFirst = k;
+        entry.RunLength = 0;
+      }
+      ++table[runFirst].RunLength;
+      ++ctx.pair.Deletes;
+      if (entry.Moved) ++ctx.pair.MovedLines;
+    }
+  }
+}
+
+void PhaseNewLines(RunContext& ctx, bool repositioned) {
+  if (!repositioned) RewindInputs(ctx);
+  LineTable& table = ctx.newTable;
+  LineTable& old = ctx.oldTable;
+  const int oldCount = ctx.oldInput.WinCount;
+  int matchFirst = 0;
+  int prevPartner = 0;
+  int insertFirst = 0;
+  for (int k = 1; k <= ctx.newInput.WinCount; ++k) {
+    table[k].OrigText = nullptr;
+    ReadEntry(ctx, ctx.newInput, table, k);
+    RefilterDpLine(ctx, ctx.newInput, table, k, ctx.pair.NewPartDp);
+    LineEntry& entry = table[k];
+    if (entry.Matched && (entry.Partner < 1 || entry.Partner > oldCount)) entry.Matched = 0;
+    if (entry.Matched) {
+      insertFirst = 0;
+      const int p = entry.Partner;
+      if (!PairIsEqual(ctx, k, p)) {
+        entry.Reformatted = 1;
+        old[p].Reformatted = 1;
+        ++ctx.pair.Reformats;
+        entry.RunLength = 1;
+        matchFirst = 0;
+      } else {
+        if (matchFirst == 0 || p != NextOldLine(ctx, prevPartner + 1)) {
+          matchFirst = k;
+          entry.RunLength = 0;
+        }
+        prevPartner = p;
+        ++ctx.pair.Matches;
+        ++table[matchFirst].RunLength;
+      }
+      if (!ctx.run.Xdpl) {
+        RestoreOrigText(entry);
+        if (ctx.run.Lorl) RestoreOrigText(old[p]);
+      }
+    } else if (entry.DpLine) {
+      ++ctx.pair.NewDp;
+    } else {
+      matchFirst = 0;
+      if (insertFirst == 0) {
+        insertFirst = k;
+        entry.RunLength = 0;
+      }
+      ++table[insertFirst].RunLength;
+      ++ctx.pair.Inserts;
+    }
+  }
+}
+
+// A reformatted run is a stretch of reformatted new lines whose partners follow each other too,
+// so that stepping through the run on the old side never passes over an unlisted line.
+void PhaseReformattedRuns(RunContext& ctx) {
+  LineTable& table = ctx.newTable;
+  const int count = ctx.newInput.WinCount;
+  int first = 0;
+  int prevPartner = 0;
+  for (int i = NextNewLine(ctx, 1); i <= count; i = NextNewLine(ctx, i + 1)) {
+    LineEntry& entry = table[i];
+    if (!entry.Reformatted) {
+      first = 0;
+      continue;
+    }
+    if (first != 0 && entry.Partner == NextOldLine(ctx, prevPartner + 1)) {
+      ++table[first].RunLength;
+    } else {
+      first = i;
+      entry.RunLength = 1;
+    }
+    prevPartner = entry.Partner;
+  }
+}
+
+// Run lengths are read from the first line of each run; a walk that lands elsewhere (only
+// possible with inconsistent tables) still moves on by one line.
+int RunCount(const LineEntry& entry) { return std::max<int>(entry.RunLength, 1); }
+
+void BlockWalk(RunContext& ctx) {
+  const LineTable& nt = ctx.newTable;
+  const LineTable& ot = ctx.oldTable;
+  const int newCount = ctx.newInput.WinCount;
+  const int oldCount = ctx.oldInput.WinCount;
+  int n = NextNewLine(ctx, 1);
+  int o = NextOldLine(ctx, 1);
+  while (n <= newCount || o <= oldCount) {
+    int matches = 0, reformats = 0, inserts = 0, deletes = 0;
+    if (n <= newCount && o <= oldCount && nt[n].Matched && ot[o].Matched && !nt[n].Reformatted) {
+      for (int want = RunCount(nt[n]); matches < want; ++matches) {
+        if (n > newCount || !nt[n].Matched || nt[n].Reformatted) break;
+        o = NextOldLine(ctx, nt[n].Partner + 1);
+        n = NextNewLine(ctx, n + 1);
+      }
+    }
+    const int reformFrom = n;
+    if (n <= newCount && o <= oldCount && nt[n].Reformatted && ot[o].Reformatted) {
+      for (int want = RunCount(nt[n]); reformats < want; ++reformats) {
+        if (n > newCount || !nt[n].Reformatted) break;
+        o = NextOldLine(ctx, nt[n].Partner + 1);
+        n = NextNewLine(ctx, n + 1);
+      }
+    }
+    const int insertFrom = n;
+    if (n <= newCount && !nt[n].Matched) {
+      for (int want = RunCount(nt[n]); inserts < want; ++inserts) {
+        if (n > newCount || nt[n].Matched) break;
+        n = NextNewLine(ctx, n + 1);
+      }
+    }
+    const int deleteFrom = o;
+    if (o <= oldCount && !ot[o].Matched) {
+      for (int want = RunCount(ot[o]); deletes < want; ++deletes) {
+        if (o > oldCount || ot[o].Matched) break;
+        o = NextOldLine(ctx, o + 1);
+      }
+    }
+    ctx.pair.PairedChanges += std::min(inserts, deletes);
+
+    if (matches + reformats + inserts + deletes == 0) {
+      // Only a table the matcher could not have left (a matched line facing past the old end)
+      // gets here; step over it so the walk ends.
+      if (n <= newCount) {
+        n = NextNewLine(ctx, n + 1);
+      } else {
+        o = NextOldLine(ctx, o + 1);
+      }
+      continue;
+    }
+    if (!ctx.run.ListDelta) continue;
+
+    if (ctx.pair.Finished || inserts + deletes + reformats > 0) {
+      matches += ctx.run.CarriedMatches;
+      ctx.run.CarriedMatches = 0;
+      DeltaBlockLine(ctx, matches, inserts, deletes, reformats);
+    } else {
+      ctx.run.CarriedMatches += matches;
+    }
+    for (int k = 0, i = reformFrom; k < reformats; ++k, i = NextNewLine(ctx, i + 1))
+      ListReformatPair(ctx, i, nt[i].Partner, k);
+    if (inserts > 0 && inserts == deletes) {
+      for (int k = 0, i = insertFrom, j = deleteFrom; k < inserts;
+           ++k, i = NextNewLine(ctx, i + 1), j = NextOldLine(ctx, j + 1)) {
+        ListInsertedLine(ctx, i, k);
+        ListDeletedLine(ctx, j, k);
+      }
+    } else {
+      for (int k = 0, i = insertFrom; k < inserts; ++k, i = NextNewLine(ctx, i + 1))
+        ListInsertedLine(ctx, i, k);
+      for (int k = 0, j = deleteFrom; k < deletes; ++k, j = NextOldLine(ctx, j + 1))
+        ListDeletedLine(ctx, j, k);
+    }
+  }
+}
+
+void MatchedLine(RunContext& ctx, int i, int j, int k, int runLength) {
+  std::string line = "    " + TextField(ctx, ctx.newTable[i]);
+  if (!ctx.run.Fscl) {
+    line += Format(" %.5d              %.5d", NewNumber(ctx, i), OldNumber(ctx, j));
+    if (k == 0) line += Format("   %-5d", runLength);
+  }
+  Emit(ctx, line);
+}
+
+class OrderedWalk {
+ public:
+  explicit OrderedWalk(RunContext& ctx)
+      : ctx_(ctx),
+        nt_(ctx.newTable),
+        ot_(ctx.oldTable),
+        newCount_(ctx.newInput.WinCount),
+        oldCount_(ctx.oldInput.WinCount) {}
+
+  void Run() {
+    n_ = 1;
+    o_ = NextOldLine(ctx_, 1);
+    while (n_ <= newCount_ || o_ <= oldCount_) {
+      const int n0 = n_, o0 = o_;
+      DpLines();
+      PairedChangeBlock();
+      InsertedBlock();
+      DeletedBlock();
+      MatchedRuns();
+      if (n_ == n0 && o_ == o0) {
+        // Nothing above applies only to a table the matcher could not have left; move on.
+        if (n_ <= newCount_) {
+          ++n_;
+        } else {
+          o_ = NextOldLine(ctx_, o_ + 1);
+        }
+      }
+    }
+  }
+
+ private:
+  bool NewUnmatched() const { return n_ <= newCount_ && !nt_[n_].Matched && !nt_[n_].DpLine; }
+  bool OldUnmatched() const { return o_ <= oldCount_ && !ot_[o_].Matched && !ot_[o_].DpLine; }
+
+  void DpLines() {
+    if (!SteppedDpLines(ctx_)) return;
+    while (n_ <= newCount_ && nt_[n_].DpLine) {
+      if (!ctx_.run.Xdpl) {
+        RestoreOrigText(nt_[n_]);
+        ListDpLine(ctx_, n_);
+      }
+      ++n_;
+    }
+  }
+
+  void PairedChangeBlock() {
+    if (!NewUnmatched() || !OldUnmatched()) return;
+    const int length = nt_[n_].RunLength;
+    if (length <= 0 || length != ot_[o_].RunLength) return;
+    ctx_.pair.PairedChanges += length;
+    for (int k = 0; k < length; ++k) {
+      DpLines();
+      if (!NewUnmatched() || !OldUnmatched()) break;
+      ListInsertedLine(ctx_, n_, k);
+      ListDeletedLine(ctx_, o_, k);
+      ++n_;
+      o_ = NextOldLine(ctx_, o_ + 1);
+    }
+  }
+
+  void InsertedBlock() {
+    if (!NewUnmatched()) return;
+    if (o_ <= oldCount_ && !ot_[o_].Matched)
+      ctx_.pair.PairedChanges += std::min(nt_[n_].RunLength, ot_[o_].RunLength);
+    const int length = RunCount(nt_[n_]);
+    for (int k = 0; k < length; ++k) {
+      if (k > 0) DpLines();
+      if (!NewUnmatched()) break;
+      ListInsertedLine(ctx_, n_, k);
+      ++n_;
+    }
+  }
+
+  void DeletedBlock() {
+    if (!OldUnmatched()) return;
+    const int length = RunCount(ot_[o_]);
+    for (int k = 0; k < length && OldUnmatched(); ++k) {
+      ListDeletedLine(ctx_, o_, k);
+      o_ = NextOldLine(ctx_, o_ + 1);
+    }
+  }
+
+  // A matched new line is listed as matched (or reformatted) whatever stands at the old
+  // position, unless deleted old lines wait there to be listed first.
+  bool AtMatchedLine() const { return n_ <= newCount_ && nt_[n_].Matched && !OldUnmatched(); }
+
+  void MatchedRuns() {
+    while (AtMatchedLine()) {
+      const bool reformatted = nt_[n_].Reformatted;
+      const int length = RunCount(nt_[n_]);
+      for (int k = 0; k < length; ++k) {
+        if (!AtMatchedLine() || nt_[n_].Reformatted != reformatted) break;
+        const int partner = nt_[n_].Partner;
+        if (reformatted) {
+          ListReformatPair(ctx_, n_, partner, k);
+        } else {
+          MatchedLine(ctx_, n_, partner, k, length);
+        }
+        ++n_;
+        o_ = NextOldLine(ctx_, partner + 1);
+        DpLines();
+      }
+    }
+  }
+
+  RunContext& ctx_;
+  LineTable& nt_;
+  const LineTable& ot_;
+  const int newCount_;
+  const int oldCount_;
+  int n_ = 1;
+  int o_ = 1;
+};
+
+}  // namespace
+
+void ListInsertedLine(RunContext& ctx, int i, int k) {
+  const LineEntry& entry = ctx.newTable[i];
+  std::string line = (entry.Moved ? "IM- " : "I - ") + TextField(ctx, entry);
+  if (!ctx.run.Fscl) {
+    if (entry.Moved) {
+      line += Format(" %.5d MOVE(N TO O) %.5d", NewNumber(ctx, i), OldNumber(ctx, entry.Partner));
+    } else {
+      line += Format(" %.5d INSERT", NewNumber(ctx, i));
+      if (k == 0) line += "(NEW)          " + Format("%-5d", entry.RunLength);
+    }
+  }
+  Emit(ctx, line);
+}
+
+void ListDeletedLine(RunContext& ctx, int j, int k) {
+  const LineEntry& entry = ctx.oldTable[j];
+  std::string line = (entry.Moved ? "DM- " : "D - ") + TextField(ctx, entry);
+  if (!ctx.run.Fscl) {
+    if (entry.Moved) {
+      line += Format(" %.5d MOVE(O TO N) %.5d", NewNumber(ctx, entry.Partner), OldNumber(ctx, j));
+    } else {
+      line += "       DELETED";
+      if (k == 0) {
+        line += Format("(OLD) %.5d   %-5d", OldNumber(ctx, j), entry.RunLength);
+      } else {
+        line += Format("      %.5d", OldNumber(ctx, j));
+      }
+    }
+  }
+  Emit(ctx, line);
+}
+
+void ListReformatPair(RunContext& ctx, int i, int j, int k) {
+  const LineEntry& entry = ctx.newTable[i];
+  std::string line = "RN- " + TextField(ctx, entry);
+  if (!ctx.run.Fscl) {
+    line += Format(" %.5d ", NewNumber(ctx, i));
+    if (k == 0) {
+      line += Format("REFORM(NEW)  %.5d   %-5d", OldNumber(ctx, j), entry.RunLength);
+    } else {
+      line += Format("REFORM       %.5d", OldNumber(ctx, j));
+    }
+  }
+  Emit(ctx, line);
+  if (!ctx.run.Lorl) return;
+  line = "RO- " + TextField(ctx, ctx.oldTable[j]);
+  if (!ctx.run.Fscl) {
+    line += Format(" %.5d REFORM", NewNumber(ctx, i));
+    line += Format(k == 0 ? "(OLD)  %.5d" : "       %.5d", OldNumber(ctx, j));
+  }
+  Emit(ctx, line);
+}
+
+void ListDpLine(RunContext& ctx, int i) {
+  std::string line = "    " + TextField(ctx, ctx.newTable[i]);
+  if (!ctx.run.Fscl) line += Format(" %.5d DPLINE(NEW) ", NewNumber(ctx, i));
+  Emit(ctx, line);
+}
+
+void ContextFilter(RunContext& ctx, std::string_view line) {
+  if (!ctx.run.ListChng) {
+    AppendListingLine(ctx, line);
+    return;
+  }
+  PairControl& pair = ctx.pair;
+  auto& slots = ctx.listing.ContextHold;
+  pair.ChngHeld = std::clamp(pair.ChngHeld, 0, kContextSlots - 1) + 1;
+  slots[pair.ChngHeld].assign(line);
+  if (!line.empty() && line[0] != ' ') {
+    if (pair.ChngSkipping && pair.ChngSkipped > 0) NotShownLine(ctx);
+    for (int s = 1; s <= pair.ChngHeld; ++s) AppendListingLine(ctx, slots[s]);
+    pair.ChngHeld = 0;
+    pair.ChngAfterChange = 1;
+    pair.ChngSkipping = 0;
+    pair.ChngSkipped = 0;
+  } else if (pair.ChngHeld == kContextSlots) {
+    if (pair.ChngAfterChange) {
+      for (int s = 1; s <= kContextLines; ++s) AppendListingLine(ctx, slots[s]);
+      std::swap(slots[1], slots[kContextSlots]);
+      pair.ChngHeld = 1;
+      pair.ChngAfterChange = 0;
+      pair.ChngSkipping = 1;
+    } else {
+      std::rotate(slots.begin() + 1, slots.begin() + 2, slots.end());
+      pair.ChngHeld = kContextLines;
+      ++pair.ChngSkipped;
+    }
+  }
+}
+
+void NotShownLine(RunContext& ctx) {
+  ctx.pair.ChngSkipping = 0;
+  AppendReportLine(
+      ctx, Format("   ************* %d New File Lines Not Shown *****************************",
+                  ctx.pair.ChngSkipped));
+}
+
+void ChngEndOfPair(RunContext& ctx) {
+  PairControl& pair = ctx.pair;
+  if (pair.ChngAfterChange) {
+    for (int s = 1; s <= pair.ChngHeld; ++s) AppendListingLine(ctx, ctx.listing.ContextHold[s]);
+    pair.ChngHeld = 0;
+  } else if (pair.ChngSkipping) {
+    pair.ChngSkipped += pair.ChngHeld;
+    pair.ChngHeld = 0;
+    NotShownLine(ctx);
+  }
+}
+
+void DeltaBlockLine(RunContext& ctx, int matches, int inserts, int deletes, int reformats) {
+  LevelReportLists(ctx);
+  std::string line = matches > 0 ? Format("   MATCH = %-5d", matches) : std::string(16, ' ');
+  line += inserts > 0 ? Format(" INS = %-5d", inserts) : std::string(12, ' ');
+  line += deletes > 0 ? Format(" DEL = %-5d", deletes) : std::string(12, ' ');
+  line += reformats > 0 ? Format(" RFM = %-5d", reformats) : std::string(12, ' ');
+  AppendReportLine(ctx, line);
+}
+
+void ListWindow(RunContext& ctx) {
+  const bool oldPhase = ctx.pair.Differs || ctx.run.DpActive || ctx.run.Ccol;
+  if (oldPhase) PhaseOldLines(ctx);
+  PhaseNewLines(ctx, oldPhase);
+  PhaseReformattedRuns(ctx);
+  if (ctx.run.ListDelta || ctx.run.ListOvsum) {
+    if (ctx.host.HaltRequested()) return;
+    BlockWalk(ctx);
+  } else if (ctx.run.ListChng || ctx.run.ListLong) {
+    OrderedWalk(ctx).Run();
+  }
+  LevelReportLists(ctx);
+}
+
+void FillIdenticalWindow(RunContext& ctx) {
+  LineTable& nt = ctx.newTable;
+  LineTable& ot = ctx.oldTable;
+  for (LineTable* table : {&nt, &ot}) {
+    const int count = table == &nt ? ctx.newInput.WinCount : ctx.oldInput.WinCount;
+    for (int k = 1; k <= count; ++k) {
+      LineEntry& entry = (*table)[k];
+      entry.Matched = entry.Moved = entry.NoPartner = 0;
+      entry.Partner = 0;
+    }
+  }
+  RewindInputs(ctx);
+  const int count = ctx.newInput.WinCount;
+  for (int k = 1; k <= count; ++k) {
+    ReadEntry(ctx, ctx.newInput, nt, k);
+    LineEntry& entry = nt[k];
+    if (ctx.run.DpActive) {
+      DpFilterLine(ctx, ctx.newInput, entry, k);
+      ot[k].PartDp = entry.PartDp;
+      ot[k].DpLine = entry.DpLine;
+    }
+    if (!entry.DpLine) {
+      entry.Matched = 1;
+      entry.Partner = static_cast<std::int16_t>(k);
+      ot[k].Matched = 1;
+      ot[k].Partner = static_cast<std::int16_t>(k);
+    }
+  }
+}
+
+void ListEqualStampFile(RunContext& ctx) {
+  if (ctx.pair.Binary) return;
+  CompareRun& run = ctx.run;
+  PairControl& pair = ctx.pair;
+  InputFile& input = ctx.newInput;
+  if (run.ListLong) {
+    PairHeader(ctx);
+    AppendReportLine(ctx, " ");
+  }
+  RewindInputs(ctx);
+  bool remembered = false;
+  std::size_t firstMatched = 0;
+  std::string text;
+  for (;;) {
+    ReadLine(ctx, input);
+    if (input.Eof) break;
+    ++pair.NewLines;
+    text.assign(input.LineBuf.get(), input.LineLen);
+    LineEntry entry{};
+    if (!run.DpActive) {
+      ++pair.Matches;
+    } else {
+      // No compare pass read this file, so the filter runs as in one, carrying its comment
+      // state from line to line; the text as read is kept here for the listing.
+      std::string filtered = text;
+      filtered.append(4, ' ');
+      entry.Text = filtered.data();
+      entry.Len = static_cast<std::int16_t>(input.LineLen);
+      if (run.Dcob && input.LineLen >= kCobolMarkColumn && text[kCobolMarkColumn - 1] == '*')
+        entry.DpLine = 1;
+      const Switch listing = pair.ListingPass;
+      pair.ListingPass = 0;
+      DpFilterLine(ctx, input, entry, 1);
+      pair.ListingPass = listing;
+      entry.Text = nullptr;
+      if (entry.DpLine) {
+        ++pair.NewDp;
+      } else {
+        ++pair.Matches;
+        if (entry.PartDp) ++pair.NewPartDp;
+      }
+      if (run.Xdpl) text.assign(filtered.data(), input.LineLen);
+    }
+    if (!run.ListLong || (entry.DpLine && run.Xdpl)) continue;
+    std::string line = "    " + text.substr(0, std::min<std::size_t>(text.size(), kFixedTextWidth));
+    line.resize(4 + kFixedTextWidth, ' ');
+    line += Format(" %.5d              %.5d", pair.NewLines, pair.NewLines);
+    const bool firstMatch = !remembered && !entry.DpLine && pair.Matches == 1;
+    const std::size_t before = ctx.MainReport.size();
+    AppendListingLine(ctx, line, true);
+    // The run length belongs on the first matched line, not on a Dp line listed after it.
+    if (firstMatch && ctx.MainReport.size() > before) {
+      remembered = true;
+      firstMatched = ctx.MainReport.size() - 1;
+    }
+  }
+  if (run.ListLong && remembered) {
+    const std::string length = Format("   %-5d", pair.Matches);
+    ctx.MainReport.AppendTo(firstMatched, length);
+    if (run.Sbsl && firstMatched < ctx.OldSideReport.size())
+      ctx.OldSideReport.AppendTo(firstMatched, length);
+  }
+  pair.OldLines = pair.NewLines;
+  pair.OldDp = pair.NewDp;
+  pair.OldPartDp = pair.NewPartDp;
+}
 
 }  // namespace trelmox

@@ -1,10 +1,176 @@
-// Report output.
+// Report output: appending, clean-up, side-by-side routing, the pair header and the full-list
+// path.
 #include "report/report_output.h"
 
-namespace trelmox {
+#include <algorithm>
+#include <cstdio>
 
-void AppendListingLine(RunContext& ctx, std::string_view line) { ctx.MainReport.Add(line); }
-void AppendReportLine(RunContext& ctx, std::string_view line) { ctx.MainReport.Add(line); }
-void PairHeader(RunContext&) {}
+#include "platform/local_time.h"
+#include "run/host.h"
+
+namespace trelmox {
+namespace {
+
+constexpr int kFlagWidth = 4;
+constexpr int kFixedTextWidth = 80;
+constexpr int kFreeTextWidth = 128;
+
+constexpr const char* kRulerBase =
+    "ID  ----+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8";
+constexpr const char* kRulerWide = "----+----9----+----10---+----11---+----12---+---";
+constexpr const char* kRulerReferences = " N-REF#  CHG-TYPE   O-REF# LEN ";
+
+std::string_view Cut(std::string_view line) {
+  return line.substr(0, std::min<std::size_t>(line.size(), kReportLineLimit));
+}
+
+// Stops all further output of the pair when a list refuses a line.
+void Suspend(RunContext& ctx) {
+  ctx.run.ReportSuspended = 1;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "Results exceeded StingList maximum number of \" %d \".\r\nOutput results "
+                "prematurely suspended.",
+                static_cast<int>(ctx.MainReport.size()));
+  std::string message = text;
+  if (message.size() > kSuspendMessageLimit) message.resize(kSuspendMessageLimit);
+  ctx.host.ShowMessage(message);
+}
+
+// False once the report is suspended, whether by this line or before.
+bool Store(RunContext& ctx, ReportList& list, std::string_view line) {
+  if (ctx.run.ReportSuspended) return false;
+  if (list.Add(line)) return true;
+  Suspend(ctx);
+  return false;
+}
+
+bool LevelLists(RunContext& ctx) {
+  while (ctx.MainReport.size() != ctx.OldSideReport.size()) {
+    ReportList& shorter =
+        ctx.MainReport.size() < ctx.OldSideReport.size() ? ctx.MainReport : ctx.OldSideReport;
+    if (!Store(ctx, shorter, " ")) return false;
+  }
+  return true;
+}
+
+void StoreSideBySide(RunContext& ctx, std::string_view line) {
+  std::string_view flag = line.substr(0, std::min<std::size_t>(line.size(), 3));
+  if (flag == "RN-") {
+    if (!LevelLists(ctx) || !Store(ctx, ctx.MainReport, line)) return;
+    if (!ctx.run.Lorl) Store(ctx, ctx.OldSideReport, " ");
+  } else if (flag == "RO-" || flag == "D -" || flag == "DM-") {
+    Store(ctx, ctx.OldSideReport, line);
+  } else if (flag == "I -" || flag == "IM-") {
+    Store(ctx, ctx.MainReport, line);
+  } else {
+    if (LevelLists(ctx) && Store(ctx, ctx.MainReport, line)) Store(ctx, ctx.OldSideReport, line);
+  }
+}
+
+void ShowListingProgress(RunContext& ctx) {
+  ctx.ToggleBusy();
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "Writing Report lines Output Line = %d    - Proc File(%d) of (%d).",
+                static_cast<int>(ctx.OutputLineCount), static_cast<int>(ctx.PairIndex),
+                static_cast<int>(ctx.PairCount));
+  ctx.host.ShowStatus(text);
+  ctx.host.LetEventsRun();
+}
+
+std::string FileLine(const char* title, const InputFile& input) {
+  std::int64_t modified = input.Handle ? input.Handle->ModifiedTime() : -1;
+  return std::string(title) + input.FileName + "  " + LocalDateTimeText(modified);
+}
+
+}  // namespace
+
+std::string CleanListingLine(const CompareRun& run, std::string_view line, bool fixedField) {
+  line = Cut(line);
+  std::string out(line.substr(0, std::min<std::size_t>(line.size(), kFlagWidth)));
+  if (line.size() <= static_cast<std::size_t>(kFlagWidth)) return out;
+  std::string_view field = line.substr(kFlagWidth);
+  std::string_view rest;
+  int width = kFreeTextWidth;
+  if (fixedField) {
+    width = kFixedTextWidth;
+    if (field.size() > static_cast<std::size_t>(width)) {
+      rest = field.substr(width);
+      field = field.substr(0, width);
+    }
+  }
+  const char replacement = run.Subc ? run.SubcChar : '.';
+  auto clean = [&](char c) { return static_cast<unsigned char>(c) < 32 ? replacement : c; };
+  const std::size_t fieldEnd = kFlagWidth + width;
+  const int tabWidth = run.XtabMod > 0 ? run.XtabMod : 1;
+  for (char c : field) {
+    if (out.size() >= fieldEnd) break;
+    if (c == '\t' && run.Xtab) {
+      // Tab stops every XtabMod columns of the whole line, flag column included.
+      std::size_t blanks = tabWidth - out.size() % tabWidth;
+      out.append(std::min(blanks, fieldEnd - out.size()), ' ');
+    } else {
+      out += clean(c);
+    }
+  }
+  if (fixedField && !rest.empty() && out.size() < fieldEnd) out.append(fieldEnd - out.size(), ' ');
+  for (char c : rest) out += clean(c);
+  if (out.size() > static_cast<std::size_t>(kReportLineLimit)) out.resize(kReportLineLimit);
+  return out;
+}
+
+void AppendListingLine(RunContext& ctx, std::string_view line) {
+  AppendListingLine(ctx, line, !ctx.run.Fscl);
+}
+
+void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField) {
+  if (ctx.run.HeaderPending) PairHeader(ctx);
+  if (!ctx.run.ReportSuspended) {
+    std::string stored = CleanListingLine(ctx.run, line, fixedField);
+    if (ctx.run.Sbsl) {
+      StoreSideBySide(ctx, stored);
+    } else {
+      Store(ctx, ctx.MainReport, stored);
+    }
+  }
+  ++ctx.OutputLineCount;
+  if (ctx.OutputLineCount % kListingProgressStep == 0) ShowListingProgress(ctx);
+}
+
+void AppendReportLine(RunContext& ctx, std::string_view line) {
+  if (ctx.run.HeaderPending) PairHeader(ctx);
+  line = Cut(line);
+  if (ctx.run.Sbsl && !Store(ctx, ctx.OldSideReport, line)) return;
+  Store(ctx, ctx.MainReport, line);
+}
+
+void LevelReportLists(RunContext& ctx) {
+  if (ctx.run.Sbsl) LevelLists(ctx);
+}
+
+std::string RulerLine(const RunContext& ctx) {
+  std::string ruler = kRulerBase;
+  if (!ctx.run.Fscl) {
+    ruler += kRulerReferences;
+  } else if (std::max(ctx.newInput.LongestLine, ctx.oldInput.LongestLine) > kFixedTextWidth) {
+    ruler += kRulerWide;
+  }
+  return ruler;
+}
+
+void PairHeader(RunContext& ctx) {
+  if (!ctx.run.HeaderPending) {
+    ctx.run.HeaderArmed = 1;
+    ctx.run.HeaderPending = 1;
+    ctx.pair.ChngSkipping = 1;
+    return;
+  }
+  ctx.run.HeaderPending = 0;
+  if (!ctx.MainReport.empty()) AppendReportLine(ctx, " ");
+  AppendReportLine(ctx, FileLine("New File = ", ctx.newInput));
+  AppendReportLine(ctx, FileLine("Old File = ", ctx.oldInput));
+  AppendReportLine(ctx, RulerLine(ctx));
+}
 
 }  // namespace trelmox

@@ -1,4 +1,5 @@
-// The two ways a line reaches the report lists, and the lazily written pair header.
+// The two ways a line reaches the report lists (listing lines, and header, totals and summary
+// lines), the lazily written pair header, side-by-side levelling and the report-full path.
 #ifndef TRELMOX_REPORT_REPORT_OUTPUT_H_
 #define TRELMOX_REPORT_REPORT_OUTPUT_H_
 
@@ -9,12 +10,31 @@
 
 namespace trelmox {
 
-// One listing line whose first four characters are its change-flag column.
+// One listing line whose first four characters are its change-flag column. Writes a pending
+// pair header first, cleans the text for display, routes the line by its flag under Sbsl and
+// counts it for the progress text. The text field is the fixed 80 columns, or under Fscl
+// everything after the flag.
 void AppendListingLine(RunContext& ctx, std::string_view line);
-// One header, totals or summary line.
+// The same with the form of the line given: fixedField for the 80-column text field followed by
+// reference columns, false for the flag followed by up to 128 text characters.
+void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField);
+// One header, totals or summary line, cut at 132 characters; under Sbsl it goes to both lists.
 void AppendReportLine(RunContext& ctx, std::string_view line);
 // Arms the pair header on its first call for a pair and writes it on the next.
 void PairHeader(RunContext& ctx);
+// Under side-by-side output, pads the shorter report list with " " lines until both are level.
+void LevelReportLists(RunContext& ctx);
+
+// The listing line as it is stored: cut at 132, TABs expanded (Xtab) and other control
+// characters replaced in everything after the flag, the text field keeping its width.
+std::string CleanListingLine(const CompareRun& run, std::string_view line, bool fixedField);
+// The column ruler of the pair header for the current pair.
+std::string RulerLine(const RunContext& ctx);
+
+// Status text shown every this many listing lines, with a chance for Halt to be pressed.
+inline constexpr int kListingProgressStep = 60;
+// The message box text of the report-full path is cut here.
+inline constexpr int kSuspendMessageLimit = 120;
 
 }  // namespace trelmox
 

@@ -1,13 +1,55 @@
 // The report step.
 #include "report/report_window.h"
 
+#include "report/listing.h"
+#include "report/report_output.h"
+#include "report/totals.h"
 #include "run/driver.h"
 
 namespace trelmox {
+namespace {
+
+void ReportTextWindow(RunContext& ctx) {
+  CompareRun& run = ctx.run;
+  PairControl& pair = ctx.pair;
+  if (!pair.Differs) {
+    if (run.ListLong || run.DpActive) {
+      FillIdenticalWindow(ctx);
+      if (!run.ListChng && !run.ListOvsum && !run.HeaderArmed) PairHeader(ctx);
+    } else {
+      if (run.ListDelta && !pair.Finished) run.CarriedMatches += ctx.newInput.WinCount;
+      pair.Matches += ctx.newInput.WinCount;
+    }
+  }
+  pair.NewLines += ctx.newInput.WinCount;
+  pair.OldLines += ctx.oldInput.WinCount;
+  if (pair.Differs || run.ListLong || run.DpActive) ListWindow(ctx);
+  // Also after a last window that needed no listing, so that context held back from an earlier
+  // window is still written.
+  if (run.ListChng && pair.Finished && pair.Inserts + pair.Deletes + pair.Reformats > 0)
+    ChngEndOfPair(ctx);
+}
+
+}  // namespace
 
 void ReportWindow(RunContext& ctx) {
-  ctx.pair.ListingPass = 1;
-  if (ctx.pair.Finished) FinishPair(ctx);
+  CompareRun& run = ctx.run;
+  PairControl& pair = ctx.pair;
+  pair.ListingPass = 1;
+  if (!pair.Binary && !run.HeaderArmed && pair.Differs && !run.ListOvsum) PairHeader(ctx);
+  if (pair.EqualStamps) {
+    ListEqualStampFile(ctx);
+  } else if (!pair.Binary) {
+    ReportTextWindow(ctx);
+  }
+  if (!pair.Finished) return;
+  FinishPair(ctx);
+  if ((pair.Differs && !pair.Binary) || ctx.PairCount == 1) IndividualTotals(ctx);
+  if (ctx.PairIndex + 1 == ctx.PairCount) {
+    const bool nothing =
+        run.TotNewLines + run.TotOldLines + run.TotNewBinBytes + run.TotOldBinBytes == 0;
+    if (ctx.PairCount > 1 || ctx.inputs.AllLikeNamedRun || nothing) GroupedSummary(ctx);
+  }
 }
 
 }  // namespace trelmox

@@ -1,12 +1,380 @@
-// The compare run driver.
+// The compare run driver: the loop over the pairs and over the windows of each text pair, pair
+// set-up and clean-up, binary and equal-stamp pairs, and the end-of-run message.
 #include "run/driver.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "engine/dp_filter.h"
+#include "engine/matcher.h"
+#include "engine/reader.h"
+#include "report/report_window.h"
+#include "run/host.h"
+#include "run/option_decode.h"
+
 namespace trelmox {
+namespace {
+
+// What the driver knows of the pair in hand beyond the shared records.
+struct PairState {
+  bool setUp = false;  // the set-up mark: buffers and files are to be released
+  std::int64_t newSize = 0;
+  std::int64_t oldSize = 0;
+};
+
+std::int32_t SizeField(std::int64_t size) {
+  // The records hold sizes in 32 bits; a larger file saturates instead of turning negative.
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::string LowerBaseName(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
+
+std::string FileNamesText(const RunContext& ctx) {
+  return "NFile = " + LowerBaseName(ctx.newInput.FileName) +
+         "   OFile = " + LowerBaseName(ctx.oldInput.FileName);
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  // A bare file name stays relative to the current directory.
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// Reads until n bytes are in or the file gives no more; -1 on a read error.
+std::int64_t ReadFully(File& file, char* buffer, std::int64_t n) {
+  std::int64_t total = 0;
+  while (total < n) {
+    std::int64_t got = file.Read(buffer + total, n - total);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
+void AskExit(RunContext& ctx, const std::string& what, int code, const std::string& file) {
+  ctx.pair.ReturnCode = 8;
+  std::string question = "Error code \"" + std::to_string(code) + "\" while trying to " + what +
+                         " \"" + file + "\". Exit Now?";
+  if (ctx.host.AskYesNo(question)) ctx.host.SetHaltRequested(true);
+}
+
+// Opens one side's file; on failure asks whether to stop and gives false.
+bool OpenSide(RunContext& ctx, InputFile& input, const char* side) {
+  const std::string what = std::string("open ") + side + " Input File.";
+  // A longer path would have to be cut, and the cut one may name a different file.
+  if (input.FileName.size() > static_cast<std::size_t>(kPathLimit)) {
+    AskExit(ctx, what, ENAMETOOLONG, input.FileName);
+    return false;
+  }
+  input.Handle = ctx.env->OpenForRead(input.FileName);
+  if (input.Handle == nullptr) {
+    AskExit(ctx, what, ctx.env->LastError(), input.FileName);
+    return false;
+  }
+  return true;
+}
+
+void BinaryTest(RunContext& ctx, PairSummary& summary) {
+  InputFile& input = ctx.newInput;
+  unsigned char* sample = reinterpret_cast<unsigned char*>(input.LineBuf.get());
+  std::memset(sample, 0, kBinarySample);
+  std::int64_t got = ReadFully(*input.Handle, input.LineBuf.get(), kBinarySample);
+  int controls = 0;
+  for (std::int64_t p = 0; p < got; ++p) {
+    unsigned char c = sample[p];
+    if (c == 13 && p + 1 < got && sample[p + 1] == 10) break;
+    bool control = c <= 8 || c == 11 || c == 12 || (c >= 14 && c <= 31);
+    if (control && ++controls == kBinaryThreshold) {
+      ctx.pair.Binary = 1;
+      summary.Binary = 1;
+      summary.Opened = 0;
+      break;
+    }
+  }
+  input.Handle->Seek(0);
+}
+
+void SetUpPair(RunContext& ctx, PairState& state) {
+  state = PairState{};
+  if (ctx.PairIndex == 0) {
+    ctx.run = CompareRun{};
+    ctx.pair = PairControl{};
+    ctx.newInput.Reset(false);
+    ctx.oldInput.Reset(false);
+    ctx.BlankLine.fill(' ');
+    ctx.runRecordsExist = 1;
+    DecodeOptions(ctx);
+  } else {
+    ctx.pair = PairControl{};
+    ctx.newInput.Reset(ctx.run.Ccol);
+    ctx.oldInput.Reset(ctx.run.Ccol);
+  }
+
+  ctx.summaries.push_back(PairSummary{});
+  for (InputFile* input : {&ctx.newInput, &ctx.oldInput}) {
+    input->ReadBuf = std::make_unique<char[]>(kReadBufSize);
+    input->LineBuf = std::make_unique<char[]>(kLineLimit);
+  }
+  ctx.pair.Finished = 1;
+  state.setUp = true;
+  const std::size_t index = static_cast<std::size_t>(ctx.PairIndex);
+  ctx.newInput.FileName = JoinPath(ctx.inputs.NewInputDir, ctx.inputs.NewPairNames.at(index));
+  ctx.oldInput.FileName = JoinPath(ctx.inputs.OldInputDir, ctx.inputs.OldPairNames.at(index));
+
+  if (!OpenSide(ctx, ctx.newInput, "New")) return;
+  if (!OpenSide(ctx, ctx.oldInput, "Old")) return;
+
+  state.newSize = ctx.newInput.Handle->Size();
+  int sizeError = ctx.env->LastError();
+  state.oldSize = ctx.oldInput.Handle->Size();
+  if (state.oldSize < 0) sizeError = ctx.env->LastError();
+  if (state.newSize < 0 || state.oldSize < 0) {
+    AskExit(ctx, "seek Input File.", sizeError, ctx.oldInput.FileName);
+    return;
+  }
+  ctx.newInput.BufCount = SizeField(state.newSize);
+  ctx.oldInput.BufCount = SizeField(state.oldSize);
+
+  ctx.newInput.Handle->Seek(0);
+  ctx.oldInput.Handle->Seek(0);
+  ctx.newInput.FileAge = ctx.newInput.Handle->DosStamp();
+  ctx.oldInput.FileAge = ctx.oldInput.Handle->DosStamp();
+  PairSummary& summary = ctx.summaries.back();
+  if (ctx.run.Aeqf && ctx.newInput.FileAge == ctx.oldInput.FileAge &&
+      state.newSize == state.oldSize) {
+    summary.EqualStamps = 1;
+    ctx.pair.EqualStamps = 1;
+    ++ctx.run.EqualStampPairs;
+  }
+  summary.Opened = 1;
+  if (!ctx.run.Txal) BinaryTest(ctx, summary);
+  ctx.pair.ChngHeld = 0;
+}
+
+void CompareBinaryPair(RunContext& ctx, const PairState& state) {
+  PairControl& pair = ctx.pair;
+  pair.NewBinSize = SizeField(state.newSize);
+  pair.OldBinSize = SizeField(state.oldSize);
+  pair.Finished = 1;
+  if (state.newSize != state.oldSize) {
+    pair.Differs = 1;
+    pair.ReturnCode = 1;
+    return;
+  }
+  if (pair.EqualStamps) return;
+  std::int64_t newCount = state.newSize;
+  std::int64_t oldCount = state.oldSize;
+  while (newCount == oldCount && newCount != 0 && !pair.Differs) {
+    newCount = ReadFully(*ctx.newInput.Handle, ctx.newInput.ReadBuf.get(), kReadBufSize);
+    oldCount = ReadFully(*ctx.oldInput.Handle, ctx.oldInput.ReadBuf.get(), kReadBufSize);
+    // A failed read proves nothing equal; counting it as a difference also ends the loop.
+    if (newCount < 0 || oldCount < 0 || newCount != oldCount ||
+        (newCount > 0 && std::memcmp(ctx.newInput.ReadBuf.get(), ctx.oldInput.ReadBuf.get(),
+                                     static_cast<std::size_t>(newCount)) != 0)) {
+      pair.Differs = 1;
+      pair.ReturnCode = 1;
+    }
+  }
+}
+
+void CompareTextPair(RunContext& ctx) {
+  PairControl& pair = ctx.pair;
+  CompareRun& run = ctx.run;
+  Host& host = ctx.host;
+  pair.Finished = 0;
+  run.HeaderArmed = 0;
+  run.HeaderPending = 0;
+  run.ReportSuspended = 0;
+  ctx.ShowFirstBusy();
+  char text[120];
+  while (!pair.Finished && !host.HaltRequested() && !run.ReportSuspended) {
+    ctx.newInput.WinStart = ctx.newInput.LinesDone;
+    ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
+    std::snprintf(text, sizeof text, "Reading Data File(%d) - Start Line = %d", ctx.PairIndex,
+                  ctx.newInput.WinStart + 1);
+    host.ShowStatus(text);
+    ctx.ToggleBusy();
+    host.LetEventsRun();
+
+    ReadWindow(ctx);
+    if (host.HaltRequested()) continue;
+
+    // Identical raw lines with no filter to count need neither preparation nor matching.
+    if (pair.Differs || (run.DpActive && !run.Dcob)) {
+      host.ShowStatus("Processing Data   " + FileNamesText(ctx));
+      ctx.ToggleBusy();
+      host.LetEventsRun();
+      PrepareWindow(ctx);
+      std::snprintf(text, sizeof text,
+                    "Finding Matching Lines(%d) - Start Line = %d UpTo Line = %d .", ctx.PairIndex,
+                    ctx.newInput.WinStart + 1, ctx.newInput.WinStart + ctx.newInput.WinLast);
+      host.ShowStatus(text);
+      ctx.ToggleBusy();
+      host.LetEventsRun();
+      MatchWindow(ctx);
+    }
+
+    host.ShowStatus("Generating Report   " + FileNamesText(ctx));
+    host.LetEventsRun();
+    ctx.ToggleBusy();
+    ReportWindow(ctx);
+    pair.ListingPass = 0;
+    if (run.DpActive) {
+      DpRestoreCarry(ctx, ctx.newInput, ctx.newInput.WinCount + 1);
+      DpRestoreCarry(ctx, ctx.oldInput, ctx.oldInput.WinCount + 1);
+    }
+
+    if (pair.Finished)
+      ctx.HideBusy();
+    else if (host.FmvlChecked())
+      pair.MovedSubOptimal = 1;
+    ctx.newInput.LinesDone += ctx.newInput.WinCount;
+    ctx.oldInput.LinesDone += ctx.oldInput.WinCount;
+  }
+}
+
+void ReleasePair(RunContext& ctx, PairState& state) {
+  if (!state.setUp) return;
+  for (InputFile* input : {&ctx.newInput, &ctx.oldInput}) {
+    input->ReadBuf.reset();
+    input->LineBuf.reset();
+    input->Handle.reset();
+  }
+  if (!ctx.pair.Binary) {
+    ctx.newTable.Clear();
+    ctx.oldTable.Clear();
+  }
+  state.setUp = false;
+}
+
+void ChooseEndMessage(RunContext& ctx) {
+  const CompareRun& run = ctx.run;
+  const std::int64_t changes = std::int64_t{run.TotReformats} + run.TotInserts + run.TotDeletes;
+  const std::int64_t processed =
+      std::int64_t{run.TotNewLines} + run.TotOldLines + run.TotNewBinBytes + run.TotOldBinBytes;
+  if (ctx.RunAborted)
+    ctx.EndMessage = kMsgFault;
+  else if (ctx.host.HaltRequested())
+    ctx.EndMessage = kMsgHalt;
+  else if (ctx.pair.CcolError)
+    ctx.EndMessage = kMsgCcolError;
+  else if (changes > 0 || run.MaxReturnCode == 1)
+    ctx.EndMessage = kMsgDifferences;
+  else if (processed == 0)
+    ctx.EndMessage = kMsgNothingCompared;
+  else if (run.DpActive || run.Icas || run.Rovr || run.Ccol)
+    ctx.EndMessage = kMsgFilteredEquivalent;
+  else
+    ctx.EndMessage = kMsgEquivalent;
+}
+
+}  // namespace
 
 RunResult RunCompare(RunContext& ctx) {
-  ctx.EndMessage = kMsgEquivalent;
-  return {ctx.EndMessage, 0};
+  ctx.RunAborted = 0;
+  ctx.OutputLineCount = 0;
+  ctx.PairCount = static_cast<std::int32_t>(ctx.inputs.NewPairNames.size());
+  ctx.summaries.clear();
+  if (ctx.PairCount == 0) {
+    // Nothing to set up: the end message must not read the records of an earlier run.
+    ctx.run = CompareRun{};
+    ctx.pair = PairControl{};
+  }
+  PairState state;
+  try {
+    for (std::int32_t index = 0; index < ctx.PairCount; ++index) {
+      ctx.PairIndex = index;
+      SetUpPair(ctx, state);
+      if (ctx.pair.ReturnCode != 0 || ctx.host.HaltRequested()) {
+        ReleasePair(ctx, state);
+        break;
+      }
+      if (ctx.pair.Binary) {
+        if (!ctx.run.Txfo) {
+          CompareBinaryPair(ctx, state);
+          ReportWindow(ctx);
+        } else {
+          ++ctx.run.BinaryOmitted;
+          // The last pair still reports, so that the run's summary is written.
+          if (index + 1 == ctx.PairCount) ReportWindow(ctx);
+        }
+      } else if (ctx.pair.EqualStamps) {
+        ctx.pair.Finished = 1;
+        ReportWindow(ctx);
+      } else {
+        CompareTextPair(ctx);
+      }
+      ReleasePair(ctx, state);
+    }
+  } catch (...) {
+    // The one place that catches everything: any fault inside a pair ends the run.
+    ReleasePair(ctx, state);
+    ctx.newInput.Handle.reset();
+    ctx.oldInput.Handle.reset();
+    ctx.RunAborted = 1;
+  }
+
+  ChooseEndMessage(ctx);
+  RunResult result{ctx.EndMessage.substr(0, kEndMessageLimit), ctx.RunAborted ? 8 : 0};
+  ctx.MainReport.Add(ctx.EndMessage);
+  if (ctx.run.Sbsl) ctx.OldSideReport.Add(ctx.EndMessage);
+  ctx.summaries.clear();
+  return result;
 }
-void FinishPair(RunContext&) {}
+
+void FinishPair(RunContext& ctx) {
+  PairSummary& summary = ctx.summaries.at(static_cast<std::size_t>(ctx.PairIndex));
+  PairControl& pair = ctx.pair;
+  CompareRun& run = ctx.run;
+  if (pair.Differs) {
+    summary.Changed = 1;
+    ++run.ChangedPairs;
+  }
+  if (summary.Binary) {
+    run.TotNewBinBytes += pair.NewBinSize;
+    run.TotOldBinBytes += pair.OldBinSize;
+    summary.NewBinSize = pair.NewBinSize;
+    summary.OldBinSize = pair.OldBinSize;
+    ++run.BinaryPairs;
+  } else {
+    pair.TotalChanges = pair.Reformats + pair.Inserts + pair.Deletes - pair.PairedChanges;
+    summary.NewLines = pair.NewLines;
+    summary.OldLines = pair.OldLines;
+    summary.Matches = pair.Matches;
+    summary.Reformats = pair.Reformats;
+    summary.Inserts = pair.Inserts;
+    summary.Deletes = pair.Deletes;
+    summary.NewDp = pair.NewDp;
+    summary.OldDp = pair.OldDp;
+    summary.TotalChanges = pair.TotalChanges;
+    summary.PairedChanges = pair.PairedChanges;
+    summary.MovedLines = pair.MovedLines;
+    run.TotNewLines += pair.NewLines;
+    run.TotOldLines += pair.OldLines;
+    run.TotMatches += pair.Matches;
+    run.TotReformats += pair.Reformats;
+    run.TotInserts += pair.Inserts;
+    run.TotDeletes += pair.Deletes;
+    run.TotNewDp += pair.NewDp;
+    run.TotNewPartDp += pair.NewPartDp;
+    run.TotOldDp += pair.OldDp;
+    run.TotOldPartDp += pair.OldPartDp;
+    run.TotChanges += pair.TotalChanges;
+    run.TotMoved += pair.MovedLines;
+    run.TotPairedChanges += pair.PairedChanges;
+  }
+  run.MaxReturnCode = std::max(run.MaxReturnCode, pair.ReturnCode);
+}
 
 }  // namespace trelmox

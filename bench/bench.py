@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Times trelmox-cli against the tools users compare files with today (GNU diff, cmp).
+
+Every case runs each tool several times on the same inputs, in the same run, and prints the
+median wall time, the peak resident memory of the child, and the ratio Trelmox / reference.
+Inputs are generated from a fixed seed, so two runs of this script time the same bytes.
+Called by bench/run.sh, which builds the Release binary first.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import gen_inputs  # noqa: E402
+
+
+def measure(argv, cwd=None):
+    """Runs argv with standard output thrown away; gives (wall seconds, peak RSS KiB, exit code)."""
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    start = time.perf_counter()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            if cwd:
+                os.chdir(cwd)
+            os.dup2(devnull, 1)
+            os.execvp(argv[0], argv)
+        finally:
+            os._exit(127)
+    _, status, usage = os.wait4(pid, 0)
+    wall = time.perf_counter() - start
+    os.close(devnull)
+    return wall, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+
+
+def timed(argv, repeats, ok_codes=(0, 1)):
+    """Median wall time and largest peak memory over `repeats` runs after one warm-up run."""
+    measure(argv)  # page cache and dynamic loader warm-up; not counted
+    walls, peaks = [], []
+    for _ in range(repeats):
+        wall, peak, code = measure(argv)
+        if code not in ok_codes:
+            raise RuntimeError(f"{' '.join(argv)} exited with {code}")
+        walls.append(wall)
+        peaks.append(peak)
+    return statistics.median(walls), max(peaks)
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.cli = os.path.abspath(args.cli)
+        self.work = tempfile.mkdtemp(prefix="trelmox-bench-", dir=args.tmp)
+        self.failures = []
+        self.results = []
+
+    def trelmox(self, listing, new, old, *extra):
+        return [self.cli, "-q", "-l", listing, "--report", "/dev/null", *extra, new, old]
+
+    def path(self, *names):
+        return os.path.join(self.work, *names)
+
+    def compare(self, name, ours, theirs, ref_name, target=None, mem_target_mb=None):
+        t_ours, m_ours = timed(ours, self.args.repeats)
+        t_ref, m_ref = timed(theirs, self.args.repeats)
+        ratio = t_ours / t_ref if t_ref > 0 else float("inf")
+        verdict = ""
+        if target is not None:
+            verdict = "ok" if ratio <= target else f"OVER target {target}"
+        if mem_target_mb is not None and m_ours > mem_target_mb * 1024:
+            verdict += f" MEMORY over {mem_target_mb} MB"
+        if "OVER" in verdict:
+            self.failures.append(name)
+        print(f"{name:<34} trelmox {t_ours:8.3f} s {m_ours / 1024:8.1f} MB | "
+              f"{ref_name:<10} {t_ref:8.3f} s {m_ref / 1024:8.1f} MB | "
+              f"ratio {ratio:6.2f}  {verdict}", flush=True)
+        self.results.append((name, t_ours, m_ours, t_ref, m_ref, ratio))
+        return t_ours
+
+    def text_pair(self, lines):
+        new, old = self.path(f"new{lines}.txt"), self.path(f"old{lines}.txt")
+        if not os.path.exists(new):
+            gen_inputs.write_text_pair(new, old, lines, 1.0, self.args.seed)
+        return new, old
+
+    def case1(self):
+        new, old = self.text_pair(self.args.lines)
+        self.compare(f"1 text {self.args.lines} lines Delta", self.trelmox("Delta", new, old),
+                     ["diff", old, new], "diff", 0.5, 64)
+
+    def case2(self):
+        new, old = self.text_pair(self.args.lines)
+        self.compare(f"2 text {self.args.lines} lines Chng", self.trelmox("Chng", new, old),
+                     ["diff", "-U", "6", old, new], "diff -U 6", 0.7)
+
+    def case3(self):
+        new, old = self.path("same_new.txt"), self.path("same_old.txt")
+        gen_inputs.write_same_pair(new, old, self.args.lines, self.args.seed)
+        self.compare(f"3 identical {self.args.lines} lines", self.trelmox("Delta", new, old),
+                     ["cmp", old, new], "cmp", 2.0)
+        os.remove(new)
+        os.remove(old)
+
+    def case4(self):
+        new, old = self.path("new.bin"), self.path("old.bin")
+        gen_inputs.write_binary_pair(new, old, self.args.binary_size, self.args.seed)
+        mb = self.args.binary_size / (1 << 20)
+        self.compare(f"4 binary {mb:.0f} MiB, last byte", self.trelmox("Delta", new, old),
+                     ["cmp", old, new], "cmp", 1.1)
+        os.remove(new)
+        os.remove(old)
+
+    def case5(self):
+        new, old = self.path("dir_new"), self.path("dir_old")
+        gen_inputs.write_dirs(new, old, self.args.files, 5.0, self.args.seed)
+        self.compare(f"5 dirs {self.args.files} files Ovsum",
+                     self.trelmox("Ovsum", new, old, *self.args.dir_flags),
+                     ["diff", "-rq", old, new], "diff -rq", 1.0)
+        shutil.rmtree(new)
+        shutil.rmtree(old)
+
+    def case6(self):
+        if shutil.which("npm") is None or shutil.which("tar") is None:
+            print("6 npm package: skipped (npm is not installed)")
+            return
+        sides = []
+        for spec in self.args.npm:
+            dest = self.path("npm", spec.replace("/", "_"))
+            os.makedirs(dest, exist_ok=True)
+            try:
+                out = subprocess.run(["npm", "pack", "--silent", spec], cwd=dest, check=True,
+                                     capture_output=True, text=True, timeout=300).stdout
+                tarball = out.strip().splitlines()[-1]
+                subprocess.run(["tar", "xzf", tarball], cwd=dest, check=True)
+            except (subprocess.SubprocessError, IndexError, OSError) as e:
+                print(f"6 npm package: skipped (npm pack {spec} failed: {e})")
+                return
+            sides.append(os.path.join(dest, "package"))
+        new_root, old_root = sides[0], sides[1]
+        largest = max(
+            (os.path.relpath(os.path.join(d, f), new_root) for d, _, fs in os.walk(new_root)
+             for f in fs),
+            key=lambda rel: os.path.getsize(os.path.join(new_root, rel)))
+        if not os.path.exists(os.path.join(old_root, largest)):
+            print(f"6 npm package: skipped ({largest} is missing from {self.args.npm[1]})")
+            return
+        folder = os.path.dirname(largest)
+        new_dir, old_dir = os.path.join(new_root, folder), os.path.join(old_root, folder)
+        self.compare(f"6 npm dir {folder or '.'} Delta",
+                     self.trelmox("Delta", new_dir, old_dir, *self.args.dir_flags),
+                     ["diff", "-r", old_dir, new_dir], "diff -r")
+        size_mb = os.path.getsize(os.path.join(new_root, largest)) / 1e6
+        self.compare(f"6 npm {os.path.basename(largest)} {size_mb:.1f} MB",
+                     self.trelmox("Delta", os.path.join(new_root, largest),
+                                  os.path.join(old_root, largest)),
+                     ["diff", os.path.join(old_root, largest), os.path.join(new_root, largest)],
+                     "diff")
+
+    def growth(self):
+        sizes = self.args.growth_sizes
+        times = []
+        for lines in sizes:
+            new, old = self.text_pair(lines)
+            t, m = timed(self.trelmox("Delta", new, old), self.args.repeats)
+            times.append(t)
+            print(f"growth {lines:>9} lines: {t:8.3f} s {m / 1024:8.1f} MB", flush=True)
+        for k in range(1, len(sizes)):
+            size_ratio = sizes[k] / sizes[k - 1]
+            time_ratio = times[k] / times[k - 1] if times[k - 1] > 0 else float("inf")
+            ok = time_ratio <= 1.3 * size_ratio
+            if not ok:
+                self.failures.append(f"growth {sizes[k]}")
+            print(f"growth {sizes[k - 1]} -> {sizes[k]}: size x{size_ratio:.1f}, "
+                  f"time x{time_ratio:.2f}  {'ok' if ok else 'OVER 1.3x linear'}", flush=True)
+
+    def run(self):
+        cases = {1: self.case1, 2: self.case2, 3: self.case3, 4: self.case4, 5: self.case5,
+                 6: self.case6, 7: self.growth}
+        chosen = self.args.case or sorted(cases)
+        print(f"inputs under {self.work} (seed {self.args.seed}), median of "
+              f"{self.args.repeats} runs after one warm-up", flush=True)
+        try:
+            for n in chosen:
+                try:
+                    cases[n]()
+                except RuntimeError as e:
+                    print(f"case {n}: FAILED: {e}", flush=True)
+                    self.failures.append(f"case {n}")
+        finally:
+            if not self.args.keep:
+                shutil.rmtree(self.work, ignore_errors=True)
+        if self.failures:
+            print("not within target: " + ", ".join(self.failures))
+        return 1 if self.failures else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--cli", required=True, help="the trelmox-cli binary")
+    parser.add_argument("--case", type=int, action="append",
+                        help="run only this case (1-6, 7 the growth check); may repeat")
+    parser.add_argument("--quick", action="store_true", help="small sizes, for a smoke run")
+    parser.add_argument("--repeats", type=int)
+    parser.add_argument("--lines", type=int)
+    parser.add_argument("--binary-size", type=int, help="bytes of each binary file (1 GiB)")
+    parser.add_argument("--files", type=int)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--tmp", default=None, help="where the inputs are generated")
+    parser.add_argument("--keep", action="store_true", help="keep the generated inputs")
+    parser.add_argument("--npm", nargs=2, metavar=("NEW", "OLD"),
+                        default=["typescript@5.4.5", "typescript@5.3.3"],
+                        help="the two package versions of case 6")
+    parser.add_argument("--dir-flag", dest="dir_flags", action="append", default=None,
+                        help="extra trelmox-cli arguments for the directory cases")
+    args = parser.parse_args()
+    quick = args.quick
+    args.repeats = args.repeats or (3 if quick else 5)
+    args.lines = args.lines or (20000 if quick else 1000000)
+    args.binary_size = args.binary_size or ((16 << 20) if quick else (1 << 30))
+    args.files = args.files or (300 if quick else 10000)
+    args.growth_sizes = [10000, 40000] if quick else [100000, 1000000, 4000000]
+    if args.dir_flags is None:
+        args.dir_flags = ["-t", "2"]
+    return Bench(args).run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Report stability: runs trelmox-cli over a fixed corpus with a fixed set of options and compares
+# every report byte for byte with the stored one under bench/golden/, so an optimisation that
+# changes a report shows up at once. The corpus is copied to a fixed path with fixed stamps,
+# because the pair headers show both. With --update the stored reports are written anew.
+# Usage: bench/check_reports.sh [--update] [path to trelmox-cli]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+update=0
+if [ "${1:-}" = "--update" ]; then update=1; shift; fi
+cli=${1:-}
+if [ -z "$cli" ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DTRELMOX_BUILD_GUI=OFF >/dev/null
+  cmake --build build-bench -j "${TRELMOX_JOBS:-8}" --target trelmox-cli >/dev/null
+  cli=build-bench/cli/trelmox-cli
+fi
+cli=$(realpath "$cli")
+golden=$PWD/bench/golden
+export LC_ALL=C TZ=UTC
+
+# A fixed path, so that the file names in the headers are the same on every machine.
+work=/tmp/trelmox-golden
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$golden/corpus/new" "$golden/corpus/old" "$work/"
+python3 - "$work" <<'PY'
+import sys
+sys.path.insert(0, "bench")
+import gen_inputs
+# Two windows and more: too large to store, so made from a fixed seed.
+gen_inputs.write_text_pair(f"{sys.argv[1]}/new/windows.txt", f"{sys.argv[1]}/old/windows.txt",
+                           18000, 0.3, 12)
+PY
+find "$work" -type f -exec touch -d '2024-03-05 06:07:08' {} +
+
+N=$work/new
+O=$work/old
+# name|arguments (one case a line; the report goes to <name>.txt)
+cases=$(cat <<CASES
+dir_chng|-t 2 $N $O
+dir_delta|-t 2 -l Delta $N $O
+dir_long|-t 2 -l Long $N $O
+dir_ovsum|-t 2 -l Ovsum -o Inpn $N $O
+dir_chgo|-t 2 -l Ovsum -o Chgo,Txfo $N $O
+source_chng_icas_fmvl_lorl|-l Chng -o Icas,Fmvl,Lorl $N/source.txt $O/source.txt
+source_delta_rovr|-l Delta -o Rovr $N/source.txt $O/source.txt
+source_long_fscl|-l Long -o Fscl $N/source.txt $O/source.txt
+source_ccol|-l Delta -o Ccol --ccol-new 9:40 --ccol-old 9:40 $N/source.txt $O/source.txt
+prog_dcpp_long|-l Long --dp Dcpp -o Xtab --xtab 4 $N/prog.c $O/prog.c
+prog_dcpp_xdpl|-l Chng --dp Dcpp -o Xdpl $N/prog.c $O/prog.c
+prog_sbsl|-l Long -o Sbsl,Lorl $N/prog.c $O/prog.c
+binary|-l Delta $N/data.bin $O/data.bin
+windows_delta|-l Delta $N/windows.txt $O/windows.txt
+windows_chng_fmvl|-l Chng -o Fmvl $N/windows.txt $O/windows.txt
+CASES
+)
+
+out=$work/reports
+mkdir -p "$out"
+while IFS='|' read -r name args; do
+  # shellcheck disable=SC2086
+  status=0
+  "$cli" -q --report "$out/$name.txt" $args >/dev/null 2>"$out/$name.err" || status=$?
+  echo "exit status $status" >>"$out/$name.txt"
+done <<<"$cases"
+
+if [ "$update" = 1 ]; then
+  mkdir -p "$golden/reports"
+  rm -f "$golden/reports"/*.txt
+  cp "$out"/*.txt "$golden/reports/"
+  echo "stored $(ls "$out"/*.txt | wc -l) reports under bench/golden/reports"
+  exit 0
+fi
+if [ ! -d "$golden/reports" ]; then
+  echo "no stored reports yet: run bench/check_reports.sh --update on a known-good build" >&2
+  exit 1
+fi
+failed=0
+for stored in "$golden/reports"/*.txt; do
+  name=$(basename "$stored")
+  if ! cmp -s "$stored" "$out/$name"; then
+    echo "report changed: $name"
+    diff "$stored" "$out/$name" | head -20
+    failed=1
+  fi
+done
+[ "$failed" = 0 ] && echo "all $(ls "$golden/reports"/*.txt | wc -l) reports unchanged"
+exit "$failed"

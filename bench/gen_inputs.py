@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Deterministic inputs for the benchmarks: the same seed always gives the same bytes.
+
+  gen_inputs.py text NEW OLD --lines N [--change-pct P] [--seed S]
+  gen_inputs.py same NEW OLD --lines N [--seed S]
+  gen_inputs.py binary NEW OLD --size BYTES [--seed S]
+  gen_inputs.py dirs NEWDIR OLDDIR --files N [--change-pct P] [--seed S]
+"""
+
+import argparse
+import os
+import random
+
+WORDS = (
+    "alpha beta gamma delta epsilon count index value buffer length offset result status "
+    "record window table entry line total limit start stop first last next prev partner "
+    "match insert delete reform source target report header option filter switch"
+).split()
+TYPES = ("int", "long", "char*", "bool", "size_t", "double", "auto")
+OPS = ("+", "-", "*", "/", "%", "&", "|", "^")
+
+
+def source_line(rng):
+    """One line that looks like program text, about 60 characters on average, rarely repeated."""
+    kind = rng.randrange(10)
+    w = rng.choice
+    n = rng.randrange(100000)
+    if kind < 4:
+        text = f"        {w(TYPES)} {w(WORDS)}_{n % 97} = {w(WORDS)}({w(WORDS)}, {n}) {w(OPS)} {w(WORDS)}.{w(WORDS)};"
+    elif kind < 6:
+        text = f"        if ({w(WORDS)}.{w(WORDS)} > {n}) {{ {w(WORDS)} = {w(WORDS)}_{n % 13}({w(WORDS)}); }}"
+    elif kind < 8:
+        text = f"        // {w(WORDS)} the {w(WORDS)} of every {w(WORDS)} before the {w(WORDS)} {n}"
+    elif kind < 9:
+        text = f"        for (int i = 0; i < {w(WORDS)}_{n % 31}; ++i) {w(WORDS)}[i] = {n};"
+    else:
+        text = f"    }}  // end of {w(WORDS)}_{n} and {w(WORDS)}"
+    return text
+
+
+def reformat(line, rng):
+    """The same non-blank characters with the blanks moved: a reformatted line."""
+    parts = line.split()
+    if len(parts) < 2:
+        return line + "  "
+    cut = rng.randrange(1, len(parts))
+    return " " * rng.randrange(0, 9) + " ".join(parts[:cut]) + "   " + " ".join(parts[cut:])
+
+
+def write_text_pair(new_path, old_path, lines, change_pct, seed):
+    """An old file of `lines` lines and a new one with about change_pct % of the lines changed,
+    inserted, deleted or reformatted, in scattered blocks of 1 to 9 lines."""
+    rng = random.Random(seed)
+    old = [source_line(rng) for _ in range(lines)]
+    new = []
+    mean_block = 5.0
+    # Blocks start on average every mean_gap lines, so that about change_pct % of lines change.
+    mean_gap = max(2.0, mean_block * 100.0 / change_pct) if change_pct > 0 else float("inf")
+    i = 0
+    while i < lines:
+        gap = int(rng.expovariate(1.0 / mean_gap)) if mean_gap != float("inf") else lines
+        new.extend(old[i:i + gap])
+        i += gap
+        if i >= lines:
+            break
+        size = rng.randrange(1, 10)
+        kind = rng.randrange(20)
+        if kind < 8:  # changed lines
+            new.extend(source_line(rng) for _ in range(size))
+            i += size
+        elif kind < 13:  # inserted lines
+            new.extend(source_line(rng) for _ in range(size))
+        elif kind < 18:  # deleted lines
+            i += size
+        else:  # reformatted lines
+            new.extend(reformat(line, rng) for line in old[i:i + size])
+            i += size
+    with open(old_path, "w", newline="\n") as f:
+        f.write("\n".join(old) + "\n")
+    with open(new_path, "w", newline="\n") as f:
+        f.write("\n".join(new) + "\n")
+
+
+def write_same_pair(new_path, old_path, lines, seed):
+    rng = random.Random(seed)
+    text = "\n".join(source_line(rng) for _ in range(lines)) + "\n"
+    for path in (new_path, old_path):
+        with open(path, "w", newline="\n") as f:
+            f.write(text)
+
+
+def write_binary_pair(new_path, old_path, size, seed):
+    """Two files of `size` bytes of noise that differ in their last byte only."""
+    rng = random.Random(seed)
+    chunk = 1 << 20
+    blocks = [rng.randbytes(chunk) for _ in range(8)]
+    with open(new_path, "wb") as fn, open(old_path, "wb") as fo:
+        written = 0
+        k = 0
+        while written < size:
+            block = blocks[k % len(blocks)][: size - written]
+            k += 1
+            written += len(block)
+            if written == size:
+                fn.write(block)
+                fo.write(block[:-1] + bytes([block[-1] ^ 0xFF]))
+            else:
+                fn.write(block)
+                fo.write(block)
+
+
+def write_dirs(new_dir, old_dir, files, change_pct, seed):
+    """Two directories of like-named small text files; change_pct % of the pairs differ."""
+    rng = random.Random(seed)
+    os.makedirs(new_dir, exist_ok=True)
+    os.makedirs(old_dir, exist_ok=True)
+    for n in range(files):
+        lines = [source_line(rng) for _ in range(rng.randrange(20, 80))]
+        old_text = "\n".join(lines) + "\n"
+        if rng.random() * 100.0 < change_pct:
+            at = rng.randrange(len(lines))
+            lines[at] = source_line(rng)
+            if rng.random() < 0.5:
+                lines.insert(rng.randrange(len(lines)), source_line(rng))
+        new_text = "\n".join(lines) + "\n"
+        name = f"f{n:05d}.txt"
+        with open(os.path.join(old_dir, name), "w", newline="\n") as f:
+            f.write(old_text)
+        with open(os.path.join(new_dir, name), "w", newline="\n") as f:
+            f.write(new_text)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("kind", choices=("text", "same", "binary", "dirs"))
+    parser.add_argument("new")
+    parser.add_argument("old")
+    parser.add_argument("--lines", type=int, default=1000000)
+    parser.add_argument("--size", type=int, default=1 << 30)
+    parser.add_argument("--files", type=int, default=10000)
+    parser.add_argument("--change-pct", type=float, default=1.0)
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    if args.kind == "text":
+        write_text_pair(args.new, args.old, args.lines, args.change_pct, args.seed)
+    elif args.kind == "same":
+        write_same_pair(args.new, args.old, args.lines, args.seed)
+    elif args.kind == "binary":
+        write_binary_pair(args.new, args.old, args.size, args.seed)
+    else:
+        write_dirs(args.new, args.old, args.files, args.change_pct, args.seed)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Benchmarks trelmox-cli against GNU diff and cmp: builds Release into build-bench, generates the
+# inputs from a fixed seed under a temporary directory and prints median times, peak memory and
+# ratios. Usage: bench/run.sh [--quick] [--case N]... [--binary-size BYTES] [other bench.py options]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+command -v npm >/dev/null || echo "npm is not installed: case 6 will be skipped" >&2
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DTRELMOX_BUILD_GUI=OFF >/dev/null
+cmake --build build-bench -j "${TRELMOX_JOBS:-8}" --target trelmox-cli
+exec python3 bench/bench.py --cli build-bench/cli/trelmox-cli "$@"

@@ -1,0 +1,194 @@
+// Parsing and checking the command line of trelmox-cli.
+#include "cli/cli_options.h"
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <cstdlib>
+
+#include "engine/run_context.h"
+
+namespace trelmox {
+namespace {
+
+constexpr std::array<const char*, 4> kListTypes = {"Chng", "Delta", "Long", "Ovsum"};
+
+std::string Join(const auto& words, const char* separator) {
+  std::string text;
+  for (const auto& word : words) {
+    if (!text.empty()) text += separator;
+    text += word;
+  }
+  return text;
+}
+
+// A usage error with the valid values, as thrown by the checks below.
+struct UsageError {
+  std::string message;
+};
+
+// Canonical spelling of value among choices, compared without regard to case.
+std::string PickChoice(const std::string& value, const auto& choices, const char* what) {
+  for (const auto& choice : choices)
+    if (SameName(value, choice)) return choice;
+  throw UsageError{std::string("unknown ") + what + " \"" + value +
+                   "\" (valid: " + Join(choices, ", ") + ")"};
+}
+
+void CheckPreferences(const std::string& list, OptionSnapshot* options) {
+  std::vector<std::string> captions;
+  for (const PreferenceBox& box : options->preferences) captions.push_back(box.caption);
+  std::size_t pos = 0;
+  while (pos < list.size()) {
+    std::size_t end = list.find_first_of(" ,", pos);
+    if (end == std::string::npos) end = list.size();
+    std::string word = list.substr(pos, end - pos);
+    pos = end + 1;
+    if (word.empty()) continue;
+    std::string caption = PickChoice(word, captions, "preference keyword");
+    for (PreferenceBox& box : options->preferences)
+      if (box.caption == caption) box.checked = true;
+  }
+}
+
+// One range as the Preferences page takes it: a start column, ":", a stop column or "eol".
+bool IsRange(const std::string& range) {
+  std::size_t colon = range.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  auto positive = [](const std::string& digits) {
+    if (digits.empty() || digits.size() > 9) return false;
+    for (char c : digits)
+      if (c < '0' || c > '9') return false;
+    return std::atoi(digits.c_str()) >= 1;
+  };
+  std::string stop = range.substr(colon + 1);
+  return positive(range.substr(0, colon)) && (SameName(stop, "eol") || positive(stop));
+}
+
+void CheckRanges(const std::string& text, const char* flag, std::string* first,
+                 std::string* second) {
+  std::size_t comma = text.find(',');
+  *first = text.substr(0, comma);
+  *second = comma == std::string::npos ? "" : text.substr(comma + 1);
+  if (!IsRange(*first) || (comma != std::string::npos && !IsRange(*second)))
+    throw UsageError{std::string("malformed column ranges \"") + text + "\" for " + flag +
+                     " (valid: START:STOP or START:eol, optionally a second range after a "
+                     "comma, e.g. \"3:5,8:eol\"; columns from 1)"};
+}
+
+}  // namespace
+
+std::string PreferenceKeywordList() {
+  std::vector<std::string> captions;
+  for (const PreferenceBox& box : DefaultPreferenceBoxes()) captions.push_back(box.caption);
+  return Join(captions, " ");
+}
+
+CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* cli) {
+  *cli = CliOptions{};
+  OptionSnapshot& options = cli->options;
+  options.dpItemIndex = 0;
+  options.preferences = DefaultPreferenceBoxes();
+
+  CLI::App app{
+      "Compares a new and an old text file, or the files of a new and an old directory, "
+      "line by line, and writes the compare report.",
+      "trelmox-cli"};
+  std::string listType = "Chng", keywords, dpCode = "None", udcEmbedded = "No", subc, xtab;
+  std::string ccolNew = "1:eol", ccolOld = "1:eol";
+  std::vector<std::string> pairTexts;
+  app.add_option("NEW", cli->newInput, "new file or directory")->required();
+  app.add_option("OLD", cli->oldInput, "old file or directory")->required();
+  app.add_option("-l,--list-type", listType, "Chng (default), Delta, Long or Ovsum");
+  app.add_option("-o,--options", keywords,
+                 "preference keywords, any letter case, separated by blanks or commas: " +
+                     PreferenceKeywordList());
+  app.add_option("--dp", dpCode, "don't-process code: " + Join(kDpCodes, ", "));
+  app.add_option("--udc-tag", options.udcTag, "Dudc leading comment tag (default \"#\")");
+  app.add_option("--udc-embedded", udcEmbedded, "Dudc tag also after source text: Yes or No");
+  app.add_option("--subc", subc, "Subc replacement character (default \".\")");
+  app.add_option("--xtab", xtab, "Xtab tab width, 1 to 8 (default 4)");
+  app.add_option("--ccol-new", ccolNew, "Ccol ranges of the new file, e.g. \"3:5,8:eol\"");
+  app.add_option("--ccol-old", ccolOld, "Ccol ranges of the old file (default \"1:eol\")");
+  app.add_option("-t,--compare-type", cli->compareType,
+                 "1 two files, 2 all like-named files, 3 selected like-named files, 4 selected "
+                 "pairs (default: 2 for two directories, else 1)");
+  app.add_option("--mask", cli->mask,
+                 "wildcard patterns separated by \";\" for the directory listings (default "
+                 "\"*.*\")");
+  app.add_option("--select", cli->selectNames, "type 3: a like-named file to compare (repeatable)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--pair", pairTexts, "type 4: a pair NEW:OLD of file names (repeatable)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--settings", cli->settingsFile, "settings file to take the options from");
+  app.add_option("--report", cli->reportFile, "write the report there instead of standard output");
+  app.add_option("--old-report", cli->oldReportFile, "with Sbsl, write the old-side report there");
+  app.add_flag("-q,--quiet", cli->quiet, "no progress");
+  app.set_version_flag("--version", std::string("trelmox-cli ") + TRELMOX_VERSION,
+                       "show the version");
+
+  CliParseOutcome outcome;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    outcome.out = std::string(e.what()) + "\n";
+    return outcome;
+  } catch (const CLI::CallForHelp&) {
+    outcome.out = app.help();
+    return outcome;
+  } catch (const CLI::ParseError& e) {
+    outcome.exitCode = 2;
+    outcome.error = e.what();
+    return outcome;
+  }
+  try {
+    options.listType = PickChoice(listType, kListTypes, "listing type");
+    CheckPreferences(keywords, &options);
+    std::string code = PickChoice(dpCode, kDpCodes, "Dp code");
+    for (std::size_t i = 0; i < kDpCodes.size(); ++i)
+      if (code == kDpCodes[i]) options.dpItemIndex = static_cast<int>(i);
+    options.udcEmbedded =
+        PickChoice(udcEmbedded, std::array<const char*, 2>{"Yes", "No"}, "--udc-embedded value");
+    if (options.udcTag.empty()) throw UsageError{"empty --udc-tag (valid: one or more characters)"};
+    if (app.count("--subc") != 0) {
+      if (subc.size() != 1)
+        throw UsageError{"--subc \"" + subc + "\" is not one character (valid: one character)"};
+      options.subcText = "\"" + subc + "\"";
+    }
+    if (app.count("--xtab") != 0) {
+      if (xtab.size() != 1 || xtab[0] < '1' || xtab[0] > '8')
+        throw UsageError{"--xtab \"" + xtab + "\" is not a tab width (valid: 1 to 8)"};
+      options.xtabText = xtab;
+    }
+    CheckRanges(ccolNew, "--ccol-new", &options.ccolNew1, &options.ccolNew2);
+    CheckRanges(ccolOld, "--ccol-old", &options.ccolOld1, &options.ccolOld2);
+    if (app.count("--compare-type") != 0 && (cli->compareType < 1 || cli->compareType > 4))
+      throw UsageError{"unknown compare type " + std::to_string(cli->compareType) +
+                       " (valid: 1, 2, 3, 4)"};
+    for (const std::string& text : pairTexts) {
+      std::size_t colon = text.find(':');
+      if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+        throw UsageError{"--pair \"" + text +
+                         "\" is not NEW:OLD (valid: two file names joined "
+                         "by \":\")"};
+      cli->pairs.push_back({text.substr(0, colon), text.substr(colon + 1)});
+    }
+    bool sbsl = false;
+    for (const PreferenceBox& box : options.preferences)
+      if (box.caption == "Sbsl") sbsl = box.checked;
+    if (!cli->oldReportFile.empty() && !sbsl)
+      throw UsageError{"--old-report needs the Sbsl keyword in --options"};
+    if (cli->mask.empty()) cli->mask = kDefaultMask;
+  } catch (const UsageError& e) {
+    outcome.exitCode = 2;
+    outcome.error = e.message;
+    return outcome;
+  }
+  for (const PreferenceBox& box : options.preferences)
+    if (box.caption == "Fmvl") options.fmvlLive = box.checked;
+  outcome.run = true;
+  return outcome;
+}
+
+}  // namespace trelmox

@@ -1,0 +1,161 @@
+// Fuzz target: a whole compare run of two files cut from the fuzzer's bytes, with random options
+// and listing type, through the real driver over an in-memory file system. Checks what a user
+// relies on: matched pairs never cross and name each other, matched lines have equal compare
+// texts, every line is counted exactly once, no report line is longer than 132 characters, the
+// end message fits and no run ends in the fault message.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/run_context.h"
+#include "fuzz/fuzz_support.h"
+#include "run/driver.h"
+#include "tests/mem_env.h"
+
+namespace trelmox::fuzz {
+namespace {
+
+constexpr const char* kListTypes[] = {"Chng", "Delta", "Long", "Ovsum"};
+
+void CheckMatchedWindow(const RunContext& ctx) {
+  const int newCount = ctx.newInput.WinCount;
+  const int oldCount = ctx.oldInput.WinCount;
+  FUZZ_CHECK(newCount >= 0 && newCount < kWindowLineLimit);
+  FUZZ_CHECK(oldCount >= 0 && oldCount < kWindowLineLimit);
+  int lastPartner = 0;
+  for (int i = 1; i <= newCount; ++i) {
+    const LineEntry& e = ctx.newTable[i];
+    std::string where = "new line " + std::to_string(i);
+    if (e.Matched) {
+      FUZZ_CHECK(!e.Moved, where + " matched and moved");
+      FUZZ_CHECK(e.Partner >= 1 && e.Partner <= oldCount, where + " partner out of window");
+      FUZZ_CHECK(e.Partner > lastPartner, where + " crosses an earlier pair");
+      lastPartner = e.Partner;
+      const LineEntry& o = ctx.oldTable[e.Partner];
+      FUZZ_CHECK(o.Matched && o.Partner == i, where + " partner does not name it");
+      FUZZ_CHECK(!e.DpLine && !o.DpLine, where + " Dp line matched");
+      FUZZ_CHECK(e.CmpLen == o.CmpLen && std::memcmp(e.Text, o.Text, e.CmpLen) == 0,
+                 where + " matched to a different compare text");
+    }
+    if (e.Moved) {
+      FUZZ_CHECK(e.Partner >= 1 && e.Partner <= oldCount, where + " moved partner");
+      const LineEntry& o = ctx.oldTable[e.Partner];
+      FUZZ_CHECK(o.Moved && !o.Matched && o.Partner == i, where + " moved partner asymmetric");
+    }
+  }
+  int matchedOld = 0, matchedNew = 0;
+  for (int i = 1; i <= newCount; ++i) matchedNew += ctx.newTable[i].Matched;
+  for (int j = 1; j <= oldCount; ++j) {
+    const LineEntry& o = ctx.oldTable[j];
+    if (!o.Matched) continue;
+    ++matchedOld;
+    FUZZ_CHECK(o.Partner >= 1 && o.Partner <= newCount, "old partner out of window");
+    FUZZ_CHECK(ctx.newTable[o.Partner].Matched && ctx.newTable[o.Partner].Partner == j,
+               "old partner asymmetric");
+  }
+  FUZZ_CHECK(matchedOld == matchedNew, "matched counts of the two sides differ");
+}
+
+void SetBox(OptionSnapshot& options, const char* caption, bool on) {
+  for (PreferenceBox& box : options.preferences)
+    if (box.caption == caption) box.checked = on;
+}
+
+}  // namespace
+}  // namespace trelmox::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace trelmox;
+  using namespace trelmox::fuzz;
+  ByteSource in(data, size);
+  const std::uint8_t b0 = in.Byte();
+  const std::uint16_t prefs = in.Word();
+  const std::uint8_t b3 = in.Byte();
+  const std::uint8_t b4 = in.Byte();
+  const std::uint16_t split = in.Word();
+  std::string bytes = in.Rest();
+  const std::size_t cut = bytes.empty() ? 0 : split % (bytes.size() + 1);
+  const std::string newBytes = bytes.substr(0, cut);
+  const std::string oldBytes = bytes.substr(cut);
+
+  FuzzHost host;
+  MemEnv env;
+  MemFileData& newFile = env.AddFile("/n/f.txt", newBytes);
+  MemFileData& oldFile = env.AddFile("/o/f.txt", oldBytes);
+  if (b4 & 1) oldFile.dosStamp = newFile.dosStamp + 1;
+  const bool twoPairs = b0 & 64;
+  if (twoPairs) {
+    env.AddFile("/n/g.txt", oldBytes);
+    env.AddFile("/o/g.txt", newBytes);
+  }
+
+  RunContext ctx(host);
+  ctx.env = &env;
+  OptionSnapshot& options = ctx.options;
+  options.listType = kListTypes[b0 & 3];
+  options.dpItemIndex = ((b0 >> 2) & 15) % 11;
+  // Every preference but Ccol from one bit each, in panel order.
+  int bit = 0;
+  for (PreferenceBox& box : options.preferences) {
+    if (box.caption == "Ccol") continue;
+    box.checked = (prefs >> bit++) & 1;
+  }
+  options.xtabText = std::to_string(1 + b3 % 8);
+  options.subcText = std::string("\"") + static_cast<char>('!' + (b3 >> 3) % 90) + "\"";
+  if (b0 & 128) {
+    SetBox(options, "Ccol", true);
+    const int start = 1 + (b4 >> 1) % 8;
+    options.ccolNew1 = options.ccolOld1 =
+        std::to_string(start) + ":" + ((b4 & 32) ? "eol" : std::to_string(start + b3 % 20));
+    options.ccolNew2 = options.ccolOld2 = "";
+  }
+  for (const PreferenceBox& box : options.preferences)
+    if (box.caption == "Fmvl") options.fmvlLive = host.fmvl = box.checked;
+  host.udcTag = "#";
+  host.udcEmbedded = (b4 & 64) ? "Yes" : "No";
+
+  ctx.inputs.NewInputDir = "/n";
+  ctx.inputs.OldInputDir = "/o";
+  ctx.inputs.NewPairNames = {"f.txt"};
+  ctx.inputs.OldPairNames = {"f.txt"};
+  if (twoPairs) {
+    ctx.inputs.NewPairNames.push_back("g.txt");
+    ctx.inputs.OldPairNames.push_back("g.txt");
+  }
+
+  host.onStatus = [&ctx](std::string_view text) {
+    // The report status comes after the window is matched and before the listing reads it.
+    if (text.rfind("Generating Report", 0) == 0) CheckMatchedWindow(ctx);
+  };
+  RunResult result = RunCompare(ctx);
+
+  FUZZ_CHECK(result.message != kMsgFault, "the run ended in the fault message");
+  FUZZ_CHECK(result.returnCode == 0);
+  FUZZ_CHECK(result.message.size() <= static_cast<std::size_t>(kEndMessageLimit));
+  for (const ReportList* list : {&ctx.MainReport, &ctx.OldSideReport})
+    for (const std::string& line : list->Lines())
+      FUZZ_CHECK(line.size() <= static_cast<std::size_t>(kReportLineLimit),
+                 "report line of " + std::to_string(line.size()) + " characters: " + line);
+
+  const CompareRun& run = ctx.run;
+  if (ctx.pair.CcolError) return 0;
+  FUZZ_CHECK(run.TotMatches + run.TotReformats + run.TotInserts + run.TotNewDp == run.TotNewLines,
+             "new lines not each counted once");
+  FUZZ_CHECK(run.TotMatches + run.TotReformats + run.TotDeletes + run.TotOldDp == run.TotOldLines,
+             "old lines not each counted once");
+  FUZZ_CHECK(run.TotPairedChanges <= std::min(run.TotInserts, run.TotDeletes), "PairedChanges");
+  FUZZ_CHECK(run.TotMoved <= run.TotDeletes, "moved lines are deleted lines too");
+  if (!ctx.pair.Binary && ctx.pair.Finished && !twoPairs && !ctx.pair.EqualStamps) {
+    const bool ieof = run.Ieof;
+    FUZZ_CHECK(run.TotNewLines == static_cast<int>(ModelLines(newBytes, ieof).size()),
+               "new lines processed");
+    FUZZ_CHECK(run.TotOldLines == static_cast<int>(ModelLines(oldBytes, ieof).size()),
+               "old lines processed");
+    if (ModelLines(newBytes, ieof) == ModelLines(oldBytes, ieof))
+      FUZZ_CHECK(run.TotInserts + run.TotDeletes + run.TotReformats == 0, "equal files differ");
+  }
+  if (ctx.pair.Binary && !ctx.pair.EqualStamps && !run.Txfo && !twoPairs)
+    FUZZ_CHECK(ctx.pair.Differs == (newBytes != oldBytes), "binary compare");
+  return 0;
+}

@@ -1,0 +1,457 @@
+// The Start sequence's checks and the pair lists of the four compare types.
+#include "run/pairing.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/dir_list.h"
+
+namespace trelmox {
+namespace {
+
+constexpr const char* kMsgInvalidFileNames =
+    "The specified New and/or Old file names are invalid file names.";
+constexpr const char* kMsgInvalidCompareType =
+    "Invalid \"Compare Type\". Reselect again from the \"Compare Type\" ComboBox.";
+constexpr const char* kMsgInvalidDirNames =
+    "Invalid New and/or Old Directory names specified Use the Select Dir Tab to select a valid "
+    "Dir Name.";
+constexpr const char* kMsgInvalidNewFile = "Invalid Full New Input File Name specified.";
+constexpr const char* kMsgInvalidOldFile = "Invalid Full Old Input File Name specified.";
+constexpr const char* kMsgInvalidNewDirName = "Invalid New Input File Directory Name specified.";
+constexpr const char* kMsgInvalidOldDirName = "Invalid Old Input File Directory Name specified.";
+constexpr const char* kMsgNoPairsRun =
+    "No paired (same name) new/old filenames are found.\r\nSelect another directory pair.";
+constexpr const char* kMsgNoPairsList =
+    "No paired (same name) new/old filenames are found.\rSelect another directory pair";
+constexpr const char* kMsgNoCommonNames =
+    "New and Old Input File Directories have no common named files. \r Respecify Directories or "
+    "use a different filter mask.";
+constexpr const char* kMsgNothingSelected =
+    "No paired filenames have been selected.\r\nHighlight one or more Like Named Paired File and "
+    "repeat.";
+constexpr const char* kMsgInvalidNewDir = "Invalid New Input File Directory specified.";
+constexpr const char* kMsgInvalidOldDir = "Invalid Old Input File Directory specified.";
+constexpr const char* kMsgNewDirEmpty =
+    "New Input File Directory has no files to compare. \r Respecify the New Directory Name";
+constexpr const char* kMsgOldDirEmpty =
+    "Old Input File Directory has no files to compare. \r Respecify the Old Directory Name";
+constexpr const char* kMsgNoPairsSelected =
+    "No paired filenames have been selected.\r\nHighlight one or more Like Named Paired "
+    "Files,\r\n and \"Select New-Old Pair\" button to transfer components to \"Selected List\".";
+
+// The like-named walk lets the window breathe every 60 old names.
+constexpr int kPairingProgressStep = 60;
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+PairingResult Refuse(std::string message, InputFocus focus = InputFocus::kNone) {
+  PairingResult result;
+  result.status = PairingStatus::kRefused;
+  result.messages.push_back(std::move(message));
+  result.focus = focus;
+  return result;
+}
+
+PairingResult Ready(int compareType) {
+  PairingResult result;
+  result.status = PairingStatus::kReady;
+  result.compareType = compareType;
+  return result;
+}
+
+// The sorted directory list with the shadowed files in their sorted places.
+std::vector<std::string> WithShadowed(const DirFileList& list) {
+  std::vector<std::string> all = list.names;
+  all.insert(all.end(), list.shadowed.begin(), list.shadowed.end());
+  std::stable_sort(all.begin(), all.end(),
+                   [](const std::string& a, const std::string& b) { return NameLess(a, b); });
+  return all;
+}
+
+// Directory part of a full file name, ending in "/"; "./" when the name has none.
+std::string DirectoryPart(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+std::string FileNamePart(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void StartDirectoryRun(const std::string& newDir, const std::string& oldDir, int compareType,
+                       RunInputs* inputs) {
+  *inputs = RunInputs{};
+  inputs->NewInputDir = newDir;
+  inputs->OldInputDir = oldDir;
+  inputs->NewInputText = newDir;
+  inputs->OldInputText = oldDir;
+  inputs->CompareType = compareType;
+}
+
+int CompareTypeOfText(std::string_view text) {
+  for (std::size_t i = 0; i < kCompareTypeItems.size(); ++i)
+    if (text == kCompareTypeItems[i]) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+std::string LowerName(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = FoldAscii(c);
+  return lower;
+}
+
+bool NameLess(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char fa = static_cast<unsigned char>(FoldAscii(a[i]));
+    unsigned char fb = static_cast<unsigned char>(FoldAscii(b[i]));
+    if (fa != fb) return fa < fb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  // Equal but for case: the larger byte (a lower-case letter) first.
+  return a > b;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+bool ListDirFiles(Env& env, const std::string& dir, std::string_view mask, DirFileList* list) {
+  *list = DirFileList{};
+  std::vector<std::string> names;
+  if (!ListFilesByMask(env, dir, mask, &names)) return false;
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return NameLess(a, b); });
+  for (std::string& name : names) {
+    std::string lower = LowerName(name);
+    if (list->realName.count(lower) != 0) {
+      list->shadowed.push_back(std::move(name));
+      continue;
+    }
+    list->names.push_back(lower);
+    list->realName.emplace(std::move(lower), std::move(name));
+  }
+  return true;
+}
+
+PairingResult CheckStartInputs(Env& env, std::string_view compareTypeText,
+                               const std::string& newInput, const std::string& oldInput) {
+  if (compareTypeText.empty()) return PairingResult{};
+  const std::string type(compareTypeText);
+  const int compareType = CompareTypeOfText(compareTypeText);
+  const bool bothFiles = env.FileExists(newInput) && env.FileExists(oldInput);
+  if (bothFiles && compareType != 1) {
+    PairingResult result;
+    result.status = PairingStatus::kAsk;
+    result.messages.push_back("Compare type \"" + type +
+                              "\" is not valid with two full file names. Do you want the "
+                              "\"Compare type\" to be changed to: \"" +
+                              kCompareTypeItems[0] +
+                              "\" -- Yes (Continue with File Compare of two files) or No (Stop "
+                              "the Compare)?");
+    return result;
+  }
+  const bool bothDirs = env.DirectoryExists(newInput) && env.DirectoryExists(oldInput);
+  if (compareType == 1) {
+    if (bothFiles) return Ready(1);
+    if (bothDirs)
+      return Refuse("Compare type \"" + type +
+                    "\" must specify two valid full file names but. you have specified only "
+                    "directory names. Either change the \"Compare Type\" for a directory compare "
+                    "or use the \"Select File\" Tab to help select valid File Names.");
+    return Refuse(kMsgInvalidFileNames);
+  }
+  if (bothDirs) {
+    if (compareType == 0) return Refuse(kMsgInvalidCompareType);
+    return Ready(compareType);
+  }
+  if (env.FileExists(newInput) || env.FileExists(oldInput))
+    return Refuse("The specified Compare type \"" + type +
+                  "\" requires a directory path name without the file name extension. Use the "
+                  "Select Dir Tab to select a valid Dir Name.");
+  return Refuse(kMsgInvalidDirNames);
+}
+
+PairingResult StartFilePair(Env& env, const std::string& newInput, const std::string& oldInput,
+                            RunInputs* inputs) {
+  if (!env.FileExists(newInput)) return Refuse(kMsgInvalidNewFile, InputFocus::kNewInput);
+  if (!env.FileExists(oldInput)) return Refuse(kMsgInvalidOldFile, InputFocus::kOldInput);
+  *inputs = RunInputs{};
+  inputs->NewInputDir = DirectoryPart(newInput);
+  inputs->OldInputDir = DirectoryPart(oldInput);
+  inputs->NewInputText = newInput;
+  inputs->OldInputText = oldInput;
+  inputs->CompareType = 1;
+  inputs->NewPairNames.push_back(FileNamePart(newInput));
+  inputs->OldPairNames.push_back(FileNamePart(oldInput));
+  return Ready(1);
+}
+
+namespace {
+
+// Step 7.1 of the like-named types.
+bool CheckLikeNamedDirs(Env& env, const std::string& newDir, const std::string& oldDir,
+                        PairingResult* refusal) {
+  if (!env.DirectoryExists(newDir)) {
+    *refusal = Refuse(kMsgInvalidNewDirName, InputFocus::kNewInput);
+    return false;
+  }
+  if (!env.DirectoryExists(oldDir)) {
+    *refusal = Refuse(kMsgInvalidOldDirName, InputFocus::kOldInput);
+    return false;
+  }
+  return true;
+}
+
+// Steps 7.3 to 7.5: both listings, then the walk over the old names. Gives the common names in
+// the old directory's order.
+std::vector<std::string> WalkLikeNamed(Env& env, const std::string& newDir,
+                                       const std::string& oldDir, std::string_view mask,
+                                       DirFileList* newFiles, DirFileList* oldFiles,
+                                       RunInputs* inputs, const PairingProgress& progress) {
+  ListDirFiles(env, newDir, mask, newFiles);
+  ListDirFiles(env, oldDir, mask, oldFiles);
+  inputs->NewDirFiles = WithShadowed(*newFiles);
+  inputs->OldDirFiles = WithShadowed(*oldFiles);
+  std::vector<std::string> common;
+  const int oldCount = static_cast<int>(inputs->OldDirFiles.size());
+  for (int i = 0; i < oldCount; ++i) {
+    if ((i + 1) % kPairingProgressStep == 0 && progress) {
+      char status[96];
+      std::snprintf(status, sizeof status, "- Old Dir Num = %d of (%d).", i, oldCount);
+      progress(std::string("Proc Directories ") + status);
+    }
+    const std::string& name = inputs->OldDirFiles[i];
+    // Shadowed names keep their upper-case letters and so are never keys of either list.
+    if (oldFiles->realName.count(name) != 0 && newFiles->realName.count(name) != 0)
+      common.push_back(name);
+  }
+  return common;
+}
+
+}  // namespace
+
+PairingResult BuildAllLikeNamedPairs(Env& env, const std::string& newDir, const std::string& oldDir,
+                                     std::string_view mask, RunInputs* inputs,
+                                     const PairingProgress& progress) {
+  PairingResult refusal;
+  if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
+  StartDirectoryRun(newDir, oldDir, 2, inputs);
+  DirFileList newFiles, oldFiles;
+  std::vector<std::string> common =
+      WalkLikeNamed(env, newDir, oldDir, mask, &newFiles, &oldFiles, inputs, progress);
+  if (common.empty()) return Refuse(kMsgNoPairsRun);
+  for (const std::string& name : common) {
+    inputs->NewPairNames.push_back(newFiles.realName.at(name));
+    inputs->OldPairNames.push_back(oldFiles.realName.at(name));
+  }
+  const auto pairs = static_cast<std::int32_t>(common.size());
+  inputs->UnpairedNewCount = static_cast<std::int32_t>(inputs->NewDirFiles.size()) - pairs;
+  inputs->UnpairedOldCount = static_cast<std::int32_t>(inputs->OldDirFiles.size()) - pairs;
+  inputs->AllLikeNamedRun = 1;
+  return Ready(2);
+}
+
+int FillLikeNamedList(Env& env, const std::string& newDir, const std::string& oldDir,
+                      std::string_view mask, bool sortByExtension, LikeNamedList* list) {
+  *list = LikeNamedList{};
+  ListDirFiles(env, newDir, mask, &list->newFiles);
+  if (!list->newFiles.names.empty()) {
+    ListDirFiles(env, oldDir, mask, &list->oldFiles);
+    for (const std::string& name : list->newFiles.names)
+      if (list->oldFiles.realName.count(name) != 0) list->available.push_back(name);
+  }
+  if (sortByExtension) SortByExtension(&list->available);
+  return static_cast<int>(list->available.size());
+}
+
+void SortByExtension(std::vector<std::string>* names) {
+  auto extension = [](const std::string& name) {
+    std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot);
+  };
+  auto before = [&](const std::string& a, const std::string& b) {
+    std::string_view ea = extension(a), eb = extension(b);
+    if (!SameName(ea, eb)) return NameLess(ea, eb);
+    return !SameName(a, b) && NameLess(a, b);
+  };
+  std::vector<std::string>& list = *names;
+  for (std::size_t i = 0; i + 1 < list.size(); ++i)
+    for (std::size_t j = i + 1; j < list.size(); ++j)
+      if (before(list[j], list[i])) std::swap(list[i], list[j]);
+}
+
+std::vector<std::string> TakeSavedLikeNamedSelection(std::string* saved) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0, semi;
+  while ((semi = saved->find(';', start)) != std::string::npos) {
+    pieces.push_back(LowerName(std::string_view(*saved).substr(start, semi - start)));
+    start = semi + 1;
+  }
+  saved->erase(0, start);
+  return pieces;
+}
+
+void ReconcileLikeNamedSelection(std::vector<std::string>* selected,
+                                 std::vector<std::string>* available) {
+  for (std::size_t i = selected->size(); i-- > 0;) {
+    auto found = std::find_if(available->begin(), available->end(), [&](const std::string& name) {
+      return SameName(name, (*selected)[i]);
+    });
+    if (found == available->end()) {
+      selected->erase(selected->begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      available->erase(found);
+    }
+  }
+}
+
+PairingResult ListLikeNamedForSelection(Env& env, const std::string& newDir,
+                                        const std::string& oldDir, bool reselectRequested,
+                                        RunInputs* inputs, const PairingProgress& progress) {
+  PairingResult refusal;
+  if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
+  StartDirectoryRun(newDir, oldDir, 3, inputs);
+  DirFileList newFiles, oldFiles;
+  if (WalkLikeNamed(env, newDir, oldDir, kDefaultMask, &newFiles, &oldFiles, inputs, progress)
+          .empty())
+    return Refuse(std::string(kMsgNoPairsList) +
+                  (reselectRequested ? " or use a different file filter mask." : "."));
+  return Ready(3);
+}
+
+PairingResult CheckLikeNamedList(int available) {
+  if (available == 0) return Refuse(kMsgNoCommonNames, InputFocus::kNewInput);
+  return Ready(3);
+}
+
+void AddLikeNamedPairs(const LikeNamedList& list, const std::vector<std::string>& selected,
+                       RunInputs* inputs) {
+  for (const std::string& name : selected) {
+    const std::string lower = LowerName(name);
+    auto newName = list.newFiles.realName.find(lower);
+    auto oldName = list.oldFiles.realName.find(lower);
+    if (newName == list.newFiles.realName.end() || oldName == list.oldFiles.realName.end())
+      continue;
+    inputs->NewPairNames.push_back(newName->second);
+    inputs->OldPairNames.push_back(oldName->second);
+  }
+}
+
+PairingResult StartLikeNamedSelection(Env& env, const std::string& newDir,
+                                      const std::string& oldDir, std::string_view mask,
+                                      const std::vector<std::string>& selected, RunInputs* inputs,
+                                      const PairingProgress& progress) {
+  PairingResult result;
+  if (!CheckLikeNamedDirs(env, newDir, oldDir, &result)) return result;
+  // A refusal here is shown, and the dialog is still filled.
+  result = ListLikeNamedForSelection(env, newDir, oldDir, false, inputs, progress);
+  LikeNamedList list;
+  PairingResult listed =
+      CheckLikeNamedList(FillLikeNamedList(env, newDir, oldDir, mask, false, &list));
+  if (listed.status != PairingStatus::kReady) {
+    // Both refusals are shown, one after the other.
+    result.status = PairingStatus::kRefused;
+    result.messages.push_back(listed.messages.front());
+    result.focus = listed.focus;
+    return result;
+  }
+  std::vector<std::string> chosen;
+  for (const std::string& name : selected) chosen.push_back(LowerName(name));
+  std::sort(chosen.begin(), chosen.end(),
+            [](const std::string& a, const std::string& b) { return NameLess(a, b); });
+  ReconcileLikeNamedSelection(&chosen, &list.available);
+  if (chosen.empty()) return Refuse(kMsgNothingSelected);
+  AddLikeNamedPairs(list, chosen, inputs);
+  inputs->LikeNamedDialogOpen = 1;
+  return Ready(3);
+}
+
+std::string PairEntryText(const NamePair& pair) { return pair.newName + " : " + pair.oldName; }
+
+bool SplitPairEntry(std::string_view entry, NamePair* pair) {
+  std::size_t colon = entry.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view before = entry.substr(0, colon), after = entry.substr(colon + 1);
+  // The blank on each side of " : " belongs to the entry's form, not to the names.
+  if (!before.empty()) before.remove_suffix(1);
+  if (!after.empty()) after.remove_prefix(1);
+  pair->newName = std::string(before);
+  pair->oldName = std::string(after);
+  return true;
+}
+
+std::vector<NamePair> TakeSavedPairSelection(std::string* saved) {
+  std::vector<NamePair> pairs;
+  std::size_t start = 0, semi;
+  while ((semi = saved->find(';', start)) != std::string::npos) {
+    NamePair pair;
+    if (SplitPairEntry(std::string_view(*saved).substr(start, semi - start), &pair))
+      pairs.push_back(std::move(pair));
+    start = semi + 1;
+  }
+  saved->erase(0, start);
+  return pairs;
+}
+
+void DropUnlistedPairs(std::vector<NamePair>* pairs, const DirFileList& newFiles,
+                       const DirFileList& oldFiles) {
+  for (std::size_t i = pairs->size(); i-- > 0;) {
+    const NamePair& pair = (*pairs)[i];
+    if (newFiles.realName.count(LowerName(pair.newName)) == 0 ||
+        oldFiles.realName.count(LowerName(pair.oldName)) == 0)
+      pairs->erase(pairs->begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+PairingResult ListPairSelectionFiles(Env& env, const std::string& newDir, const std::string& oldDir,
+                                     std::string_view newMask, std::string_view oldMask,
+                                     bool maskTail, DirFileList* newFiles, DirFileList* oldFiles) {
+  ListDirFiles(env, newDir, newMask, newFiles);
+  ListDirFiles(env, oldDir, oldMask, oldFiles);
+  const char* tail = maskTail ? " or use a different filter mask." : ".";
+  if (newFiles->names.empty()) return Refuse(std::string(kMsgNewDirEmpty) + tail);
+  if (oldFiles->names.empty()) return Refuse(std::string(kMsgOldDirEmpty) + tail);
+  return Ready(4);
+}
+
+void AddListedPairs(const DirFileList& newFiles, const DirFileList& oldFiles,
+                    const std::vector<NamePair>& pairs, RunInputs* inputs) {
+  for (const NamePair& pair : pairs) {
+    auto newName = newFiles.realName.find(LowerName(pair.newName));
+    auto oldName = oldFiles.realName.find(LowerName(pair.oldName));
+    if (newName == newFiles.realName.end() || oldName == oldFiles.realName.end()) continue;
+    inputs->NewPairNames.push_back(newName->second);
+    inputs->OldPairNames.push_back(oldName->second);
+  }
+}
+
+PairingResult StartPairSelection(Env& env, const std::string& newDir, const std::string& oldDir,
+                                 std::string_view newMask, std::string_view oldMask,
+                                 const std::vector<NamePair>& pairs, RunInputs* inputs) {
+  if (!env.DirectoryExists(newDir)) return Refuse(kMsgInvalidNewDir, InputFocus::kNewInput);
+  if (!env.DirectoryExists(oldDir)) return Refuse(kMsgInvalidOldDir, InputFocus::kOldInput);
+  StartDirectoryRun(newDir, oldDir, 4, inputs);
+  DirFileList newFiles, oldFiles;
+  PairingResult listed =
+      ListPairSelectionFiles(env, newDir, oldDir, newMask, oldMask, false, &newFiles, &oldFiles);
+  if (listed.status != PairingStatus::kReady) return listed;
+  AddListedPairs(newFiles, oldFiles, pairs, inputs);
+  // Every pair named a file that is not listed: nothing is left to run.
+  if (inputs->NewPairNames.empty()) return Refuse(kMsgNoPairsSelected);
+  inputs->PairDialogOpen = 1;
+  return Ready(4);
+}
+
+std::string PairDisplayName(const RunInputs& inputs, std::string_view name) {
+  return inputs.CompareType == 1 ? std::string(name) : LowerName(name);
+}
+
+}  // namespace trelmox

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz and runs each one for a fixed number of
+# inputs from its seed corpus (a few seconds each), so a crash or a broken invariant fails here.
+# Usage: scripts/fuzz.sh [RUNS] [TARGET...]   (default 4000 inputs per target, all targets;
+# FUZZ_SECONDS caps each run). A failing input is kept under build-fuzz/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+runs=${1:-4000}
+shift || true
+seconds=${FUZZ_SECONDS:-60}
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTRELMOX_FUZZ=ON -DBUILD_TESTING=OFF -DTRELMOX_BUILD_GUI=OFF >/dev/null
+targets=()
+for source in fuzz/*_fuzz.cpp; do
+  target=$(basename "$source" .cpp)
+  # A target whose unit is not in the tree yet is not configured; leave it out.
+  grep -q "trelmox_add_fuzz_target($target " fuzz/CMakeLists.txt || continue
+  [ "$target" != profile_fuzz ] || [ -e platform/profile_file.h ] || continue
+  targets+=("$target")
+done
+if [ $# -gt 0 ]; then targets=("$@"); fi
+cmake --build build-fuzz -j "${TRELMOX_JOBS:-8}" --target "${targets[@]}"
+
+declare -A max_len=([reader_fuzz]=20000 [compare_fuzz]=20000)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+for target in "${targets[@]}"; do
+  name=${target%_fuzz}
+  mkdir -p "$work/$name"
+  echo "== $target: $runs inputs"
+  # New inputs go to the scratch corpus (first directory); the seeds in the repo stay as they are.
+  if ! build-fuzz/fuzz/"$target" -runs="$runs" -seed=1 -max_total_time="$seconds" \
+      -max_len="${max_len[$target]:-4096}" -timeout=20 -rss_limit_mb=2048 \
+      -artifact_prefix="$work/$target-" -print_final_stats=1 \
+      "$work/$name" "fuzz/corpus/$name" >"$work/$target.log" 2>&1; then
+    failed=1
+    tail -40 "$work/$target.log"
+    for crash in "$work/$target"-*; do
+      [ -e "$crash" ] || continue
+      mkdir -p build-fuzz/artifacts
+      cp "$crash" build-fuzz/artifacts/
+      echo "input kept as build-fuzz/artifacts/$(basename "$crash")"
+    done
+    echo "$target: FAILED"
+  else
+    grep -E '^(Done|stat::number_of_executed_units)' "$work/$target.log" || true
+    echo "$target: ok"
+  fi
+done
+exit "$failed"

@@ -1,0 +1,175 @@
+// The command line of trelmox-cli: what each option puts into the option snapshot, and the usage
+// errors that name the valid values.
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace trelmox {
+namespace {
+
+class CliOptionsTest : public ::testing::Test {
+ protected:
+  CliParseOutcome Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "trelmox-cli");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    return ParseCliOptions(static_cast<int>(argv.size()), argv.data(), &cli_);
+  }
+  std::vector<std::string> Checked() const {
+    std::vector<std::string> checked;
+    for (const PreferenceBox& box : cli_.options.preferences)
+      if (box.checked) checked.push_back(box.caption);
+    return checked;
+  }
+
+  CliOptions cli_;
+};
+
+using Words = std::vector<std::string>;
+
+TEST_F(CliOptionsTest, DefaultsAreTheOptionPagesUntouched) {
+  ASSERT_TRUE(Parse({"n", "o"}).run);
+  EXPECT_EQ(cli_.newInput, "n");
+  EXPECT_EQ(cli_.oldInput, "o");
+  EXPECT_EQ(cli_.options.listType, "Chng");
+  EXPECT_EQ(cli_.options.dpItemIndex, 0);
+  EXPECT_EQ(cli_.options.preferences.size(), 17u);
+  EXPECT_TRUE(Checked().empty());
+  EXPECT_EQ(cli_.options.subcText, "\".\"");
+  EXPECT_EQ(cli_.options.xtabText, "4");
+  EXPECT_EQ(cli_.options.ccolNew1, "1:eol");
+  EXPECT_EQ(cli_.options.ccolNew2, "");
+  EXPECT_EQ(cli_.options.udcTag, "#");
+  EXPECT_EQ(cli_.options.udcEmbedded, "No");
+  EXPECT_EQ(cli_.compareType, 0);
+  EXPECT_EQ(cli_.mask, "*.*");
+  EXPECT_EQ(OptionsUsedText(cli_.options), "None");
+}
+
+TEST_F(CliOptionsTest, KeywordListsInAnyCaseCheckTheirBoxesInPanelOrder) {
+  struct Case {
+    const char* list;
+    Words checked;
+  } cases[] = {
+      {"Icas,Fmvl", {"Icas", "Fmvl"}},
+      {"FMVL icas", {"Icas", "Fmvl"}},
+      {" ccol , , sbsl,,INPN ", {"Inpn", "Sbsl", "Ccol"}},
+      {"txfo txfo", {"Txfo"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    ASSERT_TRUE(Parse({"-o", c.list, "n", "o"}).run);
+    EXPECT_EQ(Checked(), c.checked);
+  }
+  ASSERT_TRUE(Parse({"-o", "fmvl", "n", "o"}).run);
+  EXPECT_TRUE(cli_.options.fmvlLive);
+}
+
+TEST_F(CliOptionsTest, ValuesTakeTheirCanonicalForm) {
+  ASSERT_TRUE(Parse({"-l", "delta", "--dp", "DCPP", "--udc-embedded", "yes", "--udc-tag", "//",
+                     "--subc", "#", "--xtab", "8", "-o", "sbsl,icas,ccol", "n", "o"})
+                  .run);
+  EXPECT_EQ(cli_.options.listType, "Delta");
+  EXPECT_EQ(cli_.options.dpItemIndex, 6);
+  EXPECT_EQ(cli_.options.udcEmbedded, "Yes");
+  EXPECT_EQ(cli_.options.udcTag, "//");
+  EXPECT_EQ(cli_.options.subcText, "\"#\"");
+  EXPECT_EQ(cli_.options.xtabText, "8");
+  EXPECT_EQ(OptionsUsedText(cli_.options), "Dcpp Icas Sbsl Ccol");
+}
+
+TEST_F(CliOptionsTest, ColumnRangesSplitIntoFirstAndSecond) {
+  struct Case {
+    const char* text;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"3:5,8:eol", "3:5", "8:eol"},
+      {"10:EOL", "10:EOL", ""},
+      {"1:5,3:9", "1:5", "3:9"},
+      {"7:2", "7:2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(Parse({"--ccol-new", c.text, "--ccol-old", c.text, "n", "o"}).run);
+    EXPECT_EQ(cli_.options.ccolNew1, c.first);
+    EXPECT_EQ(cli_.options.ccolNew2, c.second);
+    EXPECT_EQ(cli_.options.ccolOld1, c.first);
+    EXPECT_EQ(cli_.options.ccolOld2, c.second);
+  }
+}
+
+TEST_F(CliOptionsTest, SelectionsAndPairsRepeat) {
+  ASSERT_TRUE(Parse({"--select", "a.txt", "--select", "B.TXT", "--pair", "x.c:y.c", "--pair", "p:q",
+                     "-t", "4", "n", "o"})
+                  .run);
+  EXPECT_EQ(cli_.selectNames, (Words{"a.txt", "B.TXT"}));
+  EXPECT_EQ(cli_.pairs, (std::vector<NamePair>{{"x.c", "y.c"}, {"p", "q"}}));
+  EXPECT_EQ(cli_.compareType, 4);
+  EXPECT_EQ(cli_.newInput, "n");
+}
+
+TEST_F(CliOptionsTest, UsageErrorsNameWhatIsWrongAndTheValidValues) {
+  struct Case {
+    Words args;
+    const char* error;
+  } cases[] = {
+      {{"-o", "Icas,Xyzz"},
+       "unknown preference keyword \"Xyzz\" (valid: Icas, Rovr, Inpn, Sbsl, Fmvl, Lorl, Noss, "
+       "Xdpl, Ieof, Subc, Xtab, Txal, Aeqf, Fscl, Chgo, Txfo, Ccol)"},
+      {{"--dp", "Dpas"},
+       "unknown Dp code \"Dpas\" (valid: None, Dsem, Drem, Dblk, Ddlc, Ddl2, Dcpp, Dvbc, Dhtm, "
+       "Dcob, Dudc)"},
+      {{"-l", "Short"}, "unknown listing type \"Short\" (valid: Chng, Delta, Long, Ovsum)"},
+      {{"--udc-embedded", "maybe"}, "unknown --udc-embedded value \"maybe\" (valid: Yes, No)"},
+      {{"--xtab", "9"}, "--xtab \"9\" is not a tab width (valid: 1 to 8)"},
+      {{"--subc", "ab"}, "--subc \"ab\" is not one character (valid: one character)"},
+      {{"-t", "5"}, "unknown compare type 5 (valid: 1, 2, 3, 4)"},
+      {{"--pair", "a.txt"},
+       "--pair \"a.txt\" is not NEW:OLD (valid: two file names joined by \":\")"},
+      {{"--old-report", "r.txt"}, "--old-report needs the Sbsl keyword in --options"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Words args = c.args;
+    args.insert(args.end(), {"n", "o"});
+    CliParseOutcome outcome = Parse(args);
+    EXPECT_FALSE(outcome.run);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.error, c.error);
+  }
+}
+
+TEST_F(CliOptionsTest, MalformedRangesAreUsageErrors) {
+  for (const char* text : {"3-5", "0:5", ":5", "3:", "a:5", "3:5,", "3:5,8:eo", "3:5:7", "3:0"}) {
+    SCOPED_TRACE(text);
+    CliParseOutcome outcome = Parse({"--ccol-old", text, "n", "o"});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.error, std::string("malformed column ranges \"") + text +
+                                 "\" for --ccol-old (valid: START:STOP or START:eol, optionally "
+                                 "a second range after a comma, e.g. \"3:5,8:eol\"; columns "
+                                 "from 1)");
+  }
+}
+
+TEST_F(CliOptionsTest, MissingOperandsAndHelp) {
+  CliParseOutcome outcome = Parse({"n"});
+  EXPECT_FALSE(outcome.run);
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_NE(outcome.error.find("OLD"), std::string::npos);
+
+  outcome = Parse({"--help"});
+  EXPECT_FALSE(outcome.run);
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_NE(outcome.out.find("--compare-type"), std::string::npos);
+  outcome = Parse({"--version"});
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out.rfind("trelmox-cli ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace trelmox

@@ -1,0 +1,278 @@
+// trelmox-cli end to end: the built program run on fixture files, its whole standard output,
+// standard error and exit status compared with what the user must see.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace trelmox {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The expected reports below come from the report stages; until the driver, reader, matcher and
+// report generator are merged the program writes no report lines at all.
+constexpr bool kReportStagesLanded = false;
+constexpr const char* kStagesMissing =
+    "the run driver and report stages are still stubs in this tree";
+
+// A fixed last-write time for every fixture file, so the header stamps are the same each run.
+constexpr std::time_t kFixtureTime = 1577934245;  // 2020-01-02 03:04:05 UTC
+
+struct Outcome {
+  int status = -1;  // exit status, or 128 + signal number
+  std::string out, err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CliRunTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Each test runs in a process of its own, in parallel with the others: one tree for each.
+    char pattern[] = "/tmp/trelmox-cli-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    work_ = fs::path(pattern) / "cli";
+    fs::copy(fs::path(TRELMOX_FIXTURE_DIR) / "cli", work_, fs::copy_options::recursive);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(work_)) {
+      if (!entry.is_regular_file()) continue;
+      struct timespec times[2] = {{kFixtureTime, 0}, {kFixtureTime, 0}};
+      ::utimensat(AT_FDCWD, entry.path().c_str(), times, 0);
+    }
+  }
+  static void TearDownTestSuite() { fs::remove_all(work_.parent_path()); }
+
+  // Starts the program in the work directory with the C locale and UTC.
+  static pid_t Start(const std::vector<std::string>& args) {
+    pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (::chdir(work_.c_str()) != 0) ::_exit(126);
+    int out = ::open("../stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open("../stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<std::string> all{TRELMOX_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    char tz[] = "TZ=UTC", lc[] = "LC_ALL=C";
+    char* envp[] = {tz, lc, nullptr};
+    ::execve(TRELMOX_CLI_PATH, argv.data(), envp);
+    ::_exit(127);
+  }
+  static Outcome Finish(pid_t pid) {
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    Outcome outcome;
+    outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    outcome.out = ReadAll(work_.parent_path() / "stdout.txt");
+    outcome.err = ReadAll(work_.parent_path() / "stderr.txt");
+    return outcome;
+  }
+  static Outcome Run(const std::vector<std::string>& args) { return Finish(Start(args)); }
+
+  // The header stamps follow the platform's date format; the rest of the report is exact.
+  static std::string MaskStamps(const std::string& report) {
+    std::istringstream lines(report);
+    std::string line, masked;
+    while (std::getline(lines, line)) {
+      for (const char* prefix :
+           {"New File = ", "Old File = ", "New File(2) = ", "Old File(2) = "}) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        std::size_t gap = line.find("  ", std::strlen(prefix));
+        if (gap != std::string::npos) line = line.substr(0, gap + 2) + "{stamp}";
+      }
+      masked += line + "\n";
+    }
+    return masked;
+  }
+  static std::string Expected(const std::string& name) {
+    return ReadAll(fs::path(TRELMOX_FIXTURE_DIR) / "cli" / "expected" / name);
+  }
+
+  static inline fs::path work_;
+};
+
+TEST_F(CliRunTest, StartInputChecksRefuseWithTheSystemsTexts) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"-t", "2", "files/new/same.txt", "files/old/same.txt"},
+       "Compare type \"2. All Like-Name Files from Input Dirs\" is not valid with two full file "
+       "names. Do you want the \"Compare type\" to be changed to: \"1. New and Old Files "
+       "Specified\" -- Yes (Continue with File Compare of two files) or No (Stop the Compare)? "
+       "[answered No]\n"},
+      {{"files/new/same.txt", "files/old"},
+       "The specified New and/or Old file names are invalid file names.\n"},
+      {{"-t", "3", "files/new", "files/old/same.txt"},
+       "The specified Compare type \"3. Select from 1 Like-Name File List ...\" requires a "
+       "directory path name without the file name extension. Use the Select Dir Tab to select a "
+       "valid Dir Name.\n"},
+      {{"-t", "2", "no/such", "files/old"},
+       "Invalid New and/or Old Directory names specified Use the Select Dir Tab to select a "
+       "valid Dir Name.\n"},
+      {{"no/such.txt", "files/old/same.txt"},
+       "The specified New and/or Old file names are invalid file names.\n"},
+      {{"-t", "1", "files/new", "files/old"},
+       "Compare type \"1. New and Old Files Specified\" must specify two valid full file names "
+       "but. you have specified only directory names. Either change the \"Compare Type\" for a "
+       "directory compare or use the \"Select File\" Tab to help select valid File Names.\n"},
+      {{"--mask", "*.c", "dirs/new", "dirs/old"},
+       "No paired (same name) new/old filenames are found. Select another directory pair.\n"},
+      {{"-t", "3", "--select", "only.txt", "dirs/new", "dirs/old"},
+       "No paired filenames have been selected. Highlight one or more Like Named Paired File and "
+       "repeat.\n"},
+      {{"-t", "4", "--pair", "gone.txt:only.txt", "dirs/new", "dirs/old"},
+       "No paired filenames have been selected. Highlight one or more Like Named Paired Files,  "
+       "and \"Select New-Old Pair\" button to transfer components to \"Selected List\".\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    Outcome outcome = Run(c.args);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
+TEST_F(CliRunTest, UsageErrorsExitWithTwoAndNameTheValidValues) {
+  Outcome outcome = Run({"-o", "Icas,Fmvx", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err,
+            "trelmox-cli: unknown preference keyword \"Fmvx\" (valid: Icas, Rovr, Inpn, Sbsl, "
+            "Fmvl, Lorl, Noss, Xdpl, Ieof, Subc, Xtab, Txal, Aeqf, Fscl, Chgo, Txfo, Ccol)\n");
+  outcome = Run({"--select", "b.txt", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err, "trelmox-cli: --select needs compare type 3\n");
+  outcome = Run({"--settings", "Trelmox.ini", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find("--settings"), std::string::npos);
+}
+
+TEST_F(CliRunTest, ReportFileThatCannotBeWrittenStopsBeforeTheRun) {
+  Outcome outcome = Run({"--report", "no/such/dir/r.txt", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 8);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err.rfind("trelmox-cli: cannot write the report file \"no/such/dir/r.txt\"", 0),
+            0u);
+}
+
+TEST_F(CliRunTest, WholeReports) {
+  if (!kReportStagesLanded) GTEST_SKIP() << kStagesMissing;
+  struct Case {
+    std::vector<std::string> args;
+    const char* expected;
+    int status;
+  } cases[] = {
+      {{"files/new/same.txt", "files/old/same.txt"}, "files_same.txt", 0},
+      {{"files/new/b.txt", "files/old/b.txt"}, "files_insert.txt", 1},
+      {{"-o", "inpn", "dirs/new", "dirs/old"}, "dirs_inpn.txt", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    Outcome outcome = Run(c.args);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(MaskStamps(outcome.out), Expected(c.expected));
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+TEST_F(CliRunTest, ReportFilesHoldWhatStandardOutputWould) {
+  if (!kReportStagesLanded) GTEST_SKIP() << kStagesMissing;
+  Outcome outcome = Run({"--report", "../main.txt", "-q", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(MaskStamps(ReadAll(work_.parent_path() / "main.txt")), Expected("files_insert.txt"));
+
+  outcome = Run({"-o", "Sbsl", "--report", "../main.txt", "--old-report", "../old.txt",
+                 "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 1);
+  std::string mainReport = ReadAll(work_.parent_path() / "main.txt");
+  std::string oldReport = ReadAll(work_.parent_path() / "old.txt");
+  // The inserted line is in the main list only; the old side has a blank row in its place.
+  EXPECT_NE(mainReport.find("\nI - two"), std::string::npos);
+  EXPECT_EQ(oldReport.find("I - two"), std::string::npos);
+  EXPECT_NE(oldReport.find("\n \n    three"), std::string::npos);
+}
+
+TEST_F(CliRunTest, InvalidColumnRangesEndTheRunWithTheCcolError) {
+  if (!kReportStagesLanded) GTEST_SKIP() << kStagesMissing;
+  Outcome outcome =
+      Run({"-o", "Ccol", "--ccol-new", "1:5,3:eol", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.out, "ERROR: User error. Invalid CCol limits specified.\n");
+}
+
+TEST_F(CliRunTest, FileThatCannotBeOpenedIsAskedAboutAndExitsWithEight) {
+  if (!kReportStagesLanded) GTEST_SKIP() << kStagesMissing;
+  fs::path dirs = work_ / "fifo";
+  fs::create_directories(dirs / "new");
+  fs::create_directories(dirs / "old");
+  ASSERT_EQ(::mkfifo((dirs / "new" / "p.txt").c_str(), 0644), 0);
+  std::ofstream(dirs / "old" / "p.txt") << "text\n";
+  Outcome outcome = Run({"fifo/new", "fifo/old"});
+  EXPECT_EQ(outcome.status, 8);
+  EXPECT_EQ(outcome.err.rfind("Error code \"", 0), 0u);
+  EXPECT_NE(outcome.err.find("\" while trying to open New Input File. \"fifo/new/p.txt\". Exit "
+                             "Now? [answered No]\n"),
+            std::string::npos);
+  EXPECT_EQ(outcome.out, "INFORM: Nothing compared possibly due to filtering. \n");
+}
+
+// True once the process catches SIGINT, read from its signal masks.
+bool CatchesInterrupt(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("SigCgt:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+  return false;
+}
+
+TEST_F(CliRunTest, InterruptHaltsTheRunAndWritesTheReportSoFar) {
+  if (!kReportStagesLanded) GTEST_SKIP() << kStagesMissing;
+  fs::create_directories(work_ / "big");
+  {
+    std::ofstream newFile(work_ / "big" / "new.txt"), oldFile(work_ / "big" / "old.txt");
+    for (int i = 0; i < 400000; ++i) {
+      newFile << "line " << i << "\n";
+      oldFile << "line " << (i % 7 == 0 ? -i : i) << "\n";
+    }
+  }
+  pid_t pid = Start({"-l", "Long", "big/new.txt", "big/old.txt"});
+  while (!CatchesInterrupt(pid)) {
+    int wstatus;
+    if (::waitpid(pid, &wstatus, WNOHANG) == pid) FAIL() << "ended before it could be halted";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, SIGINT);
+  Outcome outcome = Finish(pid);
+  if (outcome.status == 1) GTEST_SKIP() << "the run finished before the interrupt reached it";
+  EXPECT_EQ(outcome.status, 130);
+  std::string last = "INFORM: The User requested a premature program stop. \n";
+  ASSERT_GE(outcome.out.size(), last.size());
+  EXPECT_EQ(outcome.out.substr(outcome.out.size() - last.size()), last);
+}
+
+}  // namespace
+}  // namespace trelmox

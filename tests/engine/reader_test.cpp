@@ -1,0 +1,473 @@
+// The input reader: line splitting, windows, compare columns, the raw difference test, the
+// preparation of lines, and positioning by remembered line starts.
+#include "engine/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/fake_env.h"
+#include "tests/fake_host.h"
+
+namespace trelmox {
+namespace {
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  ReaderTest() : ctx(host) { ctx.env = &env; }
+
+  // Opens both inputs on the given contents, as the pair set-up leaves them.
+  void Open(const std::string& newText, const std::string& oldText) {
+    env.AddFile("/n/new.txt", newText);
+    env.AddFile("/o/old.txt", oldText);
+    Attach(ctx.newInput, "/n/new.txt");
+    Attach(ctx.oldInput, "/o/old.txt");
+  }
+  void Attach(InputFile& input, const std::string& path) {
+    input.Reset(false);
+    input.FileName = path;
+    input.Handle = env.OpenForRead(path);
+    input.ReadBuf = std::make_unique<char[]>(kReadBufSize);
+    input.LineBuf = std::make_unique<char[]>(kLineLimit);
+  }
+  static std::vector<std::string> Texts(const LineTable& table, int count) {
+    std::vector<std::string> texts;
+    for (int k = 1; k <= count; ++k) texts.emplace_back(table[k].Text, table[k].Len);
+    return texts;
+  }
+  std::vector<std::string> NewLines() { return Texts(ctx.newTable, ctx.newInput.WinCount); }
+  // Reads windows as the driver does, until the pair is finished; gives each window's size.
+  std::vector<int> WindowSizes() {
+    std::vector<int> sizes;
+    for (int guard = 0; !ctx.pair.Finished && guard < 10; ++guard) {
+      ctx.newInput.WinStart = ctx.newInput.LinesDone;
+      ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
+      ReadWindow(ctx);
+      sizes.push_back(ctx.newInput.WinCount);
+      ctx.newInput.LinesDone += ctx.newInput.WinCount;
+      ctx.oldInput.LinesDone += ctx.oldInput.WinCount;
+    }
+    return sizes;
+  }
+
+  FakeHost host;
+  FakeEnv env;
+  RunContext ctx;
+};
+
+TEST_F(ReaderTest, LineEndsEmptyLinesAndMissingLastEndAtEveryBufferEdge) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR, LF and CR LF", "a\rb\nc\r\nd\n", {"a", "b", "c", "d"}},
+      {"LF CR is two ends", "a\n\rb\n", {"a", " ", "b"}},
+      {"empty lines", "\n\r\n\rx\n", {" ", " ", " ", "x"}},
+      {"no last line end", "abc\ndef", {"abc", "def"}},
+      {"lone CR at the end", "abc\r", {"abc"}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    for (std::int64_t chunk : {1, 2, 3, 1 << 20}) {
+      SCOPED_TRACE(std::string(c.name) + " chunk " + std::to_string(chunk));
+      ctx.pair = PairControl{};
+      env.SetReadChunk(chunk);
+      Open(c.bytes, "");
+      ReadWindow(ctx);
+      EXPECT_EQ(NewLines(), c.lines);
+      EXPECT_TRUE(ctx.pair.Finished);
+    }
+  }
+}
+
+TEST_F(ReaderTest, LongLinesAreCutInto2048CharacterSegments) {
+  Open(std::string(2048, 'x') + "\r\n" + std::string(5000, 'y') + "\n", "");
+  env.SetReadChunk(1000);
+  ReadWindow(ctx);
+  ASSERT_EQ(ctx.newInput.WinCount, 5);
+  std::vector<int> lengths;
+  for (int k = 1; k <= 5; ++k) lengths.push_back(ctx.newTable[k].Len);
+  EXPECT_EQ(lengths, (std::vector<int>{2048, 1, 2048, 2048, 904}));
+  EXPECT_EQ(std::string(ctx.newTable[2].Text, 1), " ");
+  EXPECT_TRUE(ctx.newInput.LineSplit);
+  EXPECT_EQ(ctx.newInput.LongestLine, 2048);
+}
+
+TEST_F(ReaderTest, EndOfTextCharacterEndsTheTextUnlessIeof) {
+  const std::string bytes =
+      "abc\x1A"
+      "def\nghi\n";
+  Open(bytes, "");
+  ReadWindow(ctx);
+  EXPECT_EQ(NewLines(), (std::vector<std::string>{"abc"}));
+  EXPECT_TRUE(ctx.newInput.EofCharSeen);
+  EXPECT_TRUE(ctx.pair.Finished);
+
+  ctx.run.Ieof = 1;
+  Open(bytes, "");
+  ReadWindow(ctx);
+  EXPECT_EQ(NewLines(), (std::vector<std::string>{"abc\x1A"
+                                                  "def",
+                                                  "ghi"}));
+  EXPECT_TRUE(ctx.newInput.EofCharSeen);
+}
+
+TEST_F(ReaderTest, EndOfTextCharacterFirstGivesNoLines) {
+  Open(
+      "\x1A"
+      "abc\n",
+      "");
+  ReadWindow(ctx);
+  EXPECT_EQ(ctx.newInput.WinCount, 0);
+  EXPECT_TRUE(ctx.newInput.EofCharSeen);
+}
+
+TEST_F(ReaderTest, TabsAreBlanksExceptInTheListingPassWithXtab) {
+  struct Case {
+    Switch listingPass, xtab;
+    const char* expected;
+  } cases[] = {{0, 0, "a b"}, {0, 1, "a b"}, {1, 0, "a b"}, {1, 1, "a\tb"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    Open("a\tb\n", "");
+    ctx.pair.ListingPass = c.listingPass;
+    ctx.run.Xtab = c.xtab;
+    RewindInputs(ctx);
+    ReadLine(ctx, ctx.newInput);
+    EXPECT_EQ(std::string(ctx.newInput.LineBuf.get(), ctx.newInput.LineLen), c.expected);
+  }
+}
+
+TEST_F(ReaderTest, CompareColumnsAndShortLines) {
+  ctx.run.Ccol = 1;
+  Open("ABCDEFGHIJ\nAB\n", "AB\n");
+  for (InputFile* input : {&ctx.newInput, &ctx.oldInput}) {
+    input->ColStart1 = 3;
+    input->ColStop1 = 5;
+    input->ColStart2 = 8;
+    input->ColStop2 = 0;
+    input->Range2Valid = 1;
+  }
+  ReadWindow(ctx);
+  const LineEntry& full = ctx.newTable[1];
+  EXPECT_EQ(full.ColLen, 6);
+  EXPECT_EQ(std::string(full.Text, 6), "CDEHIJ");
+  EXPECT_EQ(std::string(full.Text + 6, 4), "GHIJ");  // the rest is left as read
+  EXPECT_FALSE(full.DpLine);
+  const LineEntry& shortLine = ctx.newTable[2];
+  EXPECT_EQ(shortLine.ColLen, 0);
+  EXPECT_TRUE(shortLine.DpLine && shortLine.ShortLine);
+  EXPECT_TRUE(ctx.newInput.ShortLineSeen);
+  EXPECT_EQ(ctx.pair.NewShortLines, 1);
+  EXPECT_EQ(ctx.pair.OldShortLines, 1);
+  EXPECT_EQ(ctx.newInput.MaxColLen, 6);
+}
+
+TEST_F(ReaderTest, CobolCommentLinesNeedAStarInColumnSeven) {
+  ctx.run.Dcob = 1;
+  // The six-character line follows one whose seventh character was a star.
+  Open("      *comment\nABCDEF\nABCDEF*\n", "");
+  ReadWindow(ctx);
+  EXPECT_TRUE(ctx.newTable[1].DpLine);
+  EXPECT_FALSE(ctx.newTable[2].DpLine);
+  EXPECT_TRUE(ctx.newTable[3].DpLine);
+}
+
+TEST_F(ReaderTest, DiffersComparesTheLinesAsRead) {
+  struct Case {
+    const char* name;
+    std::string newText, oldText;
+    bool differs;
+  } cases[] = {
+      {"equal", "a\nb\n", "a\nb\n", false},
+      {"letter case, even with Icas", "Abc\n", "abc\n", true},
+      {"lengths", "ab\n", "ab \n", true},
+      {"line counts", "a\nb\n", "a\n", true},
+      {"only the line ends", "a\r\nb\r\n", "a\nb", false},
+      {"a tab against a blank", "a\tb\n", "a b\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx.pair = PairControl{};
+    ctx.run.Icas = 1;
+    Open(c.newText, c.oldText);
+    ReadWindow(ctx);
+    EXPECT_EQ(ctx.pair.Differs != 0, c.differs);
+  }
+}
+
+TEST_F(ReaderTest, WindowEdgesAt7998And7999And8000Lines) {
+  struct Case {
+    int lines;
+    std::vector<int> windows;
+  } cases[] = {{7998, {7998}}, {7999, {7999, 0}}, {8000, {7999, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::string text;
+    for (int n = 0; n < c.lines; ++n) text += "line " + std::to_string(n) + "\n";
+    ctx.pair = PairControl{};
+    Open(text, text);
+    EXPECT_EQ(WindowSizes(), c.windows);
+    EXPECT_EQ(ctx.oldInput.WinCount, c.windows.back());
+    EXPECT_EQ(ctx.newTable[ctx.newInput.WinCount + 1].Partner, ctx.oldInput.WinCount + 1);
+    EXPECT_TRUE(ctx.newTable[ctx.newInput.WinCount + 1].EndMark);
+  }
+}
+
+TEST_F(ReaderTest, ProgressEvery500NewLinesAndHaltStopsTheWindow) {
+  std::string text;
+  for (int n = 0; n < 1200; ++n) text += "x\n";
+  Open(text, "");
+  host.onEvents = [](FakeHost& h) { h.halt = h.eventRuns == 2; };
+  ReadWindow(ctx);
+  EXPECT_EQ(host.statuses, (std::vector<std::string>{"Read Input Processing   - Line = 500 ",
+                                                     "Read Input Processing   - Line = 1000 "}));
+  EXPECT_EQ(ctx.newInput.WinCount, 1000);
+  EXPECT_FALSE(ctx.pair.Finished);
+}
+
+TEST_F(ReaderTest, AFailedReadEndsTheInputLikeItsEnd) {
+  Open("one\ntwo\nthree\n", "one\n");
+  env.FaultsOf("/n/new.txt").readFailAt = 6;
+  ReadWindow(ctx);
+  EXPECT_EQ(NewLines(), (std::vector<std::string>{"one", "tw"}));
+  EXPECT_TRUE(ctx.pair.Finished);
+}
+
+TEST_F(ReaderTest, AnInputThatCannotBePositionedGivesNoFurtherLines) {
+  Open("a\nb\n", "a\nb\n");
+  env.FaultsOf("/o/old.txt").seeksBeforeFailure = 0;
+  ReadWindow(ctx);
+  EXPECT_EQ(host.messages,
+            (std::vector<std::string>{"Error while trying to open \"/o/old.txt\" File"}));
+  EXPECT_TRUE(ctx.oldInput.OpenError);
+  EXPECT_EQ(ctx.oldInput.WinCount, 0);
+  EXPECT_EQ(ctx.newInput.WinCount, 2);
+  EXPECT_TRUE(ctx.pair.Finished);
+  ReadWindow(ctx);  // asked once only: the input stays ended for the pair
+  EXPECT_EQ(host.messages.size(), 1u);
+}
+
+TEST(SqueezeBlanksTest, NonBlanksToTheFrontAndAnEvenLength) {
+  struct Case {
+    std::string text;
+    std::string squeezed;  // bytes of the compare text, padding zero included
+    int length;
+  } cases[] = {
+      {"a b", "ab", 2},
+      {" abc ", std::string("abc\0", 4), 4},
+      {"    ", std::string("\0\0", 2), 1},
+      {"a\tb", std::string("a\tb\0", 4), 4},  // a tab is no blank here
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string room = c.text + std::string(4, '?');
+    int length = SqueezeBlanks(room.data(), static_cast<int>(c.text.size()));
+    EXPECT_EQ(length, c.length);
+    EXPECT_EQ(room.substr(0, c.squeezed.size()), c.squeezed);
+  }
+}
+
+TEST(FoldCaseTest, OnlyTheLettersAToZ) {
+  std::string text =
+      "AZaz@[\xC4"
+      "09";
+  FoldCase(text.data(), static_cast<int>(text.size()));
+  EXPECT_EQ(text,
+            "azaz@[\xC4"
+            "09");
+}
+
+TEST_F(ReaderTest, PrepareWindowGivesCompareTextsAndKeys) {
+  ctx.run.Icas = 1;
+  Open("A b\n\nabc\n", "");
+  ReadWindow(ctx);
+  PrepareWindow(ctx);
+  EXPECT_EQ(host.statuses.back(), "Processing Data.");
+  const LineEntry& folded = ctx.newTable[1];
+  EXPECT_EQ(std::string(folded.Text, folded.CmpLen), "ab");
+  EXPECT_EQ(folded.Key, 'a' + 'b' * 256);
+  const LineEntry& empty = ctx.newTable[2];
+  EXPECT_EQ(empty.CmpLen, 1);
+  EXPECT_EQ(empty.Key, 65535);
+  const LineEntry& odd = ctx.newTable[3];
+  EXPECT_EQ(odd.CmpLen, 4);
+  EXPECT_EQ(odd.Key, 'a' + 'b' * 256 + 'c');
+}
+
+TEST_F(ReaderTest, PrepareWindowSqueezesOnlyTheCompareColumns) {
+  ctx.run.Ccol = 1;
+  Open("ABCDEF\n", "");
+  ctx.newInput.ColStart1 = 2;
+  ctx.newInput.ColStop1 = 3;
+  ReadWindow(ctx);
+  PrepareWindow(ctx);
+  EXPECT_EQ(ctx.newTable[1].CmpLen, 2);
+  EXPECT_EQ(std::string(ctx.newTable[1].Text, 2), "BC");
+}
+
+// A reader without remembered offsets: each window reads the file from its start and skips
+// WinStart lines. The real reader must give exactly what this one gives.
+struct ReferenceInput {
+  std::string bytes;
+  std::size_t pos = 0;
+  bool eof = false, eofCharSeen = false, lineSplit = false;
+  int longest = 0;
+  std::string line;
+};
+
+void ReferenceReadLine(ReferenceInput& in, bool ieof, bool keepTabs) {
+  in.line.clear();
+  while (true) {
+    if (in.pos >= in.bytes.size()) {
+      if (in.line.empty()) in.eof = true;
+      break;
+    }
+    unsigned char c = static_cast<unsigned char>(in.bytes[in.pos]);
+    if (c == 13 || c == 10) {
+      ++in.pos;
+      if (c == 13 && in.pos < in.bytes.size() && in.bytes[in.pos] == 10) ++in.pos;
+      if (in.line.empty()) in.line = " ";
+      break;
+    }
+    if (c == 26) {
+      in.eofCharSeen = true;
+      if (!ieof) {
+        if (in.line.empty()) in.eof = true;
+        break;
+      }
+    }
+    if (c == 9 && !keepTabs) c = ' ';
+    in.line += static_cast<char>(c);
+    ++in.pos;
+    if (in.line.size() == 2048) {
+      in.lineSplit = true;
+      break;
+    }
+  }
+  in.longest = std::max(in.longest, static_cast<int>(in.line.size()));
+}
+
+void ReferenceRewind(ReferenceInput& in, int winStart, bool ieof, bool keepTabs) {
+  in.pos = 0;
+  in.eof = false;
+  for (int n = 0; n < winStart; ++n) ReferenceReadLine(in, ieof, keepTabs);
+}
+
+// Lines of every kind and line ends of every kind; with Ieof scattered 26s inside lines, without
+// it one 26 in the last window, which ends the text there.
+std::string Generated(int lines, unsigned seed, bool ieof) {
+  std::string text;
+  unsigned state = seed;
+  auto next = [&state] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
+  static const char* kEnds[] = {"\n", "\r\n", "\r", "\n\r"};
+  for (int n = 0; n < lines; ++n) {
+    unsigned pick = next() % 200;
+    if (pick < 3)
+      text += std::string(2040 + next() % 2200, 'L');
+    else if (pick < 16)
+      text += "";
+    else
+      text += "line\t" + std::to_string(n) + std::string(next() % 60, 'a' + n % 26);
+    if ((ieof && pick == 50) || (!ieof && n == lines - 300)) text += '\x1A';
+    text += kEnds[next() % 4];
+  }
+  return text;
+}
+
+TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
+  for (bool ieof : {false, true}) {
+    for (std::int64_t chunk : {std::int64_t{1} << 20, std::int64_t{4093}}) {
+      SCOPED_TRACE(std::string("Ieof ") + (ieof ? "on" : "off") + " chunk " +
+                   std::to_string(chunk));
+      ReferenceInput refNew;
+      ReferenceInput refOld;
+      refNew.bytes = Generated(17500, 7, ieof);
+      refOld.bytes = Generated(17000, 11, ieof);
+      ASSERT_GT(refNew.bytes.size(), static_cast<std::size_t>(kReadBufSize));
+      ctx.run = CompareRun{};
+      ctx.pair = PairControl{};
+      ctx.run.Ieof = ieof;
+      ctx.run.Xtab = 1;
+      env.SetReadChunk(chunk);
+      Open(refNew.bytes, refOld.bytes);
+      bool refDiffers = false;
+      int windows = 0;
+      while (!ctx.pair.Finished && windows < 20) {
+        ++windows;
+        SCOPED_TRACE("window " + std::to_string(windows));
+        ctx.newInput.WinStart = ctx.newInput.LinesDone;
+        ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
+        ReadWindow(ctx);
+
+        ReferenceRewind(refNew, ctx.newInput.WinStart, ieof, false);
+        ReferenceRewind(refOld, ctx.oldInput.WinStart, ieof, false);
+        std::vector<std::string> newLines, oldLines;
+        while (true) {
+          if (newLines.size() + 1 >= 8000) break;
+          if (!refNew.eof) {
+            ReferenceReadLine(refNew, ieof, false);
+            if (!refNew.eof) newLines.push_back(refNew.line);
+          }
+          if (oldLines.size() + 1 >= 8000) break;
+          if (!refOld.eof) {
+            ReferenceReadLine(refOld, ieof, false);
+            if (!refOld.eof) oldLines.push_back(refOld.line);
+            if (!refNew.eof && refNew.line != refOld.line) refDiffers = true;
+          }
+          if (refNew.eof && refOld.eof) break;
+        }
+        if (newLines.size() != oldLines.size()) refDiffers = true;
+        ASSERT_EQ(NewLines(), newLines);
+        ASSERT_EQ(Texts(ctx.oldTable, ctx.oldInput.WinCount), oldLines);
+        EXPECT_EQ(ctx.pair.Differs != 0, refDiffers);
+        EXPECT_EQ(ctx.pair.Finished != 0, refNew.eof && refOld.eof);
+        for (auto [input, ref] : {std::pair{&ctx.newInput, &refNew}, {&ctx.oldInput, &refOld}}) {
+          EXPECT_EQ(input->EofCharSeen != 0, ref->eofCharSeen);
+          EXPECT_EQ(input->LineSplit != 0, ref->lineSplit);
+          EXPECT_EQ(input->LongestLine, ref->longest);
+        }
+
+        // The matcher may keep fewer lines; the cut ones are read again with the next window.
+        if (!ctx.pair.Finished) {
+          ctx.newInput.WinCount = std::max(0, ctx.newInput.WinCount - 37 * windows);
+          ctx.oldInput.WinCount = std::max(0, ctx.oldInput.WinCount - 101);
+        }
+
+        // The listing pass reads the kept lines again, tabs kept.
+        ctx.pair.ListingPass = 1;
+        RewindInputs(ctx);
+        ReferenceRewind(refNew, ctx.newInput.WinStart, ieof, true);
+        ReferenceRewind(refOld, ctx.oldInput.WinStart, ieof, true);
+        for (auto [input, ref] : {std::pair{&ctx.oldInput, &refOld}, {&ctx.newInput, &refNew}}) {
+          for (int k = 1; k <= input->WinCount; ++k) {
+            ReadLine(ctx, *input);
+            ReferenceReadLine(*ref, ieof, true);
+            ASSERT_EQ(std::string(input->LineBuf.get(), input->LineLen), ref->line) << k;
+          }
+        }
+        ctx.pair.ListingPass = 0;
+        ctx.newInput.LinesDone += ctx.newInput.WinCount;
+        ctx.oldInput.LinesDone += ctx.oldInput.WinCount;
+      }
+      EXPECT_GE(windows, 3);
+      EXPECT_TRUE(ctx.pair.Finished);
+    }
+  }
+}
+
+TEST_F(ReaderTest, AWindowStartBeforeTheRememberedLinesReadsFromTheFileStart) {
+  Open("a\nb\nc\nd\n", "a\nb\nc\nd\n");
+  ReadWindow(ctx);
+  ctx.newInput.WinStart = 2;
+  ReadWindow(ctx);
+  EXPECT_EQ(NewLines(), (std::vector<std::string>{"c", "d"}));
+  ctx.newInput.WinStart = 1;
+  ReadWindow(ctx);
+  EXPECT_EQ(NewLines(), (std::vector<std::string>{"b", "c", "d"}));
+}
+
+}  // namespace
+}  // namespace trelmox

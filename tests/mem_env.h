@@ -1,0 +1,141 @@
+// An in-memory Env for tests and fuzz targets: files are byte strings that a test may change,
+// remove or make unreadable while a run holds them open, so the unlucky cases of the real file
+// system (a file that vanishes, grows or fails to read) happen on purpose and without root
+// privileges getting in the way.
+#ifndef TRELMOX_TESTS_MEM_ENV_H_
+#define TRELMOX_TESTS_MEM_ENV_H_
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace trelmox {
+
+struct MemFileData {
+  std::string bytes;
+  std::int32_t dosStamp = 0x5A210000;  // 2025-01-01 00:00:00
+  std::int64_t modifiedTime = 1735689600;
+  bool denyOpen = false;    // the open fails with EACCES, as for a file without read permission
+  bool failSize = false;    // the size cannot be obtained
+  bool failSeek = false;    // every seek fails
+  long failReadAfter = -1;  // reads fail once this many bytes have been delivered (-1: never)
+};
+
+class MemFile final : public File {
+ public:
+  explicit MemFile(std::shared_ptr<MemFileData> data) : data_(std::move(data)) {}
+
+  std::int64_t Read(char* buffer, std::int64_t n) override {
+    if (data_->failReadAfter >= 0 && delivered_ >= data_->failReadAfter) return -1;
+    const std::string& bytes = data_->bytes;
+    if (pos_ >= static_cast<std::int64_t>(bytes.size())) return 0;
+    std::int64_t count = std::min<std::int64_t>(n, static_cast<std::int64_t>(bytes.size()) - pos_);
+    std::memcpy(buffer, bytes.data() + pos_, static_cast<std::size_t>(count));
+    pos_ += count;
+    delivered_ += count;
+    return count;
+  }
+  bool Seek(std::int64_t offset) override {
+    if (data_->failSeek || offset < 0) return false;
+    pos_ = offset;
+    return true;
+  }
+  std::int64_t Size() override {
+    return data_->failSize ? -1 : static_cast<std::int64_t>(data_->bytes.size());
+  }
+  std::int32_t DosStamp() override { return data_->dosStamp; }
+  std::int64_t ModifiedTime() override { return data_->modifiedTime; }
+
+ private:
+  std::shared_ptr<MemFileData> data_;
+  std::int64_t pos_ = 0;
+  std::int64_t delivered_ = 0;
+};
+
+class MemEnv final : public Env {
+ public:
+  // Adds or replaces a file; its directory (everything before the last "/") is created too.
+  MemFileData& AddFile(const std::string& path, std::string bytes) {
+    auto data = std::make_shared<MemFileData>();
+    data->bytes = std::move(bytes);
+    files_[path] = data;
+    std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) dirs_.insert(path.substr(0, slash));
+    return *data;
+  }
+  void AddDirectory(const std::string& path) { dirs_.insert(path); }
+  void RemoveFile(const std::string& path) { files_.erase(path); }
+  // The live data of a file, for changing it while the run holds it open; null when absent.
+  MemFileData* Data(const std::string& path) {
+    auto it = files_.find(path);
+    return it == files_.end() ? nullptr : it->second.get();
+  }
+  // Called at every open with the path, before the file is looked up.
+  void SetOpenHook(std::function<void(const std::string&)> hook) { openHook_ = std::move(hook); }
+  int opens = 0;
+
+  std::unique_ptr<File> OpenForRead(const std::string& path) override {
+    ++opens;
+    if (openHook_) openHook_(path);
+    auto it = files_.find(path);
+    if (it == files_.end()) {
+      lastError_ = dirs_.count(path) ? EISDIR : ENOENT;
+      return nullptr;
+    }
+    if (it->second->denyOpen) {
+      lastError_ = EACCES;
+      return nullptr;
+    }
+    return std::make_unique<MemFile>(it->second);
+  }
+  bool FileExists(const std::string& path) override { return files_.count(path) != 0; }
+  bool DirectoryExists(const std::string& path) override { return dirs_.count(Trim(path)) != 0; }
+  bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+    std::string dir = Trim(path);
+    if (!dirs_.count(dir)) {
+      lastError_ = ENOENT;
+      return false;
+    }
+    entries->clear();
+    std::string prefix = dir + "/";
+    for (const auto& [name, data] : files_) {
+      if (name.compare(0, prefix.size(), prefix) == 0 &&
+          name.find('/', prefix.size()) == std::string::npos) {
+        entries->push_back({name.substr(prefix.size()), false});
+      }
+    }
+    for (const std::string& d : dirs_) {
+      if (d.compare(0, prefix.size(), prefix) == 0 &&
+          d.find('/', prefix.size()) == std::string::npos) {
+        entries->push_back({d.substr(prefix.size()), true});
+      }
+    }
+    return true;
+  }
+  int LastError() override { return lastError_; }
+
+ private:
+  static std::string Trim(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+  }
+
+  std::map<std::string, std::shared_ptr<MemFileData>> files_;
+  std::set<std::string> dirs_;
+  std::function<void(const std::string&)> openHook_;
+  int lastError_ = 0;
+};
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_TESTS_MEM_ENV_H_

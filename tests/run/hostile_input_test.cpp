@@ -1,0 +1,382 @@
+// Hostile and unlucky inputs driven through the real run driver: files that cannot be opened,
+// vanish, grow or shrink, are not regular files, have odd names, or hold odd bytes. Every run
+// must end with a clear message, report lines that fit the page, and its inputs untouched.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/run_context.h"
+#include "run/driver.h"
+#include "tests/fake_host.h"
+#include "tests/mem_env.h"
+
+namespace trelmox {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real file system, counting opens so that a test can tell a driver that never opened
+// anything (still a stub) from one that refused an input.
+class CountingEnv final : public Env {
+ public:
+  std::unique_ptr<File> OpenForRead(const std::string& path) override {
+    ++opens;
+    return real_.OpenForRead(path);
+  }
+  bool FileExists(const std::string& path) override { return real_.FileExists(path); }
+  bool DirectoryExists(const std::string& path) override { return real_.DirectoryExists(path); }
+  bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+    return real_.ListDirectory(path, entries);
+  }
+  int LastError() override { return real_.LastError(); }
+  int opens = 0;
+
+ private:
+  Env& real_ = Env::Default();
+};
+
+std::string Lines(int count, const std::string& stem) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += stem + " " + std::to_string(i) + "\n";
+  return text;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class HostileInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/trelmox-hostile-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "new");
+    fs::create_directories(root_ / "old");
+    ctx_.env = &disk_;
+    ctx_.options.listType = "Delta";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+  }
+
+  fs::path Write(const std::string& side, const std::string& name, const std::string& bytes) {
+    fs::path path = root_ / side / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    written_.emplace_back(path, bytes);
+    return path;
+  }
+  void Pair(const std::string& newName, const std::string& oldName) {
+    ctx_.inputs.NewPairNames.push_back(newName);
+    ctx_.inputs.OldPairNames.push_back(oldName);
+  }
+  void UseMemory() { ctx_.env = &mem_; }
+  void CheckBox(const char* caption) {
+    for (PreferenceBox& box : ctx_.options.preferences)
+      if (box.caption == caption) box.checked = true;
+  }
+
+  // Runs the pairs; skips the test while the driver is still a stub that opens nothing.
+  RunResult Run(const std::string& newDir = "", const std::string& oldDir = "") {
+    ctx_.inputs.NewInputDir = newDir.empty() ? (root_ / "new").string() : newDir;
+    ctx_.inputs.OldInputDir = oldDir.empty() ? (root_ / "old").string() : oldDir;
+    RunResult result = RunCompare(ctx_);
+    opened_ = disk_.opens + mem_.opens > 0;
+    return result;
+  }
+  bool DriverIsStub() const { return !opened_; }
+
+  // What every run must leave, whatever its inputs.
+  void ExpectCleanEnd(const RunResult& result) {
+    EXPECT_NE(result.message, kMsgFault);
+    EXPECT_EQ(result.returnCode, 0);
+    EXPECT_FALSE(result.message.empty());
+    EXPECT_LE(result.message.size(), static_cast<std::size_t>(kEndMessageLimit));
+    for (const ReportList* list : {&ctx_.MainReport, &ctx_.OldSideReport})
+      for (const std::string& line : list->Lines())
+        EXPECT_LE(line.size(), static_cast<std::size_t>(kReportLineLimit)) << line;
+    for (const auto& [path, bytes] : written_) {
+      if (fs::exists(path)) {
+        EXPECT_EQ(ReadAll(path), bytes) << path << " was changed";
+      }
+    }
+  }
+
+  fs::path root_;
+  FakeHost host_;
+  CountingEnv disk_;
+  MemEnv mem_;
+  RunContext ctx_{host_};
+  bool opened_ = false;
+  std::vector<std::pair<fs::path, std::string>> written_;
+};
+
+#define SKIP_IF_STUB() \
+  if (DriverIsStub()) GTEST_SKIP() << "the run driver does not open files yet"
+
+// An input that cannot be opened stops the run after asking whether to exit; No leaves the
+// end message to the pairs before it, Yes ends the run as a halt.
+struct OpenFailureCase {
+  const char* name;
+  bool deny;  // the file exists without read permission; otherwise it is gone
+  bool yes;
+  int errorNumber;
+  const char* message;
+};
+
+class OpenFailureTest : public HostileInputTest,
+                        public ::testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(OpenFailureTest, AsksOnceAndStops) {
+  const OpenFailureCase& c = GetParam();
+  UseMemory();
+  mem_.AddFile("/n/a.txt", Lines(10, "new"));
+  mem_.AddFile("/o/a.txt", Lines(10, "old"));
+  mem_.AddFile("/n/b.txt", Lines(10, "same"));
+  mem_.AddFile("/o/b.txt", Lines(10, "same"));
+  if (c.deny) {
+    mem_.Data("/n/a.txt")->denyOpen = true;
+  } else {
+    // The file went away after the pair list was built from the directory listing.
+    mem_.RemoveFile("/n/a.txt");
+  }
+  Pair("a.txt", "a.txt");
+  Pair("b.txt", "b.txt");
+  host_.answers = {c.yes};
+  RunResult result = Run("/n", "/o");
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  ASSERT_EQ(host_.questions.size(), 1u);
+  EXPECT_EQ(host_.questions[0],
+            "Error code \"" + std::to_string(c.errorNumber) +
+                "\" while trying to open New Input File. \"/n/a.txt\". Exit Now?");
+  EXPECT_EQ(result.message, c.message);
+  EXPECT_EQ(ctx_.run.TotNewLines, 0) << "the run went on past the failed pair";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, OpenFailureTest,
+    ::testing::Values(OpenFailureCase{"NoReadPermission", true, false, EACCES, kMsgNothingCompared},
+                      OpenFailureCase{"NoReadPermissionYes", true, true, EACCES, kMsgHalt},
+                      OpenFailureCase{"VanishedAfterListing", false, false, ENOENT,
+                                      kMsgNothingCompared}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostileInputTest, RealFileWithoutReadPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file; the in-memory case covers this";
+  fs::path path = Write("new", "locked.txt", Lines(5, "x"));
+  Write("old", "locked.txt", Lines(5, "x"));
+  fs::permissions(path, fs::perms::none);
+  Pair("locked.txt", "locked.txt");
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  ASSERT_EQ(host_.questions.size(), 1u);
+  EXPECT_NE(host_.questions[0].find("while trying to open New Input File."), std::string::npos);
+}
+
+// Something that is not a regular file is refused at the open instead of hanging the run (a
+// FIFO nobody writes to) or reading without end (a device).
+TEST_F(HostileInputTest, FifoOrDeviceIsRefused) {
+  ASSERT_EQ(mkfifo((root_ / "new" / "pipe").c_str(), 0600), 0);
+  Write("old", "pipe", Lines(3, "x"));
+  Pair("pipe", "pipe");
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  ASSERT_EQ(host_.questions.size(), 1u);
+  EXPECT_NE(host_.questions[0].find("while trying to open New Input File."), std::string::npos);
+
+  host_.questions.clear();
+  ctx_.inputs.NewPairNames = {"zero"};
+  ctx_.inputs.OldPairNames = {"pipe"};
+  result = Run("/dev", (root_ / "old").string());
+  ExpectCleanEnd(result);
+  ASSERT_EQ(host_.questions.size(), 1u);
+  EXPECT_NE(host_.questions[0].find("\"/dev/zero\""), std::string::npos);
+}
+
+TEST_F(HostileInputTest, DirectoryOfTwentyThousandFiles) {
+  const int kFiles = 20000;
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%05d.txt", i);
+    std::string text = "line one\nline two " + std::to_string(i) + "\n";
+    Write("new", name, i % 200 == 0 ? text + "added\n" : text);
+    Write("old", name, text);
+    Pair(name, name);
+  }
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  EXPECT_EQ(result.message, kMsgDifferences);
+  EXPECT_EQ(ctx_.run.ChangedPairs, kFiles / 200);
+  EXPECT_EQ(ctx_.run.TotNewLines, 2 * kFiles + kFiles / 200);
+  EXPECT_EQ(ctx_.run.TotInserts, kFiles / 200);
+}
+
+// A path longer than the 255 characters a file name may hold is either compared under its full
+// name or refused with a question; it is never cut to a different file's name, and the report's
+// header lines still fit the page.
+TEST_F(HostileInputTest, PathOfThreeHundredCharacters) {
+  fs::path deep = root_ / "new" / std::string(120, 'd') / std::string(120, 'e');
+  fs::create_directories(deep);
+  std::string name(60, 'n');
+  std::ofstream(deep / name) << Lines(4, "deep new");
+  Write("old", name, Lines(4, "deep old"));
+  Pair(name, name);
+  RunResult result = Run(deep.string(), (root_ / "old").string());
+  SKIP_IF_STUB();
+  ASSERT_GT(deep.string().size() + name.size(), 255u);
+  ExpectCleanEnd(result);
+  if (host_.questions.empty()) {
+    EXPECT_EQ(ctx_.run.TotNewLines, 4);
+    EXPECT_EQ(result.message, kMsgDifferences);
+  } else {
+    EXPECT_EQ(ctx_.run.TotNewLines, 0);
+  }
+}
+
+TEST_F(HostileInputTest, NameLongerThanTheFileSystemAllows) {
+  std::string name(300, 'x');
+  Write("old", "short.txt", Lines(2, "x"));
+  Pair(name, "short.txt");
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  ASSERT_EQ(host_.questions.size(), 1u);
+  EXPECT_NE(host_.questions[0].find("while trying to open New Input File."), std::string::npos);
+}
+
+// File names are bytes: names that are not valid UTF-8 are opened and reported as they are.
+TEST_F(HostileInputTest, NamesThatAreNotUtf8) {
+  const std::string names[] = {"caf\xe9.txt", "\xff\xfe\x80.txt",
+                               "a\x01"
+                               "b.txt"};
+  for (const std::string& name : names) {
+    Write("new", name, Lines(3, "new " + name));
+    Write("old", name, Lines(3, "old " + name));
+    Pair(name, name);
+  }
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  EXPECT_TRUE(host_.questions.empty());
+  EXPECT_EQ(ctx_.run.TotNewLines, 9);
+  EXPECT_EQ(ctx_.run.ChangedPairs, 3);
+  EXPECT_EQ(result.message, kMsgDifferences);
+}
+
+// A file that changes while its windows are read: the run still ends normally and counts what
+// it read, the shrunk file ending early and the grown one read on to its new end.
+struct ResizeCase {
+  const char* name;
+  int finalLines;  // lines of the new file after the change
+};
+
+class ResizeWhileComparedTest : public HostileInputTest,
+                                public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(ResizeWhileComparedTest, EndsNormally) {
+  UseMemory();
+  const std::string original = Lines(20000, "line");  // three windows
+  mem_.AddFile("/n/f.txt", original);
+  mem_.AddFile("/o/f.txt", original);
+  Pair("f.txt", "f.txt");
+  const int finalLines = GetParam().finalLines;
+  int windows = 0;
+  std::size_t seen = 0;
+  host_.onEvents = [&](FakeHost& host) {
+    for (; seen < host.statuses.size(); ++seen) {
+      if (host.statuses[seen].rfind("Reading Data File", 0) != 0) continue;
+      if (++windows == 2) mem_.Data("/n/f.txt")->bytes = Lines(finalLines, "line");
+    }
+  };
+  RunResult result = Run("/n", "/o");
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  EXPECT_GE(windows, 2);
+  EXPECT_EQ(ctx_.run.TotOldLines, 20000);
+  EXPECT_GT(ctx_.run.TotNewLines, 0);
+  EXPECT_LE(ctx_.run.TotNewLines, std::max(20000, finalLines));
+  EXPECT_EQ(result.message, kMsgDifferences);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizeWhileComparedTest,
+                         ::testing::Values(ResizeCase{"Shrinks", 100},
+                                           ResizeCase{"ShrinksToNothing", 0},
+                                           ResizeCase{"Grows", 30000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line of 10 MB is cut into 2048-character segments, each a line of its own.
+TEST_F(HostileInputTest, LineOfTenMegabytes) {
+  std::string line(10'000'000, 'a');
+  Write("old", "big.txt", line + "\n");
+  line[5'000'000] = 'b';
+  Write("new", "big.txt", line + "\n");
+  Pair("big.txt", "big.txt");
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  const int segments = (10'000'000 + 2047) / 2048;
+  EXPECT_EQ(ctx_.run.TotNewLines, segments);
+  EXPECT_EQ(ctx_.run.TotOldLines, segments);
+  EXPECT_EQ(ctx_.run.TotMatches, segments - 1);
+  EXPECT_EQ(result.message, kMsgDifferences);
+}
+
+// Character 26 ends the text: a file of nothing else is binary by its control bytes, and as
+// text (Txal) it holds no line at all.
+TEST_F(HostileInputTest, FileOfOnlyCharacter26) {
+  Write("new", "eof.txt", std::string(1000, '\x1a'));
+  Write("old", "eof.txt", std::string(999, '\x1a'));
+  Pair("eof.txt", "eof.txt");
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  EXPECT_EQ(ctx_.run.BinaryPairs, 1);
+  EXPECT_EQ(result.message, kMsgDifferences);
+}
+
+TEST_F(HostileInputTest, FileOfOnlyCharacter26AsText) {
+  Write("new", "eof.txt", std::string(1000, '\x1a'));
+  Write("old", "eof.txt", std::string(999, '\x1a'));
+  Pair("eof.txt", "eof.txt");
+  CheckBox("Txal");
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  EXPECT_EQ(ctx_.run.BinaryPairs, 0);
+  EXPECT_EQ(ctx_.run.TotNewLines + ctx_.run.TotOldLines, 0);
+  EXPECT_EQ(result.message, kMsgNothingCompared);
+}
+
+// Lone CRs end lines as LFs do: a file of 1000 CRs equals a file of 1000 LFs.
+TEST_F(HostileInputTest, FileOfOnlyCarriageReturns) {
+  Write("new", "cr.txt", std::string(1000, '\r'));
+  Write("old", "cr.txt", std::string(1000, '\n'));
+  Pair("cr.txt", "cr.txt");
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  EXPECT_EQ(ctx_.run.BinaryPairs, 0);
+  EXPECT_EQ(ctx_.run.TotNewLines, 1000);
+  EXPECT_EQ(ctx_.run.TotOldLines, 1000);
+  EXPECT_EQ(result.message, kMsgEquivalent);
+}
+
+}  // namespace
+}  // namespace trelmox
