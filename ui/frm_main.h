@@ -13,6 +13,7 @@
 
 #include "engine/options.h"
 #include "engine/run_context.h"
+#include "run/pairing.h"
 #include "ui/kept_values.h"
 #include "ui/qt_host.h"
 
@@ -36,10 +37,6 @@ class TFrmChgFlag;
 class TFrmVList;
 class TFrmVSplit;
 
-inline constexpr int kCompareTypeCount = 4;
-inline constexpr std::array<const char*, kCompareTypeCount> kCompareTypeItems = {
-    "1. New and Old Files Specified", "2. All Like-Name Files from Input Dirs",
-    "3. Select from 1 Like-Name File List ...", "4. Select from 2 Dir File Name List ..."};
 inline constexpr int kPreferenceCount = 17;
 inline constexpr int kDpItemCount = 11;
 
@@ -200,8 +197,8 @@ class TFrmMain final : public QWidget {
   bool IsFile(const QString& path) const;
   bool IsDirectory(const QString& path) const;
   void LeaveInputBox(QComboBox* box);
-  void StartFilePair();
-  void BuildLikeNamedPairs(int mode);
+  // Shows the refusal's messages and moves the focus where it points; false when it refused.
+  bool Accepted(const PairingResult& result);
   void SetBusy(bool firstVisible, bool secondVisible);
   void EnableIdleControls(bool enabled);
   void Message(const QString& text);
@@ -215,7 +212,6 @@ class TFrmMain final : public QWidget {
   bool startInProgress_ = false;
   bool runInProgress_ = false;
   bool closeAfterRun_ = false;
-  bool hasRun_ = false;
 };
 
 }  // namespace trelmox
