@@ -145,8 +145,10 @@ void ReadLine(RunContext& ctx, InputFile& input) {
   if (input.Eof) return;
   ReaderState& state = input.reader;
   ++state.linesSinceRewind;
-  if (state.recording &&
-      state.linesSinceRewind == static_cast<std::int32_t>(state.lineStarts.size()))
+  // A window needs the starts of at most its 7999 lines and of the line after them; a reader
+  // that goes on through the whole file (the equal-stamp listing) records no more than that.
+  const auto known = static_cast<std::int32_t>(state.lineStarts.size());
+  if (state.recording && state.linesSinceRewind == known && known <= kWindowLineLimit)
     state.lineStarts.push_back(NextOffset(input));
 }
 

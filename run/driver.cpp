@@ -114,6 +114,10 @@ void SetUpPair(RunContext& ctx, PairState& state) {
     ctx.oldInput.Reset(false);
     ctx.BlankLine.fill(' ');
     ctx.runRecordsExist = 1;
+    // The stages start a run with nothing carried over from the previous one.
+    ctx.dp = DpState{};
+    ctx.match = MatchState{};
+    ctx.listing = ListingState{};
     DecodeOptions(ctx);
   } else {
     ctx.pair = PairControl{};
