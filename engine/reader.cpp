@@ -102,6 +102,12 @@ void ReadLine(RunContext& ctx, InputFile& input) {
   char* line = input.LineBuf.get();
   const bool keepTabs = ctx.pair.ListingPass && ctx.run.Xtab;
   int n = 0;
+  if (input.OpenError) {
+    // An input that could not be positioned gives no further lines in this pair, whoever asks.
+    input.Eof = 1;
+    input.LineLen = 0;
+    return;
+  }
   for (;;) {
     if (input.BufCount == 0 && !Refill(input)) {
       if (n == 0) input.Eof = 1;
