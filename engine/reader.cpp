@@ -259,9 +259,8 @@ namespace {
 std::uint16_t LineKey(const char* text, int cmpLen) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
   std::uint32_t sum = 0;
-  for (int w = 0; w < (cmpLen + 1) / 2; ++w)
-    sum += static_cast<std::uint32_t>(bytes[2 * w]) |
-           (static_cast<std::uint32_t>(bytes[2 * w + 1]) << 8);
+  for (int p = 0; p < cmpLen; p += 2)  // (cmpLen + 1) / 2 words
+    sum += static_cast<std::uint32_t>(bytes[p]) | (static_cast<std::uint32_t>(bytes[p + 1]) << 8);
   std::uint16_t key = static_cast<std::uint16_t>(sum & 0xFFFF);
   return key == 0 ? 65535 : key;
 }
