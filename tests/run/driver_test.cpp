@@ -147,6 +147,15 @@ TEST_F(DriverTest, AeqfAcceptsEqualStampsAndSizesUnread) {
   }
 }
 
+TEST_F(DriverTest, AeqfNeedsStampsThatCanBeRead) {
+  Check("Aeqf");
+  AddPair("a.bin", Binary('x'), Binary('y'));
+  env.FaultsOf("/new/a.bin").stampFails = true;
+  env.FaultsOf("/old/a.bin").stampFails = true;
+  EXPECT_EQ(Run().message, kMsgDifferences);
+  EXPECT_FALSE(ctx.pair.EqualStamps);
+}
+
 TEST_F(DriverTest, TxfoLeavesBinaryPairsOutAndReportsOnlyALastOne) {
   Check("Txfo");
   AddPair("a.bin", Binary('x'), Binary('y'));
