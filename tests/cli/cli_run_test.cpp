@@ -192,6 +192,8 @@ TEST_F(CliRunTest, WholeReports) {
       {{"-o", "inpn", "dirs/new", "dirs/old"}, "dirs_inpn.txt", 1, true},
       // a.txt and A.TXT in one directory: the lower-case one takes part, the other is unpaired.
       {{"-o", "Inpn", "dups/new", "dups/old"}, "dups_inpn.txt", 0, false},
+      // The stored inputs, compare type 3, options and like-named selection.
+      {{"--settings", "settings/Trelmox.ini"}, "settings_select.txt", 0, false},
       {{"-t", "3", "--select", "X.txt", "--select", "same.txt", "--select", "only.txt", "dirs/new",
         "dirs/old"},
        "dirs_select.txt",
