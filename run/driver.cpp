@@ -258,27 +258,6 @@ void ReleasePair(RunContext& ctx, PairState& state) {
   state.setUp = false;
 }
 
-void ChooseEndMessage(RunContext& ctx) {
-  const CompareRun& run = ctx.run;
-  const std::int64_t changes = std::int64_t{run.TotReformats} + run.TotInserts + run.TotDeletes;
-  const std::int64_t processed =
-      std::int64_t{run.TotNewLines} + run.TotOldLines + run.TotNewBinBytes + run.TotOldBinBytes;
-  if (ctx.RunAborted)
-    ctx.EndMessage = kMsgFault;
-  else if (ctx.host.HaltRequested())
-    ctx.EndMessage = kMsgHalt;
-  else if (ctx.pair.CcolError)
-    ctx.EndMessage = kMsgCcolError;
-  else if (changes > 0 || run.MaxReturnCode == 1)
-    ctx.EndMessage = kMsgDifferences;
-  else if (processed == 0)
-    ctx.EndMessage = kMsgNothingCompared;
-  else if (run.DpActive || run.Icas || run.Rovr || run.Ccol)
-    ctx.EndMessage = kMsgFilteredEquivalent;
-  else
-    ctx.EndMessage = kMsgEquivalent;
-}
-
 }  // namespace
 
 RunResult RunCompare(RunContext& ctx) {
@@ -331,6 +310,27 @@ RunResult RunCompare(RunContext& ctx) {
   if (ctx.run.Sbsl) ctx.OldSideReport.Add(ctx.EndMessage);
   ctx.summaries.clear();
   return result;
+}
+
+void ChooseEndMessage(RunContext& ctx) {
+  const CompareRun& run = ctx.run;
+  const std::int64_t changes = std::int64_t{run.TotReformats} + run.TotInserts + run.TotDeletes;
+  const std::int64_t processed =
+      std::int64_t{run.TotNewLines} + run.TotOldLines + run.TotNewBinBytes + run.TotOldBinBytes;
+  if (ctx.RunAborted)
+    ctx.EndMessage = kMsgFault;
+  else if (ctx.host.HaltRequested())
+    ctx.EndMessage = kMsgHalt;
+  else if (ctx.pair.CcolError)
+    ctx.EndMessage = kMsgCcolError;
+  else if (changes > 0 || run.MaxReturnCode == 1)
+    ctx.EndMessage = kMsgDifferences;
+  else if (processed == 0)
+    ctx.EndMessage = kMsgNothingCompared;
+  else if (run.DpActive || run.Icas || run.Rovr || run.Ccol)
+    ctx.EndMessage = kMsgFilteredEquivalent;
+  else
+    ctx.EndMessage = kMsgEquivalent;
 }
 
 void FinishPair(RunContext& ctx) {
