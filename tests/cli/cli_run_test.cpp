@@ -22,10 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The expected reports below need the matcher and the totals; until they are merged the
-// program's reports lack their matches and totals.
-constexpr bool kReportStagesLanded = false;
-constexpr const char* kStagesMissing = "the matcher and the totals are still stubs in this tree";
 // The grouped summary must show the pair names of the directory types lower-cased
 // (PairDisplayName) while the run opens the files under their real names.
 constexpr bool kSummaryShowsDisplayNames = false;
@@ -180,7 +176,6 @@ TEST_F(CliRunTest, ReportFileThatCannotBeWrittenStopsBeforeTheRun) {
 }
 
 TEST_F(CliRunTest, WholeReports) {
-  if (!kReportStagesLanded) GTEST_SKIP() << kStagesMissing;
   struct Case {
     std::vector<std::string> args;
     const char* expected;
@@ -215,7 +210,6 @@ TEST_F(CliRunTest, WholeReports) {
 }
 
 TEST_F(CliRunTest, ReportFilesHoldWhatStandardOutputWould) {
-  if (!kReportStagesLanded) GTEST_SKIP() << kStagesMissing;
   Outcome outcome = Run({"--report", "../main.txt", "-q", "files/new/b.txt", "files/old/b.txt"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
