@@ -248,6 +248,14 @@ TEST_F(CliRunTest, FileThatCannotBeOpenedIsAskedAboutAndExitsWithEight) {
   EXPECT_EQ(outcome.out, "INFORM: Nothing compared possibly due to filtering. \n");
 }
 
+TEST_F(CliRunTest, TabWidthThatIsNoNumberEndsTheRunWithTheFaultMessage) {
+  // Only a settings file can carry such a width; the command line refuses it.
+  std::ofstream(work_ / "bad_xtab.ini") << "[Trelmox]\nXTab=x\nOptsUsed=Xtab\n";
+  Outcome outcome = Run({"--settings", "bad_xtab.ini", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 8);
+  EXPECT_EQ(outcome.out, "ERROR: Trelmox files/options/code fault failure. Notify Developer.\n");
+}
+
 // True once the process catches SIGINT, read from its signal masks.
 bool CatchesInterrupt(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
