@@ -184,6 +184,9 @@ TEST_F(CliRunTest, WholeReports) {
   } cases[] = {
       {{"files/new/same.txt", "files/old/same.txt"}, "files_same.txt", 0, false},
       {{"files/new/b.txt", "files/old/b.txt"}, "files_insert.txt", 1, false},
+      {{"-l", "long", "files/new/b.txt", "files/old/b.txt"}, "files_long.txt", 1, false},
+      {{"-l", "Delta", "files/new/b.txt", "files/old/b.txt"}, "files_delta.txt", 1, false},
+      {{"-l", "OVSUM", "files/new/b.txt", "files/old/b.txt"}, "files_ovsum.txt", 1, false},
       {{"-o", "inpn", "dirs/new", "dirs/old"}, "dirs_inpn.txt", 1, true},
       // a.txt and A.TXT in one directory: the lower-case one takes part, the other is unpaired.
       {{"-o", "Inpn", "dups/new", "dups/old"}, "dups_inpn.txt", 0, false},
