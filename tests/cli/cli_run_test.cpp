@@ -2,6 +2,7 @@
 // standard error and exit status compared with what the user must see.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -257,6 +258,48 @@ TEST_F(CliRunTest, TabWidthThatIsNoNumberEndsTheRunWithTheFaultMessage) {
   Outcome outcome = Run({"--settings", "bad_xtab.ini", "files/new/b.txt", "files/old/b.txt"});
   EXPECT_EQ(outcome.status, 8);
   EXPECT_EQ(outcome.out, "ERROR: Trelmox files/options/code fault failure. Notify Developer.\n");
+}
+
+// Runs the program with standard error on a terminal (standard output still to a file) and gives
+// what the terminal received.
+std::string TerminalErrorOutput(const fs::path& work, const std::vector<std::string>& args) {
+  int master = -1;
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (::chdir(work.c_str()) != 0) ::_exit(126);
+    int out = ::open("../tty_stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    std::vector<std::string> all{TRELMOX_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    char tz[] = "TZ=UTC", lc[] = "LC_ALL=C";
+    char* envp[] = {tz, lc, nullptr};
+    ::execve(TRELMOX_CLI_PATH, argv.data(), envp);
+    ::_exit(127);
+  }
+  std::string received;
+  char buffer[4096];
+  ssize_t got;
+  // The terminal gives EIO once the program has closed its side.
+  while ((got = ::read(master, buffer, sizeof buffer)) > 0) received.append(buffer, got);
+  ::close(master);
+  ::waitpid(pid, nullptr, 0);
+  return received;
+}
+
+TEST_F(CliRunTest, ProgressOverwritesOneTerminalLineAndIsClearedAtTheEnd) {
+  std::string shown = TerminalErrorOutput(work_, {"files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(shown.rfind("\rExecuting Compare Section.", 0), 0u) << shown;
+  EXPECT_NE(shown.find("\rReading Data File(0) - Start Line = 1"), std::string::npos);
+  EXPECT_EQ(shown.find('\n'), std::string::npos);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), '\r');
+  EXPECT_EQ(MaskStamps(ReadAll(work_.parent_path() / "tty_stdout.txt")),
+            Expected("files_insert.txt"));
+
+  EXPECT_EQ(TerminalErrorOutput(work_, {"-q", "files/new/b.txt", "files/old/b.txt"}), "");
 }
 
 // True once the process catches SIGINT, read from its signal masks.
