@@ -62,8 +62,14 @@ class TFrmVSplit final : public QDialog {
   void VsButFindClick();
   void FindDialog1Find();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   bool MainReportEmpty() const;
+  void ApplyLeftWidth();
+
+  int leftWidth_ = 0;  // what the splitter gets once the window is laid out
 
   DialogService& dialogs_;
   TFrmChgFlag& legend_;
