@@ -87,6 +87,8 @@ void TFrmVList::Prepare(const ReportList& mainReport, bool chngRun, const QStrin
   ODirName->setText(oldInput);
 }
 
+void TFrmVList::Release() { VLbListBox1->Model()->SetReport(nullptr, false); }
+
 void TFrmVList::Keep(ViewerKeptValues& kept) const {
   kept.PrintFontSize = KeptSize(LsCbPFontSz);
   kept.ListFontSize = KeptSize(LsCbLBFontSz);

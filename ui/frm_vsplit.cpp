@@ -133,6 +133,11 @@ void TFrmVSplit::Prepare(const ReportList& mainReport, const ReportList& oldSide
   VsODirName->setText(DirectoryPart(oldInput));
 }
 
+void TFrmVSplit::Release() {
+  VsListbox2->Model()->SetReport(nullptr, false);
+  VsListbox3->Model()->SetReport(nullptr, false);
+}
+
 void TFrmVSplit::Keep(ViewerKeptValues& kept) const {
   kept.PrintFontSize = KeptSize(VsCbPFontSz);
   kept.ListFontSize = KeptSize(VsCbLBFontSz);
