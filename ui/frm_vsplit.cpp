@@ -175,7 +175,7 @@ void TFrmVSplit::FindDialog1Find() {
   ReportRowModel* right = VsListbox3->Model();
   int rows = left->rowCount();
   if (rows == 0) return;
-  QString wanted = FindDialog1->FindText().trimmed().toLower().left(kSearchTextLimit);
+  QString wanted = TrimBlanks(FindDialog1->FindText()).toLower().left(kSearchTextLimit);
   bool down = FindDialog1->Down();
   int selected = VsListbox2->SelectedRow();
   for (int row = down ? selected + 1 : selected - 1; down ? row < rows : row >= 0;

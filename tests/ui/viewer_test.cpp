@@ -379,13 +379,18 @@ class ViewerTest : public QObject, public UiFixture {
     w.MnCbOldDirNm->setEditText(examples + "/old");
     w.MnCbCompareType->setCurrentIndex(1);
     QStringList single, left, right;
+    QList<QColor> singleColours;
     auto rowsOf = [](ReportPanel* panel) {
       QStringList rows;
       for (int i = 0; i < panel->Model()->rowCount(); ++i) rows << panel->Model()->RowText(i);
       return rows;
     };
     dialogs.onModal = [&](QDialog& viewer) {
-      if (&viewer == w.FrmVList) single = rowsOf(w.FrmVList->VLbListBox1);
+      if (&viewer == w.FrmVList) {
+        single = rowsOf(w.FrmVList->VLbListBox1);
+        for (int i = 0; i < single.size(); ++i)
+          singleColours << w.FrmVList->VLbListBox1->Model()->RowColour(i);
+      }
       if (&viewer == w.FrmVSplit) {
         left = rowsOf(w.FrmVSplit->VsListbox2);
         right = rowsOf(w.FrmVSplit->VsListbox3);
@@ -403,9 +408,12 @@ class ViewerTest : public QObject, public UiFixture {
     QCOMPARE(single.back().mid(6), QStringLiteral("INFORM: The processed files have differences."));
     QCOMPARE(w.MnCurrStatus->text(),
              QStringLiteral("INFORM: The processed files have differences."));
+    QVERIFY(!singleColours.isEmpty());
     for (int i = 0; i < single.size(); ++i) {
-      if (!single[i].contains(QStringLiteral("I - #include <stdlib.h>"))) continue;
-      QCOMPARE(w.FrmVList->VLbListBox1->Model()->RowColour(i), QColor(0, 0, 255));
+      if (single[i].contains(QStringLiteral("I - #include <stdlib.h>")))
+        QCOMPARE(singleColours[i], QColor(0, 0, 255));
+      if (single[i].contains(QStringLiteral("D - int main(void)")))
+        QCOMPARE(singleColours[i], QColor(255, 0, 0));
     }
 
     w.PrCkSbsl->setChecked(true);
