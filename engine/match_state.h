@@ -1,10 +1,57 @@
-// State of its stage that lives in the run context between calls.
+// Scratch state of the line matcher and the moved-line pass: the sync point, the bucket heads of
+// the old window and the table of the best runs of a cycle. Lives in the run context; only
+// PassCounter carries from one window to the next.
 #ifndef TRELMOX_ENGINE_MATCH_STATE_H_
 #define TRELMOX_ENGINE_MATCH_STATE_H_
 
+#include <array>
+#include <cstdint>
+#include <memory>
+
 namespace trelmox {
 
-struct MatchState {};
+// Buckets are chosen by the low 13 bits of a line's 16-bit key.
+inline constexpr int kBucketCount = 8192;
+inline constexpr std::uint16_t kBucketMask = 0x1FFF;
+// A cycle keeps its nine best runs; slot 9 holds the entry threshold, slot 10 is a stop mark.
+inline constexpr int kRunSlots = 9;
+
+struct Run {
+  std::int32_t Length;  // equal pairs only; a bridged gap adds nothing
+  std::int32_t NewStart, OldStart;
+  std::int32_t NewEnd, OldEnd;
+};
+
+struct RunTable {
+  std::array<Run, kRunSlots + 2> entries{};  // slots 1..10 are used; 0 is never touched
+  std::int32_t RunCount = 0;
+
+  Run& operator[](int k) { return entries[k]; }
+  const Run& operator[](int k) const { return entries[k]; }
+};
+
+struct MatchState {
+  std::int32_t NewCounter = 0, OldCounter = 0;
+  std::int32_t NewLimit = 0, OldLimit = 0;
+  // Allocated per window; the moved-line pass takes it over when Fmvl is on.
+  std::unique_ptr<std::uint16_t[]> BucketHeads;
+  RunTable runs;
+  bool LongRunPass = false;
+  bool LastWindow = false;
+  std::int32_t CutNew = 0, CutOld = 0;
+  std::int32_t PassCounter = 0;  // kept from window to window
+
+  // Scan of one region.
+  std::int32_t cur = 0, cand = 0, nx = 0, ox = 0;
+  std::int32_t runLength = 0;  // forward length of the run in hand
+  std::int32_t furthestNext = 0;
+  Run lastRun{};  // the run applied most recently by SelectRuns
+  std::int32_t frontNew = 0, frontOld = 0;
+  std::int32_t backNew = 0, backOld = 0;
+  // Grows whenever a line becomes decided or the window is cut; a cycle that leaves it and the
+  // sync point unchanged would repeat itself for ever.
+  std::int64_t progress = 0;
+};
 
 }  // namespace trelmox
 

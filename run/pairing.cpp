@@ -69,10 +69,11 @@ std::vector<std::string> WithShadowed(const DirFileList& list) {
   return all;
 }
 
-// Directory part of a full file name, ending in "/"; "./" when the name has none.
+// Directory part of a full file name, ending in "/"; empty for a bare name, which the run opens
+// relative to the current directory.
 std::string DirectoryPart(const std::string& path) {
   std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 std::string FileNamePart(const std::string& path) {

@@ -22,11 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The expected reports below come from the report stages; until the driver, reader, matcher and
-// report generator are merged the program writes no report lines at all.
+// The expected reports below need the matcher and the totals; until they are merged the
+// program's reports lack their matches and totals.
 constexpr bool kReportStagesLanded = false;
-constexpr const char* kStagesMissing =
-    "the run driver and report stages are still stubs in this tree";
+constexpr const char* kStagesMissing = "the matcher and the totals are still stubs in this tree";
 
 // A fixed last-write time for every fixture file, so the header stamps are the same each run.
 constexpr std::time_t kFixtureTime = 1577934245;  // 2020-01-02 03:04:05 UTC
@@ -166,7 +165,7 @@ TEST_F(CliRunTest, UsageErrorsExitWithTwoAndNameTheValidValues) {
   EXPECT_EQ(outcome.err, "trelmox-cli: --select needs compare type 3\n");
   outcome = Run({"--settings", "Trelmox.ini", "files/new/b.txt", "files/old/b.txt"});
   EXPECT_EQ(outcome.status, 2);
-  EXPECT_NE(outcome.err.find("--settings"), std::string::npos);
+  EXPECT_EQ(outcome.err, "trelmox-cli: cannot read the settings file \"Trelmox.ini\"\n");
 }
 
 TEST_F(CliRunTest, ReportFileThatCannotBeWrittenStopsBeforeTheRun) {
@@ -216,7 +215,6 @@ TEST_F(CliRunTest, ReportFilesHoldWhatStandardOutputWould) {
 }
 
 TEST_F(CliRunTest, InvalidColumnRangesEndTheRunWithTheCcolError) {
-  if (!kReportStagesLanded) GTEST_SKIP() << kStagesMissing;
   Outcome outcome =
       Run({"-o", "Ccol", "--ccol-new", "1:5,3:eol", "files/new/b.txt", "files/old/b.txt"});
   EXPECT_EQ(outcome.status, 2);
@@ -224,7 +222,6 @@ TEST_F(CliRunTest, InvalidColumnRangesEndTheRunWithTheCcolError) {
 }
 
 TEST_F(CliRunTest, FileThatCannotBeOpenedIsAskedAboutAndExitsWithEight) {
-  if (!kReportStagesLanded) GTEST_SKIP() << kStagesMissing;
   fs::path dirs = work_ / "fifo";
   fs::create_directories(dirs / "new");
   fs::create_directories(dirs / "old");
@@ -250,7 +247,6 @@ bool CatchesInterrupt(pid_t pid) {
 }
 
 TEST_F(CliRunTest, InterruptHaltsTheRunAndWritesTheReportSoFar) {
-  if (!kReportStagesLanded) GTEST_SKIP() << kStagesMissing;
   fs::create_directories(work_ / "big");
   {
     std::ofstream newFile(work_ / "big" / "new.txt"), oldFile(work_ / "big" / "old.txt");

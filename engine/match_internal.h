@@ -1,0 +1,80 @@
+// Pieces the line matcher and the moved-line pass share: line equality, entering a run into the
+// nine-slot table, and the bucket table of the old window.
+#ifndef TRELMOX_ENGINE_MATCH_INTERNAL_H_
+#define TRELMOX_ENGINE_MATCH_INTERNAL_H_
+
+#include <cstring>
+
+#include "engine/match_state.h"
+#include "engine/run_context.h"
+
+namespace trelmox {
+
+// Same key, same compare length and same bytes. Comparing only the new line's length would let
+// a compare text equal the front of a longer one whose extra words happen to sum to 0.
+inline bool LinesEqual(const RunContext& ctx, int n, int o) {
+  const LineEntry& a = ctx.newTable[n];
+  const LineEntry& b = ctx.oldTable[o];
+  if (a.Key != b.Key || a.CmpLen != b.CmpLen) return false;
+  if (a.CmpLen <= 0) return true;
+  if (a.Text == nullptr || b.Text == nullptr) return false;
+  return std::memcmp(a.Text, b.Text, static_cast<std::size_t>(a.CmpLen)) == 0;
+}
+
+// Enters a run into the table when it beats the threshold in slot 9: longest first, after the
+// runs of equal length already there; a full table loses its ninth run. Gives true when entered.
+inline bool EnterRun(RunTable& table, const Run& run) {
+  if (run.Length <= table[kRunSlots].Length) return false;
+  if (table.RunCount < kRunSlots) {
+    ++table.RunCount;
+    table[table.RunCount + 1].Length = 0;
+  }
+  int slot = table.RunCount;
+  if (run.Length > 1) {
+    slot = 1;
+    while (slot < table.RunCount && table[slot].Length >= run.Length) ++slot;
+    for (int k = table.RunCount; k > slot; --k) table[k] = table[k - 1];
+  }
+  table[slot] = run;
+  return true;
+}
+
+// Fills the bucket heads with the old end sentinel and chains every old line that is not a Dp
+// line into its bucket through Partner, in increasing order; clears NextSame on the way.
+inline void HashOldLines(RunContext& ctx, int oldSentinel) {
+  MatchState& m = ctx.match;
+  if (!m.BucketHeads) m.BucketHeads = std::make_unique<std::uint16_t[]>(kBucketCount);
+  for (int b = 0; b < kBucketCount; ++b) m.BucketHeads[b] = static_cast<std::uint16_t>(oldSentinel);
+  for (int i = ctx.oldInput.WinCount; i >= 1; --i) {
+    LineEntry& line = ctx.oldTable[i];
+    if (line.DpLine) continue;
+    std::uint16_t& head = m.BucketHeads[line.Key & kBucketMask];
+    line.Partner = static_cast<std::int16_t>(head);
+    line.NextSame = 0;
+    head = static_cast<std::uint16_t>(i);
+  }
+}
+
+// The first old line equal to new line j in j's bucket, or the old end sentinel. Builds the
+// class of that line (NextSame chain of equal old lines, ending at the sentinel) the first time
+// it is met.
+inline int FindClass(RunContext& ctx, int j, int oldSentinel) {
+  LineTable& old = ctx.oldTable;
+  int c = ctx.match.BucketHeads[ctx.newTable[j].Key & kBucketMask];
+  while (c >= 1 && c < oldSentinel && !LinesEqual(ctx, j, c)) c = old[c].Partner;
+  if (c < 1 || c >= oldSentinel) return oldSentinel;
+  if (old[c].NextSame == 0) {
+    int member = c;
+    for (int d = old[c].Partner; d >= 1 && d < oldSentinel; d = old[d].Partner) {
+      if (!LinesEqual(ctx, j, d)) continue;
+      old[member].NextSame = static_cast<std::int16_t>(d);
+      member = d;
+    }
+    old[member].NextSame = static_cast<std::int16_t>(oldSentinel);
+  }
+  return c;
+}
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_ENGINE_MATCH_INTERNAL_H_

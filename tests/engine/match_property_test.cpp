@@ -1,0 +1,207 @@
+// Rules every matching result keeps, checked on many seeded random window pairs: pairs never
+// cross, links are symmetric, partners are equal lines, moved lines are apart from matched ones,
+// the result is reproducible and a cut window ends with valid end sentinels.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/matcher.h"
+#include "tests/engine/match_fixture.h"
+
+namespace trelmox {
+namespace {
+
+struct Scenario {
+  std::vector<TestLine> newLines, oldLines;
+  bool dpActive = false, fmvl = false, lastWindow = true;
+};
+
+// Lines from a small alphabet, so that duplicates, crossings and moves are common; some texts
+// differ only in blanks, and two share their key while one is the front of the other.
+std::string RandomText(std::mt19937& rng, int alphabet) {
+  const int pick = static_cast<int>(rng() % static_cast<unsigned>(alphabet + 3));
+  if (pick == alphabet) return "abcd";
+  if (pick == alphabet + 1) return "abcdVUUUUU";
+  if (pick == alphabet + 2) return rng() % 2 ? "" : "   ";
+  std::string text = "t" + std::to_string(pick);
+  if (rng() % 4 == 0) text.insert(1 + rng() % text.size(), " ");
+  return text;
+}
+
+std::vector<TestLine> RandomLines(std::mt19937& rng, int count, int alphabet, bool dp) {
+  std::vector<TestLine> lines;
+  for (int k = 0; k < count; ++k) {
+    const bool isDp = dp && rng() % 8 == 0;
+    lines.emplace_back(RandomText(rng, alphabet), isDp);
+  }
+  return lines;
+}
+
+// An edited copy: the old window is the new one with lines changed, dropped, added and blocks
+// moved, so that long runs exist next to the noise.
+std::vector<TestLine> Edit(std::mt19937& rng, std::vector<TestLine> lines, int alphabet, bool dp) {
+  const int edits = 1 + static_cast<int>(lines.size() / 20);
+  for (int e = 0; e < edits && !lines.empty(); ++e) {
+    const std::size_t at = rng() % lines.size();
+    switch (rng() % 4) {
+      case 0:
+        lines[at] = TestLine(RandomText(rng, alphabet), dp && rng() % 8 == 0);
+        break;
+      case 1:
+        lines.erase(lines.begin() + static_cast<long>(at));
+        break;
+      case 2:
+        lines.insert(lines.begin() + static_cast<long>(at), TestLine(RandomText(rng, alphabet)));
+        break;
+      default: {
+        const std::size_t length = std::min<std::size_t>(1 + rng() % 6, lines.size() - at);
+        std::vector<TestLine> block(lines.begin() + static_cast<long>(at),
+                                    lines.begin() + static_cast<long>(at + length));
+        lines.erase(lines.begin() + static_cast<long>(at),
+                    lines.begin() + static_cast<long>(at + length));
+        const std::size_t to = lines.empty() ? 0 : rng() % (lines.size() + 1);
+        lines.insert(lines.begin() + static_cast<long>(to), block.begin(), block.end());
+      }
+    }
+  }
+  return lines;
+}
+
+Scenario RandomScenario(std::mt19937& rng, int maxLines, int alphabet) {
+  Scenario s;
+  s.dpActive = rng() % 3 == 0;
+  s.fmvl = rng() % 2 == 0;
+  s.lastWindow = rng() % 2 == 0;
+  const int count = static_cast<int>(rng() % static_cast<unsigned>(maxLines + 1));
+  s.newLines = RandomLines(rng, count, alphabet, s.dpActive);
+  if (rng() % 5 == 0)
+    s.oldLines = RandomLines(rng, static_cast<int>(rng() % (maxLines + 1)), alphabet, s.dpActive);
+  else
+    s.oldLines = Edit(rng, s.newLines, alphabet, s.dpActive);
+  if (s.oldLines.size() > 7999) s.oldLines.resize(7999);
+  return s;
+}
+
+bool SameCompareText(const LineEntry& a, const LineEntry& b) {
+  return a.Key == b.Key && a.CmpLen == b.CmpLen &&
+         std::memcmp(a.Text, b.Text, static_cast<std::size_t>(a.CmpLen)) == 0;
+}
+
+class MatchPropertyTest : public MatchFixture {
+ protected:
+  void Run(const Scenario& s) {
+    ctx.run.DpActive = s.dpActive;
+    ctx.run.Fmvl = s.fmvl;
+    Match(s.newLines, s.oldLines, s.lastWindow);
+  }
+
+  // Everything the listing reads from a matched window.
+  std::vector<int> Outcome() const {
+    std::vector<int> out{ctx.newInput.WinCount, ctx.oldInput.WinCount};
+    for (const LineTable* table : {&ctx.newTable, &ctx.oldTable}) {
+      const int count = table == &ctx.newTable ? ctx.newInput.WinCount : ctx.oldInput.WinCount;
+      for (int k = 1; k <= count + 1; ++k) {
+        const LineEntry& e = (*table)[k];
+        out.push_back(e.Matched | e.NoPartner << 1 | e.Moved << 2 | e.RunStart << 3);
+        out.push_back(e.Matched || e.Moved ? e.Partner : -1);
+      }
+    }
+    return out;
+  }
+
+  void CheckRules(const Scenario& s) {
+    const int newCount = ctx.newInput.WinCount, oldCount = ctx.oldInput.WinCount;
+    ASSERT_LE(newCount, static_cast<int>(s.newLines.size()));
+    ASSERT_LE(oldCount, static_cast<int>(s.oldLines.size()));
+    int lastOld = 0;
+    for (int n = 1; n <= newCount; ++n) {
+      const LineEntry& a = ctx.newTable[n];
+      if (a.DpLine) {
+        EXPECT_FALSE(a.Matched || a.Moved) << "Dp line " << n;
+        continue;
+      }
+      if (!a.Matched && !a.Moved) continue;
+      ASSERT_GE(a.Partner, 1) << n;
+      ASSERT_LE(a.Partner, oldCount) << n;
+      const LineEntry& b = ctx.oldTable[a.Partner];
+      EXPECT_EQ(b.Partner, n) << "partner link of new " << n;
+      EXPECT_TRUE(SameCompareText(a, b)) << "pair " << n << "-" << a.Partner;
+      EXPECT_FALSE(b.DpLine);
+      if (a.Matched) {
+        EXPECT_TRUE(b.Matched);
+        EXPECT_FALSE(a.Moved || b.Moved) << n;
+        EXPECT_GT(a.Partner, lastOld) << "pairs cross at new " << n;
+        lastOld = a.Partner;
+      } else {
+        EXPECT_TRUE(s.fmvl);
+        EXPECT_TRUE(b.Moved);
+        EXPECT_TRUE(a.NoPartner) << "moved new " << n;
+      }
+    }
+    for (int o = 1; o <= oldCount; ++o) {
+      const LineEntry& b = ctx.oldTable[o];
+      if (!b.Matched && !b.Moved) continue;
+      ASSERT_GE(b.Partner, 1);
+      ASSERT_LE(b.Partner, newCount);
+      const LineEntry& a = ctx.newTable[b.Partner];
+      EXPECT_EQ(a.Partner, o) << "partner link of old " << o;
+      EXPECT_EQ(a.Matched, b.Matched) << o;
+      EXPECT_EQ(a.Moved, b.Moved) << o;
+    }
+    for (auto [table, end, other] : {std::tuple{&ctx.newTable, newCount + 1, oldCount + 1},
+                                     std::tuple{&ctx.oldTable, oldCount + 1, newCount + 1}}) {
+      const LineEntry& e = (*table)[end];
+      EXPECT_TRUE(e.RunStart && e.EndMark);
+      EXPECT_FALSE(e.Matched || e.NoPartner || e.DpLine || e.Moved);
+      EXPECT_EQ(e.Partner, other);
+      EXPECT_EQ(e.Key, 0);
+    }
+    EXPECT_EQ(ctx.newInput.WinLast, newCount);
+    EXPECT_EQ(ctx.oldInput.WinLast, oldCount);
+    if (s.lastWindow) {
+      EXPECT_EQ(newCount, static_cast<int>(s.newLines.size()));
+      EXPECT_EQ(oldCount, static_cast<int>(s.oldLines.size()));
+    }
+  }
+
+  void CheckScenario(const Scenario& s) {
+    Run(s);
+    CheckRules(s);
+    const std::vector<int> first = Outcome();
+    Run(s);
+    EXPECT_EQ(Outcome(), first) << "same input, different result";
+  }
+};
+
+TEST_F(MatchPropertyTest, SmallWindowsWithSmallAlphabets) {
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const int alphabet = 2 + static_cast<int>(seed % 7);
+    CheckScenario(RandomScenario(rng, seed % 4 == 0 ? 300 : 40, alphabet));
+    if (HasFatalFailure() || HasNonfatalFailure()) return;
+  }
+}
+
+TEST_F(MatchPropertyTest, FullWindowsWithScatteredEdits) {
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    Scenario s;
+    s.dpActive = seed == 2;
+    s.fmvl = seed != 3;
+    s.lastWindow = seed == 1;
+    for (int k = 0; k < 7999; ++k)
+      s.newLines.emplace_back(rng() % 50 == 0 ? RandomText(rng, 20) : "line " + std::to_string(k),
+                              s.dpActive && rng() % 40 == 0);
+    s.oldLines = Edit(rng, s.newLines, 20, s.dpActive);
+    if (s.oldLines.size() > 7999) s.oldLines.resize(7999);
+    CheckScenario(s);
+  }
+}
+
+}  // namespace
+}  // namespace trelmox
