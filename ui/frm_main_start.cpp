@@ -132,7 +132,8 @@ void TFrmMain::RunComparePairs() {
   MnCurrStatus->setText(Text("Executing Compare Section."));
   QCoreApplication::processEvents();
   EnableIdleControls(false);
-  HaltRequested = false;
+  // A close that arrived while the pairs were built still halts this run.
+  HaltRequested = closeAfterRun_;
 
   ctx.options = OptionsFromControls();
   ctx.inputs.NewInputText = MnCbNewDirNm->currentText().toStdString();
@@ -164,12 +165,14 @@ void TFrmMain::ShowResults() {
     dialogs_.ExecModal(*FrmVSplit);
     FrmChgFlag->close();
     FrmVSplit->Keep(Kept);
+    FrmVSplit->Release();
   } else {
     FrmVList->Prepare(ctx.MainReport, ctx.run.ListChng == 1, newText, oldText, now,
                       Kept.ListFontSize);
     dialogs_.ExecModal(*FrmVList);
     FrmChgFlag->close();
     FrmVList->Keep(Kept);
+    FrmVList->Release();
   }
   MnButExit->setFocus();
 }

@@ -463,6 +463,30 @@ class MainWindowTest : public QObject, public UiFixture {
     QVERIFY(ReadIni().contains("NewDirNm=" + newFile.toUtf8()));
   }
 
+  void closingWhilePairingHaltsTheRunThatFollows() {
+    QString newDir = MakeDir("new");
+    QString oldDir = MakeDir("old");
+    for (int i = 0; i < 60; ++i) {
+      WriteFile(QStringLiteral("new/f%1.txt").arg(i), "1\n");
+      WriteFile(QStringLiteral("old/f%1.txt").arg(i), "2\n");
+    }
+    TFrmMain& window = Open();
+    window.show();
+    window.MnCbNewDirNm->setEditText(newDir);
+    window.MnCbOldDirNm->setEditText(oldDir);
+    window.MnCbCompareType->setCurrentIndex(1);
+    bool closedWhilePairing = false;
+    auto closer = WhileStarting(window, [&] {
+      if (!window.RunInProgress() && !closedWhilePairing) closedWhilePairing = !window.close();
+    });
+    window.MnBtnStart->click();
+    QVERIFY(closedWhilePairing);
+    QVERIFY(dialogs.modals.isEmpty());
+    QCOMPARE(window.MnCurrStatus->text(),
+             QStringLiteral("INFORM: The User requested a premature program stop. "));
+    QTRY_VERIFY(!window.isVisible());
+  }
+
   void haltButtonSetsTheRequest() {
     TFrmMain& window = Open();
     window.MnButStop->click();
