@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 // The grouped summary must show the pair names of the directory types lower-cased
 // (PairDisplayName) while the run opens the files under their real names.
-constexpr bool kSummaryShowsDisplayNames = false;
+constexpr bool kSummaryShowsDisplayNames = true;
 
 // A fixed last-write time for every fixture file, so the header stamps are the same each run.
 constexpr std::time_t kFixtureTime = 1577934245;  // 2020-01-02 03:04:05 UTC
