@@ -633,8 +633,9 @@ void ListEqualStampFile(RunContext& ctx) {
     if (!run.DpActive) {
       ++pair.Matches;
     } else {
-      // No compare pass read this file, so the filter runs as in one, carrying its comment
-      // state from line to line; the text as read is kept here for the listing.
+      // No compare pass read this file and its lines are no window's lines (index 0), so the
+      // filter runs as in a compare pass, carrying its comment state from line to line; the
+      // text as read is kept here for the listing.
       std::string filtered = text;
       filtered.append(4, ' ');
       entry.Text = filtered.data();
@@ -643,7 +644,7 @@ void ListEqualStampFile(RunContext& ctx) {
         entry.DpLine = 1;
       const Switch listing = pair.ListingPass;
       pair.ListingPass = 0;
-      DpFilterLine(ctx, input, entry, 1);
+      DpFilterLine(ctx, input, entry, 0);
       pair.ListingPass = listing;
       entry.Text = nullptr;
       if (entry.DpLine) {

@@ -1,0 +1,620 @@
+// The listing pass on small file pairs read through the real reader from an in-memory Env, with
+// the matches set by hand so that each case shows one listing rule.
+#include "report/listing.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/reader.h"
+#include "report/report_output.h"
+#include "report/report_window.h"
+#include "tests/fake_env.h"
+#include "tests/report/report_fixture.h"
+
+namespace trelmox {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Pairs = std::vector<std::pair<int, int>>;
+
+std::string Join(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+Lines Cat(std::initializer_list<Lines> parts) {
+  Lines out;
+  for (const Lines& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// The header of a pair whose files carry the fake Env's default stamp (midnight, 1 Jan 2025).
+const Lines kHeader = {
+    "New File = new.txt  01/01/25", "Old File = old.txt  01/01/25",
+    "ID  ----+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8"
+    " N-REF#  CHG-TYPE   O-REF# LEN "};
+
+class ListingTest : public ReportTest {
+ protected:
+  ListingTest() {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    ctx.env = &env;
+    ctx.summaries.resize(1);
+    ctx.PairCount = 2;  // a first pair of two: no totals or summary follow a finished window
+  }
+
+  void Files(const Lines& newLines, const Lines& oldLines) {
+    env.AddFile("new.txt", Join(newLines));
+    env.AddFile("old.txt", Join(oldLines));
+    Open(ctx.newInput, "new.txt");
+    Open(ctx.oldInput, "old.txt");
+  }
+
+  void Open(InputFile& input, const std::string& name) {
+    input.FileName = name;
+    input.Handle = env.OpenForRead(name);
+    input.ReadBuf = std::make_unique<char[]>(kReadBufSize);
+    input.LineBuf = std::make_unique<char[]>(kLineLimit);
+    input.BufCount = static_cast<std::int32_t>(input.Handle->Size());
+  }
+
+  // A fresh pair: options, counters, report lists and inputs back to zero.
+  void Restart() {
+    ctx.run = CompareRun{};
+    ctx.pair = PairControl{};
+    ctx.MainReport.Clear();
+    ctx.OldSideReport.Clear();
+    ctx.newInput.Reset(false);
+    ctx.oldInput.Reset(false);
+  }
+
+  // The compare pass of one window as the driver runs it, with the matcher's result given.
+  void Read(const Pairs& matches) {
+    ctx.newInput.WinStart = ctx.newInput.LinesDone;
+    ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
+    ReadWindow(ctx);
+    if (ctx.pair.Differs || (ctx.run.DpActive && !ctx.run.Dcob)) PrepareWindow(ctx);
+    for (auto [n, o] : matches) {
+      ctx.newTable[n].Matched = 1;
+      ctx.newTable[n].Partner = static_cast<std::int16_t>(o);
+      ctx.oldTable[o].Matched = 1;
+      ctx.oldTable[o].Partner = static_cast<std::int16_t>(n);
+    }
+  }
+
+  // The listing part of the report step for a window that differs.
+  Lines List() {
+    ctx.pair.ListingPass = 1;
+    if (!ctx.run.HeaderArmed && ctx.pair.Differs && !ctx.run.ListOvsum) PairHeader(ctx);
+    ListWindow(ctx);
+    if (ctx.run.ListChng && ctx.pair.Finished) ChngEndOfPair(ctx);
+    ctx.pair.ListingPass = 0;
+    return MainLines();
+  }
+
+  void Type(const std::string& type) {
+    ctx.run.ListLong = type == "Long";
+    ctx.run.ListChng = type == "Chng";
+    ctx.run.ListDelta = type == "Delta";
+    ctx.run.ListOvsum = type == "Ovsum";
+  }
+
+  static std::string Matched(const std::string& text, int n, int o, int run = 0) {
+    std::string line = "    " + Field(text) + Number(n, " ") + "              " + Number(o, "");
+    if (run > 0) line += "   " + Left5(run);
+    return line;
+  }
+  static std::string Number(int n, const char* before) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%s%.5d", before, n);
+    return text;
+  }
+  static std::string Left5(int n) {
+    std::string text = std::to_string(n);
+    text.resize(std::max<std::size_t>(5, text.size()), ' ');
+    return text;
+  }
+
+  FakeEnv env;
+};
+
+// new: alpha beta gamma(inserted) delta "eps  ilon"(reformatted) zeta; old adds omega (deleted).
+class SmallPairTest : public ListingTest {
+ protected:
+  void SetUpPair() {
+    Files({"alpha", "beta", "gamma", "delta", "eps  ilon", "zeta"},
+          {"alpha", "beta", "delta", "eps ilon", "zeta", "omega"});
+    Read({{1, 1}, {2, 2}, {4, 3}, {5, 4}, {6, 5}});
+  }
+};
+
+TEST_F(SmallPairTest, EachListingType) {
+  const std::string insert = "I - " + Field("gamma") + " 00003 INSERT(NEW)          1    ";
+  const std::string reform = "RN- " + Field("eps  ilon") + " 00005 REFORM(NEW)  00004   1    ";
+  const std::string remove = "D - " + Field("omega") + "       DELETED(OLD) 00006   1    ";
+  const Lines ordered =
+      Cat({kHeader,
+           {"    " + Field("alpha") + " 00001              00001   2    ",
+            "    " + Field("beta") + " 00002              00002", insert,
+            "    " + Field("delta") + " 00004              00003   1    ", reform,
+            "    " + Field("zeta") + " 00006              00005   1    ", remove}});
+  struct Case {
+    const char* type;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"Long", ordered},
+      {"Chng", ordered},
+      {"Delta", Cat({kHeader,
+                     {"   MATCH = 2    "
+                      " INS = 1    "
+                      "            "
+                      "            ",
+                      insert,
+                      "   MATCH = 1    "
+                      "            "
+                      "            "
+                      " RFM = 1    ",
+                      reform,
+                      "   MATCH = 1    "
+                      "            "
+                      " DEL = 1    "
+                      "            ",
+                      remove}})},
+      {"Ovsum", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Restart();
+    Type(c.type);
+    SetUpPair();
+    EXPECT_EQ(List(), c.expected);
+    EXPECT_EQ(ctx.pair.Matches, 4);
+    EXPECT_EQ(ctx.pair.Reformats, 1);
+    EXPECT_EQ(ctx.pair.Inserts, 1);
+    EXPECT_EQ(ctx.pair.Deletes, 1);
+    EXPECT_EQ(ctx.pair.PairedChanges, 0);
+  }
+}
+
+TEST_F(SmallPairTest, FsclListsTextOnly) {
+  Type("Long");
+  ctx.run.Fscl = 1;
+  ctx.run.Lorl = 1;
+  SetUpPair();
+  Lines lines = List();
+  EXPECT_EQ(Lines(lines.begin() + 3, lines.end()),
+            (Lines{"    alpha", "    beta", "I - gamma", "    delta", "RN- eps  ilon",
+                   "RO- eps ilon", "    zeta", "D - omega"}));
+  EXPECT_EQ(lines[2], kHeader[2].substr(0, 84));
+}
+
+TEST_F(ListingTest, FsclCutsLongTextAt128) {
+  Type("Long");
+  ctx.run.Fscl = 1;
+  const std::string wide(200, 'w');
+  Files({wide, "x"}, {wide});
+  Read({{1, 1}});
+  Lines lines = List();
+  EXPECT_EQ(lines[2],
+            kHeader[2].substr(0, 84) + "----+----9----+----10---+----11---+----12---+---");
+  EXPECT_EQ(Lines(lines.begin() + 3, lines.end()),
+            (Lines{"    " + std::string(128, 'w'), "I - x"}));
+}
+
+TEST_F(ListingTest, SideBySideLevellingWithAndWithoutLorl) {
+  for (bool lorl : {false, true}) {
+    SCOPED_TRACE(lorl ? "Lorl" : "no Lorl");
+    Restart();
+    ctx.run.Sbsl = 1;
+    ctx.run.Lorl = lorl;
+    Type("Long");
+    Files({"alpha", "gamma", "eps  ilon", "zeta"}, {"alpha", "eps ilon", "zeta", "omega"});
+    Read({{1, 1}, {3, 2}, {4, 3}});
+    List();
+    const std::string rn = "RN- " + Field("eps  ilon") + " 00003 REFORM(NEW)  00002   1    ";
+    const std::string ro = "RO- " + Field("eps ilon") + " 00003 REFORM(OLD)  00002";
+    EXPECT_EQ(MainLines(), Cat({kHeader,
+                                {Matched("alpha", 1, 1, 1),
+                                 "I - " + Field("gamma") + " 00002 INSERT(NEW)          1    ", rn,
+                                 Matched("zeta", 4, 3, 1), " "}}));
+    EXPECT_EQ(OldLines(),
+              Cat({kHeader,
+                   {Matched("alpha", 1, 1, 1), " ", lorl ? ro : " ", Matched("zeta", 4, 3, 1),
+                    "D - " + Field("omega") + "       DELETED(OLD) 00004   1    "}}));
+  }
+}
+
+TEST_F(ListingTest, PairedInsertsAndDeletes) {
+  struct Case {
+    const char* type;
+    int deletes;
+    Lines body;
+    int paired;
+  };
+  const std::string i1 = "I - " + Field("n1") + " 00002 INSERT(NEW)          3    ";
+  const std::string i2 = "I - " + Field("n2") + " 00003 INSERT";
+  const std::string i3 = "I - " + Field("n3") + " 00004 INSERT";
+  auto d1 = [](int run) {
+    return "D - " + Field("o1") + "       DELETED(OLD) 00002   " + std::to_string(run) + "    ";
+  };
+  const std::string d2 = "D - " + Field("o2") + "       DELETED      00003";
+  const std::string d3 = "D - " + Field("o3") + "       DELETED      00004";
+  const Case cases[] = {
+      {"Delta",
+       3,
+       {"   MATCH = 1    "
+        " INS = 3    "
+        " DEL = 3    "
+        "            ",
+        i1, d1(3), i2, d2, i3, d3, "   MATCH = 1" + std::string(40, ' ')},
+       3},
+      {"Delta",
+       2,
+       {"   MATCH = 1    "
+        " INS = 3    "
+        " DEL = 2    "
+        "            ",
+        i1, i2, i3, d1(2), d2, "   MATCH = 1" + std::string(40, ' ')},
+       2},
+      {"Long", 3, {Matched("a", 1, 1, 1), i1, d1(3), i2, d2, i3, d3, Matched("z", 5, 5, 1)}, 3},
+      {"Long", 2, {Matched("a", 1, 1, 1), i1, i2, i3, d1(2), d2, Matched("z", 5, 4, 1)}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " deletes " + std::to_string(c.deletes));
+    Restart();
+    Type(c.type);
+    Lines oldLines = {"a", "o1", "o2", "o3", "z"};
+    if (c.deletes == 2) oldLines.erase(oldLines.begin() + 3);
+    Files({"a", "n1", "n2", "n3", "z"}, oldLines);
+    Read({{1, 1}, {5, c.deletes + 2}});
+    EXPECT_EQ(List(), Cat({kHeader, c.body}));
+    EXPECT_EQ(ctx.pair.PairedChanges, c.paired);
+  }
+}
+
+TEST_F(ListingTest, ChngFortyLinesWithOneReformatAtTwenty) {
+  Type("Chng");
+  Lines newLines, oldLines;
+  Pairs matches;
+  for (int n = 1; n <= 40; ++n) {
+    newLines.push_back("line " + std::to_string(n));
+    oldLines.push_back(n == 20 ? "li ne 20" : "line " + std::to_string(n));
+    matches.push_back({n, n});
+  }
+  Files(newLines, oldLines);
+  Read(matches);
+  Lines expected = kHeader;
+  expected.push_back("   ************* 13 New File Lines Not Shown *****************************");
+  for (int n = 14; n <= 19; ++n) expected.push_back(Matched("line " + std::to_string(n), n, n));
+  expected.push_back("RN- " + Field("line 20") + " 00020 REFORM(NEW)  00020   1    ");
+  expected.push_back(Matched("line 21", 21, 21, 20));
+  for (int n = 22; n <= 26; ++n) expected.push_back(Matched("line " + std::to_string(n), n, n));
+  expected.push_back("   ************* 14 New File Lines Not Shown *****************************");
+  EXPECT_EQ(List(), expected);
+  EXPECT_EQ(ctx.pair.Matches, 39);
+}
+
+TEST_F(ListingTest, DeltaMatchesCarriedIntoTheNextWindow) {
+  Type("Delta");
+  Files({"a", "b", "c", "x", "d"}, {"a", "b", "c", "d"});
+  // The first window ends after line 3 of each file, as if the matcher had cut it there.
+  Read({{1, 1}, {2, 2}, {3, 3}});
+  ctx.newInput.WinCount = ctx.newInput.WinLast = 3;
+  ctx.oldInput.WinCount = ctx.oldInput.WinLast = 3;
+  ctx.pair.Finished = 0;
+  EXPECT_EQ(List(), Lines{});
+  EXPECT_EQ(ctx.run.CarriedMatches, 3);
+  ctx.newInput.LinesDone = ctx.oldInput.LinesDone = 3;
+  Read({{2, 1}});
+  ASSERT_EQ(ctx.pair.Finished, 1);
+  EXPECT_EQ(List(), Cat({kHeader,
+                         {"   MATCH = 3    "
+                          " INS = 1    "
+                          "            "
+                          "            ",
+                          "I - " + Field("x") + " 00004 INSERT(NEW)          1    ",
+                          "   MATCH = 1" + std::string(40, ' ')}}));
+  EXPECT_EQ(ctx.run.CarriedMatches, 0);
+}
+
+TEST_F(ListingTest, TabsAndControlCharactersInTheListing) {
+  struct Case {
+    const char* name;
+    bool subc;
+    std::string ff;
+  };
+  for (const Case& c : {Case{"dot", false, "x.y"}, Case{"Subc", true, "x#y"}}) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    Type("Long");
+    ctx.run.Xtab = 1;
+    ctx.run.XtabMod = 4;
+    ctx.run.Subc = c.subc;
+    ctx.run.SubcChar = '#';
+    Files({"a\tb", "x\fy", "n"}, {"a b", "x\fy"});
+    Read({{1, 1}, {2, 2}});
+    // The TAB is the blank the compare saw, so the pair is equal, not reformatted.
+    EXPECT_EQ(List(), Cat({kHeader,
+                           {Matched("a   b", 1, 1, 2), Matched(c.ff, 2, 2),
+                            "I - " + Field("n") + " 00003 INSERT(NEW)          1    "}}));
+    EXPECT_EQ(ctx.pair.Reformats, 0);
+  }
+}
+
+TEST_F(ListingTest, TrailingBlanksAreEqualInnerBlanksAreReformatted) {
+  Type("Long");
+  Files({"abc   ", "a bc", "x"}, {"abc", "ab c"});
+  Read({{1, 1}, {2, 2}});
+  EXPECT_EQ(List(), Cat({kHeader,
+                         {Matched("abc   ", 1, 1, 1),
+                          "RN- " + Field("a bc") + " 00002 REFORM(NEW)  00002   1    ",
+                          "I - " + Field("x") + " 00003 INSERT(NEW)          1    "}}));
+  Restart();
+  Type("Long");
+  ctx.run.Rovr = 1;
+  Files({"abc   ", "a bc", "x"}, {"abc", "ab c"});
+  Read({{1, 1}, {2, 2}});
+  EXPECT_EQ(List()[4], Matched("a bc", 2, 2));
+}
+
+TEST_F(ListingTest, IcasFoldsOnlyForTheComparison) {
+  Type("Long");
+  ctx.run.Icas = 1;
+  Files({"Hello", "x"}, {"hELLO"});
+  Read({{1, 1}});
+  EXPECT_EQ(List()[3], Matched("Hello", 1, 1, 1));
+  EXPECT_EQ(ctx.pair.Reformats, 0);
+}
+
+TEST_F(ListingTest, ShortLinesUnderCcolAreListedAsDpLines) {
+  Type("Long");
+  ctx.run.Ccol = 1;
+  for (InputFile* input : {&ctx.newInput, &ctx.oldInput}) {
+    input->ColStart1 = 3;
+    input->Range1Valid = 1;
+  }
+  Files({"abcdef", "x", "ghijkl", "zzXYZ"}, {"abcdef", "y", "ghijkl", "qqXYZ"});
+  Read({{1, 1}, {3, 3}, {4, 4}});
+  EXPECT_EQ(List(), Cat({kHeader,
+                         {Matched("abcdef", 1, 1, 3), "    " + Field("x") + " 00002 DPLINE(NEW) ",
+                          Matched("ghijkl", 3, 3), Matched("zzXYZ", 4, 4)}}));
+  EXPECT_EQ(ctx.pair.NewDp, 1);
+  EXPECT_EQ(ctx.pair.OldDp, 1);
+  EXPECT_EQ(ctx.pair.Matches, 3);
+}
+
+TEST_F(ListingTest, SixDigitLineNumbers) {
+  Type("Long");
+  Lines lines;
+  for (int n = 1; n <= 100001; ++n) lines.push_back(std::to_string(n));
+  Lines newLines = lines;
+  newLines.push_back("new");
+  Files(newLines, lines);
+  ctx.newInput.LinesDone = ctx.oldInput.LinesDone = 99998;
+  Read({{1, 1}, {2, 2}, {3, 3}});
+  EXPECT_EQ(List(), Cat({kHeader,
+                         {Matched("99999", 99999, 99999, 3),
+                          "    " + Field("100000") + " 100000              100000",
+                          "    " + Field("100001") + " 100001              100001",
+                          "I - " + Field("new") + " 100002 INSERT(NEW)          1    "}}));
+}
+
+TEST_F(ListingTest, WalksEndOnCrossingPairs) {
+  for (const char* type : {"Long", "Chng", "Delta", "Ovsum"}) {
+    SCOPED_TRACE(type);
+    Restart();
+    Type(type);
+    Files({"a", "b", "c"}, {"b", "a"});
+    Read({{1, 2}, {2, 1}});
+    List();
+    EXPECT_EQ(ctx.pair.Matches, 2);
+    EXPECT_EQ(ctx.pair.Inserts, 1);
+  }
+  EXPECT_EQ(MainLines().size(), 0u);  // Ovsum lists nothing
+}
+
+TEST_F(ListingTest, LongListingOfAnIdenticalWindow) {
+  Type("Long");
+  ctx.run.Xtab = 1;
+  ctx.run.XtabMod = 4;
+  Files({"a\tb", "c", "d"}, {"a\tb", "c", "d"});
+  Read({});
+  ASSERT_EQ(ctx.pair.Differs, 0);
+  // Whatever a matcher run might have left is replaced by the line-for-line pairing.
+  ctx.newTable[1].Matched = ctx.oldTable[3].Matched = 1;
+  ctx.newTable[1].Partner = 3;
+  ctx.oldTable[2].Moved = 1;
+  ctx.newTable[2].NoPartner = 1;
+  ReportWindow(ctx);
+  EXPECT_EQ(MainLines(),
+            Cat({kHeader, {Matched("a   b", 1, 1, 3), Matched("c", 2, 2), Matched("d", 3, 3)}}));
+  EXPECT_EQ(ctx.pair.Matches, 3);
+  EXPECT_EQ(ctx.pair.Reformats, 0);
+  EXPECT_EQ(ctx.pair.NewLines, 3);
+  EXPECT_EQ(ctx.pair.OldLines, 3);
+}
+
+TEST_F(ListingTest, IdenticalWindowWithoutLongOrDpIsCountedUnlisted) {
+  for (const char* type : {"Chng", "Delta", "Ovsum"}) {
+    SCOPED_TRACE(type);
+    Restart();
+    Type(type);
+    Files({"a", "b"}, {"a", "b"});
+    Read({});
+    ReportWindow(ctx);
+    EXPECT_TRUE(ctx.MainReport.empty());
+    EXPECT_EQ(ctx.pair.Matches, 2);
+    EXPECT_EQ(ctx.run.CarriedMatches, 0);  // the last window carries nothing
+  }
+}
+
+TEST_F(ListingTest, MovedLinesAreListedAtBothPlaces) {
+  Type("Long");
+  Files({"a", "m", "z"}, {"a", "z", "m"});
+  Read({{1, 1}, {3, 2}});
+  ctx.newTable[2].Moved = 1;
+  ctx.newTable[2].Partner = 3;
+  ctx.oldTable[3].Moved = 1;
+  ctx.oldTable[3].Partner = 2;
+  EXPECT_EQ(List(),
+            Cat({kHeader,
+                 {Matched("a", 1, 1, 1), "IM- " + Field("m") + " 00002 MOVE(N TO O) 00003",
+                  Matched("z", 3, 2, 1), "DM- " + Field("m") + " 00002 MOVE(O TO N) 00003"}}));
+  EXPECT_EQ(ctx.pair.MovedLines, 1);
+  EXPECT_EQ(ctx.pair.Inserts, 1);
+  EXPECT_EQ(ctx.pair.Deletes, 1);
+}
+
+TEST_F(ListingTest, CommentLinesAndCommentsUnderDcpp) {
+  struct Case {
+    const char* name;
+    bool xdpl;
+    Lines body;
+  };
+  const Case cases[] = {
+      {"comments listed",
+       false,
+       {Matched("int a;", 1, 1, 3), "    " + Field("// note") + " 00002 DPLINE(NEW) ",
+        Matched("int b; // tail", 3, 2), Matched("int c;", 4, 3)}},
+      {"comments left out (Xdpl)",
+       true,
+       {Matched("int a;", 1, 1, 3), Matched("int b;", 3, 2), Matched("int c;", 4, 3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    Type("Long");
+    ctx.run.DpActive = ctx.run.Dcpp = 1;
+    ctx.run.Xdpl = c.xdpl;
+    Files({"int a;", "// note", "int b; // tail", "int c;", "int d;"},
+          {"int a;", "int b;", "int c;"});
+    Read({{1, 1}, {3, 2}, {4, 3}});
+    Lines expected = Cat({kHeader, c.body});
+    expected.push_back("I - " + Field("int d;") + " 00005 INSERT(NEW)          1    ");
+    EXPECT_EQ(List(), expected);
+    EXPECT_EQ(ctx.pair.Matches, 3);
+    EXPECT_EQ(ctx.pair.Reformats, 0);
+    EXPECT_EQ(ctx.pair.NewDp, 1);
+    EXPECT_EQ(ctx.pair.NewPartDp, 1);
+  }
+}
+
+TEST_F(ListingTest, IdenticalWindowUnderDp) {
+  struct Case {
+    const char* type;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"Long", Cat({kHeader,
+                    {Matched("a", 1, 1, 2), "    " + Field(";c") + " 00002 DPLINE(NEW) ",
+                     Matched("b", 3, 3)}})},
+      {"Chng", {}},  // no change: every line is held back and none is written
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Restart();
+    Type(c.type);
+    ctx.run.DpActive = ctx.run.Dsem = 1;
+    Files({"a", ";c", "b"}, {"a", ";c", "b"});
+    Read({{1, 3}, {3, 1}});  // a matcher result that the identical window must replace
+    ReportWindow(ctx);
+    EXPECT_EQ(MainLines(), c.expected);
+    EXPECT_EQ(ctx.pair.Matches, 2);
+    EXPECT_EQ(ctx.pair.NewDp, 1);
+    EXPECT_EQ(ctx.pair.OldDp, 1);
+  }
+}
+
+TEST_F(ListingTest, HeaderLinesAreCutAt132) {
+  Type("Long");
+  const std::string dir = std::string(120, 'd') + "/";
+  env.AddFile(dir + "new.txt", "a\r\nb\r\n");
+  env.AddFile(dir + "old.txt", "a\r\n");
+  Open(ctx.newInput, dir + "new.txt");
+  Open(ctx.oldInput, dir + "old.txt");
+  Read({{1, 1}});
+  Lines lines = List();
+  EXPECT_EQ(lines[0], ("New File = " + dir + "new.txt  01/01/25").substr(0, 132));
+  EXPECT_EQ(lines[1].size(), 132u);
+}
+
+TEST_F(ListingTest, ChngPairWithoutListedChangeHasNoHeader) {
+  Type("Chng");
+  ctx.PairCount = 1;
+  Files({"same", "same"}, {"same", "same "});  // bytes differ, lines are equal
+  Read({{1, 1}, {2, 2}});
+  ReportWindow(ctx);
+  for (const std::string& line : MainLines()) EXPECT_NE(line.rfind("New File = ", 0), 0u) << line;
+  EXPECT_EQ(ctx.pair.Matches, 2);
+}
+
+class EqualStampTest : public ListingTest {
+ protected:
+  void SetUpPair(const Lines& lines) {
+    Files(lines, {"never read"});
+    ctx.pair.EqualStamps = 1;
+    ctx.pair.Finished = 1;
+  }
+};
+
+TEST_F(EqualStampTest, LongListsEveryLineWithTheRunLengthOnTheFirst) {
+  Type("Long");
+  SetUpPair({"l1", "l2", "l3", "l4", "l5"});
+  ReportWindow(ctx);
+  Lines expected = Cat({kHeader, {" "}});
+  expected.push_back(Matched("l1", 1, 1, 5));
+  for (int n = 2; n <= 5; ++n) expected.push_back(Matched("l" + std::to_string(n), n, n));
+  EXPECT_EQ(MainLines(), expected);
+  EXPECT_EQ(ctx.pair.Matches, 5);
+  EXPECT_EQ(ctx.pair.OldLines, 5);
+}
+
+TEST_F(EqualStampTest, DpLinesOfAnEqualStampedFile) {
+  struct Case {
+    const char* name;
+    bool xdpl;
+    Lines lines;
+    Lines body;
+    int matches;
+  };
+  const Case cases[] = {
+      {"only Dp lines", false, {";a", ";b"}, {Matched(";a", 1, 1), Matched(";b", 2, 2)}, 0},
+      {"run length on the matched line",
+       false,
+       {";a", "x", ";b", "y"},
+       {Matched(";a", 1, 1), Matched("x", 2, 2, 2), Matched(";b", 3, 3), Matched("y", 4, 4)},
+       2},
+      {"Dp lines left out", true, {";a", "x", ";b"}, {Matched("x", 2, 2, 1)}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    Type("Long");
+    ctx.run.DpActive = ctx.run.Dsem = 1;
+    ctx.run.Xdpl = c.xdpl;
+    SetUpPair(c.lines);
+    ReportWindow(ctx);
+    EXPECT_EQ(MainLines(), Cat({kHeader, {" "}, c.body}));
+    EXPECT_EQ(ctx.pair.Matches, c.matches);
+    EXPECT_EQ(ctx.pair.NewDp, static_cast<int>(c.lines.size()) - c.matches);
+    EXPECT_EQ(ctx.pair.OldDp, ctx.pair.NewDp);
+  }
+}
+
+TEST_F(EqualStampTest, OtherTypesOnlyCount) {
+  Type("Chng");
+  SetUpPair({"l1", "l2"});
+  ReportWindow(ctx);
+  EXPECT_TRUE(ctx.MainReport.empty());
+  EXPECT_EQ(ctx.pair.NewLines, 2);
+  EXPECT_EQ(ctx.pair.Matches, 2);
+}
+
+}  // namespace
+}  // namespace trelmox
