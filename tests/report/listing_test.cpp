@@ -48,6 +48,12 @@ class ListingTest : public ReportTest {
     ctx.PairCount = 2;  // a first pair of two: no totals or summary follow a finished window
   }
 
+  // The open files point into env, which goes before the context does.
+  ~ListingTest() override {
+    ctx.newInput.Handle.reset();
+    ctx.oldInput.Handle.reset();
+  }
+
   void Files(const Lines& newLines, const Lines& oldLines) {
     env.AddFile("new.txt", Join(newLines));
     env.AddFile("old.txt", Join(oldLines));
