@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/run_context.h"
+#include "platform/profile_file.h"
 
 namespace trelmox {
 namespace {
@@ -77,6 +78,49 @@ void CheckRanges(const std::string& text, const char* flag, std::string* first,
 
 }  // namespace
 
+void ApplySettings(const ProfileFile& settings, CliOptions* cli) {
+  constexpr const char* kSection = "Trelmox";
+  OptionSnapshot& options = cli->options;
+  auto value = [&](const char* key) { return settings.Get(kSection, key); };
+  // Command-line names win over the stored ones; the stored ones keep their letter case, since
+  // they are opened on a file system that does not ignore it.
+  if (auto text = value("NewDirNm"); text && cli->newInput.empty()) cli->newInput = *text;
+  if (auto text = value("OldDirNm"); text && cli->oldInput.empty()) cli->oldInput = *text;
+  if (auto text = value("CompareType")) cli->compareTypeText = *text;
+  if (auto text = value("ListType")) options.listType = *text;
+  if (auto text = value("SubC")) options.subcText = std::string("\"") + (*text)[0] + "\"";
+  if (auto text = value("XTab")) options.xtabText = text->substr(0, 1);
+  if (auto text = value("OptsUsed")) RestoreOptionsUsed(*text, &options);
+  if (auto text = value("DpEdUdc")) options.udcTag = *text;
+  if (auto text = value("UdcYN")) options.udcEmbedded = *text;
+  auto range = [&](const char* key, std::string* field) {
+    if (auto text = value(key)) *field = text->find(':') == std::string::npos ? "" : *text;
+  };
+  range("CmpSt1Col", &options.ccolNew1);
+  range("CmpSt2Col", &options.ccolNew2);
+  range("CmpOSt1Col", &options.ccolOld1);
+  range("CmpOSt2Col", &options.ccolOld2);
+  if (auto text = value("SvLList")) cli->savedLikeNamedSelection = *text;
+  if (auto text = value("SvULList")) cli->savedPairSelection = *text;
+}
+
+void RestoreOptionsUsed(const std::string& text, OptionSnapshot* options) {
+  options->dpItemIndex = 0;
+  options->preferences = DefaultPreferenceBoxes();
+  if (text.size() >= 4 && SameName(text.substr(0, 4), "None")) return;
+  // Keywords stand five characters apart: four letters and one blank.
+  for (std::size_t pos = 0; pos + 1 < text.size(); pos += 5) {
+    std::string token = text.substr(pos, 4);
+    if (token[0] == 'd' || token[0] == 'D') {
+      for (std::size_t i = 1; i < kDpCodes.size(); ++i)
+        if (SameName(token, kDpCodes[i])) options->dpItemIndex = static_cast<int>(i);
+      continue;
+    }
+    for (PreferenceBox& box : options->preferences)
+      if (SameName(token, box.caption)) box.checked = true;
+  }
+}
+
 std::string PreferenceKeywordList() {
   std::vector<std::string> captions;
   for (const PreferenceBox& box : DefaultPreferenceBoxes()) captions.push_back(box.caption);
@@ -93,17 +137,17 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
       "Compares a new and an old text file, or the files of a new and an old directory, "
       "line by line, and writes the compare report.",
       "trelmox-cli"};
-  std::string listType = "Chng", keywords, dpCode = "None", udcEmbedded = "No", subc, xtab;
-  std::string ccolNew = "1:eol", ccolOld = "1:eol";
+  std::string listType, keywords, dpCode, udcTag, udcEmbedded, subc, xtab, ccolNew, ccolOld;
   std::vector<std::string> pairTexts;
-  app.add_option("NEW", cli->newInput, "new file or directory")->required();
-  app.add_option("OLD", cli->oldInput, "old file or directory")->required();
+  app.add_option("NEW", cli->newInput,
+                 "new file or directory (with --settings: the stored new input when left out)");
+  app.add_option("OLD", cli->oldInput, "old file or directory");
   app.add_option("-l,--list-type", listType, "Chng (default), Delta, Long or Ovsum");
   app.add_option("-o,--options", keywords,
                  "preference keywords, any letter case, separated by blanks or commas: " +
                      PreferenceKeywordList());
   app.add_option("--dp", dpCode, "don't-process code: " + Join(kDpCodes, ", "));
-  app.add_option("--udc-tag", options.udcTag, "Dudc leading comment tag (default \"#\")");
+  app.add_option("--udc-tag", udcTag, "Dudc leading comment tag (default \"#\")");
   app.add_option("--udc-embedded", udcEmbedded, "Dudc tag also after source text: Yes or No");
   app.add_option("--subc", subc, "Subc replacement character (default \".\")");
   app.add_option("--xtab", xtab, "Xtab tab width, 1 to 8 (default 4)");
@@ -117,11 +161,15 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
                  "\"*.*\")");
   app.add_option("--select", cli->selectNames, "type 3: a like-named file to compare (repeatable)")
       ->expected(1)
+      ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--pair", pairTexts, "type 4: a pair NEW:OLD of file names (repeatable)")
       ->expected(1)
+      ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_option("--settings", cli->settingsFile, "settings file to take the options from");
+  app.add_option("--settings", cli->settingsFile,
+                 "settings file (Trelmox.ini) to take the inputs, compare type, options and "
+                 "saved selections from; the options given here win");
   app.add_option("--report", cli->reportFile, "write the report there instead of standard output");
   app.add_option("--old-report", cli->oldReportFile, "with Sbsl, write the old-side report there");
   app.add_flag("-q,--quiet", cli->quiet, "no progress");
@@ -143,14 +191,32 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
     return outcome;
   }
   try {
-    options.listType = PickChoice(listType, kListTypes, "listing type");
-    CheckPreferences(keywords, &options);
-    std::string code = PickChoice(dpCode, kDpCodes, "Dp code");
-    for (std::size_t i = 0; i < kDpCodes.size(); ++i)
-      if (code == kDpCodes[i]) options.dpItemIndex = static_cast<int>(i);
-    options.udcEmbedded =
-        PickChoice(udcEmbedded, std::array<const char*, 2>{"Yes", "No"}, "--udc-embedded value");
-    if (options.udcTag.empty()) throw UsageError{"empty --udc-tag (valid: one or more characters)"};
+    if (!cli->settingsFile.empty()) {
+      ProfileFile settings;
+      if (!settings.Load(cli->settingsFile))
+        throw UsageError{"cannot read the settings file \"" + cli->settingsFile + "\""};
+      ApplySettings(settings, cli);
+    }
+    if (cli->newInput.empty() || cli->oldInput.empty())
+      throw UsageError{"NEW and OLD are required"};
+    if (app.count("--list-type") != 0)
+      options.listType = PickChoice(listType, kListTypes, "listing type");
+    if (app.count("--options") != 0) {
+      options.preferences = DefaultPreferenceBoxes();
+      CheckPreferences(keywords, &options);
+    }
+    if (app.count("--dp") != 0) {
+      std::string code = PickChoice(dpCode, kDpCodes, "Dp code");
+      for (std::size_t i = 0; i < kDpCodes.size(); ++i)
+        if (code == kDpCodes[i]) options.dpItemIndex = static_cast<int>(i);
+    }
+    if (app.count("--udc-embedded") != 0)
+      options.udcEmbedded =
+          PickChoice(udcEmbedded, std::array<const char*, 2>{"Yes", "No"}, "--udc-embedded value");
+    if (app.count("--udc-tag") != 0) {
+      if (udcTag.empty()) throw UsageError{"empty --udc-tag (valid: one or more characters)"};
+      options.udcTag = udcTag;
+    }
     if (app.count("--subc") != 0) {
       if (subc.size() != 1)
         throw UsageError{"--subc \"" + subc + "\" is not one character (valid: one character)"};
@@ -161,11 +227,16 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
         throw UsageError{"--xtab \"" + xtab + "\" is not a tab width (valid: 1 to 8)"};
       options.xtabText = xtab;
     }
-    CheckRanges(ccolNew, "--ccol-new", &options.ccolNew1, &options.ccolNew2);
-    CheckRanges(ccolOld, "--ccol-old", &options.ccolOld1, &options.ccolOld2);
-    if (app.count("--compare-type") != 0 && (cli->compareType < 1 || cli->compareType > 4))
-      throw UsageError{"unknown compare type " + std::to_string(cli->compareType) +
-                       " (valid: 1, 2, 3, 4)"};
+    if (app.count("--ccol-new") != 0)
+      CheckRanges(ccolNew, "--ccol-new", &options.ccolNew1, &options.ccolNew2);
+    if (app.count("--ccol-old") != 0)
+      CheckRanges(ccolOld, "--ccol-old", &options.ccolOld1, &options.ccolOld2);
+    if (app.count("--compare-type") != 0) {
+      if (cli->compareType < 1 || cli->compareType > 4)
+        throw UsageError{"unknown compare type " + std::to_string(cli->compareType) +
+                         " (valid: 1, 2, 3, 4)"};
+      cli->compareTypeText = kCompareTypeItems[cli->compareType - 1];
+    }
     for (const std::string& text : pairTexts) {
       std::size_t colon = text.find(':');
       if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())

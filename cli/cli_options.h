@@ -8,6 +8,7 @@
 
 #include "engine/options.h"
 #include "platform/dir_list.h"
+#include "platform/profile_file.h"
 #include "run/pairing.h"
 
 namespace trelmox {
@@ -15,11 +16,16 @@ namespace trelmox {
 struct CliOptions {
   std::string newInput, oldInput;
   OptionSnapshot options;  // the option pages as the command line sets them
-  int compareType = 0;     // 1 to 4; 0 when not given (two directories: 2, otherwise 1)
+  int compareType = 0;     // 1 to 4 as given by -t; 0 when not given
+  // The compare-type text for the Start checks: the item of -t, else the stored one, else empty
+  // (then two directories take type 2 and anything else type 1).
+  std::string compareTypeText;
   std::string mask = kDefaultMask;
   std::vector<std::string> selectNames;  // compare type 3
   std::vector<NamePair> pairs;           // compare type 4
   std::string settingsFile;
+  // The stored selections, taken when no --select or --pair is given.
+  std::string savedLikeNamedSelection, savedPairSelection;
   std::string reportFile;     // empty: standard output
   std::string oldReportFile;  // with Sbsl only
   bool quiet = false;
@@ -34,6 +40,14 @@ struct CliParseOutcome {
 
 // Parses argv (argv[0] is the program name). REQUIRES: argc >= 1.
 CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* options);
+
+// Takes the stored inputs, compare type, options and selections of the settings file's
+// "Trelmox" section as the desktop program restores them at start.
+void ApplySettings(const ProfileFile& settings, CliOptions* cli);
+// The stored options-used text back into the Dp selection and the preference boxes: "None"
+// (any case) selects nothing; otherwise four-letter tokens five characters apart, any case,
+// unknown ones ignored.
+void RestoreOptionsUsed(const std::string& text, OptionSnapshot* options);
 
 // The preference keywords in panel order, separated by single blanks (for messages and help).
 std::string PreferenceKeywordList();

@@ -67,26 +67,32 @@ int RunCli(int argc, char** argv) {
     if (!parsed.error.empty()) return UsageError(parsed.error);
     return parsed.exitCode;
   }
-  if (!cli.settingsFile.empty())
-    return UsageError("--settings is not available yet: this build has no settings file reader");
-
   Env& env = Env::Default();
-  int compareType = cli.compareType;
-  if (compareType == 0)
-    compareType = env.DirectoryExists(cli.newInput) && env.DirectoryExists(cli.oldInput) ? 2 : 1;
-  if (!cli.selectNames.empty() && compareType != 3)
-    return UsageError("--select needs compare type 3");
-  if (!cli.pairs.empty() && compareType != 4) return UsageError("--pair needs compare type 4");
+  std::string compareTypeText = cli.compareTypeText;
+  if (compareTypeText.empty())
+    compareTypeText =
+        kCompareTypeItems[env.DirectoryExists(cli.newInput) && env.DirectoryExists(cli.oldInput)
+                              ? 1
+                              : 0];
 
   CliHost host(cli.options, cli.quiet);
   CliHost::InstallInterruptHandler();
-  PairingResult check =
-      CheckStartInputs(env, kCompareTypeItems[compareType - 1], cli.newInput, cli.oldInput);
+  PairingResult check = CheckStartInputs(env, compareTypeText, cli.newInput, cli.oldInput);
+  if (check.status == PairingStatus::kIdle) return UsageError("the compare type is empty");
   if (check.status == PairingStatus::kAsk) {
     host.AskYesNo(check.messages.front());
     return kExitUsage;
   }
   if (check.status != PairingStatus::kReady) return Refused(check);
+  const int compareType = check.compareType;
+  if (!cli.selectNames.empty() && compareType != 3)
+    return UsageError("--select needs compare type 3");
+  if (!cli.pairs.empty() && compareType != 4) return UsageError("--pair needs compare type 4");
+  // Like the dialogs at their first opening, take the stored selection when none is given.
+  if (cli.selectNames.empty() && !cli.savedLikeNamedSelection.empty())
+    cli.selectNames = TakeSavedLikeNamedSelection(&cli.savedLikeNamedSelection);
+  if (cli.pairs.empty() && !cli.savedPairSelection.empty())
+    cli.pairs = TakeSavedPairSelection(&cli.savedPairSelection);
 
   RunInputs inputs;
   auto progress = [&host](const std::string& status) { host.ShowStatus(status); };

@@ -35,9 +35,21 @@ DpSideRecord& SideOf(RunContext& ctx, const InputFile& input) {
   DpSideRecord& side = &input == &ctx.oldInput ? ctx.dp.oldSide : ctx.dp.newSide;
   if (side.lineStart.size() != kRecordSlots) {
     side.lineStart.assign(kRecordSlots, DpCarry{});
-    side.recorded.assign(kRecordSlots, 0);
+    side.recordedIn.assign(kRecordSlots, 0);
   }
   return side;
+}
+
+// Forgets every record of the side at once.
+void Forget(DpSideRecord& side) {
+  if (++side.generation != 0) return;
+  std::fill(side.recordedIn.begin(), side.recordedIn.end(), 0);
+  side.generation = 1;
+}
+
+bool Recorded(const RunContext& ctx, const InputFile& input, const DpSideRecord& side, int k) {
+  return k >= 1 && k < kRecordSlots && side.recordedIn[k] == side.generation &&
+         side.pairIndex == ctx.PairIndex && side.winStart == input.WinStart;
 }
 
 bool RestoreWanted(const RunContext& ctx, const LineEntry& entry) {
@@ -329,22 +341,20 @@ void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k) {
   if (!ctx.pair.ListingPass) {
     if (recordable) {
       if (k == 1 || side.pairIndex != ctx.PairIndex || side.winStart != input.WinStart)
-        std::fill(side.recorded.begin(), side.recorded.end(), 0);
+        Forget(side);
       side.pairIndex = ctx.PairIndex;
       side.winStart = input.WinStart;
       side.lineStart[k] = CarryOf(input);
-      side.recorded[k] = 1;
+      side.recordedIn[k] = side.generation;
     }
     RunRule(ctx, input, entry);
     if (recordable) {
       side.lineStart[k + 1] = CarryOf(input);
-      side.recorded[k + 1] = 1;
+      side.recordedIn[k + 1] = side.generation;
     }
     return;
   }
-  bool replay = recordable && side.recorded[k] && side.pairIndex == ctx.PairIndex &&
-                side.winStart == input.WinStart;
-  if (!replay) {
+  if (!Recorded(ctx, input, side, k)) {
     RunRule(ctx, input, entry);
     return;
   }
@@ -358,10 +368,8 @@ void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k) {
 
 void DpRestoreCarry(RunContext& ctx, InputFile& input, int k) {
   DpSideRecord& side = SideOf(ctx, input);
-  if (k >= 1 && k < kRecordSlots && side.recorded[k] && side.pairIndex == ctx.PairIndex &&
-      side.winStart == input.WinStart)
-    SetCarry(input, side.lineStart[k]);
-  std::fill(side.recorded.begin(), side.recorded.end(), 0);
+  if (Recorded(ctx, input, side, k)) SetCarry(input, side.lineStart[k]);
+  Forget(side);
 }
 
 }  // namespace trelmox

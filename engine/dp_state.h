@@ -15,11 +15,14 @@ struct DpCarry {
 
 // One input's record of the current window: lineStart[k] is the carry state line k started with
 // in the compare pass, k = 1..WinCount + 1 (the last one is the state after the window's last
-// line); recorded[k] tells whether it has been taken in this window. pairIndex and winStart
-// name the window the records belong to, so that no later pair or window replays them.
+// line). lineStart[k] is valid when recordedIn[k] equals generation; forgetting every record is
+// one step of generation, which a filter run line by line over a whole file can afford at every
+// line. pairIndex and winStart name the window the records belong to, so that no later pair or
+// window replays them.
 struct DpSideRecord {
   std::vector<DpCarry> lineStart;
-  std::vector<std::uint8_t> recorded;
+  std::vector<std::uint32_t> recordedIn;
+  std::uint32_t generation = 1;
   std::int32_t pairIndex = -1;
   std::int32_t winStart = -1;
 };

@@ -23,11 +23,11 @@ struct Run {
 };
 
 struct RunTable {
-  std::array<Run, kRunSlots + 2> slots{};  // slots 1..10 are used; 0 is never touched
+  std::array<Run, kRunSlots + 2> entries{};  // slots 1..10 are used; 0 is never touched
   std::int32_t RunCount = 0;
 
-  Run& operator[](int k) { return slots[k]; }
-  const Run& operator[](int k) const { return slots[k]; }
+  Run& operator[](int k) { return entries[k]; }
+  const Run& operator[](int k) const { return entries[k]; }
 };
 
 struct MatchState {

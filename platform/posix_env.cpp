@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
 #include "platform/dos_time.h"
 #include "platform/file.h"
@@ -36,8 +35,9 @@ class PosixFile final : public File {
     return st.st_size;
   }
   std::int32_t DosStamp() override {
-    std::int64_t t = ModifiedTime();
-    return t < 0 ? -1 : DosStampOfLocalTime(t);
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return -1;
+    return DosStampOfLocalTime(st.st_mtime);
   }
   std::int64_t ModifiedTime() override {
     struct stat st;
@@ -60,7 +60,12 @@ class PosixEnv final : public Env {
       return nullptr;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+      lastError_ = errno;
+      ::close(fd);
+      return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
       lastError_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
       ::close(fd);
       return nullptr;

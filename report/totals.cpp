@@ -1,10 +1,311 @@
-// Totals and summaries.
+// Totals and summaries: written from the counters once a pair is finished and after the last pair.
 #include "report/totals.h"
 
-namespace trelmox {
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
-void IndividualTotals(RunContext&) {}
-void GroupedSummary(RunContext&) {}
-std::string ShortenName(const std::string& name, int) { return name; }
+#include "engine/options.h"
+#include "platform/local_time.h"
+#include "report/report_output.h"
+#include "run/host.h"
+
+namespace trelmox {
+namespace {
+
+// printf into a string; report lines are built with the formats of the report texts.
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (n < 0) return std::string();
+  if (n < static_cast<int>(sizeof line)) return std::string(line, n);
+  std::string longer(static_cast<std::size_t>(n) + 1, '\0');
+  va_start(args, format);
+  std::vsnprintf(longer.data(), longer.size(), format, args);
+  va_end(args);
+  longer.resize(static_cast<std::size_t>(n));
+  return longer;
+}
+
+void Append(RunContext& ctx, const std::string& line) {
+  AppendReportLine(ctx, std::string_view(line).substr(0, kReportLineLimit));
+}
+
+std::string ListTypeText(const CompareRun& run) {
+  return std::string(run.ListType, strnlen(run.ListType, sizeof run.ListType));
+}
+
+// The file's name and last-write date and time, as the pair header writes them.
+std::string FileLine(const char* title, const InputFile& input) {
+  std::int64_t modified = input.Handle ? input.Handle->ModifiedTime() : -1;
+  return title + input.FileName + "  " + LocalDateTimeText(modified);
+}
+
+// "eol" for a stop column of 0 (to the end of the line), else the column.
+std::string StopText(std::int32_t stop) { return stop == 0 ? "eol" : std::to_string(stop); }
+
+void CompareColumnsLine(RunContext& ctx, const InputFile& input, const char* side) {
+  if (input.Range2Valid)
+    Append(ctx, Format("%s-COMPARE-COLUMNS (%d:%d) + (%d:%s)  MAX-%s-COMP-LEN = %d", side,
+                       input.ColStart1, input.ColStop1, input.ColStart2,
+                       StopText(input.ColStop2).c_str(), side, input.MaxColLen));
+  else
+    Append(ctx, Format("%s-COMPARE-COLUMNS (%d:%s) MAX-%s-COMP-LEN = %d", side, input.ColStart1,
+                       StopText(input.ColStop1).c_str(), side, input.MaxColLen));
+}
+
+const std::string& NameAt(const std::vector<std::string>& names, std::size_t i) {
+  static const std::string kNone;
+  return i < names.size() ? names[i] : kNone;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void PairTable(RunContext& ctx) {
+  const CompareRun& run = ctx.run;
+  Append(ctx,
+         "CI New-Fi-Name        Old-Fi-Name     New-Proc Old-Proc Num-Mat New-Ins Old-Del "
+         "Num-Refm Tot-Chg N-DpLns O-DpLns");
+  for (std::size_t i = 0; i < ctx.summaries.size(); ++i) {
+    const PairSummary& s = ctx.summaries[i];
+    if (run.Chgo && !s.Changed) continue;
+    if (s.Binary && run.Txfo) continue;
+    std::string row = s.Changed ? "* " : "  ";
+    row += Format(" %-16s ", ShortenName(NameAt(ctx.inputs.NewPairNames, i), 16).c_str());
+    row += Format("  %-16s ", ShortenName(NameAt(ctx.inputs.OldPairNames, i), 16).c_str());
+    if (s.Binary) {
+      row += Format("%7d ", s.NewBinSize);
+      row += s.EqualStamps ? "  *T/D=*" : Format(" %7d", s.OldBinSize);
+      row += "   *Bin*";
+    } else {
+      row += Format("%7d ", s.NewLines);
+      row += s.EqualStamps
+                 ? "  *T/D=* "
+                 : Format(" %7d %7d %7d %7d  %7d %7d %7d %7d", s.OldLines, s.Matches, s.Inserts,
+                          s.Deletes, s.Reformats, s.TotalChanges, s.NewDp, s.OldDp);
+    }
+    Append(ctx, row);
+  }
+  Append(ctx,
+         "  Legend:\"CI\"-Change Ind., *Bin* - Binary File, \"T/D=\", Time-Date-Len "
+         "Equal(Old File Not Checked).");
+  Append(ctx, " ");
+}
+
+void PairCounts(RunContext& ctx) {
+  const CompareRun& run = ctx.run;
+  const RunInputs& in = ctx.inputs;
+  const std::int32_t pairs = ctx.PairCount;
+  Append(ctx, Format("%7d Total New/Old Paired Text Files Processed.", pairs - run.BinaryPairs));
+  if (run.Txfo)
+    Append(ctx, Format("%7d Total Paired New/Old Binary Files Not Processed due to Txfo option.",
+                       run.BinaryOmitted));
+  else
+    Append(ctx, Format("%7d Total New/Old Paired Binary Files Processed.",
+                       run.BinaryPairs - run.BinaryOmitted));
+  Append(ctx, Format("%7d Total New/Old Paired Files Processed had Changes.", run.ChangedPairs));
+  Append(ctx, Format("%7d Total New/Old Paired Files Processed had No Changes.",
+                     pairs - run.ChangedPairs - run.BinaryOmitted));
+  if (in.AllLikeNamedRun) {
+    Append(ctx, Format("%7d Total Files in New Directory.", pairs + in.UnpairedNewCount));
+    Append(ctx, Format("%7d Total Files in Old Directory.", pairs + in.UnpairedOldCount));
+  }
+  Append(ctx, Format("%7d Total New + Old Files Processed.", (pairs - run.BinaryOmitted) * 2));
+  if (in.AllLikeNamedRun) {
+    Append(ctx, Format("%7d Total UnPaired New Files Not Processed.", in.UnpairedNewCount));
+    Append(ctx, Format("%7d Total UnPaired Old Files Not Processed.", in.UnpairedOldCount));
+  }
+  if (run.Aeqf)
+    Append(ctx,
+           Format("%7d Total New/Old Paired Files Processed as Equal-Time-Date-Len Equivalent.",
+                  run.EqualStampPairs));
+  Append(ctx, " ");
+}
+
+void GrandTotals(RunContext& ctx) {
+  const CompareRun& run = ctx.run;
+  Append(ctx, "Trelmox GROUPED PAIRED TEXT/BINARY FILE COMPARE SUMMARY TOTALS SECTION ");
+  Append(ctx, Format("%7d Number Of Line Matches   %7d Total Changes (Paired+NonPaired Chg)",
+                     run.TotMatches,
+                     run.TotReformats + run.TotInserts + run.TotDeletes - run.TotPairedChanges));
+  Append(ctx, Format("%7d Total Reformatted Lines  %7d Paired Changes (Refm+Paired Ins/Del)",
+                     run.TotReformats, run.TotReformats + run.TotPairedChanges));
+  Append(ctx, Format("%7d New File Line Insertions %7d Non-Paired Inserts (Extra Ins in Seq.)",
+                     run.TotInserts, run.TotInserts - run.TotPairedChanges));
+  Append(ctx, Format("%7d Old File Line Deletions  %7d Non-Paired Deletes (Extra Del in Seq.)",
+                     run.TotDeletes, run.TotDeletes - run.TotPairedChanges));
+  std::string line = Format("%7d New File Lines Processed ", run.TotNewLines - run.TotNewDp);
+  if (run.DpActive)
+    line += Format("%7d New Dp/Cmt + %d Part New Dp/Comments", run.TotNewDp, run.TotNewPartDp);
+  Append(ctx, line);
+  line = Format("%7d Old File Lines Processed ", run.TotOldLines - run.TotOldDp);
+  if (run.DpActive)
+    line += Format("%7d Old Dp/Cmt + %d Part Old Dp/Comments", run.TotOldDp, run.TotOldPartDp);
+  Append(ctx, line);
+  if (run.Fmvl)
+    Append(ctx, Format("%7d Number of Inserted/Deleted (Moved lines) detected", run.TotMoved));
+  if (run.BinaryPairs > 0) {
+    int width = 7;
+    if (run.TotNewBinBytes > 100000000 || run.TotOldBinBytes >= 100000000)
+      width = 9;
+    else if (run.TotNewBinBytes > 10000000 || run.TotOldBinBytes >= 10000000)
+      width = 8;
+    Append(ctx, Format("%*d New Bin Size Processed   %*d Old Bin File Size Processed", width,
+                       run.TotNewBinBytes, width, run.TotOldBinBytes));
+  }
+}
+
+void UnpairedList(RunContext& ctx) {
+  const RunInputs& in = ctx.inputs;
+  Append(ctx, " ");
+  Append(ctx, " LIST OF UNPAIRED NEW AND OLD FILES NOT PROCESSED ");
+  if (in.UnpairedNewCount == 0 && in.UnpairedOldCount == 0) {
+    Append(ctx, "  All New Dir Files and Old Dir Files were Like-Named Paired");
+    return;
+  }
+  Append(ctx, Format(" New File Name (%d)                    Old File Name (%d)",
+                     in.UnpairedNewCount, in.UnpairedOldCount));
+  const std::vector<std::string>& olds = in.OldDirFiles;
+  std::size_t j = 0;
+  for (const std::string& name : in.NewDirFiles) {
+    if (Contains(olds, name)) continue;
+    std::string line = Format(" %-40s", ShortenName(name, 40).c_str());
+    while (j < olds.size() && Contains(in.NewDirFiles, olds[j])) ++j;
+    if (j < olds.size()) {
+      line += " : " + ShortenName(olds[j], 40);
+      ++j;
+    }
+    Append(ctx, line);
+  }
+  for (; j < olds.size(); ++j)
+    if (!Contains(in.NewDirFiles, olds[j]))
+      Append(ctx, Format(" %-40s  :       %-40s", " ", olds[j].c_str()));
+}
+
+void SelectionList(RunContext& ctx) {
+  const RunInputs& in = ctx.inputs;
+  Append(ctx, in.LikeNamedDialogOpen
+                  ? " USER SELECT FROM LIKE-NAME FILE LIST -- COMPARE OPTION (3)"
+                  : " USER SELECT FROM UNLIKE/LIKE-NAME FILE LIST -- COMPARE OPTION (4)");
+  for (std::size_t i = 0; i < in.NewPairNames.size(); ++i) {
+    std::string line = "  " + in.NewPairNames[i];
+    if (in.PairDialogOpen) line += "  :  " + NameAt(in.OldPairNames, i);
+    Append(ctx, line);
+  }
+}
+
+}  // namespace
+
+void IndividualTotals(RunContext& ctx) {
+  CompareRun& run = ctx.run;
+  const PairControl& pair = ctx.pair;
+  const InputFile& newIn = ctx.newInput;
+  const InputFile& oldIn = ctx.oldInput;
+  run.HeaderPending = 0;
+  if (!ctx.MainReport.empty()) Append(ctx, " ");
+  if (run.Noss && ctx.PairCount > 1) return;
+
+  Append(ctx, FileLine("New File(2) = ", newIn));
+  Append(ctx, FileLine("Old File(2) = ", oldIn));
+  Append(ctx, " ");
+  Append(ctx, "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION");
+  Append(ctx,
+         Format("%7d Number Of Line Matches    %7d Total Changes (Paired+NonPaired Chg) ",
+                pair.Matches, pair.Reformats + pair.Inserts + pair.Deletes - pair.PairedChanges));
+  Append(ctx, Format("%7d Reformatted Lines         %7d Paired Changes (Refm+Paired Ins/Del)",
+                     pair.Reformats, pair.Reformats + pair.PairedChanges));
+  Append(ctx, Format("%7d New File Line Insertions  %7d Non-Paired Inserts (Ins Paired-Chg)",
+                     pair.Inserts, pair.Inserts - pair.PairedChanges));
+  Append(ctx, Format("%7d Old File Line Deletions   %7d Non-Paired Deletes (Del Paired-Chg)",
+                     pair.Deletes, pair.Deletes - pair.PairedChanges));
+  std::string line = Format("%7d New File Lines Processed ", pair.NewLines - pair.NewDp);
+  if (run.DpActive)
+    line += Format(" %7d New Dp/Cmt + %d Part New Dp/Comments", pair.NewDp, pair.NewPartDp);
+  Append(ctx, line);
+  line = Format("%7d Old File Lines Processed ", pair.OldLines - pair.OldDp);
+  if (run.DpActive)
+    line += Format(" %7d Old Dp/Cmt + %d Part Old Dp/Comments", pair.OldDp, pair.OldPartDp);
+  Append(ctx, line);
+  if (run.Fmvl) {
+    Append(ctx, Format("%7d Number of Moved lines detected", pair.MovedLines));
+    if (pair.MovedSubOptimal)
+      Append(ctx, "Moved Line detection sub optimal due to compare set size.");
+  }
+  if (run.BinaryPairs > 0)
+    Append(ctx, Format("%7d New Bin File Size Processed %7d Old Bin File Size Processed",
+                       pair.NewBinSize, pair.OldBinSize));
+
+  const std::string typeText = ListTypeText(run);
+  const char* listType = typeText.c_str();
+  const std::string options = OptionsUsedText(ctx.options);
+  bool noLongestLine = newIn.LongestLine == 0 && oldIn.LongestLine == 0 && run.BinaryPairs > 0;
+  if (noLongestLine)
+    Append(ctx, Format("LISTING-TYPE = %s  OPTIONS = %s", listType, options.c_str()));
+  else if (ctx.PairCount > 1)
+    Append(ctx, Format("LISTING-TYPE = %s  LONGEST-LINE = (%d/%d)", listType, newIn.LongestLine,
+                       oldIn.LongestLine));
+  else
+    Append(ctx, Format("LISTING-TYPE = %s  OPTIONS = %s  LONGEST-LINE = (%d/%d)", listType,
+                       options.c_str(), newIn.LongestLine, oldIn.LongestLine));
+  if (ctx.PairCount <= 1 && pair.EqualStamps)
+    Append(ctx, "AEqF option & equal \"Time-Date-Length\" suppressed \"Old File\" comparison.");
+
+  if (run.Ccol) {
+    CompareColumnsLine(ctx, newIn, "NEW");
+    CompareColumnsLine(ctx, oldIn, "OLD");
+  }
+  if (newIn.ShortLineSeen || oldIn.ShortLineSeen)
+    Append(ctx, Format("WARN: \"CCOL\" start value < some line lengths. New Lines = %d  Old Lines "
+                       "= %d treated as null blank lines.",
+                       pair.NewShortLines, pair.OldShortLines));
+  if (run.Dudc)
+    Append(ctx, Format("DUDC-DP-OPTION-LEADING-COMMENT-TEXT = \"%s\". EMBEDDED-USE = \"%s\".",
+                       ctx.host.UdcTag().c_str(), ctx.host.UdcEmbedded().c_str()));
+  if (newIn.EofCharSeen)
+    Append(ctx, run.Ieof
+                    ? "WARN: \"Ieof\" opt allowed premature new file EOF char(26) to be ignored."
+                    : "WARN: New file EOF char(26) prematurely terminated text input.");
+  if (oldIn.EofCharSeen)
+    Append(ctx, run.Ieof
+                    ? "WARN: \"Ieof\" opt allowed premature old file EOF char(26) to be ignored."
+                    : "WARN: Old file EOF char(26) prematurely terminated text input.");
+  if (newIn.LineSplit || oldIn.LineSplit)
+    Append(ctx,
+           "WARN: Lines GT. 2048 characters were split off into separate lines before being "
+           "processed.");
+}
+
+void GroupedSummary(RunContext& ctx) {
+  const CompareRun& run = ctx.run;
+  const RunInputs& in = ctx.inputs;
+  if (!ctx.MainReport.empty()) Append(ctx, "  ");
+  Append(ctx, Format("New Dir = %s ", in.NewInputText.c_str()));
+  Append(ctx, Format("Old Dir = %s ", in.OldInputText.c_str()));
+  Append(ctx, "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION");
+  Append(ctx, " ");
+  // Also left out when every processed pair changed: the rows would add nothing to the counts.
+  bool unchangedPair = ctx.PairCount - run.ChangedPairs - run.BinaryOmitted != 0;
+  if ((!run.Chgo || run.ChangedPairs > 0) && unchangedPair) PairTable(ctx);
+  PairCounts(ctx);
+  GrandTotals(ctx);
+  if (in.AllLikeNamedRun && run.Inpn) UnpairedList(ctx);
+  Append(ctx, Format("LISTING TYPE = %s  OPTIONS = %s", ListTypeText(run).c_str(),
+                     OptionsUsedText(ctx.options).c_str()));
+  if (in.LikeNamedDialogOpen || in.PairDialogOpen) SelectionList(ctx);
+}
+
+std::string ShortenName(const std::string& name, int width) {
+  if (static_cast<int>(name.size()) <= width) return name;
+  std::size_t tail = std::min<std::size_t>(4, name.size());
+  return name.substr(0, 10) + ".." + name.substr(name.size() - tail);
+}
 
 }  // namespace trelmox

@@ -1,4 +1,5 @@
-// The per-pair totals and the grouped summary of a run.
+// The per-pair totals and statistics section and the grouped summary of a run, written from the
+// counters through AppendReportLine.
 #ifndef TRELMOX_REPORT_TOTALS_H_
 #define TRELMOX_REPORT_TOTALS_H_
 
@@ -9,9 +10,15 @@
 
 namespace trelmox {
 
+// The individual totals of the finished pair in hand. REQUIRES: the pair's counters are final.
+// Drops a pair header not yet written; with Noss in a run of several pairs only an empty line
+// is written.
 void IndividualTotals(RunContext& ctx);
+// The grouped summary after the last pair. REQUIRES: every pair has been added to ctx.summaries
+// and to the run totals.
 void GroupedSummary(RunContext& ctx);
-// Fits a file name into width characters.
+// A name longer than width becomes its first 10 characters, "..", and its last 4 (16 in all,
+// whatever the width); a name within the width is given whole.
 std::string ShortenName(const std::string& name, int width);
 
 }  // namespace trelmox

@@ -114,6 +114,10 @@ void SetUpPair(RunContext& ctx, PairState& state) {
     ctx.oldInput.Reset(false);
     ctx.BlankLine.fill(' ');
     ctx.runRecordsExist = 1;
+    // The stages start a run with nothing carried over from the previous one.
+    ctx.dp = DpState{};
+    ctx.match = MatchState{};
+    ctx.listing = ListingState{};
     DecodeOptions(ctx);
   } else {
     ctx.pair = PairControl{};
@@ -151,7 +155,9 @@ void SetUpPair(RunContext& ctx, PairState& state) {
   ctx.newInput.FileAge = ctx.newInput.Handle->DosStamp();
   ctx.oldInput.FileAge = ctx.oldInput.Handle->DosStamp();
   PairSummary& summary = ctx.summaries.back();
-  if (ctx.run.Aeqf && ctx.newInput.FileAge == ctx.oldInput.FileAge &&
+  // Stamps that cannot be read prove nothing, even when both fail alike.
+  const bool stampsKnown = ctx.newInput.FileAge != -1 && ctx.oldInput.FileAge != -1;
+  if (ctx.run.Aeqf && stampsKnown && ctx.newInput.FileAge == ctx.oldInput.FileAge &&
       state.newSize == state.oldSize) {
     summary.EqualStamps = 1;
     ctx.pair.EqualStamps = 1;
@@ -258,27 +264,6 @@ void ReleasePair(RunContext& ctx, PairState& state) {
   state.setUp = false;
 }
 
-void ChooseEndMessage(RunContext& ctx) {
-  const CompareRun& run = ctx.run;
-  const std::int64_t changes = std::int64_t{run.TotReformats} + run.TotInserts + run.TotDeletes;
-  const std::int64_t processed =
-      std::int64_t{run.TotNewLines} + run.TotOldLines + run.TotNewBinBytes + run.TotOldBinBytes;
-  if (ctx.RunAborted)
-    ctx.EndMessage = kMsgFault;
-  else if (ctx.host.HaltRequested())
-    ctx.EndMessage = kMsgHalt;
-  else if (ctx.pair.CcolError)
-    ctx.EndMessage = kMsgCcolError;
-  else if (changes > 0 || run.MaxReturnCode == 1)
-    ctx.EndMessage = kMsgDifferences;
-  else if (processed == 0)
-    ctx.EndMessage = kMsgNothingCompared;
-  else if (run.DpActive || run.Icas || run.Rovr || run.Ccol)
-    ctx.EndMessage = kMsgFilteredEquivalent;
-  else
-    ctx.EndMessage = kMsgEquivalent;
-}
-
 }  // namespace
 
 RunResult RunCompare(RunContext& ctx) {
@@ -331,6 +316,27 @@ RunResult RunCompare(RunContext& ctx) {
   if (ctx.run.Sbsl) ctx.OldSideReport.Add(ctx.EndMessage);
   ctx.summaries.clear();
   return result;
+}
+
+void ChooseEndMessage(RunContext& ctx) {
+  const CompareRun& run = ctx.run;
+  const std::int64_t changes = std::int64_t{run.TotReformats} + run.TotInserts + run.TotDeletes;
+  const std::int64_t processed =
+      std::int64_t{run.TotNewLines} + run.TotOldLines + run.TotNewBinBytes + run.TotOldBinBytes;
+  if (ctx.RunAborted)
+    ctx.EndMessage = kMsgFault;
+  else if (ctx.host.HaltRequested())
+    ctx.EndMessage = kMsgHalt;
+  else if (ctx.pair.CcolError)
+    ctx.EndMessage = kMsgCcolError;
+  else if (changes > 0 || run.MaxReturnCode == 1)
+    ctx.EndMessage = kMsgDifferences;
+  else if (processed == 0)
+    ctx.EndMessage = kMsgNothingCompared;
+  else if (run.DpActive || run.Icas || run.Rovr || run.Ccol)
+    ctx.EndMessage = kMsgFilteredEquivalent;
+  else
+    ctx.EndMessage = kMsgEquivalent;
 }
 
 void FinishPair(RunContext& ctx) {

@@ -69,10 +69,11 @@ std::vector<std::string> WithShadowed(const DirFileList& list) {
   return all;
 }
 
-// Directory part of a full file name, ending in "/"; "./" when the name has none.
+// Directory part of a full file name, ending in "/"; empty for a bare name, which the run opens
+// relative to the current directory.
 std::string DirectoryPart(const std::string& path) {
   std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 std::string FileNamePart(const std::string& path) {
@@ -364,6 +365,7 @@ PairingResult StartLikeNamedSelection(Env& env, const std::string& newDir,
     return result;
   }
   std::vector<std::string> chosen;
+  chosen.reserve(selected.size());
   for (const std::string& name : selected) chosen.push_back(LowerName(name));
   std::sort(chosen.begin(), chosen.end(),
             [](const std::string& a, const std::string& b) { return NameLess(a, b); });

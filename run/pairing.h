@@ -75,7 +75,7 @@ void StartDirectoryRun(const std::string& newDir, const std::string& oldDir, int
                        RunInputs* inputs);
 
 // Compare type 1. Checks both files and fills inputs with the one pair: the input directories
-// are the directory parts of the two names (ending in "/"; "./" for a name without one) and the
+// are the directory parts of the two names (ending in "/"; empty for a name without one) and the
 // pair names the file-name parts, letter case unchanged.
 PairingResult StartFilePair(Env& env, const std::string& newInput, const std::string& oldInput,
                             RunInputs* inputs);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,66 @@ TEST_F(CliOptionsTest, MalformedRangesAreUsageErrors) {
                                  "a second range after a comma, e.g. \"3:5,8:eol\"; columns "
                                  "from 1)");
   }
+}
+
+TEST(RestoreOptionsUsedTest, StoredTextSelectsTheDpCodeAndChecksTheBoxes) {
+  struct Case {
+    const char* stored;
+    const char* used;
+  } cases[] = {
+      {"dcpp icas sbsl", "Dcpp Icas Sbsl"}, {"Xyzw Icas", "Icas"}, {"none Icas", "None"},
+      {"Ccol Inpn Dudc", "Dudc Inpn Ccol"}, {"Icas Rov", "Icas"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    OptionSnapshot options;
+    options.preferences = DefaultPreferenceBoxes();
+    options.preferences[3].checked = true;
+    RestoreOptionsUsed(c.stored, &options);
+    EXPECT_EQ(OptionsUsedText(options), c.used);
+  }
+}
+
+TEST_F(CliOptionsTest, SettingsFileGivesTheBaseAndTheCommandLineWins) {
+  const std::string path = ::testing::TempDir() + "trelmox_cli_settings.ini";
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs(
+      "[Other]\nListType=Long\n[Trelmox]\nNewDirNm=Stored/New\nOldDirNm=stored/old\n"
+      "CompareType=3. Select from 1 Like-Name File List ...\nlisttype=Delta\nSubC=+\n"
+      "XTab=6x\nOptsUsed=dcpp icas sbsl\nDpEdUdc=//\nUdcYN=Yes\nCmpSt1Col=3:eol\n"
+      "CmpSt2Col=5\nCmpOSt1Col=\"2:9\"\nSvLList=A.TXT;b.txt;\n",
+      file);
+  std::fclose(file);
+
+  ASSERT_TRUE(Parse({"--settings", path}).run);
+  EXPECT_EQ(cli_.newInput, "Stored/New");
+  EXPECT_EQ(cli_.oldInput, "stored/old");
+  EXPECT_EQ(cli_.compareTypeText, "3. Select from 1 Like-Name File List ...");
+  EXPECT_EQ(cli_.options.listType, "Delta");
+  EXPECT_EQ(cli_.options.subcText, "\"+\"");
+  EXPECT_EQ(cli_.options.xtabText, "6");
+  EXPECT_EQ(OptionsUsedText(cli_.options), "Dcpp Icas Sbsl");
+  EXPECT_EQ(cli_.options.udcTag, "//");
+  EXPECT_EQ(cli_.options.udcEmbedded, "Yes");
+  EXPECT_EQ(cli_.options.ccolNew1, "3:eol");
+  EXPECT_EQ(cli_.options.ccolNew2, "");
+  EXPECT_EQ(cli_.options.ccolOld1, "2:9");
+  EXPECT_EQ(cli_.options.ccolOld2, "");
+  EXPECT_EQ(cli_.savedLikeNamedSelection, "A.TXT;b.txt;");
+
+  ASSERT_TRUE(
+      Parse({"--settings", path, "-t", "2", "-l", "long", "-o", "Fmvl", "--dp", "none", "n", "o"})
+          .run);
+  EXPECT_EQ(cli_.newInput, "n");
+  EXPECT_EQ(cli_.compareTypeText, "2. All Like-Name Files from Input Dirs");
+  EXPECT_EQ(cli_.options.listType, "Long");
+  EXPECT_EQ(OptionsUsedText(cli_.options), "Fmvl");
+
+  CliParseOutcome outcome = Parse({"--settings", path + ".missing", "n", "o"});
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_EQ(outcome.error, "cannot read the settings file \"" + path + ".missing\"");
+  std::remove(path.c_str());
 }
 
 TEST_F(CliOptionsTest, MissingOperandsAndHelp) {

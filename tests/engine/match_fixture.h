@@ -1,5 +1,5 @@
-// Fills the two line tables of a window directly, prepared as the reader prepares a plain line,
-// so that the matcher and the moved-line pass can be tested without files.
+// Fills the two line tables of a window directly and prepares them with the reader, so that
+// the matcher and the moved-line pass can be tested without files.
 #ifndef TRELMOX_TESTS_ENGINE_MATCH_FIXTURE_H_
 #define TRELMOX_TESTS_ENGINE_MATCH_FIXTURE_H_
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/matcher.h"
+#include "engine/reader.h"
 #include "engine/run_context.h"
 #include "tests/fake_host.h"
 
@@ -27,37 +28,13 @@ struct TestLine {
 
 inline TestLine Dp(const char* text) { return TestLine(text, true); }
 
-// Blank squeezing and key as the reader computes them for a line without Dp code or Ccol.
-inline void PrepareTestLine(LineTable& table, int k, const TestLine& line) {
+// A line as the reader stores it before preparation.
+inline void StoreTestLine(LineTable& table, int k, const TestLine& line) {
   LineEntry& e = table[k];
-  std::string text = line.text.empty() ? std::string(" ") : line.text;
+  const std::string text = line.text.empty() ? std::string(" ") : line.text;
   e.Len = static_cast<std::int16_t>(text.size());
   e.Text = table.AllocText(static_cast<int>(text.size()) + 4);
   std::memcpy(e.Text, text.data(), text.size());
-  if (line.dp) {
-    e.DpLine = 1;
-    return;
-  }
-  int kept = 0;
-  for (char c : text)
-    if (c != ' ') e.Text[kept++] = c;
-  if (kept == 0) {
-    e.Text[0] = e.Text[1] = 0;
-    e.CmpLen = 1;
-  } else if (kept % 2 == 1) {
-    e.Text[kept] = 0;
-    e.CmpLen = static_cast<std::int16_t>(kept + 1);
-  } else {
-    e.CmpLen = static_cast<std::int16_t>(kept);
-  }
-  unsigned sum = 0;
-  for (int w = 0; w < (e.CmpLen + 1) / 2; ++w) {
-    const unsigned lo = static_cast<unsigned char>(e.Text[2 * w]);
-    const unsigned hi = static_cast<unsigned char>(e.Text[2 * w + 1]);
-    sum += lo | (hi << 8);
-  }
-  e.Key = static_cast<std::uint16_t>(sum & 0xFFFF);
-  if (e.Key == 0) e.Key = 65535;
 }
 
 // Loads both windows with the end sentinels the reader builds.
@@ -67,8 +44,8 @@ inline void LoadWindows(RunContext& ctx, const std::vector<TestLine>& newLines,
   ctx.oldTable.Clear();
   const int j = static_cast<int>(newLines.size());
   const int i = static_cast<int>(oldLines.size());
-  for (int k = 0; k < j; ++k) PrepareTestLine(ctx.newTable, k + 1, newLines[k]);
-  for (int k = 0; k < i; ++k) PrepareTestLine(ctx.oldTable, k + 1, oldLines[k]);
+  for (int k = 0; k < j; ++k) StoreTestLine(ctx.newTable, k + 1, newLines[k]);
+  for (int k = 0; k < i; ++k) StoreTestLine(ctx.oldTable, k + 1, oldLines[k]);
   ctx.newInput.WinCount = ctx.newInput.WinLast = j;
   ctx.oldInput.WinCount = ctx.oldInput.WinLast = i;
   ctx.pair.NewCount = j;
@@ -79,6 +56,14 @@ inline void LoadWindows(RunContext& ctx, const std::vector<TestLine>& newLines,
     e.RunStart = e.EndMark = 1;
     e.Partner = static_cast<std::int16_t>(other);
   }
+  // Plain preparation (blank squeezing and keys); the lines a test marks as Dp lines are then
+  // taken out of the compare as the Dp filter would.
+  const CompareRun saved = ctx.run;
+  ctx.run.DpActive = ctx.run.Ccol = ctx.run.Icas = 0;
+  PrepareWindow(ctx);
+  ctx.run = saved;
+  for (int k = 0; k < j; ++k) ctx.newTable[k + 1].DpLine = newLines[k].dp;
+  for (int k = 0; k < i; ++k) ctx.oldTable[k + 1].DpLine = oldLines[k].dp;
 }
 
 class MatchFixture : public ::testing::Test {

@@ -184,21 +184,28 @@ TEST_F(MatcherTest, StepOperationsSkipDpLinesOnlyWhenAFilterIsInForce) {
 TEST_F(MatcherTest, StatusTextAtEveryFiftiethWindowCountedFromTheLastFullOne) {
   ctx.newInput.WinStart = 100;
   ctx.oldInput.WinStart = 200;
+  auto matcherTexts = [this] {
+    std::vector<std::string> texts;
+    for (const std::string& text : host.statuses)
+      if (text.rfind("Compare Lines", 0) == 0) texts.push_back(text);
+    return texts;
+  };
   Match({"A"}, {"A"});
-  ASSERT_EQ(host.statuses.size(), 1u);
-  EXPECT_EQ(host.statuses[0],
+  ASSERT_EQ(matcherTexts().size(), 1u);
+  EXPECT_EQ(matcherTexts()[0],
             "Compare Lines Pass Count (0) Compare Cycles (102) New Counter, (202) Old Counter");
   EXPECT_EQ(host.busyStates.size(), 1u);
   EXPECT_EQ(host.eventRuns, 1);
   // A window with an empty side keeps counting: the next 49 show nothing, the 50th shows again.
   for (int k = 1; k < 50; ++k) Match({}, {"A"});
-  EXPECT_EQ(host.statuses.size(), 1u);
+  EXPECT_EQ(matcherTexts().size(), 1u);
+  EXPECT_EQ(host.eventRuns, 1);
   Match({}, {"A"});
-  ASSERT_EQ(host.statuses.size(), 2u);
-  EXPECT_EQ(host.statuses[1],
+  ASSERT_EQ(matcherTexts().size(), 2u);
+  EXPECT_EQ(matcherTexts()[1],
             "Compare Lines Pass Count (50) Compare Cycles (101) New Counter, (201) Old Counter");
   Match({"A"}, {"A"});  // a full window starts again from 0
-  EXPECT_EQ(host.statuses.size(), 3u);
+  EXPECT_EQ(matcherTexts().size(), 3u);
 }
 
 TEST_F(MatcherTest, BucketTableIsReleasedWhenMatchingEnds) {

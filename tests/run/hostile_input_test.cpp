@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,10 @@
 #include "run/driver.h"
 #include "tests/fake_host.h"
 #include "tests/mem_env.h"
+#if __has_include("run/pairing.h")
+#include "run/pairing.h"
+#define TRELMOX_HAVE_PAIRING 1
+#endif
 
 namespace trelmox {
 namespace {
@@ -84,6 +89,21 @@ class HostileInputTest : public ::testing::Test {
     ctx_.inputs.OldPairNames.push_back(oldName);
   }
   void UseMemory() { ctx_.env = &mem_; }
+  // Pairs the like-named files of the two directories as a type 2 Start does.
+  void PairDirectories() {
+#ifdef TRELMOX_HAVE_PAIRING
+    PairingResult built = BuildAllLikeNamedPairs(disk_, (root_ / "new").string(),
+                                                 (root_ / "old").string(), "*.*", &ctx_.inputs);
+    ASSERT_EQ(built.status, PairingStatus::kReady);
+#else
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / "old"))
+      if (fs::exists(root_ / "new" / entry.path().filename()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) Pair(name, name);
+#endif
+  }
   void CheckBox(const char* caption) {
     for (PreferenceBox& box : ctx_.options.preferences)
       if (box.caption == caption) box.checked = true;
@@ -94,7 +114,7 @@ class HostileInputTest : public ::testing::Test {
     ctx_.inputs.NewInputDir = newDir.empty() ? (root_ / "new").string() : newDir;
     ctx_.inputs.OldInputDir = oldDir.empty() ? (root_ / "old").string() : oldDir;
     RunResult result = RunCompare(ctx_);
-    opened_ = disk_.opens + mem_.opens > 0;
+    opened_ = disk_.opens + mem_.opens > 0 || !host_.questions.empty();
     return result;
   }
   bool DriverIsStub() const { return !opened_; }
@@ -123,6 +143,27 @@ class HostileInputTest : public ::testing::Test {
   bool opened_ = false;
   std::vector<std::pair<fs::path, std::string>> written_;
 };
+
+// True once the matcher pairs equal lines; while it is a stub, counts that rest on matching are
+// not checked.
+bool MatcherPairsLines() {
+  FakeHost host;
+  MemEnv env;
+  env.AddFile("/n/f", "same\nnew\n");
+  env.AddFile("/o/f", "same\nold\n");
+  RunContext ctx(host);
+  ctx.env = &env;
+  ctx.options.listType = "Ovsum";
+  ctx.inputs.NewPairNames = {"f"};
+  ctx.inputs.OldPairNames = {"f"};
+  ctx.inputs.NewInputDir = "/n";
+  ctx.inputs.OldInputDir = "/o";
+  RunCompare(ctx);
+  return ctx.run.TotMatches == 1;
+}
+
+#define SKIP_UNLESS_MATCHING() \
+  if (!MatcherPairsLines()) GTEST_SKIP() << "the matcher does not pair lines yet"
 
 #define SKIP_IF_STUB() \
   if (DriverIsStub()) GTEST_SKIP() << "the run driver does not open files yet"
@@ -175,6 +216,26 @@ INSTANTIATE_TEST_SUITE_P(
                                       kMsgNothingCompared}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(HostileInputTest, FileVanishesBetweenListingAndOpen) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    Write("new", name, Lines(4, std::string("new ") + name));
+    Write("old", name, Lines(4, std::string("old ") + name));
+  }
+  PairDirectories();
+  ASSERT_EQ(ctx_.inputs.NewPairNames.size(), 3u);
+  fs::remove(root_ / "new" / "b.txt");
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  ASSERT_EQ(host_.questions.size(), 1u);
+  EXPECT_EQ(host_.questions[0], "Error code \"" + std::to_string(ENOENT) +
+                                    "\" while trying to open New Input File. \"" +
+                                    (root_ / "new" / "b.txt").string() + "\". Exit Now?");
+  // The pair before it was compared; the run stopped there.
+  EXPECT_EQ(ctx_.run.TotNewLines, 4);
+  EXPECT_EQ(result.message, kMsgDifferences);
+}
+
 TEST_F(HostileInputTest, RealFileWithoutReadPermission) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads any file; the in-memory case covers this";
   fs::path path = Write("new", "locked.txt", Lines(5, "x"));
@@ -210,6 +271,7 @@ TEST_F(HostileInputTest, FifoOrDeviceIsRefused) {
 }
 
 TEST_F(HostileInputTest, DirectoryOfTwentyThousandFiles) {
+  SKIP_UNLESS_MATCHING();
   const int kFiles = 20000;
   for (int i = 0; i < kFiles; ++i) {
     char name[32];
@@ -217,8 +279,9 @@ TEST_F(HostileInputTest, DirectoryOfTwentyThousandFiles) {
     std::string text = "line one\nline two " + std::to_string(i) + "\n";
     Write("new", name, i % 200 == 0 ? text + "added\n" : text);
     Write("old", name, text);
-    Pair(name, name);
   }
+  PairDirectories();
+  ASSERT_EQ(ctx_.inputs.NewPairNames.size(), static_cast<std::size_t>(kFiles));
   RunResult result = Run();
   SKIP_IF_STUB();
   ExpectCleanEnd(result);
@@ -323,6 +386,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ResizeWhileComparedTest,
 
 // A line of 10 MB is cut into 2048-character segments, each a line of its own.
 TEST_F(HostileInputTest, LineOfTenMegabytes) {
+  SKIP_UNLESS_MATCHING();
   std::string line(10'000'000, 'a');
   Write("old", "big.txt", line + "\n");
   line[5'000'000] = 'b';

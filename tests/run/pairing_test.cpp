@@ -246,7 +246,7 @@ TEST_F(PairingTest, FilePairKeepsCaseAndSplitsTheDirectory) {
   env_.AddLooseFile("old.c");
   ASSERT_EQ(StartFilePair(env_, "new/Main.C", "old.c", &inputs_).status, PairingStatus::kReady);
   EXPECT_EQ(inputs_.NewInputDir, "new/");
-  EXPECT_EQ(inputs_.OldInputDir, "./");
+  EXPECT_EQ(inputs_.OldInputDir, "");
   EXPECT_EQ(inputs_.NewPairNames, Names{"Main.C"});
   EXPECT_EQ(inputs_.OldPairNames, Names{"old.c"});
   EXPECT_EQ(PairDisplayName(inputs_, "Main.C"), "Main.C");

@@ -1,0 +1,144 @@
+// Times the line matcher on full windows: two windows of 7999 lines with scattered edits (changed,
+// inserted, deleted and moved lines), with and without the moved-line pass. Prints the median of
+// several rounds in milliseconds.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/matcher.h"
+#include "engine/reader.h"
+#include "engine/run_context.h"
+#include "tests/fake_host.h"
+
+namespace trelmox {
+namespace {
+
+constexpr int kWindowLines = 7999;
+constexpr int kRounds = 9;
+
+std::vector<std::string> BaseText(std::mt19937& rng) {
+  std::vector<std::string> lines;
+  for (int k = 0; k < kWindowLines; ++k) {
+    switch (rng() % 20) {
+      case 0:
+        lines.emplace_back("");  // blank lines repeat throughout a real file
+        break;
+      case 1:
+        lines.emplace_back("    }");
+        break;
+      default:
+        lines.push_back("    value_" + std::to_string(k) + " = compute(" + std::to_string(k % 97) +
+                        ");  // step " + std::to_string(k));
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> Edited(std::mt19937& rng, std::vector<std::string> lines) {
+  for (int e = 0; e < 300; ++e) {
+    const std::size_t at = rng() % lines.size();
+    switch (rng() % 4) {
+      case 0:
+        lines[at] += " changed";
+        break;
+      case 1:
+        lines.erase(lines.begin() + static_cast<long>(at));
+        break;
+      case 2:
+        lines.insert(lines.begin() + static_cast<long>(at), "inserted " + std::to_string(e));
+        break;
+      default: {
+        const std::size_t length = std::min<std::size_t>(1 + rng() % 8, lines.size() - at);
+        std::vector<std::string> block(lines.begin() + static_cast<long>(at),
+                                       lines.begin() + static_cast<long>(at + length));
+        lines.erase(lines.begin() + static_cast<long>(at),
+                    lines.begin() + static_cast<long>(at + length));
+        const std::size_t to = rng() % (lines.size() + 1);
+        lines.insert(lines.begin() + static_cast<long>(to), block.begin(), block.end());
+      }
+    }
+  }
+  lines.resize(std::min<std::size_t>(lines.size(), kWindowLines));
+  return lines;
+}
+
+void Fill(LineTable& table, InputFile& input, const std::vector<std::string>& lines) {
+  const int count = static_cast<int>(lines.size());
+  for (int k = 1; k <= count; ++k) {
+    const std::string text = lines[k - 1].empty() ? std::string(" ") : lines[k - 1];
+    LineEntry& e = table[k];
+    e.Len = static_cast<std::int16_t>(text.size());
+    e.Text = table.AllocText(e.Len + 4);
+    std::memcpy(e.Text, text.data(), text.size());
+  }
+  input.WinCount = input.WinLast = count;
+}
+
+void Load(RunContext& ctx, const std::vector<std::string>& newLines,
+          const std::vector<std::string>& oldLines) {
+  ctx.newTable.Clear();
+  ctx.oldTable.Clear();
+  Fill(ctx.newTable, ctx.newInput, newLines);
+  Fill(ctx.oldTable, ctx.oldInput, oldLines);
+  const int j = ctx.newInput.WinCount, i = ctx.oldInput.WinCount;
+  ctx.newTable[j + 1].RunStart = ctx.newTable[j + 1].EndMark = 1;
+  ctx.newTable[j + 1].Partner = static_cast<std::int16_t>(i + 1);
+  ctx.oldTable[i + 1].RunStart = ctx.oldTable[i + 1].EndMark = 1;
+  ctx.oldTable[i + 1].Partner = static_cast<std::int16_t>(j + 1);
+  ctx.pair.NewCount = j;
+  ctx.pair.OldCount = i;
+  PrepareWindow(ctx);
+}
+
+void Measure(const char* name, bool fmvl, bool lastWindow, const std::vector<std::string>& newLines,
+             const std::vector<std::string>& oldLines) {
+  FakeHost host;
+  RunContext ctx(host);
+  ctx.run.Fmvl = fmvl;
+  ctx.pair.Finished = lastWindow;
+  std::vector<double> times;
+  int matched = 0, moved = 0, kept = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    Load(ctx, newLines, oldLines);
+    const auto start = std::chrono::steady_clock::now();
+    MatchWindow(ctx);
+    const auto stop = std::chrono::steady_clock::now();
+    times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+    matched = moved = 0;
+    kept = ctx.newInput.WinCount;
+    for (int n = 1; n <= ctx.newInput.WinCount; ++n) {
+      matched += ctx.newTable[n].Matched;
+      moved += ctx.newTable[n].Moved;
+    }
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%-34s %8.2f ms   (%d new lines kept, %d matched, %d moved)\n", name,
+              times[times.size() / 2], kept, matched, moved);
+}
+
+}  // namespace
+}  // namespace trelmox
+
+int main() {
+  using namespace trelmox;
+  std::mt19937 rng(20261222);
+  const std::vector<std::string> newLines = BaseText(rng);
+  const std::vector<std::string> oldLines = Edited(rng, newLines);
+  std::printf("MatchWindow on %zu new and %zu old lines, median of %d rounds\n", newLines.size(),
+              oldLines.size(), kRounds);
+  Measure("last window", false, true, newLines, oldLines);
+  Measure("last window, Fmvl", true, true, newLines, oldLines);
+  Measure("window with a successor (cut)", false, false, newLines, oldLines);
+  Measure("identical windows", false, true, newLines, newLines);
+  // Few distinct lines: long classes of equal lines, the hard case for the candidate scans.
+  std::vector<std::string> repetitive;
+  for (int k = 0; k < kWindowLines; ++k) repetitive.push_back(std::to_string(rng() % 30) + " x");
+  const std::vector<std::string> repetitiveOld = Edited(rng, repetitive);
+  Measure("30 distinct lines", false, true, repetitive, repetitiveOld);
+  Measure("30 distinct lines, Fmvl", true, true, repetitive, repetitiveOld);
+  return 0;
+}

@@ -1,0 +1,121 @@
+// The real file system behind Env: opening for reading, reading, seeking, sizes, stamps, the
+// existence tests, directory listing and the last error number.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/dos_time.h"
+#include "platform/file.h"
+
+namespace trelmox {
+namespace {
+
+class PosixEnvTest : public ::testing::Test {
+ protected:
+  PosixEnvTest() {
+    char pattern[] = "/tmp/trelmox_env_XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+  }
+  ~PosixEnvTest() override { std::filesystem::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  Env& env = Env::Default();
+  std::string dir_;
+};
+
+TEST_F(PosixEnvTest, ReadsSeeksAndSizesARegularFile) {
+  std::unique_ptr<File> file = env.OpenForRead(Write("a.txt", "hello world"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Size(), 11);
+  char buffer[16] = {};
+  EXPECT_EQ(file->Read(buffer, 5), 5);
+  EXPECT_EQ(std::string(buffer, 5), "hello");
+  ASSERT_TRUE(file->Seek(6));
+  EXPECT_EQ(file->Read(buffer, 16), 5);
+  EXPECT_EQ(std::string(buffer, 5), "world");
+  EXPECT_EQ(file->Read(buffer, 16), 0);
+  ASSERT_TRUE(file->Seek(0));
+  EXPECT_EQ(file->Read(buffer, 1), 1);
+  EXPECT_EQ(buffer[0], 'h');
+}
+
+TEST_F(PosixEnvTest, OthersMayReadAndWriteAnOpenFile) {
+  std::string path = Write("shared.txt", "abc");
+  std::unique_ptr<File> first = env.OpenForRead(path);
+  std::unique_ptr<File> second = env.OpenForRead(path);
+  ASSERT_TRUE(first && second);
+  std::ofstream(path, std::ios::app) << "def";
+  EXPECT_EQ(first->Size(), 6);
+}
+
+TEST_F(PosixEnvTest, RefusesWhatIsNotAnExistingRegularFile) {
+  std::string fifo = dir_ + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    int error;
+  } cases[] = {{dir_ + "/missing.txt", ENOENT}, {dir_, EISDIR}, {fifo, EINVAL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(env.OpenForRead(c.path), nullptr);  // a FIFO without a writer must not block
+    EXPECT_EQ(env.LastError(), c.error);
+  }
+}
+
+TEST_F(PosixEnvTest, FilesAndDirectoriesExist) {
+  std::string file = Write("f.txt", "");
+  EXPECT_TRUE(env.FileExists(file));
+  EXPECT_FALSE(env.DirectoryExists(file));
+  EXPECT_TRUE(env.DirectoryExists(dir_));
+  EXPECT_TRUE(env.DirectoryExists(dir_ + "/"));
+  EXPECT_FALSE(env.FileExists(dir_));
+  EXPECT_FALSE(env.FileExists(dir_ + "/none"));
+  EXPECT_FALSE(env.DirectoryExists(dir_ + "/none"));
+}
+
+TEST_F(PosixEnvTest, ListsEveryEntryDirectlyInADirectory) {
+  Write("B.TXT", "");
+  Write(".hidden", "");
+  std::filesystem::create_directory(dir_ + "/sub");
+  Write("sub/deep.txt", "");
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(env.ListDirectory(dir_, &entries));
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries) names.push_back(e.name + (e.isDirectory ? "/" : ""));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "B.TXT", "sub/"}));
+  EXPECT_FALSE(env.ListDirectory(dir_ + "/none", &entries));
+  EXPECT_EQ(env.LastError(), ENOENT);
+}
+
+TEST_F(PosixEnvTest, StampIsTheLastWriteTimeInLocalTime) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  std::string path = Write("t.txt", "x");
+  struct timeval times[2] = {{1735735497, 0}, {1735735497, 0}};  // 2025-01-01 12:44:57
+  ASSERT_EQ(::utimes(path.c_str(), times), 0);
+  std::unique_ptr<File> file = env.OpenForRead(path);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->ModifiedTime(), 1735735497);
+  EXPECT_EQ(file->DosStamp(), DosStampOfLocalTime(1735735497));
+  EXPECT_EQ(file->DosStamp(), (45 << 25) | (1 << 21) | (1 << 16) | (12 << 11) | (44 << 5) | 28);
+}
+
+}  // namespace
+}  // namespace trelmox

@@ -1,0 +1,514 @@
+// The individual totals of a pair and the grouped summary of a run, compared line by line.
+#include "report/totals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/fake_host.h"
+#include "tests/mem_env.h"
+
+namespace trelmox {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class TotalsTest : public ::testing::Test {
+ protected:
+  TotalsTest() {
+    // The file times below are written as local times; make local time UTC.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Reset();
+  }
+
+  // A finished text pair of a one-pair Chng run with no option checked.
+  void Reset() {
+    ctx_ = std::make_unique<RunContext>(host_);
+    ctx_->newInput.Reset(false);
+    ctx_->oldInput.Reset(false);
+    std::strcpy(ctx_->run.ListType, "Chng");
+    ctx_->newInput.FileName = "/n/a.txt";
+    ctx_->oldInput.FileName = "/o/a.txt";
+    ctx_->newInput.Handle = OpenFileModifiedAt(1709647628);  // 2024-03-05 14:07:08
+    ctx_->oldInput.Handle = OpenFileModifiedAt(1709596800);  // 2024-03-05 00:00:00
+    ctx_->PairCount = 1;
+  }
+  static std::unique_ptr<File> OpenFileModifiedAt(std::int64_t epochSeconds) {
+    auto data = std::make_shared<MemFileData>();
+    data->modifiedTime = epochSeconds;
+    return std::make_unique<MemFile>(data);
+  }
+  void Check(RunContext& ctx, const char* keyword) {
+    for (PreferenceBox& box : ctx.options.preferences)
+      if (box.caption == keyword) box.checked = true;
+  }
+  void AddPair(const std::string& name, const PairSummary& summary) {
+    ctx_->inputs.NewPairNames.push_back(name);
+    ctx_->inputs.OldPairNames.push_back(name);
+    ctx_->summaries.push_back(summary);
+  }
+  Lines Report() const { return ctx_->MainReport.Lines(); }
+
+  FakeHost host_;
+  std::unique_ptr<RunContext> ctx_;
+};
+
+TEST(ShortenNameTest, LongNamesKeepTheirFirstTenAndLastFourCharacters) {
+  EXPECT_EQ(ShortenName("a_very_long_file_name.cpp", 16), "a_very_lon...cpp");
+  EXPECT_EQ(ShortenName("exactly_16_chars", 16), "exactly_16_chars");
+  EXPECT_EQ(ShortenName("seventeen_chars.c", 16), "seventeen_..rs.c");
+  EXPECT_EQ(ShortenName("new_only_with_a_really_long_name_beyond_forty_chars.txt", 40),
+            "new_only_w...txt");
+}
+
+struct TotalsCase {
+  const char* name;
+  std::function<void(RunContext&)> setUp;
+  Lines expected;
+};
+
+TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
+  const TotalsCase cases[] = {
+      {"one-pair run of identical files",
+       [](RunContext& ctx) {
+         ctx.pair.Matches = ctx.pair.NewLines = ctx.pair.OldLines = 5;
+         ctx.newInput.LongestLine = ctx.oldInput.LongestLine = 12;
+       },
+       {
+           "New File(2) = /n/a.txt  03/05/24 14:07:08",
+           "Old File(2) = /o/a.txt  03/05/24",
+           " ",
+           "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
+           "      5 Number Of Line Matches          0 Total Changes (Paired+NonPaired Chg) ",
+           "      0 Reformatted Lines               0 Paired Changes (Refm+Paired Ins/Del)",
+           "      0 New File Line Insertions        0 Non-Paired Inserts (Ins Paired-Chg)",
+           "      0 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+           "      5 New File Lines Processed ",
+           "      5 Old File Lines Processed ",
+           "LISTING-TYPE = Chng  OPTIONS = None  LONGEST-LINE = (12/12)",
+       }},
+      {"changes, Dp counts, moved lines, columns and every warning",
+       [this](RunContext& ctx) {
+         ctx.MainReport.Add("listing line");
+         ctx.run.HeaderPending = 1;
+         std::strcpy(ctx.run.ListType, "Long");
+         ctx.PairCount = 2;
+         ctx.run.DpActive = ctx.run.Dudc = 1;
+         ctx.options.dpItemIndex = 10;
+         host_.udcEmbedded = "Yes";
+         ctx.run.Fmvl = ctx.run.Ccol = ctx.run.Ieof = 1;
+         PairControl& p = ctx.pair;
+         p.Matches = 10, p.Reformats = 2, p.Inserts = 3, p.Deletes = 4, p.PairedChanges = 1;
+         p.NewLines = 20, p.NewDp = 4, p.NewPartDp = 2;
+         p.OldLines = 21, p.OldDp = 3, p.OldPartDp = 1;
+         p.MovedLines = 2, p.MovedSubOptimal = 1;
+         p.NewShortLines = 2;
+         InputFile& n = ctx.newInput;
+         n.LongestLine = 80, n.ColStart1 = 3, n.ColStop1 = 5, n.ColStart2 = 8, n.ColStop2 = 0;
+         n.Range2Valid = 1, n.MaxColLen = 6, n.ShortLineSeen = 1, n.EofCharSeen = 1;
+         InputFile& o = ctx.oldInput;
+         o.LongestLine = 79, o.ColStart1 = 1, o.ColStop1 = 0, o.MaxColLen = 40;
+         o.EofCharSeen = 1, o.LineSplit = 1;
+       },
+       {
+           " ",
+           "New File(2) = /n/a.txt  03/05/24 14:07:08",
+           "Old File(2) = /o/a.txt  03/05/24",
+           " ",
+           "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
+           "     10 Number Of Line Matches          8 Total Changes (Paired+NonPaired Chg) ",
+           "      2 Reformatted Lines               3 Paired Changes (Refm+Paired Ins/Del)",
+           "      3 New File Line Insertions        2 Non-Paired Inserts (Ins Paired-Chg)",
+           "      4 Old File Line Deletions         3 Non-Paired Deletes (Del Paired-Chg)",
+           "     16 New File Lines Processed        4 New Dp/Cmt + 2 Part New Dp/Comments",
+           "     18 Old File Lines Processed        3 Old Dp/Cmt + 1 Part Old Dp/Comments",
+           "      2 Number of Moved lines detected",
+           "Moved Line detection sub optimal due to compare set size.",
+           "LISTING-TYPE = Long  LONGEST-LINE = (80/79)",
+           "NEW-COMPARE-COLUMNS (3:5) + (8:eol)  MAX-NEW-COMP-LEN = 6",
+           "OLD-COMPARE-COLUMNS (1:eol) MAX-OLD-COMP-LEN = 40",
+           "WARN: \"CCOL\" start value < some line lengths. New Lines = 2  Old Lines = 0 treated "
+           "as null blank lines.",
+           "DUDC-DP-OPTION-LEADING-COMMENT-TEXT = \"#\". EMBEDDED-USE = \"Yes\".",
+           "WARN: \"Ieof\" opt allowed premature new file EOF char(26) to be ignored.",
+           "WARN: \"Ieof\" opt allowed premature old file EOF char(26) to be ignored.",
+           "WARN: Lines GT. 2048 characters were split off into separate lines before being "
+           "processed.",
+       }},
+      {"binary pair of a one-pair run",
+       [this](RunContext& ctx) {
+         Check(ctx, "Txal");
+         ctx.run.BinaryPairs = 1;
+         ctx.pair.Binary = 1;
+         ctx.pair.NewBinSize = 1000, ctx.pair.OldBinSize = 1200;
+       },
+       {
+           "New File(2) = /n/a.txt  03/05/24 14:07:08",
+           "Old File(2) = /o/a.txt  03/05/24",
+           " ",
+           "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
+           "      0 Number Of Line Matches          0 Total Changes (Paired+NonPaired Chg) ",
+           "      0 Reformatted Lines               0 Paired Changes (Refm+Paired Ins/Del)",
+           "      0 New File Line Insertions        0 Non-Paired Inserts (Ins Paired-Chg)",
+           "      0 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+           "      0 New File Lines Processed ",
+           "      0 Old File Lines Processed ",
+           "   1000 New Bin File Size Processed    1200 Old Bin File Size Processed",
+           "LISTING-TYPE = Chng  OPTIONS = Txal",
+       }},
+      {"equal-stamped one-pair run with EOF characters",
+       [this](RunContext& ctx) {
+         Check(ctx, "Aeqf");
+         ctx.pair.EqualStamps = 1;
+         ctx.pair.Matches = ctx.pair.NewLines = ctx.pair.OldLines = 7;
+         ctx.newInput.LongestLine = 9;
+         ctx.newInput.EofCharSeen = ctx.oldInput.EofCharSeen = 1;
+       },
+       {
+           "New File(2) = /n/a.txt  03/05/24 14:07:08",
+           "Old File(2) = /o/a.txt  03/05/24",
+           " ",
+           "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
+           "      7 Number Of Line Matches          0 Total Changes (Paired+NonPaired Chg) ",
+           "      0 Reformatted Lines               0 Paired Changes (Refm+Paired Ins/Del)",
+           "      0 New File Line Insertions        0 Non-Paired Inserts (Ins Paired-Chg)",
+           "      0 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+           "      7 New File Lines Processed ",
+           "      7 Old File Lines Processed ",
+           "LISTING-TYPE = Chng  OPTIONS = Aeqf  LONGEST-LINE = (9/0)",
+           "AEqF option & equal \"Time-Date-Length\" suppressed \"Old File\" comparison.",
+           "WARN: New file EOF char(26) prematurely terminated text input.",
+           "WARN: Old file EOF char(26) prematurely terminated text input.",
+       }},
+      {"binary pair of a run of three with columns",
+       [this](RunContext& ctx) {
+         Check(ctx, "Ccol");
+         std::strcpy(ctx.run.ListType, "Ovsum");
+         ctx.PairCount = 3;
+         ctx.run.Ccol = 1;
+         ctx.run.BinaryPairs = 1;
+         ctx.pair.NewBinSize = ctx.pair.OldBinSize = 4;
+         ctx.newInput.ColStart1 = 2, ctx.newInput.ColStop1 = 9;
+         ctx.oldInput.ColStart1 = 1, ctx.oldInput.ColStop1 = 4;
+         ctx.oldInput.ColStart2 = 6, ctx.oldInput.ColStop2 = 10, ctx.oldInput.Range2Valid = 1;
+       },
+       {
+           "New File(2) = /n/a.txt  03/05/24 14:07:08",
+           "Old File(2) = /o/a.txt  03/05/24",
+           " ",
+           "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
+           "      0 Number Of Line Matches          0 Total Changes (Paired+NonPaired Chg) ",
+           "      0 Reformatted Lines               0 Paired Changes (Refm+Paired Ins/Del)",
+           "      0 New File Line Insertions        0 Non-Paired Inserts (Ins Paired-Chg)",
+           "      0 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+           "      0 New File Lines Processed ",
+           "      0 Old File Lines Processed ",
+           "      4 New Bin File Size Processed       4 Old Bin File Size Processed",
+           "LISTING-TYPE = Ovsum  OPTIONS = Ccol",
+           "NEW-COMPARE-COLUMNS (2:9) MAX-NEW-COMP-LEN = 0",
+           "OLD-COMPARE-COLUMNS (1:4) + (6:10)  MAX-OLD-COMP-LEN = 0",
+       }},
+  };
+  for (const TotalsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    host_.udcEmbedded = "No";
+    c.setUp(*ctx_);
+    std::size_t before = ctx_->MainReport.size();
+    IndividualTotals(*ctx_);
+    Lines report = Report();
+    Lines added(report.begin() + static_cast<long>(before), report.end());
+    EXPECT_EQ(added, c.expected);
+    EXPECT_EQ(ctx_->run.HeaderPending, 0);
+  }
+}
+
+TEST_F(TotalsTest, NossInARunOfThreeLeavesOnlyAnEmptyLineForEachPair) {
+  ctx_->PairCount = 3;
+  ctx_->run.Noss = 1;
+  ctx_->pair.Inserts = 1;
+  IndividualTotals(*ctx_);  // nothing yet in the report: not even the empty line
+  ctx_->MainReport.Add("I - first listing line");
+  IndividualTotals(*ctx_);
+  IndividualTotals(*ctx_);
+  EXPECT_EQ(Report(), (Lines{"I - first listing line", " ", " "}));
+}
+
+TEST_F(TotalsTest, LikeNameSelectionRunWithBinaryAndEqualStampedRows) {
+  ctx_->MainReport.Add("x");
+  ctx_->inputs.NewInputText = "/data/new";
+  ctx_->inputs.OldInputText = "/data/old";
+  ctx_->inputs.LikeNamedDialogOpen = 1;
+  Check(*ctx_, "Aeqf");
+  CompareRun& run = ctx_->run;
+  run.Aeqf = 1;
+  ctx_->PairCount = 5;
+  run.ChangedPairs = 1, run.BinaryPairs = 2, run.EqualStampPairs = 2;
+  run.TotMatches = 108, run.TotInserts = 2, run.TotDeletes = 3, run.TotPairedChanges = 1;
+  run.TotNewLines = 117, run.TotOldLines = 111;
+  run.TotNewBinBytes = run.TotOldBinBytes = 2560;
+  PairSummary changed{}, same{}, bin{}, stamped{}, stampedBin{};
+  changed.Changed = 1, changed.NewLines = 10, changed.OldLines = 11, changed.Matches = 8;
+  changed.Inserts = 2, changed.Deletes = 3, changed.TotalChanges = 4;
+  same.NewLines = same.OldLines = same.Matches = 100;
+  bin.Binary = 1, bin.NewBinSize = bin.OldBinSize = 2048;
+  stamped.EqualStamps = 1, stamped.NewLines = 7;
+  stampedBin.Binary = stampedBin.EqualStamps = 1, stampedBin.NewBinSize = 512;
+  AddPair("alpha.txt", changed);
+  AddPair("a_very_long_file_name.cpp", same);
+  AddPair("logo.bin", bin);
+  AddPair("same.txt", stamped);
+  AddPair("pic.bin", stampedBin);
+  GroupedSummary(*ctx_);
+  Lines expected = {
+      "x",
+      "  ",
+      "New Dir = /data/new ",
+      "Old Dir = /data/old ",
+      "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION",
+      " ",
+      "CI New-Fi-Name        Old-Fi-Name     New-Proc Old-Proc Num-Mat New-Ins Old-Del Num-Refm "
+      "Tot-Chg N-DpLns O-DpLns",
+      "*  alpha.txt          alpha.txt             10       11       8       2       3        0    "
+      "   4       0       0",
+      "   a_very_lon...cpp   a_very_lon...cpp     100      100     100       0       0        0    "
+      "   0       0       0",
+      "   logo.bin           logo.bin            2048     2048   *Bin*",
+      "   same.txt           same.txt               7   *T/D=* ",
+      "   pic.bin            pic.bin              512   *T/D=*   *Bin*",
+      "  Legend:\"CI\"-Change Ind., *Bin* - Binary File, \"T/D=\", Time-Date-Len Equal(Old File "
+      "Not Checked).",
+      " ",
+      "      3 Total New/Old Paired Text Files Processed.",
+      "      2 Total New/Old Paired Binary Files Processed.",
+      "      1 Total New/Old Paired Files Processed had Changes.",
+      "      4 Total New/Old Paired Files Processed had No Changes.",
+      "     10 Total New + Old Files Processed.",
+      "      2 Total New/Old Paired Files Processed as Equal-Time-Date-Len Equivalent.",
+      " ",
+      "Trelmox GROUPED PAIRED TEXT/BINARY FILE COMPARE SUMMARY TOTALS SECTION ",
+      "    108 Number Of Line Matches         4 Total Changes (Paired+NonPaired Chg)",
+      "      0 Total Reformatted Lines        1 Paired Changes (Refm+Paired Ins/Del)",
+      "      2 New File Line Insertions       1 Non-Paired Inserts (Extra Ins in Seq.)",
+      "      3 Old File Line Deletions        2 Non-Paired Deletes (Extra Del in Seq.)",
+      "    117 New File Lines Processed ",
+      "    111 Old File Lines Processed ",
+      "   2560 New Bin Size Processed      2560 Old Bin File Size Processed",
+      "LISTING TYPE = Chng  OPTIONS = Aeqf",
+      " USER SELECT FROM LIKE-NAME FILE LIST -- COMPARE OPTION (3)",
+      "  alpha.txt",
+      "  a_very_long_file_name.cpp",
+      "  logo.bin",
+      "  same.txt",
+      "  pic.bin",
+  };
+  EXPECT_EQ(Report(), expected);
+  EXPECT_EQ(Report()[6].size(), 112u);  // a text row is as wide as the titles
+}
+
+TEST_F(TotalsTest, ChgoWithNoChangedPairLeavesOutTheTable) {
+  ctx_->inputs.NewInputText = "n";
+  ctx_->inputs.OldInputText = "o";
+  ctx_->options.dpItemIndex = 6;
+  Check(*ctx_, "Chgo");
+  Check(*ctx_, "Fmvl");
+  CompareRun& run = ctx_->run;
+  run.Chgo = run.Fmvl = run.DpActive = run.Dcpp = 1;
+  ctx_->PairCount = 2;
+  run.TotMatches = 45, run.TotMoved = 3;
+  run.TotNewLines = 50, run.TotNewDp = 5, run.TotNewPartDp = 2;
+  run.TotOldLines = 48, run.TotOldDp = 3;
+  PairSummary same{};
+  same.NewLines = 25;
+  AddPair("p.c", same);
+  AddPair("q.c", same);
+  GroupedSummary(*ctx_);
+  EXPECT_EQ(Report(),
+            (Lines{
+                "New Dir = n ",
+                "Old Dir = o ",
+                "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION",
+                " ",
+                "      2 Total New/Old Paired Text Files Processed.",
+                "      0 Total New/Old Paired Binary Files Processed.",
+                "      0 Total New/Old Paired Files Processed had Changes.",
+                "      2 Total New/Old Paired Files Processed had No Changes.",
+                "      4 Total New + Old Files Processed.",
+                " ",
+                "Trelmox GROUPED PAIRED TEXT/BINARY FILE COMPARE SUMMARY TOTALS SECTION ",
+                "     45 Number Of Line Matches         0 Total Changes (Paired+NonPaired Chg)",
+                "      0 Total Reformatted Lines        0 Paired Changes (Refm+Paired Ins/Del)",
+                "      0 New File Line Insertions       0 Non-Paired Inserts (Extra Ins in Seq.)",
+                "      0 Old File Line Deletions        0 Non-Paired Deletes (Extra Del in Seq.)",
+                "     45 New File Lines Processed       5 New Dp/Cmt + 2 Part New Dp/Comments",
+                "     45 Old File Lines Processed       3 Old Dp/Cmt + 0 Part Old Dp/Comments",
+                "      3 Number of Inserted/Deleted (Moved lines) detected",
+                "LISTING TYPE = Chng  OPTIONS = Dcpp Fmvl Chgo",
+            }));
+}
+
+TEST_F(TotalsTest, LikeNamedRunWithTxfoAndUnpairedFiles) {
+  RunInputs& in = ctx_->inputs;
+  in.NewInputText = "/n";
+  in.OldInputText = "/o";
+  in.AllLikeNamedRun = 1;
+  std::string longOld = "g_" + std::string(84, 'x') + ".txt";
+  in.NewDirFiles = {"a.txt", "b.txt", "c.bin", "d.txt",
+                    "new_only_with_a_really_long_name_beyond_forty_chars.txt"};
+  in.OldDirFiles = {"b.txt", "c.bin", "d.txt", "e_old.txt", "f_old.txt", longOld};
+  in.UnpairedNewCount = 2, in.UnpairedOldCount = 3;
+  std::strcpy(ctx_->run.ListType, "Delta");
+  Check(*ctx_, "Inpn");
+  Check(*ctx_, "Txfo");
+  CompareRun& run = ctx_->run;
+  run.Inpn = run.Txfo = 1;
+  ctx_->PairCount = 3;
+  run.ChangedPairs = 1, run.BinaryOmitted = 1;
+  run.TotMatches = 13, run.TotInserts = 1, run.TotDeletes = 2;
+  run.TotNewLines = 14, run.TotOldLines = 15;
+  PairSummary changed{}, omitted{}, same{};
+  changed.Changed = 1, changed.NewLines = 5, changed.OldLines = 6, changed.Matches = 4;
+  changed.Inserts = 1, changed.Deletes = 2, changed.TotalChanges = 3;
+  omitted.Binary = 1;
+  same.NewLines = same.OldLines = same.Matches = 9;
+  AddPair("b.txt", changed);
+  AddPair("c.bin", omitted);
+  AddPair("d.txt", same);
+  GroupedSummary(*ctx_);
+  EXPECT_EQ(Report(),
+            (Lines{
+                "New Dir = /n ",
+                "Old Dir = /o ",
+                "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION",
+                " ",
+                "CI New-Fi-Name        Old-Fi-Name     New-Proc Old-Proc Num-Mat New-Ins Old-Del "
+                "Num-Refm Tot-Chg N-DpLns O-DpLns",
+                "*  b.txt              b.txt                  5        6       4       1       2   "
+                "     0       3       0       0",
+                "   d.txt              d.txt                  9        9       9       0       0   "
+                "     0       0       0       0",
+                "  Legend:\"CI\"-Change Ind., *Bin* - Binary File, \"T/D=\", Time-Date-Len "
+                "Equal(Old File Not Checked).",
+                " ",
+                "      3 Total New/Old Paired Text Files Processed.",
+                "      1 Total Paired New/Old Binary Files Not Processed due to Txfo option.",
+                "      1 Total New/Old Paired Files Processed had Changes.",
+                "      1 Total New/Old Paired Files Processed had No Changes.",
+                "      5 Total Files in New Directory.",
+                "      6 Total Files in Old Directory.",
+                "      4 Total New + Old Files Processed.",
+                "      2 Total UnPaired New Files Not Processed.",
+                "      3 Total UnPaired Old Files Not Processed.",
+                " ",
+                "Trelmox GROUPED PAIRED TEXT/BINARY FILE COMPARE SUMMARY TOTALS SECTION ",
+                "     13 Number Of Line Matches         3 Total Changes (Paired+NonPaired Chg)",
+                "      0 Total Reformatted Lines        0 Paired Changes (Refm+Paired Ins/Del)",
+                "      1 New File Line Insertions       1 Non-Paired Inserts (Extra Ins in Seq.)",
+                "      2 Old File Line Deletions        2 Non-Paired Deletes (Extra Del in Seq.)",
+                "     14 New File Lines Processed ",
+                "     15 Old File Lines Processed ",
+                " ",
+                " LIST OF UNPAIRED NEW AND OLD FILES NOT PROCESSED ",
+                " New File Name (2)                    Old File Name (3)",
+                " a.txt                                    : e_old.txt",
+                " new_only_w...txt                         : f_old.txt",
+                "                                           :       "
+                "g_xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+                "LISTING TYPE = Delta  OPTIONS = Inpn Txfo",
+            }));
+}
+
+TEST_F(TotalsTest, AllPairedLikeNamedRunWithEveryPairChanged) {
+  RunInputs& in = ctx_->inputs;
+  in.NewInputText = "n";
+  in.OldInputText = "o";
+  in.AllLikeNamedRun = 1;
+  std::strcpy(ctx_->run.ListType, "Long");
+  Check(*ctx_, "Inpn");
+  CompareRun& run = ctx_->run;
+  run.Inpn = 1;
+  run.ChangedPairs = 1, run.TotInserts = 3, run.TotNewLines = 3;
+  PairSummary changed{};
+  changed.Changed = 1, changed.NewLines = 3, changed.Inserts = 3, changed.TotalChanges = 3;
+  AddPair("only.txt", changed);
+  GroupedSummary(*ctx_);
+  EXPECT_EQ(Report(),
+            (Lines{
+                "New Dir = n ",
+                "Old Dir = o ",
+                "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION",
+                " ",
+                "      1 Total New/Old Paired Text Files Processed.",
+                "      0 Total New/Old Paired Binary Files Processed.",
+                "      1 Total New/Old Paired Files Processed had Changes.",
+                "      0 Total New/Old Paired Files Processed had No Changes.",
+                "      1 Total Files in New Directory.",
+                "      1 Total Files in Old Directory.",
+                "      2 Total New + Old Files Processed.",
+                "      0 Total UnPaired New Files Not Processed.",
+                "      0 Total UnPaired Old Files Not Processed.",
+                " ",
+                "Trelmox GROUPED PAIRED TEXT/BINARY FILE COMPARE SUMMARY TOTALS SECTION ",
+                "      0 Number Of Line Matches         3 Total Changes (Paired+NonPaired Chg)",
+                "      0 Total Reformatted Lines        0 Paired Changes (Refm+Paired Ins/Del)",
+                "      3 New File Line Insertions       3 Non-Paired Inserts (Extra Ins in Seq.)",
+                "      0 Old File Line Deletions        0 Non-Paired Deletes (Extra Del in Seq.)",
+                "      3 New File Lines Processed ",
+                "      0 Old File Lines Processed ",
+                " ",
+                " LIST OF UNPAIRED NEW AND OLD FILES NOT PROCESSED ",
+                "  All New Dir Files and Old Dir Files were Like-Named Paired",
+                "LISTING TYPE = Long  OPTIONS = Inpn",
+            }));
+}
+
+TEST_F(TotalsTest, PairSelectionListsNewAndOldNames) {
+  ctx_->inputs.PairDialogOpen = 1;
+  ctx_->inputs.NewPairNames = {"x.c", "m.h"};
+  ctx_->inputs.OldPairNames = {"y.c", "n.h"};
+  ctx_->summaries.resize(2);
+  ctx_->PairCount = 2;
+  GroupedSummary(*ctx_);
+  Lines report = Report();
+  ASSERT_GE(report.size(), 3u);
+  EXPECT_EQ(Lines(report.end() - 3, report.end()),
+            (Lines{" USER SELECT FROM UNLIKE/LIKE-NAME FILE LIST -- COMPARE OPTION (4)",
+                   "  x.c  :  y.c", "  m.h  :  n.h"}));
+}
+
+TEST_F(TotalsTest, ByteTotalsWidenAtTenAndOneHundredMillion) {
+  struct {
+    std::int32_t newBytes, oldBytes;
+    const char* line;
+  } cases[] = {
+      {100000000, 99999999,
+       "100000000 New Bin Size Processed   99999999 Old Bin File Size Processed"},
+      {100000001, 5, "100000001 New Bin Size Processed           5 Old Bin File Size Processed"},
+      {5, 100000000, "        5 New Bin Size Processed   100000000 Old Bin File Size Processed"},
+      {10000000, 5, "10000000 New Bin Size Processed         5 Old Bin File Size Processed"},
+      {5, 10000000, "       5 New Bin Size Processed   10000000 Old Bin File Size Processed"},
+      {1234, 5678, "   1234 New Bin Size Processed      5678 Old Bin File Size Processed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Reset();
+    ctx_->PairCount = 2;
+    ctx_->run.BinaryPairs = 2;
+    ctx_->run.TotNewBinBytes = c.newBytes;
+    ctx_->run.TotOldBinBytes = c.oldBytes;
+    GroupedSummary(*ctx_);
+    Lines report = Report();
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report[report.size() - 2], c.line);  // the listing-type line follows it
+  }
+}
+
+}  // namespace
+}  // namespace trelmox

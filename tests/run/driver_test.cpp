@@ -1,0 +1,431 @@
+// The run driver: pair set-up and its failures, binary and equal-stamp pairs, the window loop,
+// Halt, faults and the end-of-run message.
+#include "run/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "tests/fake_env.h"
+#include "tests/fake_host.h"
+
+namespace trelmox {
+namespace {
+
+constexpr std::int32_t kStamp = 0x5A216000;  // 2025-01-01 12:00:00
+
+class DriverTest : public ::testing::Test {
+ protected:
+  DriverTest() : ctx(host) {
+    ctx.env = &env;
+    ctx.inputs.NewInputDir = "/new";
+    ctx.inputs.OldInputDir = "/old/";
+  }
+
+  // Adds a pair of like-named files to the two directories and to the pair lists.
+  void AddPair(const std::string& name, const std::string& newBytes, const std::string& oldBytes,
+               std::int32_t newStamp = kStamp, std::int32_t oldStamp = kStamp) {
+    env.AddFile("/new/" + name, newBytes, newStamp);
+    env.AddFile("/old/" + name, oldBytes, oldStamp);
+    ctx.inputs.NewPairNames.push_back(name);
+    ctx.inputs.OldPairNames.push_back(name);
+  }
+  void Check(const char* caption) {
+    for (PreferenceBox& box : ctx.options.preferences)
+      if (box.caption == caption) box.checked = true;
+  }
+  RunResult Run() { return RunCompare(ctx); }
+  bool ShowedStatus(const std::string& prefix) const {
+    return std::any_of(host.statuses.begin(), host.statuses.end(),
+                       [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+  }
+  static std::string Binary(char last = 'z') {
+    return std::string(9, '\x01') + std::string(100, 'b') + last;
+  }
+
+  FakeHost host;
+  FakeEnv env;
+  RunContext ctx;
+};
+
+TEST_F(DriverTest, BinaryTestCountsControlBytesOfTheNewFileBeforeItsFirstCrLf) {
+  struct Case {
+    const char* name;
+    std::string newBytes, oldBytes;
+    bool txal;
+    bool binary;
+  } cases[] = {
+      {"eight control bytes", std::string(8, '\x02') + "\r\nxx", "t\r\n", false, false},
+      {"nine control bytes", std::string(9, '\x1A') + "\r\nxx", "t\r\n", false, true},
+      {"nine after the CR LF", "ab\r\n" + std::string(9, '\x02'), "t\r\n", false, false},
+      {"a lone CR does not end the walk", "a\r" + std::string(9, '\x0C'), "t", false, true},
+      {"tabs, CR and LF are no control bytes", std::string(20, '\t') + "\r\r\n\n", "t", false,
+       false},
+      {"old file is ignored", "text\r\n", std::string(50, '\x01'), false, false},
+      {"Txal", std::string(9, '\x02'), "t", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx.inputs.NewPairNames.clear();
+    ctx.inputs.OldPairNames.clear();
+    ctx.options.preferences = DefaultPreferenceBoxes();
+    if (c.txal) Check("Txal");
+    AddPair("a.dat", c.newBytes, c.oldBytes);
+    Run();
+    EXPECT_EQ(ctx.pair.Binary != 0, c.binary);
+    EXPECT_EQ(ctx.run.BinaryPairs, c.binary ? 1 : 0);
+  }
+}
+
+TEST_F(DriverTest, BinaryPairsAreComparedWhole) {
+  const std::string big = std::string(9, '\x01') + std::string(1 << 21, 'q');
+  std::string bigChanged = big;
+  bigChanged.back() = 'r';
+  struct Case {
+    const char* name;
+    std::string newBytes, oldBytes;
+    bool differs;
+    const char* message;
+  } cases[] = {
+      {"equal", Binary(), Binary(), false, kMsgEquivalent},
+      {"sizes differ", Binary(), Binary() + "x", true, kMsgDifferences},
+      {"last byte of 2 MiB differs", big, bigChanged, true, kMsgDifferences},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx.inputs.NewPairNames.clear();
+    ctx.inputs.OldPairNames.clear();
+    AddPair("a.bin", c.newBytes, c.oldBytes);
+    RunResult result = Run();
+    EXPECT_EQ(ctx.pair.Differs != 0, c.differs);
+    EXPECT_EQ(ctx.pair.ReturnCode, c.differs ? 1 : 0);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_EQ(result.returnCode, 0);
+    EXPECT_EQ(ctx.run.TotNewBinBytes, static_cast<std::int32_t>(c.newBytes.size()));
+    EXPECT_EQ(ctx.run.TotOldBinBytes, static_cast<std::int32_t>(c.oldBytes.size()));
+    EXPECT_EQ(env.openFiles, 0);
+  }
+}
+
+TEST_F(DriverTest, ABinaryReadErrorIsADifferenceNotAnEndlessLoop) {
+  const std::string bytes = Binary() + std::string(6000, 'x');
+  AddPair("a.bin", bytes, bytes);
+  // Past the sample of the binary test, so that both compare reads fail alike.
+  env.FaultsOf("/new/a.bin").readFailAt = 5000;
+  env.FaultsOf("/old/a.bin").readFailAt = 5000;
+  EXPECT_EQ(Run().message, kMsgDifferences);
+}
+
+TEST_F(DriverTest, AeqfAcceptsEqualStampsAndSizesUnread) {
+  struct Case {
+    const char* name;
+    std::string newBytes, oldBytes;
+    std::int32_t oldStamp;
+    bool equalStamps;
+    const char* message;
+  } cases[] = {
+      {"binary, equal stamps", Binary('x'), Binary('y'), kStamp, true, kMsgEquivalent},
+      {"binary, stamps differ", Binary('x'), Binary('y'), kStamp + 1, false, kMsgDifferences},
+      {"sizes differ", Binary('x'), Binary('y') + "y", kStamp, false, kMsgDifferences},
+      {"text, equal stamps", "a\n", "b\n", kStamp, true, kMsgEquivalent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx.inputs.NewPairNames.clear();
+    ctx.inputs.OldPairNames.clear();
+    host.statuses.clear();
+    Check("Aeqf");
+    AddPair("a.x", c.newBytes, c.oldBytes, kStamp, c.oldStamp);
+    RunResult result = Run();
+    EXPECT_EQ(ctx.pair.EqualStamps != 0, c.equalStamps);
+    EXPECT_EQ(ctx.run.EqualStampPairs, c.equalStamps ? 1 : 0);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_FALSE(ShowedStatus("Reading Data File"));
+  }
+}
+
+TEST_F(DriverTest, AeqfNeedsStampsThatCanBeRead) {
+  Check("Aeqf");
+  AddPair("a.bin", Binary('x'), Binary('y'));
+  env.FaultsOf("/new/a.bin").stampFails = true;
+  env.FaultsOf("/old/a.bin").stampFails = true;
+  EXPECT_EQ(Run().message, kMsgDifferences);
+  EXPECT_FALSE(ctx.pair.EqualStamps);
+}
+
+TEST_F(DriverTest, TxfoLeavesBinaryPairsOutAndReportsOnlyALastOne) {
+  Check("Txfo");
+  AddPair("a.bin", Binary('x'), Binary('y'));
+  AddPair("b.txt", "", "");
+  Run();
+  EXPECT_EQ(ctx.run.BinaryOmitted, 1);
+  EXPECT_EQ(ctx.run.BinaryPairs, 0);  // the omitted pair never reached the report step
+
+  ctx.inputs.NewPairNames = {"b.txt", "a.bin"};
+  ctx.inputs.OldPairNames = {"b.txt", "a.bin"};
+  Run();
+  EXPECT_EQ(ctx.run.BinaryOmitted, 1);
+  EXPECT_EQ(ctx.run.BinaryPairs, 1);  // the last pair reported, so the summary gets written
+  EXPECT_EQ(ctx.run.TotNewBinBytes, 0);
+}
+
+TEST(ChooseEndMessageTest, FirstConditionThatHoldsWins) {
+  struct Case {
+    const char* name;
+    void (*set)(RunContext&, FakeHost&);
+    const char* message;
+  } cases[] = {
+      {"fault", [](RunContext& c, FakeHost& h) { c.RunAborted = 1, h.halt = true; }, kMsgFault},
+      {"halt", [](RunContext& c, FakeHost& h) { h.halt = true, c.pair.CcolError = 1; }, kMsgHalt},
+      {"ccol", [](RunContext& c, FakeHost&) { c.pair.CcolError = 1, c.run.TotInserts = 1; },
+       kMsgCcolError},
+      {"reformats", [](RunContext& c, FakeHost&) { c.run.TotReformats = 1; }, kMsgDifferences},
+      {"deletes", [](RunContext& c, FakeHost&) { c.run.TotDeletes = 1; }, kMsgDifferences},
+      {"return code 1", [](RunContext& c, FakeHost&) { c.run.MaxReturnCode = 1; }, kMsgDifferences},
+      {"return code 8 only", [](RunContext& c, FakeHost&) { c.run.MaxReturnCode = 8; },
+       kMsgNothingCompared},
+      {"nothing", [](RunContext& c, FakeHost&) { c.run.Icas = 1; }, kMsgNothingCompared},
+      {"filtered", [](RunContext& c, FakeHost&) { c.run.TotOldLines = 1, c.run.Rovr = 1; },
+       kMsgFilteredEquivalent},
+      {"filtered by Ccol",
+       [](RunContext& c, FakeHost&) { c.run.TotOldBinBytes = 1, c.run.Ccol = 1; },
+       kMsgFilteredEquivalent},
+      {"equivalent", [](RunContext& c, FakeHost&) { c.run.TotNewLines = 3; }, kMsgEquivalent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    RunContext ctx(host);
+    c.set(ctx, host);
+    ChooseEndMessage(ctx);
+    EXPECT_EQ(ctx.EndMessage, c.message);
+  }
+}
+
+TEST_F(DriverTest, EndMessageEndsTheReportAndIsHandedBack) {
+  Check("Sbsl");
+  Check("Icas");
+  AddPair("a.bin", Binary(), Binary());
+  RunResult result = Run();
+  EXPECT_EQ(result.message, kMsgFilteredEquivalent);
+  ASSERT_FALSE(ctx.MainReport.empty());
+  EXPECT_EQ(ctx.MainReport.Lines().back(), kMsgFilteredEquivalent);
+  ASSERT_FALSE(ctx.OldSideReport.empty());
+  EXPECT_EQ(ctx.OldSideReport.Lines().back(), kMsgFilteredEquivalent);
+}
+
+TEST_F(DriverTest, AnEmptyPairListComparesNothing) {
+  ctx.run.TotInserts = 5;  // left from an earlier run
+  RunResult result = Run();
+  EXPECT_EQ(result.message, kMsgNothingCompared);
+  EXPECT_EQ(result.returnCode, 0);
+  EXPECT_EQ(ctx.MainReport.Lines(), (std::vector<std::string>{kMsgNothingCompared}));
+}
+
+TEST_F(DriverTest, TwoEmptyFilesAreATextPairWithOneEmptyWindow) {
+  AddPair("E.TXT", "", "");
+  RunResult result = Run();
+  EXPECT_FALSE(ctx.pair.Binary);
+  EXPECT_TRUE(ctx.pair.Finished);
+  EXPECT_EQ(host.statuses,
+            (std::vector<std::string>{"Reading Data File(0) - Start Line = 1",
+                                      "Generating Report   NFile = e.txt   OFile = e.txt"}));
+  EXPECT_EQ(host.busyStates.back(), 0);  // both pictures hidden once the pair is finished
+  EXPECT_EQ(result.message, kMsgNothingCompared);
+  EXPECT_EQ(env.openFiles, 0);
+}
+
+TEST_F(DriverTest, WindowLoopStatusesAndFmvlOfALongPair) {
+  std::string newText, oldText;
+  for (int n = 0; n < 9000; ++n) {
+    newText += "line " + std::to_string(n) + "\n";
+    oldText += "line " + std::to_string(n == 5 ? -1 : n) + "\n";
+  }
+  AddPair("Long.txt", newText, oldText);
+  host.fmvl = true;
+  Run();
+  std::vector<std::string> windowTexts;
+  for (const std::string& s : host.statuses)
+    for (const char* driverText :
+         {"Reading Data File", "Processing Data", "Finding Matching Lines", "Generating Report"})
+      if (s.rfind(driverText, 0) == 0) windowTexts.push_back(s);
+  const std::string names = "NFile = long.txt   OFile = long.txt";
+  EXPECT_EQ(windowTexts,
+            (std::vector<std::string>{
+                "Reading Data File(0) - Start Line = 1", "Processing Data   " + names,
+                "Processing Data.", "Finding Matching Lines(0) - Start Line = 1 UpTo Line = 7999 .",
+                "Generating Report   " + names, "Reading Data File(0) - Start Line = 8000",
+                "Processing Data   " + names, "Processing Data.",
+                "Finding Matching Lines(0) - Start Line = 8000 UpTo Line = 9000 .",
+                "Generating Report   " + names}));
+  EXPECT_TRUE(ctx.pair.MovedSubOptimal);
+  EXPECT_EQ(ctx.newInput.LinesDone, 9000);
+  EXPECT_EQ(ctx.oldInput.LinesDone, 9000);
+}
+
+TEST_F(DriverTest, OpenFailureAsksWhetherToStop) {
+  struct Case {
+    const char* name;
+    bool newMissing;
+    bool yes;
+    std::string question;
+    const char* message;
+  } cases[] = {
+      {"new, No", true, false,
+       "Error code \"2\" while trying to open New Input File. \"/new/b.txt\". Exit Now?",
+       kMsgDifferences},
+      {"old, Yes", false, true,
+       "Error code \"2\" while trying to open Old Input File. \"/old/b.txt\". Exit Now?", kMsgHalt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    FakeEnv env;
+    RunContext ctx(host);
+    ctx.env = &env;
+    ctx.inputs.NewPairNames = ctx.inputs.OldPairNames = {"a.bin", "b.txt", "c.txt"};
+    ctx.inputs.NewInputDir = "/new";
+    ctx.inputs.OldInputDir = "/old";
+    env.AddFile("/new/a.bin", Binary('x'));
+    env.AddFile("/old/a.bin", Binary('y'));
+    env.AddFile(c.newMissing ? "/old/b.txt" : "/new/b.txt", "b\n");
+    env.AddFile("/new/c.txt", "c\n");
+    env.AddFile("/old/c.txt", "c\n");
+    host.answers = {c.yes};
+    RunResult result = RunCompare(ctx);
+    EXPECT_EQ(host.questions, std::vector<std::string>{c.question});
+    EXPECT_EQ(host.halt, c.yes);
+    EXPECT_EQ(ctx.pair.ReturnCode, 8);
+    EXPECT_EQ(result.message, c.message);  // No: what the pairs before it give
+    EXPECT_EQ(result.returnCode, 0);
+    EXPECT_EQ(env.openCount, c.newMissing ? 3 : 4);  // the third pair is never set up
+    EXPECT_EQ(env.openFiles, 0);
+  }
+}
+
+TEST_F(DriverTest, SizeFailureNamesTheOldFile) {
+  AddPair("a.txt", "a\n", "a\n");
+  env.FaultsOf("/new/a.txt").sizeFails = true;
+  Run();
+  EXPECT_EQ(host.questions, (std::vector<std::string>{"Error code \"" + std::to_string(EIO) +
+                                                      "\" while trying to seek Input File. "
+                                                      "\"/old/a.txt\". Exit Now?"}));
+  EXPECT_FALSE(ShowedStatus("Reading Data File"));
+}
+
+TEST_F(DriverTest, HaltDuringTheFirstWindowEndsTheRunUnfinished) {
+  std::string text;
+  for (int n = 0; n < 1500; ++n) text += "x\n";
+  AddPair("a.txt", text, text);
+  AddPair("b.txt", "b\n", "b\n");
+  // The first events run at the window start, the second at line 500 of the reading.
+  host.onEvents = [](FakeHost& h) { h.halt = h.eventRuns == 2; };
+  RunResult result = Run();
+  EXPECT_EQ(result.message, kMsgHalt);
+  EXPECT_TRUE(ShowedStatus("Read Input Processing   - Line = 500 "));
+  EXPECT_FALSE(ShowedStatus("Read Input Processing   - Line = 1000 "));
+  EXPECT_FALSE(ShowedStatus("Generating Report"));
+  EXPECT_FALSE(ShowedStatus("Reading Data File(1)"));
+  EXPECT_EQ(ctx.run.ChangedPairs + ctx.run.TotNewLines + ctx.run.MaxReturnCode, 0);
+  EXPECT_EQ(env.openFiles, 0);
+}
+
+TEST_F(DriverTest, FileNamesAreJoinedWithOneSeparatorAndNeverCut) {
+  ctx.inputs.NewInputDir = "";  // a bare name stays relative to the current directory
+  env.AddFile("a.txt", "");
+  env.AddFile("/old/a.txt", "");
+  ctx.inputs.NewPairNames = {"a.txt"};
+  ctx.inputs.OldPairNames = {"a.txt"};
+  Run();
+  EXPECT_EQ(ctx.newInput.FileName, "a.txt");
+  EXPECT_EQ(ctx.oldInput.FileName, "/old/a.txt");
+  EXPECT_TRUE(host.questions.empty());
+
+  // The first 255 characters name a file too; it must not be opened instead.
+  const std::string dir = "/new/" + std::string(250, 'd');
+  env.AddFile((dir + "/a.txt").substr(0, 255), "");
+  ctx.inputs.NewInputDir = dir;
+  env.openCount = 0;
+  Run();
+  EXPECT_EQ(env.openCount, 0);
+  EXPECT_EQ(host.questions,
+            (std::vector<std::string>{"Error code \"" + std::to_string(ENAMETOOLONG) +
+                                      "\" while trying to open New Input File. \"" + dir +
+                                      "/a.txt\". Exit Now?"}));
+}
+
+TEST_F(DriverTest, UnexpectedFaultsEndTheRunWithCode8) {
+  AddPair("a.txt", "a\n", "a\n");
+  Check("Xtab");
+  ctx.options.xtabText = "four";
+  RunResult result = Run();
+  EXPECT_EQ(result.message, kMsgFault);
+  EXPECT_EQ(result.returnCode, 8);
+  EXPECT_TRUE(ctx.RunAborted);
+  EXPECT_EQ(ctx.MainReport.Lines().back(), kMsgFault);
+
+  ctx.options.xtabText = "4";
+  ctx.inputs.OldPairNames.clear();  // pair lists of unequal length
+  result = Run();
+  EXPECT_EQ(result.returnCode, 8);
+  EXPECT_EQ(env.openFiles, 0);
+}
+
+TEST_F(DriverTest, InvalidColumnsStopTheRunAtItsFirstPair) {
+  Check("Ccol");
+  ctx.options.ccolNew1 = "1:5";
+  ctx.options.ccolNew2 = "3:eol";
+  AddPair("a.txt", "a\n", "b\n");
+  AddPair("b.txt", "a\n", "b\n");
+  RunResult result = Run();
+  EXPECT_EQ(result.message, kMsgCcolError);
+  EXPECT_EQ(result.returnCode, 0);
+  EXPECT_FALSE(ShowedStatus("Reading Data File"));
+}
+
+TEST_F(DriverTest, ColumnRangesSurviveIntoLaterPairs) {
+  Check("Ccol");
+  ctx.options.ccolNew1 = "2:3";
+  ctx.options.ccolNew2 = "5:eol";
+  AddPair("a.txt", "abcdef\n", "abcdef\n");
+  AddPair("b.txt", "abcdef\n", "abcdef\n");
+  Run();
+  EXPECT_EQ(ctx.PairIndex, 1);
+  EXPECT_TRUE(ctx.run.Ccol);
+  EXPECT_EQ(ctx.newInput.ColStart1, 2);
+  EXPECT_EQ(ctx.newInput.ColStop1, 3);
+  EXPECT_EQ(ctx.newInput.ColStart2, 5);
+  EXPECT_TRUE(ctx.newInput.Range2Valid);
+}
+
+TEST_F(DriverTest, FinishPairAddsThePairToItsSummaryAndTheTotals) {
+  ctx.summaries.resize(2);
+  ctx.PairIndex = 1;
+  ctx.pair.Differs = 1;
+  ctx.pair.ReturnCode = 1;
+  ctx.pair.NewLines = 10;
+  ctx.pair.OldLines = 9;
+  ctx.pair.Reformats = 2;
+  ctx.pair.Inserts = 3;
+  ctx.pair.Deletes = 4;
+  ctx.pair.PairedChanges = 1;
+  ctx.pair.NewPartDp = 5;
+  ctx.run.TotInserts = 7;
+  FinishPair(ctx);
+  const PairSummary& summary = ctx.summaries[1];
+  EXPECT_TRUE(summary.Changed);
+  EXPECT_EQ(summary.TotalChanges, 8);
+  EXPECT_EQ(summary.NewLines, 10);
+  EXPECT_EQ(ctx.run.TotChanges, 8);
+  EXPECT_EQ(ctx.run.TotInserts, 10);
+  EXPECT_EQ(ctx.run.TotNewPartDp, 5);
+  EXPECT_EQ(ctx.run.ChangedPairs, 1);
+  EXPECT_EQ(ctx.run.MaxReturnCode, 1);
+  EXPECT_EQ(ctx.summaries[0].NewLines, 0);
+}
+
+}  // namespace
+}  // namespace trelmox

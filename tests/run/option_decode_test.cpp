@@ -1,0 +1,171 @@
+// Decoding of the option controls at the first pair: Dp code, listing type, preference
+// switches, the Subc and Xtab texts and the compare columns.
+#include "run/option_decode.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/fake_host.h"
+
+namespace trelmox {
+namespace {
+
+class OptionDecodeTest : public ::testing::Test {
+ protected:
+  OptionDecodeTest() : ctx(host) {}
+  void Check(const char* caption) {
+    for (PreferenceBox& box : ctx.options.preferences)
+      if (box.caption == caption) box.checked = true;
+  }
+  void Decode() {
+    ctx.run = CompareRun{};
+    ctx.pair = PairControl{};
+    ctx.newInput.Reset(false);
+    ctx.oldInput.Reset(false);
+    DecodeOptions(ctx);
+  }
+
+  FakeHost host;
+  RunContext ctx;
+};
+
+TEST_F(OptionDecodeTest, DpCodeByItemIndex) {
+  ctx.options.dpItemIndex = -1;
+  Decode();
+  EXPECT_EQ(ctx.options.dpItemIndex, 0);  // the group shows None afterwards
+  EXPECT_FALSE(ctx.run.DpActive);
+
+  ctx.options.dpItemIndex = 6;
+  Decode();
+  EXPECT_TRUE(ctx.run.DpActive && ctx.run.Dcpp);
+  EXPECT_FALSE(ctx.run.Dsem || ctx.run.Dcob);
+
+  ctx.options.dpItemIndex = 9;
+  Decode();
+  EXPECT_TRUE(ctx.run.DpActive && ctx.run.Dcob);
+
+  ctx.options.dpItemIndex = 11;  // past the table: no code
+  Decode();
+  EXPECT_FALSE(ctx.run.DpActive);
+}
+
+TEST_F(OptionDecodeTest, ListingTypeIsTheFirstFiveCharactersExactly) {
+  struct Case {
+    const char* text;
+    const char* stored;
+    Switch CompareRun::*on;  // null: none of the four
+  } cases[] = {
+      {"Chng", "Chng", &CompareRun::ListChng},
+      {"Delta", "Delta", &CompareRun::ListDelta},
+      {"Long", "Long", &CompareRun::ListLong},
+      {"Ovsum", "Ovsum", &CompareRun::ListOvsum},
+      {"Deltas", "Delta", &CompareRun::ListDelta},
+      {"chng", "chng", nullptr},
+      {"Long ", "Long ", nullptr},
+      {"", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ctx.options.listType = c.text;
+    Decode();
+    EXPECT_STREQ(ctx.run.ListType, c.stored);
+    int on = ctx.run.ListChng + ctx.run.ListDelta + ctx.run.ListLong + ctx.run.ListOvsum;
+    EXPECT_EQ(on, c.on ? 1 : 0);
+    if (c.on) {
+      EXPECT_TRUE(ctx.run.*c.on);
+    }
+  }
+}
+
+TEST_F(OptionDecodeTest, CheckedBoxesSetTheSwitchOfTheirCaption) {
+  Check("Icas");
+  Check("Txfo");
+  Check("Subc");
+  ctx.options.subcText = "\"#\"";
+  ctx.options.preferences.push_back({"icas", true});  // no keyword: ignored
+  Decode();
+  EXPECT_TRUE(ctx.run.Icas && ctx.run.Txfo && ctx.run.Subc);
+  EXPECT_FALSE(ctx.run.Rovr || ctx.run.Aeqf || ctx.run.Xtab);
+  EXPECT_EQ(ctx.run.SubcChar, '#');
+  EXPECT_EQ(ctx.run.XtabMod, 0);  // set only with Xtab checked
+}
+
+TEST_F(OptionDecodeTest, XtabWidthMustBeAPositiveInteger) {
+  Check("Xtab");
+  ctx.options.xtabText = "8";
+  Decode();
+  EXPECT_EQ(ctx.run.XtabMod, 8);
+  for (const char* text : {"x", "", "4a", "0"}) {
+    SCOPED_TRACE(text);
+    ctx.options.xtabText = text;
+    EXPECT_THROW(Decode(), UnexpectedFault);
+  }
+}
+
+TEST_F(OptionDecodeTest, CompareColumns) {
+  struct Case {
+    const char *new1, *new2, *old1, *old2;
+    bool ccol;
+    int start1, stop1, start2, stop2;  // of the new input
+    bool range2;
+  } cases[] = {
+      {"10:eol", "", "1:eol", "", true, 10, 0, 0, 0, false},
+      {"1:5", "3:9", "1:eol", "", true, 1, 5, 3, 9, false},  // second starts too early
+      {"1:5", "3:eol", "1:eol", "", false, 1, 5, 3, 0, true},
+      {"15", "", "1:eol", "", false, 0, 0, 0, 0, false},  // no colon, no range
+      {"3:5", "8:eol", "3:5", "8:eol", true, 3, 5, 8, 0, true},
+      {"3:5", "8:12", "1:eol", "", true, 3, 5, 8, 12, true},
+      {"2:EoLx", "", "1:eol", "", true, 2, 0, 0, 0, false},
+      {"0:5", "", "1:eol", "", false, 0, 0, 0, 0, false},
+      {"x:5", "", "1:eol", "", false, 0, 0, 0, 0, false},
+      {"1:x", "", "1:eol", "", false, 1, 0, 0, 0, false},
+      {"5:3", "", "1:eol", "", true, 5, 3, 0, 0, false},  // stop before start passes
+      {"1:eol", "", "1:", "", false, 1, 0, 0, 0, false},  // the old range is invalid
+      {"1:eol", "", "3:5", "4:eol", false, 1, 0, 0, 0, false},
+  };
+  Check("Ccol");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.new1) + " " + c.new2 + " / " + c.old1 + " " + c.old2);
+    ctx.options.ccolNew1 = c.new1;
+    ctx.options.ccolNew2 = c.new2;
+    ctx.options.ccolOld1 = c.old1;
+    ctx.options.ccolOld2 = c.old2;
+    Decode();
+    EXPECT_EQ(ctx.run.Ccol != 0, c.ccol);
+    EXPECT_EQ(ctx.pair.CcolError != 0, !c.ccol);
+    EXPECT_EQ(ctx.pair.ReturnCode, c.ccol ? 0 : 1);
+    const InputFile& in = ctx.newInput;
+    EXPECT_EQ(in.ColStart1, c.start1);
+    EXPECT_EQ(in.ColStop1, c.stop1);
+    EXPECT_EQ(in.ColStart2, c.start2);
+    EXPECT_EQ(in.ColStop2, c.stop2);
+    EXPECT_EQ(in.Range2Valid != 0, c.range2);
+  }
+}
+
+TEST_F(OptionDecodeTest, OldColumnsAreDecodedOnlyAfterAValidNewRange) {
+  Check("Ccol");
+  ctx.options.ccolNew1 = "nothing";
+  ctx.options.ccolOld1 = "4:6";
+  Decode();
+  EXPECT_EQ(ctx.oldInput.ColStart1, 0);
+  EXPECT_TRUE(ctx.pair.CcolError);
+}
+
+TEST_F(OptionDecodeTest, CcolUncheckedDecodesNoColumns) {
+  ctx.options.ccolNew1 = "nothing";
+  Decode();
+  EXPECT_FALSE(ctx.run.Ccol || ctx.pair.CcolError);
+  EXPECT_EQ(ctx.pair.ReturnCode, 0);
+}
+
+TEST(IntegerOfTest, DecimalWithOptionalSignAndBlanks) {
+  EXPECT_EQ(IntegerOf("12"), 12);
+  EXPECT_EQ(IntegerOf(" -3 "), -3);
+  EXPECT_EQ(IntegerOf("+7"), 7);
+  EXPECT_EQ(IntegerOf(""), std::nullopt);
+  EXPECT_EQ(IntegerOf("1 2"), std::nullopt);
+  EXPECT_EQ(IntegerOf("99999999999"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace trelmox

@@ -1,0 +1,33 @@
+// Every message, question and modal window of the desktop program goes through one service, so
+// that tests answer them from a script instead of blocking on a real modal box.
+#ifndef TRELMOX_UI_DIALOG_SERVICE_H_
+#define TRELMOX_UI_DIALOG_SERVICE_H_
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace trelmox {
+
+// The application title; message boxes carry it as their caption.
+inline constexpr const char* kApplicationTitle =
+    "Trelmoxia - Directory Compare Version of Trelmoza ";
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+  // A message with an OK button.
+  virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+  // A question with Yes and No buttons; true for Yes.
+  virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
+  // Shows the window modally and gives its result when it has closed.
+  virtual int ExecModal(QDialog& dialog) = 0;
+
+  // The real boxes of the desktop.
+  static DialogService& Desktop();
+};
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_UI_DIALOG_SERVICE_H_

@@ -1,0 +1,219 @@
+// TFrmMain: the main window. A six-page notebook (Main Panel, Dir/File Select, Preferences,
+// Dp Options, About, OverView) and the owner of everything that lives between runs: the inputs,
+// the option controls, the run context with its pair lists and report lists, and the kept
+// values of the settings file.
+#ifndef TRELMOX_UI_FRM_MAIN_H_
+#define TRELMOX_UI_FRM_MAIN_H_
+
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/options.h"
+#include "engine/run_context.h"
+#include "run/pairing.h"
+#include "ui/kept_values.h"
+#include "ui/qt_host.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTextBrowser;
+class QToolButton;
+
+namespace trelmox {
+
+class DialogService;
+class HintSwitch;
+class TFrmChgFlag;
+class TFrmVList;
+class TFrmVSplit;
+
+inline constexpr int kPreferenceCount = 17;
+inline constexpr int kDpItemCount = 11;
+
+struct MainWindowSetup {
+  std::string programDir;              // the program file's directory; the default settings place
+  std::string settingsPath;            // empty: SettingsFilePath(programDir)
+  std::vector<std::string> arguments;  // the command line without the program name
+  DialogService* dialogs = nullptr;    // null: the desktop's boxes
+};
+
+class TFrmMain final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TFrmMain(const MainWindowSetup& setup, QWidget* parent = nullptr);
+  ~TFrmMain() override;
+
+  QTabWidget* AATabbedNotebook1;
+
+  // Main Panel.
+  QComboBox* MnCbNewDirNm;
+  QComboBox* MnCbOldDirNm;
+  QToolButton* MnBtnDirLookUp;
+  QComboBox* MnCbListType;
+  QComboBox* MnCbCompareType;
+  QPushButton* MnBtnStart;
+  QPushButton* MnButStop;
+  QPushButton* MnButExit;
+  QPushButton* MnBtnRshow;
+  QCheckBox* MnCkViewResults;
+  QCheckBox* MnCkTurnOffHint;
+  QPlainTextEdit* MnMemo1;
+  QLabel* MnlblOptsUsed;
+  QLabel* MnCurrStatus;
+  QLabel* MnVerNum;
+  QLabel* MnImage1;
+  QLabel* MnImage2;
+
+  // Preferences, in panel order.
+  QWidget* PrPanPreferences;
+  std::array<QCheckBox*, kPreferenceCount> PreferenceBoxes;
+  QCheckBox* PrCkIcas;
+  QCheckBox* PrCkRovr;
+  QCheckBox* PrINPN;
+  QCheckBox* PrCkSbsl;
+  QCheckBox* PrCkFmvl;
+  QCheckBox* PrCkLorl;
+  QCheckBox* PrCkNoss;
+  QCheckBox* PrCkXdpl;
+  QCheckBox* PrCkIeof;
+  QCheckBox* PrCkSubC;
+  QCheckBox* PrCkXTab;
+  QCheckBox* PrCkOcldt;
+  QCheckBox* PrCkCkeq;
+  QCheckBox* PrCkFscl;
+  QCheckBox* PrCkChgO;
+  QCheckBox* PrTxfo;
+  QCheckBox* PrCkCcol;
+  QLineEdit* PrEdSubC;
+  QComboBox* PrCbXTab;
+  QLineEdit* PrEdCcolNw1;
+  QLineEdit* PrEdCcolNw2;
+  QLineEdit* PrEdCcolOd1;
+  QLineEdit* PrEdCcolOd2;
+  QPushButton* PrButReturn;
+  QPushButton* PrButCancel;
+  QPushButton* PrButReset;
+
+  // Dp Options.
+  QGroupBox* DpRadioGroup1Box;
+  QButtonGroup* DpRadioGroup1;
+  QLineEdit* DpEdUdc;
+  QComboBox* DpCbUdcYN;
+  QPushButton* DpButReturn;
+  QPushButton* DpButCancel;
+
+  // About and OverView.
+  QPushButton* AbButReturn;
+  QPushButton* OvBtReturn;
+  QPushButton* OvBtnHelp;
+  QTextBrowser* HelpViewer = nullptr;  // made when help is first asked for
+
+  TFrmChgFlag* FrmChgFlag;
+  TFrmVSplit* FrmVSplit;
+  TFrmVList* FrmVList;
+
+  // Fields that live between runs.
+  std::string ProgramDir;
+  bool HaltRequested = false;
+  ViewerKeptValues Kept;
+  std::string SavedLikeNamedSelection, SavedPairSelection;
+  std::string SavedNewInput, SavedOldInput;
+  std::array<bool, kPreferenceCount> PreferenceSnapshot{};
+  struct {
+    int index = -1;
+    QString udcTag, udcYesNo;
+  } DpSnapshot;
+  bool ReselectRequested = false;
+
+  RunContext& Run() { return *run_; }
+  const std::string& SettingsPath() const { return settingsPath_; }
+  bool RunInProgress() const { return runInProgress_; }
+  bool StartInProgress() const { return startInProgress_; }
+
+  // The option controls as the run reads them.
+  OptionSnapshot OptionsFromControls() const;
+  int DpItemIndex() const;
+  void SetDpItemIndex(int index);  // -1 leaves no item selected
+
+  // Shows a page of the notebook; the page change rules run as for a click on its tab.
+  void ShowPage(int index);
+
+  // Handlers.
+  void MnBtnStartClick();
+  void MnButStopClick();
+  void MnButExitClick();
+  void MnDirLookUpClick();
+  void MnBtnRshowClick();
+  void MnCkTurnOffHintClick();
+  void MnCbNewDirNmExit();
+  void MnCbOldDirNmExit();
+  void MnStDropFiles1DropFiles(const QStringList& names);
+  void MnStDropFiles2DropFiles(const QStringList& names);
+  void AbButReturnClick();
+  void OvBtReturnClick();
+  void OvBtnHelpClick();
+  void PrButReturnClick();
+  void PrButCancelClick();
+  void PrButResetClick();
+  void PrEdSubCExit();
+  void DpButReturnClick();
+  void DpButCancelClick();
+  void ShowOptionsUsed();
+  void ShowResults();
+  // The run sequence of every compare type once the pair lists are filled.
+  void RunComparePairs();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class QtHost;
+
+  QWidget* BuildMainPanel();
+  QWidget* BuildDirFileSelect();
+  QWidget* BuildPreferences();
+  QWidget* BuildDpOptions();
+  QWidget* BuildAbout();
+  QWidget* BuildOverView();
+  void AATabbedNotebook1Change(int index);
+
+  void ReadSettings();
+  bool WriteSettings();
+  void RestoreOptionsUsed(const std::string& value);
+  void NormaliseSubc();
+
+  bool IsFile(const QString& path) const;
+  bool IsDirectory(const QString& path) const;
+  void LeaveInputBox(QComboBox* box);
+  // Shows the refusal's messages and moves the focus where it points; false when it refused.
+  bool Accepted(const PairingResult& result);
+  void SetBusy(bool firstVisible, bool secondVisible);
+  void EnableIdleControls(bool enabled);
+  void Message(const QString& text);
+
+  DialogService& dialogs_;
+  std::string settingsPath_;
+  QtHost host_;
+  std::unique_ptr<RunContext> run_;
+  HintSwitch* hints_;
+  int currentPage_ = 0;
+  bool startInProgress_ = false;
+  bool runInProgress_ = false;
+  bool closeAfterRun_ = false;
+};
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_UI_FRM_MAIN_H_

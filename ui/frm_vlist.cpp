@@ -1,0 +1,136 @@
+// The single-panel viewer.
+#include "ui/frm_vlist.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "ui/dialog_service.h"
+#include "ui/find_dialog.h"
+#include "ui/frm_chg_flag.h"
+#include "ui/report_panel.h"
+
+namespace trelmox {
+
+TFrmVList::TFrmVList(DialogService& dialogs, TFrmChgFlag& legend, const ViewerKeptValues& kept,
+                     QWidget* parent)
+    : QDialog(parent, Qt::Window), dialogs_(dialogs), legend_(legend) {
+  setWindowTitle(
+      QStringLiteral("Trelmox - Dir Extended Display of Comparison Results -- Single Panel"));
+  VLbListBox1 = new ReportPanel(ReportSide::kSingle, QColor(0, 0, 128), this);
+  auto* bottom = new QWidget(this);
+  ViewerButtons b =
+      MakeViewerButtons(bottom, {"&Legend...", "Specify string to be found in ListBox Display.",
+                                 "List Font Sz", "&SaveAs...", "&Color..."});
+  LsButReturn = b.Return;
+  LsButTop = b.Top;
+  LsButBottom = b.Bottom;
+  LsButFind = b.Find;
+  LsButLegend = b.Legend;
+  LsCbLBFontSz = b.ListFontSize;
+  LsButPrint = b.Print;
+  LsButSaveAs = b.SaveAs;
+  LsButColorPrint = b.ColorPrint;
+  LsCbPFontSz = b.PrintFontSize;
+  LsPrintNoRefNum = b.PrintNoRefNum;
+  NFNameL = b.NewTitle;
+  OFNameL = b.OldTitle;
+  NDirName = b.NewName;
+  ODirName = b.OldName;
+  FindDialog1 = new FindDialog(this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(VLbListBox1, 1);
+  layout->addWidget(bottom);
+
+  connect(LsButReturn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(LsButTop, &QPushButton::clicked, this, &TFrmVList::LsButTopClick);
+  connect(LsButBottom, &QPushButton::clicked, this, &TFrmVList::LsButBottomClick);
+  connect(LsButFind, &QPushButton::clicked, this, &TFrmVList::LsButFindClick);
+  connect(LsButLegend, &QPushButton::clicked, this, [this] { legend_.ShowFor(this); });
+  connect(FindDialog1, &FindDialog::FindNext, this, &TFrmVList::FindDialog1Find);
+  connect(LsCbLBFontSz, &QComboBox::currentTextChanged, this,
+          [this](const QString& size) { VLbListBox1->SetFontSize(size.toInt()); });
+
+  resize(634, 465);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect area = screen->availableGeometry();
+    move(area.center() - rect().center());
+  }
+  ShowKeptSize(LsCbLBFontSz, kept.ListFontSize);
+  VLbListBox1->SetFontSize(LsCbLBFontSz->currentText().toInt());
+  ShowKeptSize(LsCbPFontSz, kept.PrintFontSize);
+  ApplyKeptMeasures({
+      {&kept.VLTop1, [this](int top) { move(x(), top); }},
+      {&kept.VLHt1, [this](int height) { resize(width(), height); }},
+      {&kept.VLLeft1, [this](int left) { move(left, y()); }},
+      {&kept.VLWide1, [this](int wide) { resize(wide, height()); }},
+  });
+}
+
+void TFrmVList::Prepare(const ReportList& mainReport, bool chngRun, const QString& newInput,
+                        const QString& oldInput, const QDateTime& now,
+                        const std::string& listFontSize) {
+  VLbListBox1->Model()->SetReport(&mainReport, chngRun);
+  VLbListBox1->SelectRow(0);
+  VLbListBox1->List()->scrollToTop();
+  ShowKeptSize(LsCbLBFontSz, listFontSize);
+  VLbListBox1->Header()->setText(
+      QStringLiteral("Ref#  (New-Src + Inserts + Deletes)- Trelmox Line Compare ") +
+      QStringLiteral("Trelmox V1.3 - ") + HeaderStamp(now));
+  NDirName->setText(newInput);
+  ODirName->setText(oldInput);
+}
+
+void TFrmVList::Release() { VLbListBox1->Model()->SetReport(nullptr, false); }
+
+void TFrmVList::Keep(ViewerKeptValues& kept) const {
+  kept.PrintFontSize = KeptSize(LsCbPFontSz);
+  kept.ListFontSize = KeptSize(LsCbLBFontSz);
+  kept.VLWide1 = KeptMeasure(width());
+  kept.VLHt1 = KeptMeasure(height());
+  kept.VLTop1 = KeptMeasure(y());
+  kept.VLLeft1 = KeptMeasure(x());
+}
+
+void TFrmVList::LsButTopClick() {
+  if (!VLbListBox1->Model()->Report() || VLbListBox1->Model()->rowCount() == 0) return;
+  VLbListBox1->SelectRow(0);
+}
+
+void TFrmVList::LsButBottomClick() {
+  int rows = VLbListBox1->Model()->rowCount();
+  if (rows > 0) VLbListBox1->SelectRow(rows - 1);
+}
+
+void TFrmVList::LsButFindClick() {
+  if (VLbListBox1->SelectedRow() < 0) VLbListBox1->SelectRow(0);
+  FindDialog1->Preset();
+  LsButReturn->setFocus();
+  FindDialog1->show();
+  FindDialog1->raise();
+}
+
+void TFrmVList::FindDialog1Find() {
+  ReportRowModel* model = VLbListBox1->Model();
+  int rows = model->rowCount();
+  if (rows == 0) return;
+  QString wanted = TrimBlanks(FindDialog1->FindText()).toLower();
+  bool down = FindDialog1->Down();
+  int selected = VLbListBox1->SelectedRow();
+  for (int row = down ? selected + 1 : selected - 1; down ? row < rows : row >= 0;
+       row += down ? 1 : -1) {
+    if (model->RowText(row).toLower().contains(wanted)) {
+      VLbListBox1->SelectRow(row);
+      return;
+    }
+  }
+  dialogs_.ShowMessage(FindDialog1, QStringLiteral("Text Not Found"));
+}
+
+}  // namespace trelmox

@@ -1,0 +1,82 @@
+// TFrmVSplit: the side-by-side results viewer. The new side (MainReport) on the left, the old
+// side (OldSideReport) on the right, a splitter between, and the two lists scrolled level.
+#ifndef TRELMOX_UI_FRM_VSPLIT_H_
+#define TRELMOX_UI_FRM_VSPLIT_H_
+
+#include <QDialog>
+
+#include "report/report_list.h"
+#include "ui/kept_values.h"
+#include "ui/viewer_parts.h"
+
+class QComboBox;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSplitter;
+
+namespace trelmox {
+
+class DialogService;
+class FindDialog;
+class ReportPanel;
+class TFrmChgFlag;
+
+class TFrmVSplit final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Restores the font sizes, the split and the kept geometry.
+  TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, const ViewerKeptValues& kept,
+             QWidget* parent);
+
+  void Prepare(const ReportList& mainReport, const ReportList& oldSideReport,
+               const QString& newInput, const QString& oldInput, const QDateTime& now);
+  void Keep(ViewerKeptValues& kept) const;
+  // Lets go of the report lists, which the next run empties and fills again.
+  void Release();
+
+  ReportPanel* VsListbox2;
+  QSplitter* Splitter1;
+  ReportPanel* VsListbox3;
+  QPushButton* VsButReturn;
+  QPushButton* VsButTop;
+  QPushButton* VsButBottom;
+  QPushButton* VsButFind;
+  QPushButton* VsButLegend;
+  QComboBox* VsCbLBFontSz;
+  QPushButton* VsButPrint;
+  QPushButton* VsButSaveAs;
+  QPushButton* LsButColorPrint;
+  QComboBox* VsCbPFontSz;
+  QCheckBox* VsPrintNoRefNum;
+  QLabel* VsNFNameL;
+  QLabel* VsOFNameL;
+  QLabel* VsNDirName;
+  QLabel* VsODirName;
+  FindDialog* FindDialog1;
+
+  int LeftWidth() const;
+  void SetLeftWidth(int width);
+
+  void VsButTopClick();
+  void VsButBottomClick();
+  void VsButFindClick();
+  void FindDialog1Find();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  bool MainReportEmpty() const;
+  void ApplyLeftWidth();
+
+  int leftWidth_ = 0;  // what the splitter gets once the window is laid out
+
+  DialogService& dialogs_;
+  TFrmChgFlag& legend_;
+};
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_UI_FRM_VSPLIT_H_

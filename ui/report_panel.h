@@ -1,0 +1,46 @@
+// One list of a results viewer: a header line above a virtual list whose rows come from a
+// ReportRowModel, in the list font, one fixed-height row per report line.
+#ifndef TRELMOX_UI_REPORT_PANEL_H_
+#define TRELMOX_UI_REPORT_PANEL_H_
+
+#include <QListView>
+#include <QWidget>
+
+#include "ui/report_model.h"
+
+class QLabel;
+
+namespace trelmox {
+
+class ReportPanel final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // headerColour: the header's text colour; it stands on the button face colour.
+  ReportPanel(ReportSide side, const QColor& headerColour, QWidget* parent);
+
+  ReportRowModel* Model() { return model_; }
+  QListView* List() { return list_; }
+  QLabel* Header() { return header_; }
+
+  void SetFontSize(int pointSize);
+  int FontSize() const;
+  // The selected row, or -1.
+  int SelectedRow() const;
+  // Selects the row; the list scrolls to show it.
+  void SelectRow(int row);
+  int TopRow() const;
+  void SetTopRow(int row);
+
+ signals:
+  void TopRowChanged(int row);
+
+ private:
+  ReportRowModel* model_;
+  QListView* list_;
+  QLabel* header_;
+};
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_UI_REPORT_PANEL_H_

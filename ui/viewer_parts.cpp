@@ -1,0 +1,131 @@
+// The viewers' shared controls and kept values.
+#include "ui/viewer_parts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <charconv>
+
+#include "ui/kept_values.h"
+
+namespace trelmox {
+
+std::string KeptMeasure(int value) { return std::to_string(value).substr(0, 4); }
+
+namespace {
+
+QLabel* ColouredLabel(const QString& text, const QColor& colour, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+  return label;
+}
+
+}  // namespace
+
+ViewerButtons MakeViewerButtons(QWidget* panel, const ViewerCaptions& captions) {
+  ViewerButtons b{};
+  b.Return = new QPushButton(QStringLiteral("&Return"), panel);
+  b.Return->setDefault(true);
+  b.Top = new QPushButton(QStringLiteral("To &Top"), panel);
+  b.Top->setToolTip(QStringLiteral("Return to top of Text List."));
+  b.Bottom = new QPushButton(QStringLiteral("To &Btm"), panel);
+  b.Bottom->setToolTip(QStringLiteral("Return to Bottom of Text List."));
+  b.Find = new QPushButton(QStringLiteral("&Find..."), panel);
+  b.Find->setToolTip(QString::fromLatin1(captions.findHint));
+  b.Legend = new QPushButton(QString::fromLatin1(captions.legend), panel);
+  b.Legend->setToolTip(QStringLiteral("Show listing change flagging"));
+  b.ListFontSize = new QComboBox(panel);
+  for (const char* size : {"8", "9", "10", "11", "12"})
+    b.ListFontSize->addItem(QString::fromLatin1(size));
+  auto* fontLabel = new QLabel(QString::fromLatin1(captions.fontLabel), panel);
+  fontLabel->setBuddy(b.ListFontSize);
+
+  b.Print = new QPushButton(QStringLiteral("&Print..."), panel);
+  b.SaveAs = new QPushButton(QString::fromLatin1(captions.saveAs), panel);
+  b.ColorPrint = new QPushButton(QString::fromLatin1(captions.color), panel);
+  for (QPushButton* later : {b.Print, b.SaveAs, b.ColorPrint}) later->setEnabled(false);
+  b.PrintFontSize = new QComboBox(panel);
+  for (const char* size : {"6", "8", "9", "10", "11", "12"})
+    b.PrintFontSize->addItem(QString::fromLatin1(size));
+  auto* printFontLabel = new QLabel(QStringLiteral("Print Font Sz"), panel);
+  printFontLabel->setBuddy(b.PrintFontSize);
+  b.PrintNoRefNum = new QCheckBox(QStringLiteral("Print No Ref#"), panel);
+  b.PrintNoRefNum->setToolTip(QStringLiteral("Omit Reference Numbers in Printer Output"));
+
+  b.NewTitle = ColouredLabel(QStringLiteral("New Dir = "), QColor(0, 0, 255), panel);
+  b.OldTitle = ColouredLabel(QStringLiteral("Old Dir = "), QColor(255, 0, 0), panel);
+  b.NewName = ColouredLabel(QString(), QColor(0, 0, 255), panel);
+  b.OldName = ColouredLabel(QString(), QColor(255, 0, 0), panel);
+  for (QLabel* name : {b.NewName, b.OldName}) {
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  }
+
+  auto* grid = new QGridLayout(panel);
+  grid->setContentsMargins(6, 4, 6, 4);
+  int column = 0;
+  for (QPushButton* button : {b.Return, b.Top, b.Bottom, b.Find, b.Legend})
+    grid->addWidget(button, 0, column++);
+  grid->addWidget(fontLabel, 0, column++, Qt::AlignRight);
+  grid->addWidget(b.ListFontSize, 0, column++);
+  column = 0;
+  for (QPushButton* button : {b.Print, b.SaveAs, b.ColorPrint})
+    grid->addWidget(button, 1, column++);
+  grid->addWidget(b.PrintNoRefNum, 1, column++, 1, 2);
+  ++column;
+  grid->addWidget(printFontLabel, 1, column++, Qt::AlignRight);
+  grid->addWidget(b.PrintFontSize, 1, column++);
+  grid->addWidget(b.NewTitle, 2, 0);
+  grid->addWidget(b.NewName, 2, 1, 1, column - 1);
+  grid->addWidget(b.OldTitle, 3, 0);
+  grid->addWidget(b.OldName, 3, 1, 1, column - 1);
+  return b;
+}
+
+std::optional<int> KeptNumber(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+void ApplyKeptMeasures(
+    const std::vector<std::pair<const std::string*, std::function<void(int)>>>& measures) {
+  for (const auto& [text, apply] : measures) {
+    if (text->empty()) continue;
+    std::optional<int> value = KeptNumber(*text);
+    if (!value) return;
+    apply(*value);
+  }
+}
+
+QString TrimBlanks(const QString& text) {
+  qsizetype first = 0, last = text.size();
+  while (first < last && text[first] == QLatin1Char(' ')) ++first;
+  while (last > first && text[last - 1] == QLatin1Char(' ')) --last;
+  return text.mid(first, last - first);
+}
+
+QString HeaderStamp(const QDateTime& now) {
+  return now.toString(QStringLiteral("MM/dd/yy hh:mm")).left(14);
+}
+
+QString DirectoryPart(const QString& path) {
+  qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? QString() : path.left(slash);
+}
+
+void ShowKeptSize(QComboBox* box, const std::string& size) {
+  QString text = QString::fromStdString(size.empty() ? "8" : size);
+  int index = box->findText(text);
+  if (index >= 0) box->setCurrentIndex(index);
+}
+
+std::string KeptSize(const QComboBox* box) { return box->currentText().toStdString().substr(0, 2); }
+
+}  // namespace trelmox
