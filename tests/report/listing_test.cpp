@@ -188,6 +188,16 @@ TEST_F(SmallPairTest, EachListingType) {
   }
 }
 
+TEST_F(SmallPairTest, HaltSkipsTheDeltaBlocksButNotTheCounts) {
+  Type("Delta");
+  SetUpPair();
+  host.halt = true;
+  EXPECT_EQ(List(), Lines{});
+  EXPECT_EQ(ctx.pair.Inserts, 1);
+  EXPECT_EQ(ctx.pair.Deletes, 1);
+  EXPECT_EQ(ctx.pair.Reformats, 1);
+}
+
 TEST_F(SmallPairTest, FsclListsTextOnly) {
   Type("Long");
   ctx.run.Fscl = 1;
