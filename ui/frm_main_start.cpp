@@ -17,21 +17,14 @@
 #include "ui/frm_main.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
+#include "ui/history_box.h"
 #include "ui/report_text.h"
 
 namespace trelmox {
 
-void InsertHistoryTop(QComboBox* box, const QString& text);
-
 namespace {
 
 QString Text(const char* latin1) { return QString::fromLatin1(latin1); }
-
-bool InHistory(const QComboBox* box, const QString& text) {
-  for (int i = 0; i < box->count(); ++i)
-    if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
 
 // The messages break their lines with CR or CR LF; a message box breaks them at LF.
 QString MessageText(const std::string& text) {
