@@ -520,12 +520,16 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
         drop->acceptProposedAction();
         return true;
       }
-      case QEvent::FocusOut:
-        if (watched == box->lineEdit() &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+      case QEvent::FocusOut: {
+        // Only a move to another control leaves the box; its own drop-down list or another
+        // window taking the focus does not.
+        Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (watched == box->lineEdit() && reason != Qt::PopupFocusReason &&
+            reason != Qt::ActiveWindowFocusReason) {
           LeaveInputBox(box);
         }
         break;
+      }
       default:
         break;
     }

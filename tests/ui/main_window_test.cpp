@@ -197,6 +197,17 @@ class MainWindowTest : public QObject, public UiFixture {
     QCOMPARE(window.MnCbNewDirNm->currentText(), real(text));
   }
 
+  void anotherWindowTakingTheFocusIsNoLeaving() {
+    QString file = WriteFile("f.txt");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(file);
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+      QFocusEvent out(QEvent::FocusOut, reason);
+      QApplication::sendEvent(window.MnCbNewDirNm->lineEdit(), &out);
+    }
+    QCOMPARE(window.MnCbNewDirNm->count(), 0);
+  }
+
   void reShow_data() {
     QTest::addColumn<bool>("lastSbsl");
     QTest::addColumn<bool>("lastFscl");
