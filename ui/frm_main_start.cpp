@@ -90,7 +90,12 @@ void TFrmMain::MnBtnStartClick() {
     case 2: {
       auto progress = [this](const std::string& status) {
         MnCurrStatus->setText(DecodeReportBytes(status));
-        run_->ToggleBusy();
+        // Both pictures are hidden when the walk begins; swapping them then would show both at
+        // once, so the first swap shows the first picture and later ones alternate.
+        if (!run_->busyFirstVisible && !run_->busySecondVisible)
+          run_->ShowFirstBusy();
+        else
+          run_->ToggleBusy();
         QCoreApplication::processEvents();
       };
       PairingResult pairs =
