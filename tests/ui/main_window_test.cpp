@@ -197,6 +197,17 @@ class MainWindowTest : public QObject, public UiFixture {
     QCOMPARE(window.MnCbNewDirNm->currentText(), real(text));
   }
 
+  void anotherWindowTakingTheFocusIsNoLeaving() {
+    QString file = WriteFile("f.txt");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(file);
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+      QFocusEvent out(QEvent::FocusOut, reason);
+      QApplication::sendEvent(window.MnCbNewDirNm->lineEdit(), &out);
+    }
+    QCOMPARE(window.MnCbNewDirNm->count(), 0);
+  }
+
   void reShow_data() {
     QTest::addColumn<bool>("lastSbsl");
     QTest::addColumn<bool>("lastFscl");
@@ -376,6 +387,34 @@ class MainWindowTest : public QObject, public UiFixture {
     QCOMPARE(inputs.UnpairedOldCount, 1);
     QCOMPARE(inputs.AllLikeNamedRun, Switch{0});
     QVERIFY(dialogs.modals.isEmpty());
+  }
+
+  void pairingShowsItsProgress() {
+    QString newDir = MakeDir("new");
+    QString oldDir = MakeDir("old");
+    for (int i = 0; i < 130; ++i)
+      WriteFile(QStringLiteral("old/f%1.txt").arg(i, 3, 10, QChar('0')));
+    WriteFile("new/f000.txt");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(newDir);
+    window.MnCbOldDirNm->setEditText(oldDir);
+    window.MnCbCompareType->setCurrentIndex(1);
+    window.MnCkViewResults->setChecked(true);
+    QStringList statuses;
+    QList<bool> firstPicture;
+    auto watch = WhileStarting(window, [&] {
+      QString status = window.MnCurrStatus->text();
+      if (!status.startsWith(QStringLiteral("Proc Directories")) || statuses.contains(status))
+        return;
+      statuses << status;
+      firstPicture << !window.MnImage1->isHidden();
+      QVERIFY(window.MnImage1->isHidden() != window.MnImage2->isHidden());
+    });
+    window.MnBtnStart->click();
+    QCOMPARE(statuses, (QStringList{"Proc Directories - Old Dir Num = 59 of (130).",
+                                    "Proc Directories - Old Dir Num = 119 of (130)."}));
+    QCOMPARE(firstPicture, (QList<bool>{true, false}));
+    QCOMPARE(window.Run().inputs.UnpairedOldCount, 129);
   }
 
   void runRestoresTheIdleState() {
