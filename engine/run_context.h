@@ -206,7 +206,7 @@ struct RunContext {
 
   CompareRun run{};
   PairControl pair{};
-  InputFile newInput{};
+  InputFile newInput{};  // value-initialized: the counters start at zero
   InputFile oldInput{};
   LineTable newTable;
   LineTable oldTable;

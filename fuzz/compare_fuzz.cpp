@@ -18,6 +18,9 @@ namespace {
 
 constexpr const char* kListTypes[] = {"Chng", "Delta", "Long", "Ovsum"};
 
+// Built only when a check fails.
+#define where ("new line " + std::to_string(i))
+
 void CheckMatchedWindow(const RunContext& ctx) {
   const int newCount = ctx.newInput.WinCount;
   const int oldCount = ctx.oldInput.WinCount;
@@ -26,7 +29,6 @@ void CheckMatchedWindow(const RunContext& ctx) {
   int lastPartner = 0;
   for (int i = 1; i <= newCount; ++i) {
     const LineEntry& e = ctx.newTable[i];
-    std::string where = "new line " + std::to_string(i);
     if (e.Matched) {
       FUZZ_CHECK(!e.Moved, where + " matched and moved");
       FUZZ_CHECK(e.Partner >= 1 && e.Partner <= oldCount, where + " partner out of window");
@@ -56,6 +58,7 @@ void CheckMatchedWindow(const RunContext& ctx) {
   }
   FUZZ_CHECK(matchedOld == matchedNew, "matched counts of the two sides differ");
 }
+#undef where
 
 void SetBox(OptionSnapshot& options, const char* caption, bool on) {
   for (PreferenceBox& box : options.preferences)

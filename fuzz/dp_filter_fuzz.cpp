@@ -102,6 +102,11 @@ void FillTable(LineTable& table, const std::vector<std::string>& lines) {
 }  // namespace
 }  // namespace trelmox::fuzz
 
+// Built only when a check fails.
+#define where                                                                             \
+  (std::string(ctx.pair.ListingPass ? "listing " : "") + "code " + std::to_string(code) + \
+   " line " + std::to_string(k))
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace trelmox;
   using namespace trelmox::fuzz;
@@ -143,7 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<Result> compare(lines.size() + 1);
   for (int k = 1; k <= ctx.newInput.WinCount; ++k) {
     const std::string& line = lines[k - 1];
-    std::string where = "code " + std::to_string(code) + " line " + std::to_string(k);
     bool carryIn = AnyCarryOpen(ctx.newInput);
     LineEntry& e = ctx.newTable[k];
     DpFilterLine(ctx, ctx.newInput, e, k);
@@ -163,13 +167,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compare[k] = {std::string(e.Text, line.size()), e.DpLine != 0, e.PartDp != 0};
   }
 
-  // Listing pass over the same window, every line read again from the file's text.
-  DpRestoreCarry(ctx, ctx.newInput, 1);
+  // Listing pass over the same window: every line read again from the file's text into its
+  // entry, which keeps the marks the compare pass gave it.
   ctx.pair.ListingPass = 1;
-  FillTable(ctx.newTable, lines);
+  for (int k = 1; k <= ctx.newInput.WinCount; ++k)
+    std::memcpy(ctx.newTable[k].Text, lines[k - 1].data(), lines[k - 1].size());
   for (int k = 1; k <= ctx.newInput.WinCount; ++k) {
     const std::string& line = lines[k - 1];
-    std::string where = "listing code " + std::to_string(code) + " line " + std::to_string(k);
     LineEntry& e = ctx.newTable[k];
     DpFilterLine(ctx, ctx.newInput, e, k);
     FUZZ_CHECK(e.Len == static_cast<int>(line.size()), where);

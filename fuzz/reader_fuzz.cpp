@@ -14,6 +14,9 @@
 namespace trelmox::fuzz {
 namespace {
 
+// Built only when a check fails.
+#define where ("line " + std::to_string(first + k))
+
 struct Columns {
   int start1 = 0, stop1 = 0, start2 = 0, stop2 = 0;
   bool range2 = false;
@@ -39,8 +42,8 @@ void SetUpInput(RunContext& ctx, MemEnv& env, InputFile& input, const std::strin
   input.FileName = path;
   input.Handle = env.OpenForRead(path);
   FUZZ_CHECK(input.Handle != nullptr);
-  input.ReadBuf = std::make_unique<char[]>(kReadBufSize);
-  input.LineBuf = std::make_unique<char[]>(kLineLimit);
+  input.ReadBuf.reset(new char[kReadBufSize]);
+  input.LineBuf.reset(new char[kLineLimit]);
   input.BufCount = static_cast<std::int32_t>(input.Handle->Size());
   input.Handle->Seek(0);
   input.ColStart1 = c.start1;
@@ -62,7 +65,6 @@ void CheckWindow(const RunContext& ctx, const LineTable& table, const InputFile&
   for (int k = 1; k <= input.WinCount; ++k) {
     const LineEntry& e = table[k];
     const std::string& line = model[first + k - 1];
-    std::string where = "line " + std::to_string(first + k);
     FUZZ_CHECK(e.Len == static_cast<int>(line.size()), where);
     FUZZ_CHECK(e.Text != nullptr, where);
     bool cobolComment = ctx.run.Dcob && line.size() >= 7 && line[6] == '*';
@@ -97,6 +99,8 @@ void CheckWindow(const RunContext& ctx, const LineTable& table, const InputFile&
   const LineEntry& sentinel = table[input.WinCount + 1];
   FUZZ_CHECK(sentinel.EndMark && sentinel.RunStart, "end sentinel");
 }
+
+#undef where
 
 }  // namespace
 }  // namespace trelmox::fuzz

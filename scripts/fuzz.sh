@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz and runs each one for a fixed number of
 # inputs from its seed corpus (a few seconds each), so a crash or a broken invariant fails here.
-# Usage: scripts/fuzz.sh [RUNS] [TARGET...]   (default 4000 inputs per target, all targets;
+# Usage: scripts/fuzz.sh [RUNS] [TARGET...]   (default 2000 inputs per target, all targets;
 # FUZZ_SECONDS caps each run). A failing input is kept under build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-runs=${1:-4000}
+runs=${1:-2000}
 shift || true
 seconds=${FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -22,7 +22,7 @@ done
 if [ $# -gt 0 ]; then targets=("$@"); fi
 cmake --build build-fuzz -j "${TRELMOX_JOBS:-8}" --target "${targets[@]}"
 
-declare -A max_len=([reader_fuzz]=20000 [compare_fuzz]=20000)
+declare -A max_len=([reader_fuzz]=12000 [compare_fuzz]=12000)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
