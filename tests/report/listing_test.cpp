@@ -47,12 +47,6 @@ class ListingTest : public ReportTest {
     ctx.summaries.resize(1);
     ctx.PairCount = 2;  // a first pair of two: no totals or summary follow a finished window
   }
-  // The open files point into env, which goes before the base class's context does.
-  ~ListingTest() override {
-    ctx.newInput.Handle.reset();
-    ctx.oldInput.Handle.reset();
-  }
-
   // The open files point into env, which goes before the context does.
   ~ListingTest() override {
     ctx.newInput.Handle.reset();
