@@ -1,6 +1,7 @@
 // The host of trelmox-cli.
 #include "cli/cli_host.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -33,7 +34,11 @@ std::string OneLine(std::string_view text) {
 }
 
 CliHost::CliHost(const OptionSnapshot& options, bool quiet)
-    : options_(options), progress_(!quiet && ::isatty(STDERR_FILENO)) {}
+    : options_(options), progress_(!quiet && ::isatty(STDERR_FILENO)) {
+  struct winsize size {};
+  if (progress_ && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
+    columns_ = size.ws_col - 1;
+}
 
 CliHost::~CliHost() { EndProgress(); }
 
@@ -47,6 +52,8 @@ void CliHost::InstallInterruptHandler() {
 void CliHost::ShowStatus(std::string_view text) {
   if (!progress_) return;
   std::string line = OneLine(text);
+  // A line that wrapped could not be overwritten by the next one.
+  if (columns_ > 0 && line.size() > columns_) line.resize(columns_);
   const std::size_t width = line.size();
   if (line.size() < shownWidth_) line.append(shownWidth_ - line.size(), ' ');
   shownWidth_ = width;

@@ -37,6 +37,7 @@ class CliHost final : public Host {
   const OptionSnapshot& options_;
   bool progress_;
   std::size_t shownWidth_ = 0;
+  std::size_t columns_ = 0;  // room on the terminal's line; 0 when unknown
 };
 
 // A message of the system on one line: each line break (CR LF or a lone CR or LF) becomes one

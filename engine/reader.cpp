@@ -102,6 +102,12 @@ void ReadLine(RunContext& ctx, InputFile& input) {
   char* line = input.LineBuf.get();
   const bool keepTabs = ctx.pair.ListingPass && ctx.run.Xtab;
   int n = 0;
+  if (input.OpenError) {
+    // An input that could not be positioned gives no further lines in this pair, whoever asks.
+    input.Eof = 1;
+    input.LineLen = 0;
+    return;
+  }
   for (;;) {
     if (input.BufCount == 0 && !Refill(input)) {
       if (n == 0) input.Eof = 1;
@@ -145,8 +151,10 @@ void ReadLine(RunContext& ctx, InputFile& input) {
   if (input.Eof) return;
   ReaderState& state = input.reader;
   ++state.linesSinceRewind;
-  if (state.recording &&
-      state.linesSinceRewind == static_cast<std::int32_t>(state.lineStarts.size()))
+  // A window needs the starts of at most its 7999 lines and of the line after them; a reader
+  // that goes on through the whole file (the equal-stamp listing) records no more than that.
+  const auto known = static_cast<std::int32_t>(state.lineStarts.size());
+  if (state.recording && state.linesSinceRewind == known && known <= kWindowLineLimit)
     state.lineStarts.push_back(NextOffset(input));
 }
 
@@ -251,9 +259,8 @@ namespace {
 std::uint16_t LineKey(const char* text, int cmpLen) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
   std::uint32_t sum = 0;
-  for (int w = 0; w < (cmpLen + 1) / 2; ++w)
-    sum += static_cast<std::uint32_t>(bytes[2 * w]) |
-           (static_cast<std::uint32_t>(bytes[2 * w + 1]) << 8);
+  for (int p = 0; p < cmpLen; p += 2)  // (cmpLen + 1) / 2 words
+    sum += static_cast<std::uint32_t>(bytes[p]) | (static_cast<std::uint32_t>(bytes[p + 1]) << 8);
   std::uint16_t key = static_cast<std::uint16_t>(sum & 0xFFFF);
   return key == 0 ? 65535 : key;
 }

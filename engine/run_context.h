@@ -206,8 +206,8 @@ struct RunContext {
 
   CompareRun run{};
   PairControl pair{};
-  InputFile newInput;
-  InputFile oldInput;
+  InputFile newInput{};  // value-initialized: every switch and count starts at zero
+  InputFile oldInput{};
   LineTable newTable;
   LineTable oldTable;
   PairSummaryList summaries;

@@ -12,6 +12,7 @@
 #include "platform/local_time.h"
 #include "report/report_output.h"
 #include "run/host.h"
+#include "run/pairing.h"
 
 namespace trelmox {
 namespace {
@@ -79,8 +80,12 @@ void PairTable(RunContext& ctx) {
     if (run.Chgo && !s.Changed) continue;
     if (s.Binary && run.Txfo) continue;
     std::string row = s.Changed ? "* " : "  ";
-    row += Format(" %-16s ", ShortenName(NameAt(ctx.inputs.NewPairNames, i), 16).c_str());
-    row += Format("  %-16s ", ShortenName(NameAt(ctx.inputs.OldPairNames, i), 16).c_str());
+    row += Format(
+        " %-16s ",
+        ShortenName(PairDisplayName(ctx.inputs, NameAt(ctx.inputs.NewPairNames, i)), 16).c_str());
+    row += Format(
+        "  %-16s ",
+        ShortenName(PairDisplayName(ctx.inputs, NameAt(ctx.inputs.OldPairNames, i)), 16).c_str());
     if (s.Binary) {
       row += Format("%7d ", s.NewBinSize);
       row += s.EqualStamps ? "  *T/D=*" : Format(" %7d", s.OldBinSize);
@@ -196,8 +201,8 @@ void SelectionList(RunContext& ctx) {
                   ? " USER SELECT FROM LIKE-NAME FILE LIST -- COMPARE OPTION (3)"
                   : " USER SELECT FROM UNLIKE/LIKE-NAME FILE LIST -- COMPARE OPTION (4)");
   for (std::size_t i = 0; i < in.NewPairNames.size(); ++i) {
-    std::string line = "  " + in.NewPairNames[i];
-    if (in.PairDialogOpen) line += "  :  " + NameAt(in.OldPairNames, i);
+    std::string line = "  " + PairDisplayName(in, in.NewPairNames[i]);
+    if (in.PairDialogOpen) line += "  :  " + PairDisplayName(in, NameAt(in.OldPairNames, i));
     Append(ctx, line);
   }
 }

@@ -114,6 +114,10 @@ void SetUpPair(RunContext& ctx, PairState& state) {
     ctx.oldInput.Reset(false);
     ctx.BlankLine.fill(' ');
     ctx.runRecordsExist = 1;
+    // The stages start a run with nothing carried over from the previous one.
+    ctx.dp = DpState{};
+    ctx.match = MatchState{};
+    ctx.listing = ListingState{};
     DecodeOptions(ctx);
   } else {
     ctx.pair = PairControl{};
@@ -151,7 +155,9 @@ void SetUpPair(RunContext& ctx, PairState& state) {
   ctx.newInput.FileAge = ctx.newInput.Handle->DosStamp();
   ctx.oldInput.FileAge = ctx.oldInput.Handle->DosStamp();
   PairSummary& summary = ctx.summaries.back();
-  if (ctx.run.Aeqf && ctx.newInput.FileAge == ctx.oldInput.FileAge &&
+  // Stamps that cannot be read prove nothing, even when both fail alike.
+  const bool stampsKnown = ctx.newInput.FileAge != -1 && ctx.oldInput.FileAge != -1;
+  if (ctx.run.Aeqf && stampsKnown && ctx.newInput.FileAge == ctx.oldInput.FileAge &&
       state.newSize == state.oldSize) {
     summary.EqualStamps = 1;
     ctx.pair.EqualStamps = 1;

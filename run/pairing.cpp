@@ -365,6 +365,7 @@ PairingResult StartLikeNamedSelection(Env& env, const std::string& newDir,
     return result;
   }
   std::vector<std::string> chosen;
+  chosen.reserve(selected.size());
   for (const std::string& name : selected) chosen.push_back(LowerName(name));
   std::sort(chosen.begin(), chosen.end(),
             [](const std::string& a, const std::string& b) { return NameLess(a, b); });

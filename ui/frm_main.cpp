@@ -31,6 +31,7 @@
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
 #include "ui/hint_switch.h"
+#include "ui/history_box.h"
 #include "ui/settings_location.h"
 
 namespace trelmox {
@@ -68,12 +69,6 @@ QPixmap BusyPicture(int phase) {
   return picture;
 }
 
-bool ContainsIgnoringCase(const QComboBox* box, const QString& text) {
-  for (int i = 0; i < box->count(); ++i)
-    if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
 QStringList DroppedNames(const QMimeData* data) {
   QStringList names;
   for (const QUrl& url : data->urls()) {
@@ -86,19 +81,6 @@ QStringList DroppedNames(const QMimeData* data) {
 }
 
 }  // namespace
-
-// Inserting into an editable combo box may replace its text; the history changes never should.
-void InsertHistoryTop(QComboBox* box, const QString& text) {
-  QString shown = box->currentText();
-  box->insertItem(0, text);
-  box->setEditText(shown);
-}
-
-void AppendHistory(QComboBox* box, const QString& text) {
-  QString shown = box->currentText();
-  box->addItem(text);
-  box->setEditText(shown);
-}
 
 TFrmMain::TFrmMain(const MainWindowSetup& setup, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -139,12 +121,12 @@ TFrmMain::TFrmMain(const MainWindowSetup& setup, QWidget* parent)
 
   const std::vector<std::string>& args = setup.arguments;
   if (!args.empty()) {
-    if (!ContainsIgnoringCase(MnCbNewDirNm, MnCbNewDirNm->currentText()))
+    if (!InHistory(MnCbNewDirNm, MnCbNewDirNm->currentText()))
       InsertHistoryTop(MnCbNewDirNm, MnCbNewDirNm->currentText());
     MnCbNewDirNm->setEditText(QString::fromStdString(args[0]));
   }
   if (args.size() >= 2) {
-    if (!ContainsIgnoringCase(MnCbOldDirNm, MnCbOldDirNm->currentText()))
+    if (!InHistory(MnCbOldDirNm, MnCbOldDirNm->currentText()))
       InsertHistoryTop(MnCbOldDirNm, MnCbOldDirNm->currentText());
     MnCbOldDirNm->setEditText(QString::fromStdString(args[1]));
   }
@@ -511,6 +493,8 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
   }
   run_->MainReport.Clear();
   run_->OldSideReport.Clear();
+  // The help window is a window of its own; left open it would keep the program running.
+  if (HelpViewer != nullptr) HelpViewer->close();
   event->accept();
 }
 
@@ -538,12 +522,16 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
         drop->acceptProposedAction();
         return true;
       }
-      case QEvent::FocusOut:
-        if (watched == box->lineEdit() &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+      case QEvent::FocusOut: {
+        // Only a move to another control leaves the box; its own drop-down list or another
+        // window taking the focus does not.
+        Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (watched == box->lineEdit() && reason != Qt::PopupFocusReason &&
+            reason != Qt::ActiveWindowFocusReason) {
           LeaveInputBox(box);
         }
         break;
+      }
       default:
         break;
     }

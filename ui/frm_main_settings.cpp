@@ -9,13 +9,11 @@
 
 #include "platform/profile_file.h"
 #include "ui/frm_main.h"
+#include "ui/history_box.h"
 #include "ui/report_text.h"
 #include "ui/settings_location.h"
 
 namespace trelmox {
-
-void InsertHistoryTop(QComboBox* box, const QString& text);
-void AppendHistory(QComboBox* box, const QString& text);
 
 namespace {
 

@@ -17,21 +17,14 @@
 #include "ui/frm_main.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
+#include "ui/history_box.h"
 #include "ui/report_text.h"
 
 namespace trelmox {
 
-void InsertHistoryTop(QComboBox* box, const QString& text);
-
 namespace {
 
 QString Text(const char* latin1) { return QString::fromLatin1(latin1); }
-
-bool InHistory(const QComboBox* box, const QString& text) {
-  for (int i = 0; i < box->count(); ++i)
-    if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
 
 // The messages break their lines with CR or CR LF; a message box breaks them at LF.
 QString MessageText(const std::string& text) {
@@ -97,7 +90,12 @@ void TFrmMain::MnBtnStartClick() {
     case 2: {
       auto progress = [this](const std::string& status) {
         MnCurrStatus->setText(DecodeReportBytes(status));
-        run_->ToggleBusy();
+        // Both pictures are hidden when the walk begins; swapping them then would show both at
+        // once, so the first swap shows the first picture and later ones alternate.
+        if (!run_->busyFirstVisible && !run_->busySecondVisible)
+          run_->ShowFirstBusy();
+        else
+          run_->ToggleBusy();
         QCoreApplication::processEvents();
       };
       PairingResult pairs =
@@ -132,7 +130,8 @@ void TFrmMain::RunComparePairs() {
   MnCurrStatus->setText(Text("Executing Compare Section."));
   QCoreApplication::processEvents();
   EnableIdleControls(false);
-  HaltRequested = false;
+  // A close that arrived while the pairs were built still halts this run.
+  HaltRequested = closeAfterRun_;
 
   ctx.options = OptionsFromControls();
   ctx.inputs.NewInputText = MnCbNewDirNm->currentText().toStdString();
@@ -164,12 +163,14 @@ void TFrmMain::ShowResults() {
     dialogs_.ExecModal(*FrmVSplit);
     FrmChgFlag->close();
     FrmVSplit->Keep(Kept);
+    FrmVSplit->Release();
   } else {
     FrmVList->Prepare(ctx.MainReport, ctx.run.ListChng == 1, newText, oldText, now,
                       Kept.ListFontSize);
     dialogs_.ExecModal(*FrmVList);
     FrmChgFlag->close();
     FrmVList->Keep(Kept);
+    FrmVList->Release();
   }
   MnButExit->setFocus();
 }

@@ -87,6 +87,8 @@ void TFrmVList::Prepare(const ReportList& mainReport, bool chngRun, const QStrin
   ODirName->setText(oldInput);
 }
 
+void TFrmVList::Release() { VLbListBox1->Model()->SetReport(nullptr, false); }
+
 void TFrmVList::Keep(ViewerKeptValues& kept) const {
   kept.PrintFontSize = KeptSize(LsCbPFontSz);
   kept.ListFontSize = KeptSize(LsCbLBFontSz);
@@ -118,7 +120,7 @@ void TFrmVList::FindDialog1Find() {
   ReportRowModel* model = VLbListBox1->Model();
   int rows = model->rowCount();
   if (rows == 0) return;
-  QString wanted = FindDialog1->FindText().trimmed().toLower();
+  QString wanted = TrimBlanks(FindDialog1->FindText()).toLower();
   bool down = FindDialog1->Down();
   int selected = VLbListBox1->SelectedRow();
   for (int row = down ? selected + 1 : selected - 1; down ? row < rows : row >= 0;

@@ -34,6 +34,8 @@ class TFrmVList final : public QDialog {
                const QString& oldInput, const QDateTime& now, const std::string& listFontSize);
   // Writes the font sizes and the window's geometry back.
   void Keep(ViewerKeptValues& kept) const;
+  // Lets go of the report lists, which the next run empties and fills again.
+  void Release();
 
   ReportPanel* VLbListBox1;
   QPushButton* LsButReturn;

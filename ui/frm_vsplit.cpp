@@ -79,6 +79,9 @@ TFrmVSplit::TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, const Viewer
   connect(VsListbox2, &ReportPanel::TopRowChanged, VsListbox3, &ReportPanel::SetTopRow);
   connect(VsListbox3, &ReportPanel::TopRowChanged, VsListbox2, &ReportPanel::SetTopRow);
 
+  connect(Splitter1, &QSplitter::splitterMoved, this,
+          [this] { leftWidth_ = Splitter1->sizes().value(0); });
+
   resize(605, 458);
   SetLeftWidth(kInitialLeftWidth);
   ShowKeptSize(VsCbPFontSz, kept.PrintFontSize);
@@ -94,11 +97,23 @@ TFrmVSplit::TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, const Viewer
   });
 }
 
-int TFrmVSplit::LeftWidth() const { return Splitter1->sizes().value(0); }
+int TFrmVSplit::LeftWidth() const { return isVisible() ? Splitter1->sizes().value(0) : leftWidth_; }
 
 void TFrmVSplit::SetLeftWidth(int leftWidth) {
-  int total = qMax(Splitter1->width(), width()) - kSplitterWidth;
-  Splitter1->setSizes({leftWidth, qMax(1, total - leftWidth)});
+  leftWidth_ = leftWidth;
+  ApplyLeftWidth();
+}
+
+// A splitter that is not laid out yet shares out its sizes again when it is; the width is
+// applied once more when the window shows.
+void TFrmVSplit::ApplyLeftWidth() {
+  int total = width() - kSplitterWidth;
+  Splitter1->setSizes({leftWidth_, qMax(1, total - leftWidth_)});
+}
+
+void TFrmVSplit::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  ApplyLeftWidth();
 }
 
 void TFrmVSplit::Prepare(const ReportList& mainReport, const ReportList& oldSideReport,
@@ -116,6 +131,11 @@ void TFrmVSplit::Prepare(const ReportList& mainReport, const ReportList& oldSide
       QStringLiteral("Ref# (New-Src + Deletes)- Trelmox Line Compare Trelmox V1.3 - ") + stamp);
   VsNDirName->setText(DirectoryPart(newInput));
   VsODirName->setText(DirectoryPart(oldInput));
+}
+
+void TFrmVSplit::Release() {
+  VsListbox2->Model()->SetReport(nullptr, false);
+  VsListbox3->Model()->SetReport(nullptr, false);
 }
 
 void TFrmVSplit::Keep(ViewerKeptValues& kept) const {
@@ -155,7 +175,7 @@ void TFrmVSplit::FindDialog1Find() {
   ReportRowModel* right = VsListbox3->Model();
   int rows = left->rowCount();
   if (rows == 0) return;
-  QString wanted = FindDialog1->FindText().trimmed().toLower().left(kSearchTextLimit);
+  QString wanted = TrimBlanks(FindDialog1->FindText()).toLower().left(kSearchTextLimit);
   bool down = FindDialog1->Down();
   int selected = VsListbox2->SelectedRow();
   for (int row = down ? selected + 1 : selected - 1; down ? row < rows : row >= 0;

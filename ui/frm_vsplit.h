@@ -33,6 +33,8 @@ class TFrmVSplit final : public QDialog {
   void Prepare(const ReportList& mainReport, const ReportList& oldSideReport,
                const QString& newInput, const QString& oldInput, const QDateTime& now);
   void Keep(ViewerKeptValues& kept) const;
+  // Lets go of the report lists, which the next run empties and fills again.
+  void Release();
 
   ReportPanel* VsListbox2;
   QSplitter* Splitter1;
@@ -62,8 +64,14 @@ class TFrmVSplit final : public QDialog {
   void VsButFindClick();
   void FindDialog1Find();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   bool MainReportEmpty() const;
+  void ApplyLeftWidth();
+
+  int leftWidth_ = 0;  // what the splitter gets once the window is laid out
 
   DialogService& dialogs_;
   TFrmChgFlag& legend_;

@@ -104,6 +104,13 @@ void ApplyKeptMeasures(
   }
 }
 
+QString TrimBlanks(const QString& text) {
+  qsizetype first = 0, last = text.size();
+  while (first < last && text[first] == QLatin1Char(' ')) ++first;
+  while (last > first && text[last - 1] == QLatin1Char(' ')) --last;
+  return text.mid(first, last - first);
+}
+
 QString HeaderStamp(const QDateTime& now) {
   return now.toString(QStringLiteral("MM/dd/yy hh:mm")).left(14);
 }

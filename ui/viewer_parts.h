@@ -57,6 +57,9 @@ std::optional<int> KeptNumber(const std::string& text);
 void ApplyKeptMeasures(
     const std::vector<std::pair<const std::string*, std::function<void(int)>>>& measures);
 
+// The text without the blanks before and after it.
+QString TrimBlanks(const QString& text);
+
 // "mm/dd/yy hh:nn" of the moment.
 QString HeaderStamp(const QDateTime& now);
 

@@ -2,6 +2,7 @@
 // standard error and exit status compared with what the user must see.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,10 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The expected reports below need the matcher and the totals; until they are merged the
-// program's reports lack their matches and totals.
-constexpr bool kReportStagesLanded = false;
-constexpr const char* kStagesMissing = "the matcher and the totals are still stubs in this tree";
+// The grouped summary must show the pair names of the directory types lower-cased
+// (PairDisplayName) while the run opens the files under their real names.
+constexpr bool kSummaryShowsDisplayNames = true;
 
 // A fixed last-write time for every fixture file, so the header stamps are the same each run.
 constexpr std::time_t kFixtureTime = 1577934245;  // 2020-01-02 03:04:05 UTC
@@ -177,18 +177,35 @@ TEST_F(CliRunTest, ReportFileThatCannotBeWrittenStopsBeforeTheRun) {
 }
 
 TEST_F(CliRunTest, WholeReports) {
-  if (!kReportStagesLanded) GTEST_SKIP() << kStagesMissing;
   struct Case {
     std::vector<std::string> args;
     const char* expected;
     int status;
+    bool upperCasePair;  // a pair file named X.TXT, shown as x.txt
   } cases[] = {
-      {{"files/new/same.txt", "files/old/same.txt"}, "files_same.txt", 0},
-      {{"files/new/b.txt", "files/old/b.txt"}, "files_insert.txt", 1},
-      {{"-o", "inpn", "dirs/new", "dirs/old"}, "dirs_inpn.txt", 1},
+      {{"files/new/same.txt", "files/old/same.txt"}, "files_same.txt", 0, false},
+      {{"files/new/b.txt", "files/old/b.txt"}, "files_insert.txt", 1, false},
+      {{"-l", "long", "files/new/b.txt", "files/old/b.txt"}, "files_long.txt", 1, false},
+      {{"-l", "Delta", "files/new/b.txt", "files/old/b.txt"}, "files_delta.txt", 1, false},
+      {{"-l", "OVSUM", "files/new/b.txt", "files/old/b.txt"}, "files_ovsum.txt", 1, false},
+      {{"-o", "inpn", "dirs/new", "dirs/old"}, "dirs_inpn.txt", 1, true},
+      // a.txt and A.TXT in one directory: the lower-case one takes part, the other is unpaired.
+      {{"-o", "Inpn", "dups/new", "dups/old"}, "dups_inpn.txt", 0, false},
+      // The stored inputs, compare type 3, options and like-named selection.
+      {{"--settings", "settings/Trelmox.ini"}, "settings_select.txt", 0, false},
+      {{"-t", "3", "--select", "X.txt", "--select", "same.txt", "--select", "only.txt", "dirs/new",
+        "dirs/old"},
+       "dirs_select.txt",
+       1,
+       true},
+      {{"-t", "4", "--pair", "same.txt:same.txt", "--pair", "x.txt:X.TXT", "dirs/new", "dirs/old"},
+       "dirs_pairs.txt",
+       1,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
+    if (c.upperCasePair && !kSummaryShowsDisplayNames) continue;
     Outcome outcome = Run(c.args);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(MaskStamps(outcome.out), Expected(c.expected));
@@ -197,7 +214,6 @@ TEST_F(CliRunTest, WholeReports) {
 }
 
 TEST_F(CliRunTest, ReportFilesHoldWhatStandardOutputWould) {
-  if (!kReportStagesLanded) GTEST_SKIP() << kStagesMissing;
   Outcome outcome = Run({"--report", "../main.txt", "-q", "files/new/b.txt", "files/old/b.txt"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
@@ -234,6 +250,56 @@ TEST_F(CliRunTest, FileThatCannotBeOpenedIsAskedAboutAndExitsWithEight) {
                              "Now? [answered No]\n"),
             std::string::npos);
   EXPECT_EQ(outcome.out, "INFORM: Nothing compared possibly due to filtering. \n");
+}
+
+TEST_F(CliRunTest, TabWidthThatIsNoNumberEndsTheRunWithTheFaultMessage) {
+  // Only a settings file can carry such a width; the command line refuses it.
+  std::ofstream(work_ / "bad_xtab.ini") << "[Trelmox]\nXTab=x\nOptsUsed=Xtab\n";
+  Outcome outcome = Run({"--settings", "bad_xtab.ini", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 8);
+  EXPECT_EQ(outcome.out, "ERROR: Trelmox files/options/code fault failure. Notify Developer.\n");
+}
+
+// Runs the program with standard error on a terminal (standard output still to a file) and gives
+// what the terminal received.
+std::string TerminalErrorOutput(const fs::path& work, const std::vector<std::string>& args) {
+  int master = -1;
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (::chdir(work.c_str()) != 0) ::_exit(126);
+    int out = ::open("../tty_stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    std::vector<std::string> all{TRELMOX_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    char tz[] = "TZ=UTC", lc[] = "LC_ALL=C";
+    char* envp[] = {tz, lc, nullptr};
+    ::execve(TRELMOX_CLI_PATH, argv.data(), envp);
+    ::_exit(127);
+  }
+  std::string received;
+  char buffer[4096];
+  ssize_t got;
+  // The terminal gives EIO once the program has closed its side.
+  while ((got = ::read(master, buffer, sizeof buffer)) > 0) received.append(buffer, got);
+  ::close(master);
+  ::waitpid(pid, nullptr, 0);
+  return received;
+}
+
+TEST_F(CliRunTest, ProgressOverwritesOneTerminalLineAndIsClearedAtTheEnd) {
+  std::string shown = TerminalErrorOutput(work_, {"files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(shown.rfind("\rExecuting Compare Section.", 0), 0u) << shown;
+  EXPECT_NE(shown.find("\rReading Data File(0) - Start Line = 1"), std::string::npos);
+  EXPECT_EQ(shown.find('\n'), std::string::npos);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), '\r');
+  EXPECT_EQ(MaskStamps(ReadAll(work_.parent_path() / "tty_stdout.txt")),
+            Expected("files_insert.txt"));
+
+  EXPECT_EQ(TerminalErrorOutput(work_, {"-q", "files/new/b.txt", "files/old/b.txt"}), "");
 }
 
 // True once the process catches SIGINT, read from its signal masks.

@@ -141,6 +141,36 @@ TEST_F(MatcherTest, LongRunBridgesOneChangedLine) {
   EXPECT_FALSE(ctx.newTable[7].RunStart);
 }
 
+// A bridged run that overlaps the old side of a longer applied run is trimmed at its front,
+// across its gap; what is left still counts as a long run, so the window is cut after it.
+TEST_F(MatcherTest, FrontTrimWalksOverABridgedGap) {
+  const auto t = [](int first, int count) { return Lines("t", count, first); };
+  const auto newLines =
+      Join({t(1, 12), t(5, 4), {TestLine("X")}, t(10, 3), Lines("u", 4), Lines("p", 5)});
+  const auto oldLines = Join({t(1, 12), Lines("u", 4), Lines("q", 5)});
+  Match(newLines, oldLines, /*lastWindow=*/false);
+  EXPECT_EQ(ctx.newInput.WinCount, 24);
+  EXPECT_EQ(ctx.oldInput.WinCount, 16);
+  EXPECT_EQ(Partners(),
+            (V{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0, 0, 0, 0, 0, 0, 0, 13, 14, 15, 16}));
+  EXPECT_TRUE(ctx.newTable[21].RunStart);
+}
+
+// A bridged run that reaches into the old lines of the next applied run is trimmed at its back;
+// the walk bridges its gap, so the part before the boundary is applied as one run.
+TEST_F(MatcherTest, BackTrimWalksOverABridgedGap) {
+  const auto t = [](int first, int count) { return Lines("t", count, first); };
+  const auto newLines = Join(
+      {t(5, 4), {TestLine("X")}, t(10, 3), t(13, 3), {TestLine("Y")}, t(13, 12), Lines("p", 3)});
+  const auto oldLines = Join({Lines("o", 4), t(5, 20), Lines("q", 3)});
+  Match(newLines, oldLines);
+  EXPECT_EQ(Partners(), (V{5,  6,  7,  8,  0,  10, 11, 12, 0,  0,  0, 0, 13, 14,
+                           15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 0, 0, 0}));
+  EXPECT_EQ(NewFlags(&LineEntry::RunStart)[1], 1);
+  EXPECT_EQ(NewFlags(&LineEntry::RunStart)[5], 0);  // bridged, not a run of its own
+  EXPECT_TRUE(ctx.newTable[5].NoPartner);
+}
+
 TEST_F(MatcherTest, DpLinesAreSteppedOverInsideRuns) {
   ctx.run.DpActive = 1;
   Match({"A", Dp("// note"), "B", "C"}, {"A", "B", Dp("// other"), Dp(""), "C"});

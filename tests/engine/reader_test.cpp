@@ -248,6 +248,9 @@ TEST_F(ReaderTest, AnInputThatCannotBePositionedGivesNoFurtherLines) {
   EXPECT_TRUE(ctx.pair.Finished);
   ReadWindow(ctx);  // asked once only: the input stays ended for the pair
   EXPECT_EQ(host.messages.size(), 1u);
+  RewindInputs(ctx);
+  ReadLine(ctx, ctx.oldInput);
+  EXPECT_TRUE(ctx.oldInput.Eof);
 }
 
 TEST(SqueezeBlanksTest, NonBlanksToTheFrontAndAnEvenLength) {

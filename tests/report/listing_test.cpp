@@ -47,6 +47,11 @@ class ListingTest : public ReportTest {
     ctx.summaries.resize(1);
     ctx.PairCount = 2;  // a first pair of two: no totals or summary follow a finished window
   }
+  // The open files point into env, which goes before the context does.
+  ~ListingTest() override {
+    ctx.newInput.Handle.reset();
+    ctx.oldInput.Handle.reset();
+  }
 
   void Files(const Lines& newLines, const Lines& oldLines) {
     env.AddFile("new.txt", Join(newLines));
@@ -180,6 +185,16 @@ TEST_F(SmallPairTest, EachListingType) {
     EXPECT_EQ(ctx.pair.Deletes, 1);
     EXPECT_EQ(ctx.pair.PairedChanges, 0);
   }
+}
+
+TEST_F(SmallPairTest, HaltSkipsTheDeltaBlocksButNotTheCounts) {
+  Type("Delta");
+  SetUpPair();
+  host.halt = true;
+  EXPECT_EQ(List(), Lines{});
+  EXPECT_EQ(ctx.pair.Inserts, 1);
+  EXPECT_EQ(ctx.pair.Deletes, 1);
+  EXPECT_EQ(ctx.pair.Reformats, 1);
 }
 
 TEST_F(SmallPairTest, FsclListsTextOnly) {

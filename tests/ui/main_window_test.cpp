@@ -83,6 +83,9 @@ class MainWindowTest : public QObject, public UiFixture {
     window.OvBtnHelp->click();
     QVERIFY(window.HelpViewer != nullptr && window.HelpViewer->isVisible());
     QVERIFY(window.HelpViewer->toPlainText().contains(QStringLiteral("Contents")));
+    window.ShowPage(0);
+    QVERIFY(window.close());
+    QVERIFY(!window.HelpViewer->isVisible());
   }
 
   void captionsAndStartState() {
@@ -195,6 +198,17 @@ class MainWindowTest : public QObject, public UiFixture {
     for (const QString& entry : expected) expectedReal << real(entry);
     QCOMPARE(History(window.MnCbNewDirNm), expectedReal);
     QCOMPARE(window.MnCbNewDirNm->currentText(), real(text));
+  }
+
+  void anotherWindowTakingTheFocusIsNoLeaving() {
+    QString file = WriteFile("f.txt");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(file);
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+      QFocusEvent out(QEvent::FocusOut, reason);
+      QApplication::sendEvent(window.MnCbNewDirNm->lineEdit(), &out);
+    }
+    QCOMPARE(window.MnCbNewDirNm->count(), 0);
   }
 
   void reShow_data() {
@@ -378,6 +392,34 @@ class MainWindowTest : public QObject, public UiFixture {
     QVERIFY(dialogs.modals.isEmpty());
   }
 
+  void pairingShowsItsProgress() {
+    QString newDir = MakeDir("new");
+    QString oldDir = MakeDir("old");
+    for (int i = 0; i < 130; ++i)
+      WriteFile(QStringLiteral("old/f%1.txt").arg(i, 3, 10, QChar('0')));
+    WriteFile("new/f000.txt");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(newDir);
+    window.MnCbOldDirNm->setEditText(oldDir);
+    window.MnCbCompareType->setCurrentIndex(1);
+    window.MnCkViewResults->setChecked(true);
+    QStringList statuses;
+    QList<bool> firstPicture;
+    auto watch = WhileStarting(window, [&] {
+      QString status = window.MnCurrStatus->text();
+      if (!status.startsWith(QStringLiteral("Proc Directories")) || statuses.contains(status))
+        return;
+      statuses << status;
+      firstPicture << !window.MnImage1->isHidden();
+      QVERIFY(window.MnImage1->isHidden() != window.MnImage2->isHidden());
+    });
+    window.MnBtnStart->click();
+    QCOMPARE(statuses, (QStringList{"Proc Directories - Old Dir Num = 59 of (130).",
+                                    "Proc Directories - Old Dir Num = 119 of (130)."}));
+    QCOMPARE(firstPicture, (QList<bool>{true, false}));
+    QCOMPARE(window.Run().inputs.UnpairedOldCount, 129);
+  }
+
   void runRestoresTheIdleState() {
     QString newFile = WriteFile("n.txt", "a\nb\n");
     QString oldFile = WriteFile("o.txt", "a\nc\n");
@@ -461,6 +503,30 @@ class MainWindowTest : public QObject, public UiFixture {
     QVERIFY(dialogs.modals.isEmpty());
     QTRY_VERIFY(!window.isVisible());
     QVERIFY(ReadIni().contains("NewDirNm=" + newFile.toUtf8()));
+  }
+
+  void closingWhilePairingHaltsTheRunThatFollows() {
+    QString newDir = MakeDir("new");
+    QString oldDir = MakeDir("old");
+    for (int i = 0; i < 60; ++i) {
+      WriteFile(QStringLiteral("new/f%1.txt").arg(i), "1\n");
+      WriteFile(QStringLiteral("old/f%1.txt").arg(i), "2\n");
+    }
+    TFrmMain& window = Open();
+    window.show();
+    window.MnCbNewDirNm->setEditText(newDir);
+    window.MnCbOldDirNm->setEditText(oldDir);
+    window.MnCbCompareType->setCurrentIndex(1);
+    bool closedWhilePairing = false;
+    auto closer = WhileStarting(window, [&] {
+      if (!window.RunInProgress() && !closedWhilePairing) closedWhilePairing = !window.close();
+    });
+    window.MnBtnStart->click();
+    QVERIFY(closedWhilePairing);
+    QVERIFY(dialogs.modals.isEmpty());
+    QCOMPARE(window.MnCurrStatus->text(),
+             QStringLiteral("INFORM: The User requested a premature program stop. "));
+    QTRY_VERIFY(!window.isVisible());
   }
 
   void haltButtonSetsTheRequest() {

@@ -1,0 +1,440 @@
+// The results viewers: row texts and colours produced on demand, level scrolling, To Top and
+// To Btm, Find, the list font, kept geometry, the legend, and a whole run on examples/.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QtTest>
+
+#include "ui/find_dialog.h"
+#include "ui/frm_chg_flag.h"
+#include "ui/frm_vlist.h"
+#include "ui/frm_vsplit.h"
+#include "ui/report_panel.h"
+#include "ui/report_text.h"
+#include "ui_fixture.h"
+
+Q_DECLARE_METATYPE(trelmox::ReportSide)
+
+namespace trelmox {
+
+class ViewerTest : public QObject, public UiFixture {
+  Q_OBJECT
+
+ private:
+  static ReportList Lines(int count, const char* stem = "line") {
+    ReportList list;
+    for (int i = 1; i <= count; ++i) list.Add(std::string(stem) + " " + std::to_string(i));
+    return list;
+  }
+  // The viewers as the main window made them, shown as ShowResults shows them.
+  TFrmVList& Single(const ReportList& report) {
+    TFrmMain& w = Open();
+    w.FrmVList->Prepare(report, false, QStringLiteral("/n/dir/new.txt"),
+                        QStringLiteral("/o/dir/old.txt"), QDateTime(QDate(2024, 3, 5), QTime(7, 9)),
+                        "8");
+    w.FrmVList->show();
+    return *w.FrmVList;
+  }
+  TFrmVSplit& Split(const ReportList& left, const ReportList& right) {
+    TFrmMain& w = Open();
+    w.FrmVSplit->Prepare(left, right, QStringLiteral("/n/dir/new.txt"),
+                         QStringLiteral("/o/dir/old.txt"),
+                         QDateTime(QDate(2024, 3, 5), QTime(7, 9)));
+    w.FrmVSplit->show();
+    return *w.FrmVSplit;
+  }
+  // True when some row holds a match of the pattern.
+  static bool AnyRow(const QStringList& rows, const char* pattern) {
+    QRegularExpression expression(QString::fromLatin1(pattern));
+    for (const QString& row : rows)
+      if (expression.match(row).hasMatch()) return true;
+    return false;
+  }
+  static void Find(FindDialog* dialog, const QString& text, bool down) {
+    dialog->FindEdit->setText(text);
+    (down ? dialog->DownButton : dialog->UpButton)->setChecked(true);
+    dialog->FindNextButton->click();
+  }
+
+ private slots:
+  void init() { ResetScratch(); }
+
+  void decodesReportBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ascii") << QByteArray("I - abc") << "I - abc";
+    QTest::newRow("utf-8") << QByteArray("caf\xC3\xA9") << QString::fromUtf8("caf\xC3\xA9");
+    QTest::newRow("latin-1 byte") << QByteArray("caf\xE9") << QString::fromUtf8("caf\xC3\xA9");
+    QTest::newRow("mixed") << QByteArray("\xE9-\xE2\x82\xAC")
+                           << QString::fromUtf8("\xC3\xA9-\xE2\x82\xAC");
+    QTest::newRow("cut sequence at the end")
+        << QByteArray("a\xE2\x82") << QString::fromUtf8("a\xC3\xA2\xC2\x82");
+    QTest::newRow("overlong form")
+        << QByteArray("\xC0\x80") << QString::fromUtf8("\xC3\x80\xC2\x80");
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80")
+                               << QString::fromUtf8("\xC3\xAD\xC2\xA0\xC2\x80");
+    QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80")
+                                << QString::fromUtf8("\xF0\x9F\x98\x80");
+  }
+
+  void decodesReportBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QCOMPARE(DecodeReportBytes(std::string_view(bytes.constData(), bytes.size())), expected);
+  }
+
+  void rowTexts() {
+    ReportList report = Lines(10001);
+    ReportRowModel model(ReportSide::kSingle);
+    model.SetReport(&report, false);
+    QCOMPARE(model.rowCount(), 10001);
+    QCOMPARE(model.RowText(0), QStringLiteral("   1  line 1"));
+    QCOMPARE(model.RowText(9998), QStringLiteral("9999  line 9999"));
+    QCOMPARE(model.RowText(9999), QStringLiteral("10000  line 10000"));
+    QCOMPARE(model.data(model.index(1), Qt::DisplayRole).toString(),
+             QStringLiteral("   2  line 2"));
+  }
+
+  void errorRows_data() {
+    QTest::addColumn<ReportSide>("side");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("single, negative")
+        << ReportSide::kSingle << -1
+        << "*** Orpheus VCL Program Error  - Negative index\" -1\" to GetItem*** ";
+    QTest::newRow("left, past the end")
+        << ReportSide::kLeft << 3
+        << "*** Orpheus VCL Program Error  - Invalid index\" 3\" to GetItem*** ";
+    QTest::newRow("right, past the end")
+        << ReportSide::kRight << 4
+        << "*** Orpheus VCL Program Error  - Improper index\" 4\" to GetItem*** ";
+  }
+
+  void errorRows() {
+    QFETCH(ReportSide, side);
+    QFETCH(int, row);
+    QFETCH(QString, expected);
+    ReportList report = Lines(3);
+    ReportRowModel model(side);
+    model.SetReport(&report, true);
+    QCOMPARE(model.RowText(row), expected);
+    QCOMPARE(model.RowColour(row), QColor(0, 128, 0));
+  }
+
+  void rowColours_data() {
+    QTest::addColumn<ReportSide>("side");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("chngRun");
+    QTest::addColumn<QColor>("expected");
+    const QColor black(0, 0, 0), red(255, 0, 0), blue(0, 0, 255), teal(0, 128, 128),
+        maroon(128, 0, 0);
+    struct Row {
+      const char* name;
+      ReportSide side;
+      const char* line;
+      bool chng;
+      QColor colour;
+    } rows[] = {
+        {"single D", ReportSide::kSingle, "D - x", false, red},
+        {"single DM", ReportSide::kSingle, "DM- x", false, red},
+        {"single I", ReportSide::kSingle, "I - x", false, blue},
+        {"single IM", ReportSide::kSingle, "IM- x", false, blue},
+        {"single RN", ReportSide::kSingle, "RN- x", false, teal},
+        {"single RO", ReportSide::kSingle, "RO- x", false, maroon},
+        {"single totals new", ReportSide::kSingle, "New File(2) = a", false, blue},
+        {"single header new is black", ReportSide::kSingle, "New File = a", false, black},
+        {"single new dir", ReportSide::kSingle, "New Dir = a", false, blue},
+        {"single Trelmox", ReportSide::kSingle, "Trelmox V1.3", false, blue},
+        {"single totals old", ReportSide::kSingle, "Old File(2) = a", false, red},
+        {"single old dir", ReportSide::kSingle, "Old Dir = a", false, red},
+        {"single listing type", ReportSide::kSingle, "LISTING-TYPE", false, red},
+        {"single stars in Chng", ReportSide::kSingle, "   ************* skipped", true, red},
+        {"single stars otherwise", ReportSide::kSingle, "   ************* skipped", false, black},
+        {"single short stars", ReportSide::kSingle, "   *************", true, black},
+        {"single plain", ReportSide::kSingle, "    plain", true, black},
+        {"left I", ReportSide::kLeft, "I - x", false, blue},
+        {"left IM", ReportSide::kLeft, "IM- x", false, blue},
+        {"left RN", ReportSide::kLeft, "RN- x", false, teal},
+        {"left D stays black", ReportSide::kLeft, "D - x", false, black},
+        {"left header new", ReportSide::kLeft, "New File = a", false, blue},
+        {"left header old", ReportSide::kLeft, "Old File = a", false, red},
+        {"left Trelmox", ReportSide::kLeft, "Trelmox V1.3", false, red},
+        {"left summary type", ReportSide::kLeft, "LISTING TYPE", false, red},
+        {"left totals are black", ReportSide::kLeft, "New File(2) = a", false, black},
+        {"right D", ReportSide::kRight, "D - x", false, red},
+        {"right DM", ReportSide::kRight, "DM- x", false, red},
+        {"right RO", ReportSide::kRight, "RO- x", false, maroon},
+        {"right I stays black", ReportSide::kRight, "I - x", false, black},
+        {"right new dir", ReportSide::kRight, "New Dir = a", false, blue},
+        {"right old dir", ReportSide::kRight, "Old Dir = a", false, red},
+    };
+    for (const Row& row : rows)
+      QTest::newRow(row.name) << row.side << QByteArray(row.line) << row.chng << row.colour;
+  }
+
+  void rowColours() {
+    QFETCH(ReportSide, side);
+    QFETCH(QByteArray, line);
+    QFETCH(bool, chngRun);
+    QFETCH(QColor, expected);
+    ReportList report;
+    report.Add(line.toStdString());
+    ReportRowModel model(side);
+    model.SetReport(&report, chngRun);
+    QCOMPARE(model.RowColour(0), expected);
+    QCOMPARE(model.data(model.index(0), Qt::ForegroundRole).value<QBrush>().color(), expected);
+  }
+
+  void singleViewerShowsTheInputsAndHeader() {
+    ReportList report = Lines(3);
+    TFrmVList& viewer = Single(report);
+    QCOMPARE(viewer.VLbListBox1->Header()->text(),
+             QStringLiteral("Ref#  (New-Src + Inserts + Deletes)- Trelmox Line Compare Trelmox "
+                            "V1.3 - 03/05/24 07:09"));
+    QCOMPARE(viewer.NDirName->text(), QStringLiteral("/n/dir/new.txt"));
+    QCOMPARE(viewer.ODirName->text(), QStringLiteral("/o/dir/old.txt"));
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 0);
+    QVERIFY(!viewer.LsButPrint->isEnabled() && !viewer.LsButSaveAs->isEnabled() &&
+            !viewer.LsButColorPrint->isEnabled());
+    QVERIFY(viewer.VLbListBox1->List()->font().fixedPitch() ||
+            QFontInfo(viewer.VLbListBox1->List()->font()).fixedPitch());
+  }
+
+  void splitViewerShowsDirectoriesAndHeaders() {
+    ReportList left = Lines(3), right = Lines(3);
+    TFrmVSplit& viewer = Split(left, right);
+    QCOMPARE(viewer.VsNDirName->text(), QStringLiteral("/n/dir"));
+    QCOMPARE(viewer.VsODirName->text(), QStringLiteral("/o/dir"));
+    QCOMPARE(viewer.VsListbox2->Header()->text(),
+             QStringLiteral("Ref# (New-Src + Inserts)- Trelmox Line Compare Trelmox V1.3 - "
+                            "03/05/24 07:09"));
+    QCOMPARE(viewer.VsListbox3->Header()->text(),
+             QStringLiteral("Ref# (New-Src + Deletes)- Trelmox Line Compare Trelmox V1.3 - "
+                            "03/05/24 07:09"));
+    QCOMPARE(viewer.Splitter1->handleWidth(), 9);
+    QCOMPARE(viewer.LeftWidth(), 345);
+  }
+
+  void sidesScrollLevel() {
+    ReportList left = Lines(600), right = Lines(600);
+    TFrmVSplit& viewer = Split(left, right);
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QScrollBar* leftBar = viewer.VsListbox2->List()->verticalScrollBar();
+    QScrollBar* rightBar = viewer.VsListbox3->List()->verticalScrollBar();
+    leftBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QVERIFY(viewer.VsListbox2->TopRow() > 0);
+    QCOMPARE(viewer.VsListbox3->TopRow(), viewer.VsListbox2->TopRow());
+    rightBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    rightBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(viewer.VsListbox2->TopRow(), viewer.VsListbox3->TopRow());
+    QCOMPARE(viewer.VsListbox2->List()->indexAt(QPoint(4, 2)).row(), viewer.VsListbox2->TopRow());
+  }
+
+  void topAndBottom() {
+    ReportList report = Lines(50);
+    TFrmVList& single = Single(report);
+    single.LsButBottom->click();
+    QCOMPARE(single.VLbListBox1->SelectedRow(), 49);
+    single.LsButTop->click();
+    QCOMPARE(single.VLbListBox1->SelectedRow(), 0);
+
+    ReportList left = Lines(40), right = Lines(30);
+    TFrmVSplit& split = Split(left, right);
+    split.VsButBottom->click();
+    QCOMPARE(split.VsListbox2->SelectedRow(), 39);
+    QCOMPARE(split.VsListbox3->SelectedRow(), 29);
+    split.VsButTop->click();
+    QCOMPARE(split.VsListbox2->SelectedRow(), 0);
+    QCOMPARE(split.VsListbox3->SelectedRow(), 0);
+  }
+
+  void emptyReportIgnoresTheButtons() {
+    ReportList empty, right = Lines(5);
+    TFrmVSplit& split = Split(empty, right);
+    split.VsButBottom->click();
+    QCOMPARE(split.VsListbox3->SelectedRow(), 0);
+    split.VsButFind->click();
+    Find(split.FindDialog1, QStringLiteral("line"), true);
+    QVERIFY(dialogs.messages.isEmpty());
+  }
+
+  void findInTheSingleViewer() {
+    ReportList report;
+    for (const char* line :
+         {"New File = a", "I - Alpha   00011", "    beta    00012", "D - gamma          00012"})
+      report.Add(line);
+    TFrmVList& viewer = Single(report);
+    viewer.VLbListBox1->List()->selectionModel()->clear();
+    viewer.LsButFind->click();
+    FindDialog* find = viewer.FindDialog1;
+    QVERIFY(find->isVisible());
+    QVERIFY(find->DownButton->isChecked());
+    QVERIFY(find->WholeWord->isHidden());
+    QVERIFY(!find->MatchCase->isEnabled());
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 0);
+
+    Find(find, QStringLiteral("  00012 "), true);
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 2);
+    Find(find, QStringLiteral("00012"), true);
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 3);
+    Find(find, QStringLiteral("ALPHA"), false);
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 1);
+    Find(find, QStringLiteral("   2  "), false);  // only the row number of row 1 holds it
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 1);
+    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("Text Not Found")});
+    QVERIFY(find->isVisible());
+  }
+
+  void findUpFromRowZero() {
+    ReportList report = Lines(5);
+    TFrmVList& viewer = Single(report);
+    viewer.LsButFind->click();
+    Find(viewer.FindDialog1, QStringLiteral("line"), false);
+    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("Text Not Found")});
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 0);
+  }
+
+  void findInTheSplitViewer() {
+    ReportList left, right;
+    for (const char* line : {"New File = a", "I - added", "", ""}) left.Add(line);
+    for (const char* line : {"New File = a", "", "D - removed", ""}) right.Add(line);
+    TFrmVSplit& viewer = Split(left, right);
+    viewer.VsButFind->click();
+    Find(viewer.FindDialog1, QStringLiteral("REMOVED"), true);
+    QCOMPARE(viewer.VsListbox2->SelectedRow(), 2);
+    QCOMPARE(viewer.VsListbox3->SelectedRow(), 2);
+    Find(viewer.FindDialog1, QStringLiteral("added"), false);
+    QCOMPARE(viewer.VsListbox2->SelectedRow(), 1);
+    QCOMPARE(viewer.VsListbox3->SelectedRow(), 1);
+    QVERIFY(dialogs.messages.isEmpty());
+  }
+
+  void listFontSize() {
+    ReportList report = Lines(5);
+    TFrmVList& single = Single(report);
+    single.LsCbLBFontSz->setCurrentText(QStringLiteral("12"));
+    QCOMPARE(single.VLbListBox1->FontSize(), 12);
+    ReportList right = Lines(5);
+    TFrmVSplit& split = Split(report, right);
+    split.VsCbLBFontSz->setCurrentText(QStringLiteral("10"));
+    QCOMPARE(split.VsListbox2->FontSize(), 10);
+    QCOMPARE(split.VsListbox3->FontSize(), 10);
+  }
+
+  void geometryIsKeptAsFourCharacters() {
+    ReportList report = Lines(5);
+    TFrmVList& viewer = Single(report);
+    viewer.setGeometry(12, 34, 12345, 456);
+    ViewerKeptValues kept;
+    viewer.Keep(kept);
+    QCOMPARE(kept.VLWide1, std::string("1234"));
+    QCOMPARE(kept.VLHt1, std::string("456"));
+    QCOMPARE(KeptMeasure(-25), std::string("-25"));
+    QCOMPARE(KeptMeasure(123456), std::string("1234"));
+  }
+
+  void keptGeometryStopsAtTheFirstNonNumber() {
+    WriteIni(
+        "[Trelmox]\nVLTop1=120\nVLHt1=300\nVLLeft1=x1\nVLWide1=700\nVLFontSz=11\n"
+        "PFontSz=6\nSpSplit=200\nVLTop2=abc\nVLWide2=650\n");
+    TFrmMain& w = Open();
+    QCOMPARE(w.FrmVList->y(), 120);
+    QCOMPARE(w.FrmVList->height(), 300);
+    QCOMPARE(w.FrmVList->width(), 634);
+    QCOMPARE(w.FrmVList->LsCbLBFontSz->currentText(), QStringLiteral("11"));
+    QCOMPARE(w.FrmVList->VLbListBox1->FontSize(), 11);
+    QCOMPARE(w.FrmVList->LsCbPFontSz->currentText(), QStringLiteral("6"));
+    QCOMPARE(w.FrmVSplit->LeftWidth(), 200);
+    QCOMPARE(w.FrmVSplit->width(), 605);
+    QCOMPARE(w.FrmVSplit->VsListbox3->FontSize(), 11);
+  }
+
+  void closingTheViewerKeepsItsValues() {
+    TFrmMain& w = Open();
+    w.Run().MainReport.Add("x");
+    dialogs.onModal = [&](QDialog&) {
+      w.FrmVList->setGeometry(50, 60, 700, 500);
+      w.FrmVList->LsCbLBFontSz->setCurrentText(QStringLiteral("9"));
+      w.FrmVList->LsButLegend->click();
+      QVERIFY(w.FrmChgFlag->isVisible());
+      QCOMPARE(w.FrmChgFlag->windowTitle(), QStringLiteral("Trelmoxia Change Flagging Legend"));
+    };
+    w.ShowResults();
+    QVERIFY(!w.FrmChgFlag->isVisible());
+    QCOMPARE(w.Kept.ListFontSize, std::string("9"));
+    QCOMPARE(w.Kept.VLWide1, std::string("700"));
+    QCOMPARE(w.Kept.VLHt1, std::string("500"));
+    QCOMPARE(w.Kept.VLLeft1, std::to_string(w.FrmVList->x()));
+  }
+
+  void wholeRunOnExamples() {
+    TFrmMain& w = Open();
+    QString examples = QStringLiteral(TRELMOX_SOURCE_DIR "/examples");
+    w.MnCbNewDirNm->setEditText(examples + "/new");
+    w.MnCbOldDirNm->setEditText(examples + "/old");
+    w.MnCbCompareType->setCurrentIndex(1);
+    QStringList single, left, right;
+    QList<QColor> singleColours;
+    auto rowsOf = [](ReportPanel* panel) {
+      QStringList rows;
+      for (int i = 0; i < panel->Model()->rowCount(); ++i) rows << panel->Model()->RowText(i);
+      return rows;
+    };
+    dialogs.onModal = [&](QDialog& viewer) {
+      if (&viewer == w.FrmVList) {
+        single = rowsOf(w.FrmVList->VLbListBox1);
+        for (int i = 0; i < single.size(); ++i)
+          singleColours << w.FrmVList->VLbListBox1->Model()->RowColour(i);
+      }
+      if (&viewer == w.FrmVSplit) {
+        left = rowsOf(w.FrmVSplit->VsListbox2);
+        right = rowsOf(w.FrmVSplit->VsListbox3);
+      }
+    };
+    w.MnBtnStart->click();
+    const ReportList& report = w.Run().MainReport;
+    QCOMPARE(single.size(), static_cast<qsizetype>(report.size()));
+    QVERIFY(single.size() > 10);
+    QCOMPARE(single.front(), "   1  " + DecodeReportBytes(report.Line(0)));
+    QVERIFY(single.front().startsWith(QStringLiteral("   1  New File = ") + examples +
+                                      QStringLiteral("/new/")));
+    QVERIFY(AnyRow(single, "^ +\\d+  I - #include <stdlib.h> "));
+    QVERIFY(AnyRow(single, "^ +\\d+  D - int main\\(void\\)"));
+    QCOMPARE(single.back().mid(6), QStringLiteral("INFORM: The processed files have differences."));
+    QCOMPARE(w.MnCurrStatus->text(),
+             QStringLiteral("INFORM: The processed files have differences."));
+    QVERIFY(AnyRow(single, "^ +\\d+      #include <stdio.h> "));
+    QVERIFY(AnyRow(single, "^ +\\d+  RN-         printf\\( \"Hello, world\\\\n\" \\);"));
+    QVERIFY(!singleColours.isEmpty());
+    for (int i = 0; i < single.size(); ++i) {
+      if (single[i].contains(QStringLiteral("I - #include <stdlib.h>")))
+        QCOMPARE(singleColours[i], QColor(0, 0, 255));
+      if (single[i].contains(QStringLiteral("D - int main(void)")))
+        QCOMPARE(singleColours[i], QColor(255, 0, 0));
+      if (single[i].contains(QStringLiteral("RN- ")))
+        QCOMPARE(singleColours[i], QColor(0, 128, 128));
+    }
+
+    w.PrCkSbsl->setChecked(true);
+    w.MnBtnStart->click();
+    QCOMPARE(dialogs.modals.size(), 2);
+    QCOMPARE(left.size(), static_cast<qsizetype>(w.Run().MainReport.size()));
+    QCOMPARE(right.size(), static_cast<qsizetype>(w.Run().OldSideReport.size()));
+    QCOMPARE(left.size(), right.size());
+    QVERIFY(AnyRow(left, "^ +\\d+  I - #include <stdlib.h>"));
+    QVERIFY(AnyRow(right, "^ +\\d+  D - int main\\(void\\)"));
+    QVERIFY(!AnyRow(right, "^ +\\d+  I - "));
+    QCOMPARE(left.back().mid(6), QStringLiteral("INFORM: The processed files have differences."));
+    QCOMPARE(right.back().mid(6), QStringLiteral("INFORM: The processed files have differences."));
+  }
+};
+
+}  // namespace trelmox
+
+QTEST_MAIN(trelmox::ViewerTest)
+#include "viewer_test.moc"
