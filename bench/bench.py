@@ -21,23 +21,27 @@ sys.path.insert(0, HERE)
 import gen_inputs  # noqa: E402
 
 
-def measure(argv, cwd=None):
-    """Runs argv with standard output thrown away; gives (wall seconds, peak RSS KiB, exit code)."""
-    devnull = os.open(os.devnull, os.O_WRONLY)
-    start = time.perf_counter()
-    pid = os.fork()
-    if pid == 0:
-        try:
-            if cwd:
-                os.chdir(cwd)
-            os.dup2(devnull, 1)
-            os.execvp(argv[0], argv)
-        finally:
-            os._exit(127)
-    _, status, usage = os.wait4(pid, 0)
-    wall = time.perf_counter() - start
-    os.close(devnull)
-    return wall, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+GNU_TIME = "/usr/bin/time"
+
+
+def measure(argv):
+    """Runs argv with standard output thrown away; gives (wall seconds, peak RSS KiB, exit code).
+
+    The peak comes from GNU time, which runs the command as its own child: a child forked from
+    this script would count the script's own memory as part of the command's peak.
+    """
+    with tempfile.NamedTemporaryFile("r", prefix="trelmox-time-") as report:
+        wrapped = [GNU_TIME, "-f", "%M %x", "-o", report.name, *argv] \
+            if os.access(GNU_TIME, os.X_OK) else argv
+        start = time.perf_counter()
+        code = subprocess.call(wrapped, stdout=subprocess.DEVNULL)
+        wall = time.perf_counter() - start
+        if wrapped is argv:
+            return wall, 0, code
+        fields = report.read().split()
+        # GNU time prints "Command exited with non-zero status N" first when N is not 0.
+        peak, code = int(fields[-2]), int(fields[-1])
+    return wall, peak, code
 
 
 def timed(argv, repeats, ok_codes=(0, 1)):

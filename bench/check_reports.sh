@@ -29,13 +29,17 @@ import sys
 sys.path.insert(0, "bench")
 import gen_inputs
 # Two windows and more: too large to store, so made from a fixed seed.
-gen_inputs.write_text_pair(f"{sys.argv[1]}/new/windows.txt", f"{sys.argv[1]}/old/windows.txt",
-                           18000, 0.3, 12)
+import os
+os.makedirs(f"{sys.argv[1]}/big/new")
+os.makedirs(f"{sys.argv[1]}/big/old")
+gen_inputs.write_text_pair(f"{sys.argv[1]}/big/new/windows.txt",
+                           f"{sys.argv[1]}/big/old/windows.txt", 18000, 0.3, 12)
 PY
 find "$work" -type f -exec touch -d '2024-03-05 06:07:08' {} +
 
 N=$work/new
 O=$work/old
+B=$work/big
 # name|arguments (one case a line; the report goes to <name>.txt)
 cases=$(cat <<CASES
 dir_chng|-t 2 $N $O
@@ -51,8 +55,8 @@ prog_dcpp_long|-l Long --dp Dcpp -o Xtab --xtab 4 $N/prog.c $O/prog.c
 prog_dcpp_xdpl|-l Chng --dp Dcpp -o Xdpl $N/prog.c $O/prog.c
 prog_sbsl|-l Long -o Sbsl,Lorl $N/prog.c $O/prog.c
 binary|-l Delta $N/data.bin $O/data.bin
-windows_delta|-l Delta $N/windows.txt $O/windows.txt
-windows_chng_fmvl|-l Chng -o Fmvl $N/windows.txt $O/windows.txt
+windows_delta|-l Delta $B/new/windows.txt $B/old/windows.txt
+windows_chng_fmvl|-l Chng -o Fmvl $B/new/windows.txt $B/old/windows.txt
 CASES
 )
 

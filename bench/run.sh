@@ -6,6 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 command -v npm >/dev/null || echo "npm is not installed: case 6 will be skipped" >&2
+# GNU time gives the peak memory of each run.
+if [ ! -x /usr/bin/time ]; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get install -y -qq time >/dev/null || echo "GNU time is missing: no peak memory" >&2
+fi
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DTRELMOX_BUILD_GUI=OFF >/dev/null
 cmake --build build-bench -j "${TRELMOX_JOBS:-8}" --target trelmox-cli

@@ -206,7 +206,7 @@ struct RunContext {
 
   CompareRun run{};
   PairControl pair{};
-  InputFile newInput{};  // value-initialized: the counters start at zero
+  InputFile newInput{};  // value-initialized: every switch and count starts at zero
   InputFile oldInput{};
   LineTable newTable;
   LineTable oldTable;

@@ -59,7 +59,7 @@ bool ProfileFile::Load(const std::string& path) {
   sections_.push_back({});
   std::string line;
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!line.empty() && line.back() == '\r') line.pop_back();  // CR LF and stray CRs alike
     if (std::optional<std::string_view> name = HeaderName(line)) {
       sections_.push_back({std::string(*name), {}});
       continue;

@@ -98,15 +98,19 @@ class FakeEnv final : public Env {
   int LastError() override { return lastError_; }
 
   int openCount = 0;
-  int openFiles = 0;  // files opened and not yet closed
   int readCount = 0;
   int seekCount = 0;
+  // Files opened and not yet closed. A handle may outlive the env (a run context declared after
+  // it), so the count lives apart from the env.
+  int OpenFiles() const { return *openFiles_; }
 
  private:
   class OpenFile final : public File {
    public:
-    OpenFile(FakeEnv* env, FakeFile* file) : env_(env), file_(file) { ++env_->openFiles; }
-    ~OpenFile() override { --env_->openFiles; }
+    OpenFile(FakeEnv* env, FakeFile* file) : env_(env), file_(file), openFiles_(env->openFiles_) {
+      ++*openFiles_;
+    }
+    ~OpenFile() override { --*openFiles_; }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 
@@ -154,12 +158,14 @@ class FakeEnv final : public Env {
    private:
     FakeEnv* env_;
     FakeFile* file_;
+    std::shared_ptr<int> openFiles_;
     std::int64_t pos_ = 0;
   };
 
   std::map<std::string, FakeFile> files_;
   std::set<std::string> directories_;
   std::int64_t readChunk_ = std::int64_t{1} << 40;
+  std::shared_ptr<int> openFiles_ = std::make_shared<int>(0);
   int lastError_ = 0;
 };
 

@@ -493,6 +493,8 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
   }
   run_->MainReport.Clear();
   run_->OldSideReport.Clear();
+  // The help window is a window of its own; left open it would keep the program running.
+  if (HelpViewer != nullptr) HelpViewer->close();
   event->accept();
 }
 

@@ -2,7 +2,7 @@
 #include "ui/report_panel.h"
 
 #include <QFontMetrics>
-#include <QLabel>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -14,30 +14,62 @@ namespace {
 
 // Rows are 14 pixels high at the list's first font size; larger fonts get the room they need.
 constexpr int kRowHeight = 14;
+// All rows share the first row's size, so each is made as wide as the widest row can be: the
+// row number, two blanks and a report line of at most 132 characters with room to spare.
+constexpr int kWidestRowCharacters = 150;
 
 class FixedRowDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(qMax(kRowHeight, QFontMetrics(option.font).height()));
+    QFontMetrics metrics(option.font);
+    size.setHeight(qMax(kRowHeight, metrics.height()));
+    size.setWidth(
+        qMax(size.width(), metrics.horizontalAdvance(QLatin1Char('X')) * kWidestRowCharacters));
     return size;
   }
 };
 
 }  // namespace
 
+ReportHeader::ReportHeader(const QColor& textColour, QWidget* parent) : QFrame(parent) {
+  setAutoFillBackground(true);
+  setFrameStyle(QFrame::Panel | QFrame::Raised);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+  colours.setColor(QPalette::WindowText, textColour);
+  setPalette(colours);
+}
+
+void ReportHeader::setText(const QString& text) {
+  text_ = text;
+  update();
+}
+
+void ReportHeader::SetOffset(int across) {
+  offset_ = across;
+  update();
+}
+
+QSize ReportHeader::sizeHint() const {
+  return {100, fontMetrics().height() + 2 * frameWidth() + 2};
+}
+
+void ReportHeader::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  QRect inside = contentsRect().adjusted(2, 0, 0, 0);
+  painter.setClipRect(inside);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(inside.translated(-offset_, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+}
+
 ReportPanel::ReportPanel(ReportSide side, const QColor& headerColour, QWidget* parent)
     : QWidget(parent) {
   model_ = new ReportRowModel(side, this);
-  header_ = new QLabel(this);
-  header_->setAutoFillBackground(true);
-  header_->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  header_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  QPalette palette = header_->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-  palette.setColor(QPalette::WindowText, headerColour);
-  header_->setPalette(palette);
+  header_ = new ReportHeader(headerColour, this);
 
   list_ = new QListView(this);
   list_->setModel(model_);
@@ -59,6 +91,9 @@ ReportPanel::ReportPanel(ReportSide side, const QColor& headerColour, QWidget* p
   layout->addWidget(list_, 1);
   SetFontSize(8);
   connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPanel::TopRowChanged);
+  // The header belongs to the list: it moves sideways with the rows.
+  connect(list_->horizontalScrollBar(), &QScrollBar::valueChanged, header_,
+          &ReportHeader::SetOffset);
 }
 
 void ReportPanel::SetFontSize(int pointSize) {

@@ -3,14 +3,34 @@
 #ifndef TRELMOX_UI_REPORT_PANEL_H_
 #define TRELMOX_UI_REPORT_PANEL_H_
 
+#include <QFrame>
 #include <QListView>
 #include <QWidget>
 
 #include "ui/report_model.h"
 
-class QLabel;
-
 namespace trelmox {
+
+// The header line of a list: one line of text on the button face that moves sideways with the
+// list's rows.
+class ReportHeader final : public QFrame {
+  Q_OBJECT
+
+ public:
+  ReportHeader(const QColor& textColour, QWidget* parent);
+  QString text() const { return text_; }
+  void setText(const QString& text);
+  void SetOffset(int across);
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  int offset_ = 0;
+};
 
 class ReportPanel final : public QWidget {
   Q_OBJECT
@@ -21,7 +41,7 @@ class ReportPanel final : public QWidget {
 
   ReportRowModel* Model() { return model_; }
   QListView* List() { return list_; }
-  QLabel* Header() { return header_; }
+  ReportHeader* Header() { return header_; }
 
   void SetFontSize(int pointSize);
   int FontSize() const;
@@ -38,7 +58,7 @@ class ReportPanel final : public QWidget {
  private:
   ReportRowModel* model_;
   QListView* list_;
-  QLabel* header_;
+  ReportHeader* header_;
 };
 
 }  // namespace trelmox

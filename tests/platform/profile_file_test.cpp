@@ -105,5 +105,18 @@ TEST_F(ProfileFileTest, SaveIntoAMissingDirectoryFails) {
   EXPECT_EQ(Read(), "[Trelmox]\nTop=1\n");
 }
 
+// Line ends of a hand-edited file (CR LF, a stray CR before it) must not change what a second
+// save writes: saving what was loaded is stable.
+TEST_F(ProfileFileTest, StrayCarriageReturnsDoNotChangeASecondSave) {
+  ProfileFile first = Loaded("[Trelmox]\r\nNewDir = \"/home/x\"\r\r\n[Other]\r\nKey=1\r\n");
+  ASSERT_TRUE(first.Save(path_));
+  const std::string once = Read();
+  ProfileFile second;
+  ASSERT_TRUE(second.Load(path_));
+  ASSERT_TRUE(second.Save(path_));
+  EXPECT_EQ(Read(), once);
+  EXPECT_EQ(second.Get("trelmox", "newdir"), "/home/x");
+}
+
 }  // namespace
 }  // namespace trelmox

@@ -106,7 +106,7 @@ TEST_F(DriverTest, BinaryPairsAreComparedWhole) {
     EXPECT_EQ(result.returnCode, 0);
     EXPECT_EQ(ctx.run.TotNewBinBytes, static_cast<std::int32_t>(c.newBytes.size()));
     EXPECT_EQ(ctx.run.TotOldBinBytes, static_cast<std::int32_t>(c.oldBytes.size()));
-    EXPECT_EQ(env.openFiles, 0);
+    EXPECT_EQ(env.OpenFiles(), 0);
   }
 }
 
@@ -235,7 +235,7 @@ TEST_F(DriverTest, TwoEmptyFilesAreATextPairWithOneEmptyWindow) {
                                       "Generating Report   NFile = e.txt   OFile = e.txt"}));
   EXPECT_EQ(host.busyStates.back(), 0);  // both pictures hidden once the pair is finished
   EXPECT_EQ(result.message, kMsgNothingCompared);
-  EXPECT_EQ(env.openFiles, 0);
+  EXPECT_EQ(env.OpenFiles(), 0);
 }
 
 TEST_F(DriverTest, WindowLoopStatusesAndFmvlOfALongPair) {
@@ -302,7 +302,7 @@ TEST_F(DriverTest, OpenFailureAsksWhetherToStop) {
     EXPECT_EQ(result.message, c.message);  // No: what the pairs before it give
     EXPECT_EQ(result.returnCode, 0);
     EXPECT_EQ(env.openCount, c.newMissing ? 3 : 4);  // the third pair is never set up
-    EXPECT_EQ(env.openFiles, 0);
+    EXPECT_EQ(env.OpenFiles(), 0);
   }
 }
 
@@ -330,7 +330,7 @@ TEST_F(DriverTest, HaltDuringTheFirstWindowEndsTheRunUnfinished) {
   EXPECT_FALSE(ShowedStatus("Generating Report"));
   EXPECT_FALSE(ShowedStatus("Reading Data File(1)"));
   EXPECT_EQ(ctx.run.ChangedPairs + ctx.run.TotNewLines + ctx.run.MaxReturnCode, 0);
-  EXPECT_EQ(env.openFiles, 0);
+  EXPECT_EQ(env.OpenFiles(), 0);
 }
 
 TEST_F(DriverTest, FileNamesAreJoinedWithOneSeparatorAndNeverCut) {
@@ -371,7 +371,7 @@ TEST_F(DriverTest, UnexpectedFaultsEndTheRunWithCode8) {
   ctx.inputs.OldPairNames.clear();  // pair lists of unequal length
   result = Run();
   EXPECT_EQ(result.returnCode, 8);
-  EXPECT_EQ(env.openFiles, 0);
+  EXPECT_EQ(env.OpenFiles(), 0);
 }
 
 TEST_F(DriverTest, InvalidColumnsStopTheRunAtItsFirstPair) {

@@ -83,6 +83,9 @@ class MainWindowTest : public QObject, public UiFixture {
     window.OvBtnHelp->click();
     QVERIFY(window.HelpViewer != nullptr && window.HelpViewer->isVisible());
     QVERIFY(window.HelpViewer->toPlainText().contains(QStringLiteral("Contents")));
+    window.ShowPage(0);
+    QVERIFY(window.close());
+    QVERIFY(!window.HelpViewer->isVisible());
   }
 
   void captionsAndStartState() {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,6 +14,7 @@
 #include "ui/frm_main.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
+#include "ui/report_panel.h"
 
 namespace trelmox {
 
@@ -52,6 +54,10 @@ class ScreenshotTest : public QObject {
                        ? "viewer_side_by_side"
                        : "viewer_single");
       if (&viewer == window.FrmVList) {
+        QScrollBar* across = window.FrmVList->VLbListBox1->List()->horizontalScrollBar();
+        across->setValue(across->maximum());
+        Save(viewer, "viewer_single_scrolled_right");
+        across->setValue(0);
         window.FrmVList->LsButLegend->click();
         Save(*window.FrmChgFlag, "legend");
       }

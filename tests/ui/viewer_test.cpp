@@ -408,12 +408,16 @@ class ViewerTest : public QObject, public UiFixture {
     QCOMPARE(single.back().mid(6), QStringLiteral("INFORM: The processed files have differences."));
     QCOMPARE(w.MnCurrStatus->text(),
              QStringLiteral("INFORM: The processed files have differences."));
+    QVERIFY(AnyRow(single, "^ +\\d+      #include <stdio.h> "));
+    QVERIFY(AnyRow(single, "^ +\\d+  RN-         printf\\( \"Hello, world\\\\n\" \\);"));
     QVERIFY(!singleColours.isEmpty());
     for (int i = 0; i < single.size(); ++i) {
       if (single[i].contains(QStringLiteral("I - #include <stdlib.h>")))
         QCOMPARE(singleColours[i], QColor(0, 0, 255));
       if (single[i].contains(QStringLiteral("D - int main(void)")))
         QCOMPARE(singleColours[i], QColor(255, 0, 0));
+      if (single[i].contains(QStringLiteral("RN- ")))
+        QCOMPARE(singleColours[i], QColor(0, 128, 128));
     }
 
     w.PrCkSbsl->setChecked(true);
