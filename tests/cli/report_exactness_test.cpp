@@ -748,26 +748,67 @@ TEST_F(ReportExactnessTest, TxfoBinaryPairBeforeTheLastIsOnlyCountedAsOmitted) {
 }
 
 // Xtab: the listing pass reads TABs as they stand, so a line with a TAB and its partner with a
-// blank in its place differ there and are listed as reformatted.
+// blank in its place differ there and are listed as reformatted. (A width of 1 makes the TAB one
+// blank wherever it stands.)
 TEST_F(ReportExactnessTest, XtabTabAgainstBlankIsReformatted) {
   GTEST_SKIP() << "the listing judges a TAB equal to a blank (report/listing.cpp CompareChar)";
   Write("xt/n2.txt", "a\tb\nX\n");
   Write("xt/o2.txt", "a b\n");
-  ExpectReport({"-l", "Long", "-o", "Xtab", "xt/n2.txt", "xt/o2.txt"},
-               {Stamped("New File = xt/n2.txt"), Stamped("Old File = xt/o2.txt"),
-                kRuler + " N-REF#  CHG-TYPE   O-REF# LEN ",
-                Row("RN- a   b", " 00001 REFORM(NEW)  00001   1    "),
-                Row("I - X", " 00002 INSERT(NEW)          1    "), " ",
-                Stamped("New File(2) = xt/n2.txt"), Stamped("Old File(2) = xt/o2.txt"), " ",
-                "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
-                "      0 Number Of Line Matches          2 Total Changes (Paired+NonPaired Chg) ",
-                "      1 Reformatted Lines               1 Paired Changes (Refm+Paired Ins/Del)",
-                "      1 New File Line Insertions        1 Non-Paired Inserts (Ins Paired-Chg)",
-                "      0 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
-                "      2 New File Lines Processed ", "      1 Old File Lines Processed ",
-                "LISTING-TYPE = Long  OPTIONS = Xtab  LONGEST-LINE = (3/3)",
-                "INFORM: The processed files have differences."},
-               1);
+  ExpectReport(
+      {"-l", "Long", "-o", "Xtab", "--xtab", "1", "xt/n2.txt", "xt/o2.txt"},
+      {
+          Stamped("New File = xt/n2.txt"),
+          Stamped("Old File = xt/o2.txt"),
+          kRuler + " N-REF#  CHG-TYPE   O-REF# LEN ",
+          Row("RN- a b", " 00001 REFORM(NEW)  00001   1    "),
+          Row("I - X", " 00002 INSERT(NEW)          1    "),
+          " ",
+          Stamped("New File(2) = xt/n2.txt"),
+          Stamped("Old File(2) = xt/o2.txt"),
+          " ",
+          "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
+          "      0 Number Of Line Matches          2 Total Changes (Paired+NonPaired Chg) ",
+          "      1 Reformatted Lines               1 Paired Changes (Refm+Paired Ins/Del)",
+          "      1 New File Line Insertions        1 Non-Paired Inserts (Ins Paired-Chg)",
+          "      0 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+          "      2 New File Lines Processed ",
+          "      1 Old File Lines Processed ",
+          "LISTING-TYPE = Long  OPTIONS = Xtab  LONGEST-LINE = (3/3)",
+          "INFORM: The processed files have differences.",
+      },
+      1);
+}
+
+// Xtab 4: a TAB at column c of the listing line (columns counted from 1, flag included) stands
+// for 4 - (c mod 4) blanks; the reference columns keep their places.
+TEST_F(ReportExactnessTest, XtabExpandsToTheNextStopCountedFromColumnOne) {
+  GTEST_SKIP() << "report/report_output.cpp counts the TAB's column from 0, one blank more";
+  Write("xt/n.txt", "top\na\tb\n\tlead\n");
+  Write("xt/o.txt", "top\n");
+  ExpectReport(
+      {"-o", "Xtab", "--xtab", "4", "xt/n.txt", "xt/o.txt"},
+      {
+          Stamped("New File = xt/n.txt"),
+          Stamped("Old File = xt/o.txt"),
+          kRuler + " N-REF#  CHG-TYPE   O-REF# LEN ",
+          Row("    top", " 00001              00001   1    "),
+          Row("I - a  b", " 00002 INSERT(NEW)          2    "),
+          Row("I -    lead", " 00003 INSERT"),
+          " ",
+          Stamped("New File(2) = xt/n.txt"),
+          Stamped("Old File(2) = xt/o.txt"),
+          " ",
+          "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
+          "      1 Number Of Line Matches          2 Total Changes (Paired+NonPaired Chg) ",
+          "      0 Reformatted Lines               0 Paired Changes (Refm+Paired Ins/Del)",
+          "      2 New File Line Insertions        2 Non-Paired Inserts (Ins Paired-Chg)",
+          "      0 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+          "      3 New File Lines Processed ",
+          "      1 Old File Lines Processed ",
+          "LISTING-TYPE = Chng  OPTIONS = Xtab  LONGEST-LINE = (5/3)",
+          "INFORM: The processed files have differences.",
+      },
+      1);
 }
 
 }  // namespace
