@@ -65,14 +65,19 @@ void ReadEntry(RunContext& ctx, InputFile& input, LineTable& table, int k) {
   if (input.Eof) return;  // the file gave out early: the entry keeps its compare-pass text
   LineEntry& entry = table[k];
   const int len = input.LineLen;
-  if (entry.Text == nullptr || len > entry.Len) entry.Text = table.AllocText(len + 4);
+  if (entry.Text == nullptr || len > entry.Len) {
+    entry.Text = table.AllocText(len + 4);
+    std::memset(entry.Text + len, 0, 4);
+  }
   std::memcpy(entry.Text, input.LineBuf.get(), len);
   entry.Len = static_cast<std::int16_t>(len);
 }
 
 char* CopyText(LineTable& table, const LineEntry& entry) {
-  char* copy = table.AllocText(entry.Len + 4);
-  if (entry.Text != nullptr && entry.Len > 0) std::memcpy(copy, entry.Text, entry.Len);
+  const int len = std::max<int>(entry.Len, 0);
+  char* copy = table.AllocText(len + 4);
+  if (entry.Text != nullptr && len > 0) std::memcpy(copy, entry.Text, len);
+  std::memset(copy + len, 0, 4);
   return copy;
 }
 
