@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/dp_filter.h"
 #include "run/host.h"
 
@@ -57,6 +61,35 @@ void StoreEntry(RunContext& ctx, InputFile& input, LineTable& table, int k) {
   } else if (ctx.run.Ccol) {
     ExtractColumns(ctx, input, table, k);
   }
+}
+
+// Bytes that ReadLine copies as they are: all but CR, LF, the end-of-text mark and (unless TABs
+// are kept) TAB, which all lie below 27.
+bool PlainByte(unsigned char c, bool keepTabs) {
+  return c > kEndOfText || (c != kCr && c != kLf && c != kEndOfText && (keepTabs || c != kTab));
+}
+
+// How many of the first n bytes at p are plain, counted sixteen at a time where the machine can.
+int PlainSpan(const unsigned char* p, int n, bool keepTabs) {
+  int q = 0;
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(kEndOfText));
+  while (q + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + q));
+    // A byte is at most 26 exactly when the unsigned maximum with 26 is 26.
+    const int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, limit), limit));
+    if (low == 0) {
+      q += 16;
+      continue;
+    }
+    const int at = q + __builtin_ctz(static_cast<unsigned>(low));
+    // A control byte below 27 that is plain all the same: go on after it.
+    if (!PlainByte(p[at], keepTabs)) return at;
+    q = at + 1;
+  }
+#endif
+  while (q < n && PlainByte(p[q], keepTabs)) ++q;
+  return q;
 }
 
 void RewindInput(RunContext& ctx, InputFile& input) {
@@ -112,6 +145,21 @@ void ReadLine(RunContext& ctx, InputFile& input) {
     if (input.BufCount == 0 && !Refill(input)) {
       if (n == 0) input.Eof = 1;
       break;
+    }
+    // Ordinary bytes go over in one copy; only the few that end a line or change it are looked
+    // at one by one below.
+    const int span =
+        PlainSpan(buf + input.BufPos, std::min(input.BufCount, kLineLimit - n), keepTabs);
+    if (span > 0) {
+      std::memcpy(line + n, buf + input.BufPos, static_cast<std::size_t>(span));
+      n += span;
+      input.BufPos += span;
+      input.BufCount -= span;
+      if (n == kLineLimit) {
+        input.LineSplit = 1;
+        break;
+      }
+      if (input.BufCount == 0) continue;
     }
     unsigned char c = buf[input.BufPos];
     if (c == kCr) {
