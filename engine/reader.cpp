@@ -306,9 +306,15 @@ namespace {
 
 std::uint16_t LineKey(const char* text, int cmpLen) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-  std::uint32_t sum = 0;
-  for (int p = 0; p < cmpLen; p += 2)  // (cmpLen + 1) / 2 words
-    sum += static_cast<std::uint32_t>(bytes[p]) | (static_cast<std::uint32_t>(bytes[p + 1]) << 8);
+  std::uint32_t low = 0;
+  std::uint32_t high = 0;
+  const int words = (cmpLen + 1) / 2;
+  // The low and high bytes of the little-endian words summed apart, which vectorises.
+  for (int w = 0; w < words; ++w) {
+    low += bytes[2 * w];
+    high += bytes[2 * w + 1];
+  }
+  const std::uint32_t sum = low + (high << 8);
   std::uint16_t key = static_cast<std::uint16_t>(sum & 0xFFFF);
   return key == 0 ? 65535 : key;
 }
@@ -336,9 +342,16 @@ void PrepareWindow(RunContext& ctx) {
 }
 
 int SqueezeBlanks(char* text, int n) {
-  int k = 0;
-  for (int p = 0; p < n; ++p)
-    if (text[p] != ' ') text[k++] = text[p];
+  // Lines without blanks are the common case; the copy only starts at the first blank.
+  const void* blank = n > 0 ? std::memchr(text, ' ', static_cast<std::size_t>(n)) : nullptr;
+  int k =
+      blank == nullptr ? std::max(n, 0) : static_cast<int>(static_cast<const char*>(blank) - text);
+  for (int p = k; p < n; ++p) {
+    // Written every time, kept only when not a blank: no branch to mispredict.
+    const char c = text[p];
+    text[k] = c;
+    k += c != ' ';
+  }
   if (k == 0) {
     text[0] = 0;
     text[1] = 0;

@@ -142,6 +142,8 @@ bool PairIsEqual(const RunContext& ctx, int i, int p) {
   std::string_view a = CompareSpan(ctx, ctx.newInput, ctx.newTable[i], newColumns);
   std::string_view b = CompareSpan(ctx, ctx.oldInput, ctx.oldTable[p], oldColumns);
   const std::size_t n = std::min(a.size(), b.size());
+  // Most pairs are the same bytes; only the others need the character by character form.
+  if (n == 0 || std::memcmp(a.data(), b.data(), n) == 0) return true;
   const bool icas = ctx.run.Icas;
   for (std::size_t c = 0; c < n; ++c)
     if (CompareChar(a[c], icas) != CompareChar(b[c], icas)) return false;
