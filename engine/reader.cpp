@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 #include "engine/dp_filter.h"
 #include "run/host.h"
@@ -341,12 +344,71 @@ void PrepareWindow(RunContext& ctx) {
   PrepareTable(ctx, ctx.oldInput, ctx.oldTable);
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// For each set of non-blank positions among 8 bytes, the byte shuffle that packs them to the front.
+struct PackTable {
+  alignas(16) unsigned char index[256][8];
+  unsigned char count[256];
+  constexpr PackTable() : index(), count() {
+    for (int m = 0; m < 256; ++m) {
+      int c = 0;
+      for (int b = 0; b < 8; ++b)
+        if (m & (1 << b)) index[m][c++] = static_cast<unsigned char>(b);
+      for (int f = c; f < 8; ++f) index[m][f] = 0x80;
+      count[m] = static_cast<unsigned char>(c);
+    }
+  }
+};
+constexpr PackTable kPack;
+
+bool HaveShuffle() {
+  static const bool have = __builtin_cpu_supports("ssse3");
+  return have;
+}
+
+// Packs the non-blanks of text[p..n) to text[k..) sixteen bytes at a time while sixteen remain;
+// gives the new k in the high and the next p in the low 16 bits. Every store lands at or below
+// the bytes just loaded, so the packing can work in place.
+__attribute__((target("ssse3"))) int SqueezeSixteens(char* text, int k, int n) {
+  int p = k;
+  const __m128i blank = _mm_set1_epi8(' ');
+  while (p + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+    const unsigned keep = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+    const unsigned lo = keep & 0xFF;
+    const unsigned hi = (keep >> 8) & 0xFF;
+    const __m128i lowPacked =
+        _mm_shuffle_epi8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[lo])));
+    const __m128i highPacked = _mm_shuffle_epi8(
+        _mm_srli_si128(v, 8), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[hi])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(text + k), lowPacked);
+    k += kPack.count[lo];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(text + k), highPacked);
+    k += kPack.count[hi];
+    p += 16;
+  }
+  return (k << 16) | p;
+}
+
+}  // namespace
+#endif
+
 int SqueezeBlanks(char* text, int n) {
   // Lines without blanks are the common case; the copy only starts at the first blank.
   const void* blank = n > 0 ? std::memchr(text, ' ', static_cast<std::size_t>(n)) : nullptr;
   int k =
       blank == nullptr ? std::max(n, 0) : static_cast<int>(static_cast<const char*>(blank) - text);
-  for (int p = k; p < n; ++p) {
+  int p = k;
+#if defined(__x86_64__)
+  if (HaveShuffle()) {
+    const int done = SqueezeSixteens(text, k, n);
+    k = done >> 16;
+    p = done & 0xFFFF;
+  }
+#endif
+  for (; p < n; ++p) {
     // Written every time, kept only when not a blank: no branch to mispredict.
     const char c = text[p];
     text[k] = c;
