@@ -102,6 +102,24 @@ void RewindInput(RunContext& ctx, InputFile& input) {
   input.BufPos = 0;
   ReaderState& state = input.reader;
   state.readFailed = false;
+  state.replaying = false;
+  // The listing pass reads the window again: the kept lines are the ones a re-read gives (unless
+  // it keeps the TABs the compare pass turned into blanks), and the file stays where it is until
+  // a line beyond them is wanted.
+  if (!state.keeping && state.keptStart == input.WinStart && ctx.pair.ListingPass &&
+      !ctx.run.Xtab) {
+    state.replaying = true;
+    state.replayNext = 0;
+    state.linesSinceRewind = 0;
+    return;
+  }
+  if (state.keeping) {
+    state.keptStart = input.WinStart;
+    state.keptBytes.clear();
+    state.keptEnds.clear();
+  } else {
+    state.keptStart = -1;
+  }
   std::int64_t skip = static_cast<std::int64_t>(input.WinStart) - state.baseLine;
   bool known = skip >= 0 && skip < static_cast<std::int64_t>(state.lineStarts.size());
   std::int64_t offset = known ? state.lineStarts[static_cast<std::size_t>(skip)] : 0;
@@ -130,6 +148,33 @@ void RewindInput(RunContext& ctx, InputFile& input) {
   state.linesSinceRewind = 0;
 }
 
+// Gives the next kept line as ReadLine would have read it; false when the kept lines are used
+// up, after positioning the file behind them, so that reading goes on from the file. The flags a
+// re-read would set (longest line, split line, end mark seen) were set by the first read.
+bool ReplayLine(RunContext& ctx, InputFile& input) {
+  ReaderState& state = input.reader;
+  const auto kept = static_cast<std::int32_t>(state.keptEnds.size());
+  if (state.replayNext < kept) {
+    const std::int32_t from =
+        state.replayNext == 0 ? 0 : state.keptEnds[static_cast<std::size_t>(state.replayNext - 1)];
+    const std::int32_t to = state.keptEnds[static_cast<std::size_t>(state.replayNext)];
+    ++state.replayNext;
+    input.LineLen = to - from;
+    std::memcpy(input.LineBuf.get(), state.keptBytes.data() + from,
+                static_cast<std::size_t>(to - from));
+    ++state.linesSinceRewind;
+    return true;
+  }
+  // Beyond the window: position the file as a re-read would stand now and read on from there.
+  state.replaying = false;
+  state.keptStart = -1;
+  RewindInput(ctx, input);
+  state.recording = false;
+  for (std::int32_t n = 0; n < kept && !input.Eof; ++n) ReadLine(ctx, input);
+  state.recording = true;
+  return false;
+}
+
 }  // namespace
 
 void ReadLine(RunContext& ctx, InputFile& input) {
@@ -144,6 +189,7 @@ void ReadLine(RunContext& ctx, InputFile& input) {
     input.LineLen = 0;
     return;
   }
+  if (input.reader.replaying && ReplayLine(ctx, input)) return;
   for (;;) {
     if (input.BufCount == 0 && !Refill(input)) {
       if (n == 0) input.Eof = 1;
@@ -201,6 +247,10 @@ void ReadLine(RunContext& ctx, InputFile& input) {
   input.LongestLine = std::max(input.LongestLine, n);
   if (input.Eof) return;
   ReaderState& state = input.reader;
+  if (state.keeping && state.recording) {
+    state.keptBytes.insert(state.keptBytes.end(), line, line + n);
+    state.keptEnds.push_back(static_cast<std::int32_t>(state.keptBytes.size()));
+  }
   ++state.linesSinceRewind;
   // A window needs the starts of at most its 7999 lines and of the line after them; a reader
   // that goes on through the whole file (the equal-stamp listing) records no more than that.
@@ -219,6 +269,7 @@ void ReadWindow(RunContext& ctx) {
   InputFile& oldIn = ctx.oldInput;
   ctx.newTable.Clear();
   ctx.oldTable.Clear();
+  newIn.reader.keeping = oldIn.reader.keeping = true;
   RewindInputs(ctx);
   int j = 0;
   int i = 0;
@@ -254,6 +305,7 @@ void ReadWindow(RunContext& ctx) {
     if (ctx.host.HaltRequested()) break;
     if (newIn.Eof && oldIn.Eof) break;
   }
+  newIn.reader.keeping = oldIn.reader.keeping = false;
   newIn.WinCount = newIn.WinLast = j;
   oldIn.WinCount = oldIn.WinLast = i;
   ctx.pair.NewCount = j;

@@ -14,7 +14,9 @@ namespace {
 
 class PosixFile final : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  // st is the file's state as the open found it; size and stamp are asked for right after the
+  // open, so they are served from it instead of asking the system again.
+  PosixFile(int fd, const struct stat& st) : fd_(fd), openStat_(st) {}
   ~PosixFile() override { ::close(fd_); }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -22,23 +24,27 @@ class PosixFile final : public File {
   std::int64_t Read(char* buffer, std::int64_t n) override {
     for (;;) {
       ssize_t got = ::read(fd_, buffer, static_cast<size_t>(n));
-      if (got >= 0) return got;
-      if (errno != EINTR) return -1;
+      if (got >= 0) {
+        if (position_ >= 0) position_ += got;
+        return got;
+      }
+      if (errno != EINTR) {
+        position_ = -1;
+        return -1;
+      }
     }
   }
   bool Seek(std::int64_t offset) override {
-    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    // Rewinding to where the file already stands (a window that starts where the last read
+    // stopped, a pair read from its start) needs no call.
+    if (offset == position_) return true;
+    const bool ok =
+        ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    position_ = ok ? offset : -1;
+    return ok;
   }
-  std::int64_t Size() override {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) return -1;
-    return st.st_size;
-  }
-  std::int32_t DosStamp() override {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) return -1;
-    return DosStampOfLocalTime(st.st_mtime);
-  }
+  std::int64_t Size() override { return openStat_.st_size; }
+  std::int32_t DosStamp() override { return DosStampOfLocalTime(openStat_.st_mtime); }
   std::int64_t ModifiedTime() override {
     struct stat st;
     if (::fstat(fd_, &st) != 0) return -1;
@@ -47,6 +53,8 @@ class PosixFile final : public File {
 
  private:
   int fd_;
+  struct stat openStat_;
+  std::int64_t position_ = 0;  // the file offset, -1 when unknown
 };
 
 class PosixEnv final : public Env {
@@ -70,9 +78,9 @@ class PosixEnv final : public Env {
       ::close(fd);
       return nullptr;
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::make_unique<PosixFile>(fd);
+    // O_NONBLOCK stays set: it changes nothing for a regular file, and clearing it would cost
+    // two calls on every open.
+    return std::make_unique<PosixFile>(fd, st);
   }
   bool FileExists(const std::string& path) override {
     struct stat st;
