@@ -14,9 +14,7 @@ namespace {
 
 class PosixFile final : public File {
  public:
-  // st is the file's state as the open found it; size and stamp are asked for right after the
-  // open, so they are served from it instead of asking the system again.
-  PosixFile(int fd, const struct stat& st) : fd_(fd), openStat_(st) {}
+  explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override { ::close(fd_); }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -43,8 +41,16 @@ class PosixFile final : public File {
     position_ = ok ? offset : -1;
     return ok;
   }
-  std::int64_t Size() override { return openStat_.st_size; }
-  std::int32_t DosStamp() override { return DosStampOfLocalTime(openStat_.st_mtime); }
+  std::int64_t Size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+  }
+  std::int32_t DosStamp() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return -1;
+    return DosStampOfLocalTime(st.st_mtime);
+  }
   std::int64_t ModifiedTime() override {
     struct stat st;
     if (::fstat(fd_, &st) != 0) return -1;
@@ -53,7 +59,6 @@ class PosixFile final : public File {
 
  private:
   int fd_;
-  struct stat openStat_;
   std::int64_t position_ = 0;  // the file offset, -1 when unknown
 };
 
@@ -80,7 +85,7 @@ class PosixEnv final : public Env {
     }
     // O_NONBLOCK stays set: it changes nothing for a regular file, and clearing it would cost
     // two calls on every open.
-    return std::make_unique<PosixFile>(fd, st);
+    return std::make_unique<PosixFile>(fd);
   }
   bool FileExists(const std::string& path) override {
     struct stat st;
