@@ -34,12 +34,22 @@ os.makedirs(f"{sys.argv[1]}/big/new")
 os.makedirs(f"{sys.argv[1]}/big/old")
 gen_inputs.write_text_pair(f"{sys.argv[1]}/big/new/windows.txt",
                            f"{sys.argv[1]}/big/old/windows.txt", 18000, 0.3, 12)
+# Scattered edits over several windows, identical multi-window files, many small pairs and a
+# binary pair larger than one read, for the paths that carry most of the time.
+gen_inputs.write_text_pair(f"{sys.argv[1]}/big/new/scattered.txt",
+                           f"{sys.argv[1]}/big/old/scattered.txt", 12000, 1.0, 7)
+gen_inputs.write_same_pair(f"{sys.argv[1]}/big/new/same.txt",
+                           f"{sys.argv[1]}/big/old/same.txt", 9000, 3)
+gen_inputs.write_dirs(f"{sys.argv[1]}/many/new", f"{sys.argv[1]}/many/old", 60, 20.0, 5)
+gen_inputs.write_binary_pair(f"{sys.argv[1]}/big/new/big.bin",
+                             f"{sys.argv[1]}/big/old/big.bin", 3 << 20, 9)
 PY
 find "$work" -type f -exec touch -d '2024-03-05 06:07:08' {} +
 
 N=$work/new
 O=$work/old
 B=$work/big
+W=$work/many
 # name|arguments (one case a line; the report goes to <name>.txt)
 cases=$(cat <<CASES
 dir_chng|-t 2 $N $O
@@ -57,6 +67,19 @@ prog_sbsl|-l Long -o Sbsl,Lorl $N/prog.c $O/prog.c
 binary|-l Delta $N/data.bin $O/data.bin
 windows_delta|-l Delta $B/new/windows.txt $B/old/windows.txt
 windows_chng_fmvl|-l Chng -o Fmvl $B/new/windows.txt $B/old/windows.txt
+scattered_chng|-l Chng $B/new/scattered.txt $B/old/scattered.txt
+scattered_delta|-l Delta $B/new/scattered.txt $B/old/scattered.txt
+scattered_long|-l Long $B/new/scattered.txt $B/old/scattered.txt
+scattered_chng_fmvl_icas|-l Chng -o Fmvl,Icas $B/new/scattered.txt $B/old/scattered.txt
+scattered_delta_dcpp_rovr|-l Delta --dp Dcpp -o Rovr,Lorl $B/new/scattered.txt $B/old/scattered.txt
+scattered_long_sbsl|-l Long -o Sbsl,Fscl $B/new/scattered.txt $B/old/scattered.txt
+scattered_drem_xdpl|-l Chng --dp Drem -o Xdpl,Noss $B/new/scattered.txt $B/old/scattered.txt
+same_delta|-l Delta $B/new/same.txt $B/old/same.txt
+same_long|-l Long $B/new/same.txt $B/old/same.txt
+big_binary|-l Delta $B/new/big.bin $B/old/big.bin
+many_ovsum|-t 2 -l Ovsum $W/new $W/old
+many_delta|-t 2 -l Delta $W/new $W/old
+many_chng_inpn|-t 2 -l Chng -o Inpn,Chgo $W/new $W/old
 CASES
 )
 

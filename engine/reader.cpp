@@ -8,6 +8,13 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 #include "engine/dp_filter.h"
 #include "run/host.h"
 
@@ -59,6 +66,35 @@ void StoreEntry(RunContext& ctx, InputFile& input, LineTable& table, int k) {
   }
 }
 
+// Bytes that ReadLine copies as they are: all but CR, LF, the end-of-text mark and (unless TABs
+// are kept) TAB, which all lie below 27.
+bool PlainByte(unsigned char c, bool keepTabs) {
+  return c > kEndOfText || (c != kCr && c != kLf && c != kEndOfText && (keepTabs || c != kTab));
+}
+
+// How many of the first n bytes at p are plain, counted sixteen at a time where the machine can.
+int PlainSpan(const unsigned char* p, int n, bool keepTabs) {
+  int q = 0;
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(kEndOfText));
+  while (q + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + q));
+    // A byte is at most 26 exactly when the unsigned maximum with 26 is 26.
+    const int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, limit), limit));
+    if (low == 0) {
+      q += 16;
+      continue;
+    }
+    const int at = q + __builtin_ctz(static_cast<unsigned>(low));
+    // A control byte below 27 that is plain all the same: go on after it.
+    if (!PlainByte(p[at], keepTabs)) return at;
+    q = at + 1;
+  }
+#endif
+  while (q < n && PlainByte(p[q], keepTabs)) ++q;
+  return q;
+}
+
 void RewindInput(RunContext& ctx, InputFile& input) {
   if (input.OpenError) return;
   input.Eof = 0;
@@ -66,6 +102,24 @@ void RewindInput(RunContext& ctx, InputFile& input) {
   input.BufPos = 0;
   ReaderState& state = input.reader;
   state.readFailed = false;
+  state.replaying = false;
+  // The listing pass reads the window again: the kept lines are the ones a re-read gives (unless
+  // it keeps the TABs the compare pass turned into blanks), and the file stays where it is until
+  // a line beyond them is wanted.
+  if (!state.keeping && state.keptStart == input.WinStart && ctx.pair.ListingPass &&
+      !ctx.run.Xtab) {
+    state.replaying = true;
+    state.replayNext = 0;
+    state.linesSinceRewind = 0;
+    return;
+  }
+  if (state.keeping) {
+    state.keptStart = input.WinStart;
+    state.keptBytes.clear();
+    state.keptEnds.clear();
+  } else {
+    state.keptStart = -1;
+  }
   std::int64_t skip = static_cast<std::int64_t>(input.WinStart) - state.baseLine;
   bool known = skip >= 0 && skip < static_cast<std::int64_t>(state.lineStarts.size());
   std::int64_t offset = known ? state.lineStarts[static_cast<std::size_t>(skip)] : 0;
@@ -94,6 +148,33 @@ void RewindInput(RunContext& ctx, InputFile& input) {
   state.linesSinceRewind = 0;
 }
 
+// Gives the next kept line as ReadLine would have read it; false when the kept lines are used
+// up, after positioning the file behind them, so that reading goes on from the file. The flags a
+// re-read would set (longest line, split line, end mark seen) were set by the first read.
+bool ReplayLine(RunContext& ctx, InputFile& input) {
+  ReaderState& state = input.reader;
+  const auto kept = static_cast<std::int32_t>(state.keptEnds.size());
+  if (state.replayNext < kept) {
+    const std::int32_t from =
+        state.replayNext == 0 ? 0 : state.keptEnds[static_cast<std::size_t>(state.replayNext - 1)];
+    const std::int32_t to = state.keptEnds[static_cast<std::size_t>(state.replayNext)];
+    ++state.replayNext;
+    input.LineLen = to - from;
+    std::memcpy(input.LineBuf.get(), state.keptBytes.data() + from,
+                static_cast<std::size_t>(to - from));
+    ++state.linesSinceRewind;
+    return true;
+  }
+  // Beyond the window: position the file as a re-read would stand now and read on from there.
+  state.replaying = false;
+  state.keptStart = -1;
+  RewindInput(ctx, input);
+  state.recording = false;
+  for (std::int32_t n = 0; n < kept && !input.Eof; ++n) ReadLine(ctx, input);
+  state.recording = true;
+  return false;
+}
+
 }  // namespace
 
 void ReadLine(RunContext& ctx, InputFile& input) {
@@ -108,10 +189,26 @@ void ReadLine(RunContext& ctx, InputFile& input) {
     input.LineLen = 0;
     return;
   }
+  if (input.reader.replaying && ReplayLine(ctx, input)) return;
   for (;;) {
     if (input.BufCount == 0 && !Refill(input)) {
       if (n == 0) input.Eof = 1;
       break;
+    }
+    // Ordinary bytes go over in one copy; only the few that end a line or change it are looked
+    // at one by one below.
+    const int span =
+        PlainSpan(buf + input.BufPos, std::min(input.BufCount, kLineLimit - n), keepTabs);
+    if (span > 0) {
+      std::memcpy(line + n, buf + input.BufPos, static_cast<std::size_t>(span));
+      n += span;
+      input.BufPos += span;
+      input.BufCount -= span;
+      if (n == kLineLimit) {
+        input.LineSplit = 1;
+        break;
+      }
+      if (input.BufCount == 0) continue;
     }
     unsigned char c = buf[input.BufPos];
     if (c == kCr) {
@@ -150,6 +247,10 @@ void ReadLine(RunContext& ctx, InputFile& input) {
   input.LongestLine = std::max(input.LongestLine, n);
   if (input.Eof) return;
   ReaderState& state = input.reader;
+  if (state.keeping && state.recording) {
+    state.keptBytes.insert(state.keptBytes.end(), line, line + n);
+    state.keptEnds.push_back(static_cast<std::int32_t>(state.keptBytes.size()));
+  }
   ++state.linesSinceRewind;
   // A window needs the starts of at most its 7999 lines and of the line after them; a reader
   // that goes on through the whole file (the equal-stamp listing) records no more than that.
@@ -168,6 +269,7 @@ void ReadWindow(RunContext& ctx) {
   InputFile& oldIn = ctx.oldInput;
   ctx.newTable.Clear();
   ctx.oldTable.Clear();
+  newIn.reader.keeping = oldIn.reader.keeping = true;
   RewindInputs(ctx);
   int j = 0;
   int i = 0;
@@ -203,6 +305,7 @@ void ReadWindow(RunContext& ctx) {
     if (ctx.host.HaltRequested()) break;
     if (newIn.Eof && oldIn.Eof) break;
   }
+  newIn.reader.keeping = oldIn.reader.keeping = false;
   newIn.WinCount = newIn.WinLast = j;
   oldIn.WinCount = oldIn.WinLast = i;
   ctx.pair.NewCount = j;
@@ -258,9 +361,15 @@ namespace {
 
 std::uint16_t LineKey(const char* text, int cmpLen) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-  std::uint32_t sum = 0;
-  for (int p = 0; p < cmpLen; p += 2)  // (cmpLen + 1) / 2 words
-    sum += static_cast<std::uint32_t>(bytes[p]) | (static_cast<std::uint32_t>(bytes[p + 1]) << 8);
+  std::uint32_t low = 0;
+  std::uint32_t high = 0;
+  const int words = (cmpLen + 1) / 2;
+  // The low and high bytes of the little-endian words summed apart, which vectorises.
+  for (int w = 0; w < words; ++w) {
+    low += bytes[2 * w];
+    high += bytes[2 * w + 1];
+  }
+  const std::uint32_t sum = low + (high << 8);
   std::uint16_t key = static_cast<std::uint16_t>(sum & 0xFFFF);
   return key == 0 ? 65535 : key;
 }
@@ -287,10 +396,76 @@ void PrepareWindow(RunContext& ctx) {
   PrepareTable(ctx, ctx.oldInput, ctx.oldTable);
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// For each set of non-blank positions among 8 bytes, the byte shuffle that packs them to the front.
+struct PackTable {
+  alignas(16) unsigned char index[256][8];
+  unsigned char count[256];
+  constexpr PackTable() : index(), count() {
+    for (int m = 0; m < 256; ++m) {
+      int c = 0;
+      for (int b = 0; b < 8; ++b)
+        if (m & (1 << b)) index[m][c++] = static_cast<unsigned char>(b);
+      for (int f = c; f < 8; ++f) index[m][f] = 0x80;
+      count[m] = static_cast<unsigned char>(c);
+    }
+  }
+};
+constexpr PackTable kPack;
+
+bool HaveShuffle() {
+  static const bool have = __builtin_cpu_supports("ssse3");
+  return have;
+}
+
+// Packs the non-blanks of text[p..n) to text[k..) sixteen bytes at a time while sixteen remain;
+// gives the new k in the high and the next p in the low 16 bits. Every store lands at or below
+// the bytes just loaded, so the packing can work in place.
+__attribute__((target("ssse3"))) int SqueezeSixteens(char* text, int k, int n) {
+  int p = k;
+  const __m128i blank = _mm_set1_epi8(' ');
+  while (p + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+    const unsigned keep = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+    const unsigned lo = keep & 0xFF;
+    const unsigned hi = (keep >> 8) & 0xFF;
+    const __m128i lowPacked =
+        _mm_shuffle_epi8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[lo])));
+    const __m128i highPacked = _mm_shuffle_epi8(
+        _mm_srli_si128(v, 8), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[hi])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(text + k), lowPacked);
+    k += kPack.count[lo];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(text + k), highPacked);
+    k += kPack.count[hi];
+    p += 16;
+  }
+  return (k << 16) | p;
+}
+
+}  // namespace
+#endif
+
 int SqueezeBlanks(char* text, int n) {
-  int k = 0;
-  for (int p = 0; p < n; ++p)
-    if (text[p] != ' ') text[k++] = text[p];
+  // Lines without blanks are the common case; the copy only starts at the first blank.
+  const void* blank = n > 0 ? std::memchr(text, ' ', static_cast<std::size_t>(n)) : nullptr;
+  int k =
+      blank == nullptr ? std::max(n, 0) : static_cast<int>(static_cast<const char*>(blank) - text);
+  int p = k;
+#if defined(__x86_64__)
+  if (HaveShuffle()) {
+    const int done = SqueezeSixteens(text, k, n);
+    k = done >> 16;
+    p = done & 0xFFFF;
+  }
+#endif
+  for (; p < n; ++p) {
+    // Written every time, kept only when not a blank: no branch to mispredict.
+    const char c = text[p];
+    text[k] = c;
+    k += c != ' ';
+  }
   if (k == 0) {
     text[0] = 0;
     text[1] = 0;

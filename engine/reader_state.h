@@ -23,6 +23,17 @@ struct ReaderState {
   bool recording = true;
   // A failed read ends the input as the end of the file does, until it is positioned again.
   bool readFailed = false;
+
+  // The lines of the current window as the compare pass read them, so that the listing pass
+  // gets the same lines again from memory instead of from the file. keptEnds[k] is where line
+  // k + 1 ends in keptBytes; keptStart is the window's first line (0-based), -1 when nothing
+  // is kept.
+  std::int32_t keptStart = -1;
+  std::vector<char> keptBytes;
+  std::vector<std::int32_t> keptEnds;
+  bool keeping = false;         // the compare pass is reading a window
+  bool replaying = false;       // lines come from the kept ones
+  std::int32_t replayNext = 0;  // the kept line given next
 };
 
 }  // namespace trelmox

@@ -23,7 +23,9 @@ void InputFile::Reset(bool keepColumns) {
 LineTable::LineTable() : entries_(kLineTableSlots) {}
 
 void LineTable::Clear() {
-  std::fill(entries_.begin(), entries_.end(), LineEntry{});
+  std::fill(entries_.begin(), entries_.begin() + std::min<std::size_t>(dirtyEnd_, entries_.size()),
+            LineEntry{});
+  dirtyEnd_ = 0;
   arena_.Reset();
 }
 

@@ -74,8 +74,8 @@ struct CompareRun {
   std::int32_t CarriedMatches;
   std::int32_t BinaryPairs;
   std::int32_t EqualStampPairs;
-  std::int32_t TotNewLines, TotOldLines, TotMatches, TotReformats, TotInserts, TotDeletes,
-      TotNewDp, TotNewPartDp, TotOldDp, TotOldPartDp, TotChanges, TotPairedChanges;
+  std::int32_t TotNewLines, TotOldLines, TotMatches, TotReformats, TotInserts, TotDeletes, TotNewDp,
+      TotNewPartDp, TotOldDp, TotOldPartDp, TotChanges, TotPairedChanges;
   std::int32_t BinaryOmitted;
   std::int32_t TotNewBinBytes, TotOldBinBytes;
   std::int32_t TotMoved;
@@ -161,7 +161,12 @@ struct LineEntry {
 class LineTable {
  public:
   LineTable();
-  LineEntry& operator[](int k) { return entries_[k]; }
+  LineEntry& operator[](int k) {
+    // Entries above the highest one handed out for writing are still zero, so Clear need not
+    // touch them: a window of a few lines clears a few entries, not the whole table.
+    if (k >= dirtyEnd_) dirtyEnd_ = k + 1;
+    return entries_[k];
+  }
   const LineEntry& operator[](int k) const { return entries_[k]; }
   // Zeroes all entries and releases every text of the previous window.
   void Clear();
@@ -170,13 +175,14 @@ class LineTable {
 
  private:
   std::vector<LineEntry> entries_;
+  int dirtyEnd_ = 0;  // entries from here on are zero
   TextArena arena_;
 };
 
 struct PairSummary {
   Switch Opened, Binary, EqualStamps, Changed;
-  std::int32_t NewLines, OldLines, Matches, Reformats, Inserts, Deletes, NewDp, OldDp,
-      TotalChanges, PairedChanges, NewBinSize, OldBinSize, MovedLines;
+  std::int32_t NewLines, OldLines, Matches, Reformats, Inserts, Deletes, NewDp, OldDp, TotalChanges,
+      PairedChanges, NewBinSize, OldBinSize, MovedLines;
 };
 using PairSummaryList = std::vector<PairSummary>;
 

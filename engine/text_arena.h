@@ -13,7 +13,7 @@ class TextArena {
  public:
   // Room for n bytes, stable until Reset.
   char* Alloc(std::size_t n);
-  // Makes all room free again; keeps the first block for the next window.
+  // Makes all room free again; keeps the blocks for the next window.
   void Reset();
 
  private:
@@ -21,7 +21,8 @@ class TextArena {
   static constexpr std::size_t kBlockSize = 1 << 20;
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::vector<std::size_t> sizes_;
-  std::size_t used_ = 0;  // bytes taken from the last block
+  std::size_t current_ = 0;  // the block room is taken from
+  std::size_t used_ = 0;     // bytes taken from the current block
 };
 
 }  // namespace trelmox

@@ -22,12 +22,24 @@ class PosixFile final : public File {
   std::int64_t Read(char* buffer, std::int64_t n) override {
     for (;;) {
       ssize_t got = ::read(fd_, buffer, static_cast<size_t>(n));
-      if (got >= 0) return got;
-      if (errno != EINTR) return -1;
+      if (got >= 0) {
+        if (position_ >= 0) position_ += got;
+        return got;
+      }
+      if (errno != EINTR) {
+        position_ = -1;
+        return -1;
+      }
     }
   }
   bool Seek(std::int64_t offset) override {
-    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    // Rewinding to where the file already stands (a window that starts where the last read
+    // stopped, a pair read from its start) needs no call.
+    if (offset == position_) return true;
+    const bool ok =
+        ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    position_ = ok ? offset : -1;
+    return ok;
   }
   std::int64_t Size() override {
     struct stat st;
@@ -47,6 +59,7 @@ class PosixFile final : public File {
 
  private:
   int fd_;
+  std::int64_t position_ = 0;  // the file offset, -1 when unknown
 };
 
 class PosixEnv final : public Env {
@@ -70,8 +83,8 @@ class PosixEnv final : public Env {
       ::close(fd);
       return nullptr;
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK stays set: it changes nothing for a regular file, and clearing it would cost
+    // two calls on every open.
     return std::make_unique<PosixFile>(fd);
   }
   bool FileExists(const std::string& path) override {

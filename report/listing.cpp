@@ -35,6 +35,21 @@ std::string Format(const char* format, int first, int second) {
   return text;
 }
 
+// Writes a non-negative value with at least minDigits digits, zero-padded in front, as printf's
+// "%.Nd" does; gives the count written (at most 10).
+std::size_t WriteDigits(char* out, int value, int minDigits) {
+  char digits[12];
+  int count = 0;
+  unsigned v = static_cast<unsigned>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (count < minDigits) digits[count++] = '0';
+  for (int d = 0; d < count; ++d) out[d] = digits[count - 1 - d];
+  return static_cast<std::size_t>(count);
+}
+
 int NewNumber(const RunContext& ctx, int i) { return ctx.newInput.WinStart + i; }
 int OldNumber(const RunContext& ctx, int j) { return ctx.oldInput.WinStart + j; }
 
@@ -51,7 +66,7 @@ std::string TextField(const RunContext& ctx, const LineEntry& entry) {
 
 // Listing lines of the walks go straight to the report in the Delta form, through the context
 // rule otherwise.
-void Emit(RunContext& ctx, const std::string& line) {
+void Emit(RunContext& ctx, std::string_view line) {
   if (ctx.run.ListDelta) {
     AppendListingLine(ctx, line);
   } else {
@@ -65,14 +80,19 @@ void ReadEntry(RunContext& ctx, InputFile& input, LineTable& table, int k) {
   if (input.Eof) return;  // the file gave out early: the entry keeps its compare-pass text
   LineEntry& entry = table[k];
   const int len = input.LineLen;
-  if (entry.Text == nullptr || len > entry.Len) entry.Text = table.AllocText(len + 4);
+  if (entry.Text == nullptr || len > entry.Len) {
+    entry.Text = table.AllocText(len + 4);
+    std::memset(entry.Text + len, 0, 4);
+  }
   std::memcpy(entry.Text, input.LineBuf.get(), len);
   entry.Len = static_cast<std::int16_t>(len);
 }
 
 char* CopyText(LineTable& table, const LineEntry& entry) {
-  char* copy = table.AllocText(entry.Len + 4);
-  if (entry.Text != nullptr && entry.Len > 0) std::memcpy(copy, entry.Text, entry.Len);
+  const int len = std::max<int>(entry.Len, 0);
+  char* copy = table.AllocText(len + 4);
+  if (entry.Text != nullptr && len > 0) std::memcpy(copy, entry.Text, len);
+  std::memset(copy + len, 0, 4);
   return copy;
 }
 
@@ -137,6 +157,8 @@ bool PairIsEqual(const RunContext& ctx, int i, int p) {
   std::string_view a = CompareSpan(ctx, ctx.newInput, ctx.newTable[i], newColumns);
   std::string_view b = CompareSpan(ctx, ctx.oldInput, ctx.oldTable[p], oldColumns);
   const std::size_t n = std::min(a.size(), b.size());
+  // Most pairs are the same bytes; only the others need the character by character form.
+  if (n == 0 || std::memcmp(a.data(), b.data(), n) == 0) return true;
   const bool icas = ctx.run.Icas;
   for (std::size_t c = 0; c < n; ++c)
     if (CompareChar(a[c], icas) != CompareChar(b[c], icas)) return false;
@@ -325,12 +347,43 @@ void BlockWalk(RunContext& ctx) {
 }
 
 void MatchedLine(RunContext& ctx, int i, int j, int k, int runLength) {
-  std::string line = "    " + TextField(ctx, ctx.newTable[i]);
-  if (!ctx.run.Fscl) {
-    line += Format(" %.5d              %.5d", NewNumber(ctx, i), OldNumber(ctx, j));
-    if (k == 0) line += Format("   %-5d", runLength);
+  // Most lines of a listing are matched lines: built in place, without heap or printf.
+  char line[4 + kFreeTextWidth + 48];
+  std::memset(line, ' ', 4);
+  const LineEntry& entry = ctx.newTable[i];
+  const bool free = ctx.run.Fscl;
+  const int width = free ? kFreeTextWidth : kFixedTextWidth;
+  const int taken = entry.Text == nullptr || entry.Len <= 0 ? 0 : std::min<int>(entry.Len, width);
+  if (taken > 0) std::memcpy(line + 4, entry.Text, static_cast<std::size_t>(taken));
+  // No text gives a field of blanks in either form; a text is padded in the fixed form only.
+  const int field = free && taken > 0 ? taken : width;
+  std::memset(line + 4 + taken, ' ', static_cast<std::size_t>(field - taken));
+  std::size_t len = static_cast<std::size_t>(4 + field);
+  if (!free) {
+    const int newNumber = NewNumber(ctx, i);
+    const int oldNumber = OldNumber(ctx, j);
+    if (newNumber < 0 || oldNumber < 0 || runLength < 0) {
+      std::string text(line, len);
+      text += Format(" %.5d              %.5d", newNumber, oldNumber);
+      if (k == 0) text += Format("   %-5d", runLength);
+      Emit(ctx, text);
+      return;
+    }
+    line[len++] = ' ';
+    len += WriteDigits(line + len, newNumber, 5);
+    std::memset(line + len, ' ', 14);
+    len += 14;
+    len += WriteDigits(line + len, oldNumber, 5);
+    if (k == 0) {
+      std::memset(line + len, ' ', 3);
+      len += 3;
+      const std::size_t digits = WriteDigits(line + len, runLength, 1);
+      len += digits;
+      // Left-justified in five columns.
+      for (std::size_t d = digits; d < 5; ++d) line[len++] = ' ';
+    }
   }
-  Emit(ctx, line);
+  Emit(ctx, std::string_view(line, len));
 }
 
 class OrderedWalk {

@@ -90,6 +90,7 @@ std::string CleanListingLine(const CompareRun& run, std::string_view line, bool 
   line = Cut(line);
   std::string out(line.substr(0, std::min<std::size_t>(line.size(), kFlagWidth)));
   if (line.size() <= static_cast<std::size_t>(kFlagWidth)) return out;
+  out.reserve(line.size() + kFixedTextWidth);
   std::string_view field = line.substr(kFlagWidth);
   std::string_view rest;
   int width = kFreeTextWidth;

@@ -25,6 +25,34 @@ struct PairState {
   std::int64_t oldSize = 0;
 };
 
+// The read and line buffers of both sides, made once a run and lent to each pair: a directory
+// run of small files would otherwise spend most of its time getting and clearing fresh megabytes.
+struct BufferPool {
+  std::unique_ptr<char[]> readBuf[2];
+  std::unique_ptr<char[]> lineBuf[2];
+};
+
+void LendBuffers(BufferPool& pool, int side, InputFile& input) {
+  if (pool.readBuf[side] == nullptr) {
+    pool.readBuf[side] = std::make_unique<char[]>(kReadBufSize);
+    pool.lineBuf[side] = std::make_unique<char[]>(kLineLimit);
+  } else {
+    // Each pair starts from a clear line buffer, as from a fresh one.
+    std::memset(pool.lineBuf[side].get(), 0, kLineLimit);
+  }
+  input.ReadBuf = std::move(pool.readBuf[side]);
+  input.LineBuf = std::move(pool.lineBuf[side]);
+}
+
+void TakeBuffersBack(BufferPool& pool, int side, InputFile& input) {
+  if (input.ReadBuf != nullptr && input.LineBuf != nullptr) {
+    pool.readBuf[side] = std::move(input.ReadBuf);
+    pool.lineBuf[side] = std::move(input.LineBuf);
+  }
+  input.ReadBuf.reset();
+  input.LineBuf.reset();
+}
+
 std::int32_t SizeField(std::int64_t size) {
   // The records hold sizes in 32 bits; a larger file saturates instead of turning negative.
   return static_cast<std::int32_t>(
@@ -105,7 +133,7 @@ void BinaryTest(RunContext& ctx, PairSummary& summary) {
   input.Handle->Seek(0);
 }
 
-void SetUpPair(RunContext& ctx, PairState& state) {
+void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   state = PairState{};
   if (ctx.PairIndex == 0) {
     ctx.run = CompareRun{};
@@ -126,10 +154,8 @@ void SetUpPair(RunContext& ctx, PairState& state) {
   }
 
   ctx.summaries.push_back(PairSummary{});
-  for (InputFile* input : {&ctx.newInput, &ctx.oldInput}) {
-    input->ReadBuf = std::make_unique<char[]>(kReadBufSize);
-    input->LineBuf = std::make_unique<char[]>(kLineLimit);
-  }
+  LendBuffers(pool, 0, ctx.newInput);
+  LendBuffers(pool, 1, ctx.oldInput);
   ctx.pair.Finished = 1;
   state.setUp = true;
   const std::size_t index = static_cast<std::size_t>(ctx.PairIndex);
@@ -250,13 +276,12 @@ void CompareTextPair(RunContext& ctx) {
   }
 }
 
-void ReleasePair(RunContext& ctx, PairState& state) {
+void ReleasePair(RunContext& ctx, PairState& state, BufferPool& pool) {
   if (!state.setUp) return;
-  for (InputFile* input : {&ctx.newInput, &ctx.oldInput}) {
-    input->ReadBuf.reset();
-    input->LineBuf.reset();
-    input->Handle.reset();
-  }
+  TakeBuffersBack(pool, 0, ctx.newInput);
+  TakeBuffersBack(pool, 1, ctx.oldInput);
+  ctx.newInput.Handle.reset();
+  ctx.oldInput.Handle.reset();
   if (!ctx.pair.Binary) {
     ctx.newTable.Clear();
     ctx.oldTable.Clear();
@@ -277,12 +302,13 @@ RunResult RunCompare(RunContext& ctx) {
     ctx.pair = PairControl{};
   }
   PairState state;
+  BufferPool pool;
   try {
     for (std::int32_t index = 0; index < ctx.PairCount; ++index) {
       ctx.PairIndex = index;
-      SetUpPair(ctx, state);
+      SetUpPair(ctx, state, pool);
       if (ctx.pair.ReturnCode != 0 || ctx.host.HaltRequested()) {
-        ReleasePair(ctx, state);
+        ReleasePair(ctx, state, pool);
         break;
       }
       if (ctx.pair.Binary) {
@@ -300,11 +326,11 @@ RunResult RunCompare(RunContext& ctx) {
       } else {
         CompareTextPair(ctx);
       }
-      ReleasePair(ctx, state);
+      ReleasePair(ctx, state, pool);
     }
   } catch (...) {
     // The one place that catches everything: any fault inside a pair ends the run.
-    ReleasePair(ctx, state);
+    ReleasePair(ctx, state, pool);
     ctx.newInput.Handle.reset();
     ctx.oldInput.Handle.reset();
     ctx.RunAborted = 1;
