@@ -38,6 +38,7 @@ bool Refill(InputFile& input) {
   state.bufFileOffset += input.BufPos;
   input.BufPos = 0;
   input.BufCount = 0;
+  state.heldLen = 0;
   if (state.readFailed || input.Handle == nullptr) return false;
   std::int64_t got = input.Handle->Read(input.ReadBuf.get(), kReadBufSize);
   if (got < 0) {
@@ -45,6 +46,8 @@ bool Refill(InputFile& input) {
     return false;
   }
   input.BufCount = static_cast<std::int32_t>(got);
+  state.heldStart = state.bufFileOffset;
+  state.heldLen = input.BufCount;
   return got > 0;
 }
 
@@ -123,6 +126,21 @@ void RewindInput(RunContext& ctx, InputFile& input) {
   std::int64_t skip = static_cast<std::int64_t>(input.WinStart) - state.baseLine;
   bool known = skip >= 0 && skip < static_cast<std::int64_t>(state.lineStarts.size());
   std::int64_t offset = known ? state.lineStarts[static_cast<std::size_t>(skip)] : 0;
+  if (known && input.Handle != nullptr && offset >= state.heldStart &&
+      offset < state.heldStart + state.heldLen) {
+    // The next window starts inside what the last read brought: read on from there instead of
+    // reading those bytes again.
+    state.bufFileOffset = state.heldStart;
+    input.BufPos = static_cast<std::int32_t>(offset - state.heldStart);
+    input.BufCount = state.heldLen - input.BufPos;
+    state.linesSinceRewind = 0;
+    if (skip > 0) {
+      state.lineStarts.erase(state.lineStarts.begin(), state.lineStarts.begin() + skip);
+      state.baseLine = input.WinStart;
+    }
+    return;
+  }
+  state.heldLen = 0;
   if (input.Handle == nullptr || !input.Handle->Seek(offset)) {
     ctx.host.ShowMessage("Error while trying to open \"" + input.FileName + "\" File");
     input.OpenError = 1;
