@@ -846,7 +846,6 @@ TEST_F(ReportExactnessTest, Ddl2CommentsInsideStringsAndAReformatRunOverADpLine)
 // blank in its place differ there and are listed as reformatted. (A width of 1 makes the TAB one
 // blank wherever it stands.)
 TEST_F(ReportExactnessTest, XtabTabAgainstBlankIsReformatted) {
-  GTEST_SKIP() << "the listing judges a TAB equal to a blank (report/listing.cpp CompareChar)";
   Write("xt/n2.txt", "a\tb\nX\n");
   Write("xt/o2.txt", "a b\n");
   ExpectReport(
@@ -877,7 +876,6 @@ TEST_F(ReportExactnessTest, XtabTabAgainstBlankIsReformatted) {
 // Xtab 4: a TAB at column c of the listing line (columns counted from 1, flag included) stands
 // for 4 - (c mod 4) blanks; the reference columns keep their places.
 TEST_F(ReportExactnessTest, XtabExpandsToTheNextStopCountedFromColumnOne) {
-  GTEST_SKIP() << "report/report_output.cpp counts the TAB's column from 0, one blank more";
   Write("xt/n.txt", "top\na\tb\n\tlead\n");
   Write("xt/o.txt", "top\n");
   ExpectReport(
@@ -904,6 +902,31 @@ TEST_F(ReportExactnessTest, XtabExpandsToTheNextStopCountedFromColumnOne) {
           "INFORM: The processed files have differences.",
       },
       1);
+}
+
+// Two pairs whose earlier one never had to list or total anything: no header is written for
+// it later, and the first Delta block line of the next pair counts only that pair's matches.
+TEST_F(ReportExactnessTest, NothingOfAnEarlierPairLeaksIntoTheNext) {
+  Write("h/n/a.txt", "\n\n");
+  Write("h/o/a.txt", "\n\n");
+  Write("h/n/b.bin", std::string(12, '\x01') + "new");
+  Write("h/o/b.bin", std::string(12, '\x01') + "old");
+  Outcome header = Run({"-l", "Long", "--dp", "Dblk", "-o", "Xdpl", "h/n", "h/o"});
+  EXPECT_EQ(header.status, 1);
+  EXPECT_EQ(header.out.substr(0, header.out.find('\n')), "New Dir = h/n ");
+
+  std::string same;
+  for (int i = 0; i < 9000; ++i) same += "line " + std::to_string(i) + "\n";
+  Write("d/n/a.txt", same);
+  Write("d/o/a.txt", same);
+  Write("d/n/b.txt", "x\ny\nz\n");
+  Write("d/o/b.txt", "x\nq\nz\n");
+  Outcome delta = Run({"-l", "Delta", "d/n", "d/o"});
+  EXPECT_EQ(delta.status, 1);
+  EXPECT_NE(
+      delta.out.find("\n   MATCH = 1     INS = 1     DEL = 1    " + std::string(12, ' ') + "\n"),
+      std::string::npos)
+      << delta.out.substr(0, 2000);
 }
 
 }  // namespace
