@@ -33,21 +33,23 @@ std::int64_t NextOffset(const InputFile& input) {
 }
 
 // Refills ReadBuf from the file; false when nothing more comes (end of file or a failed read).
+// The bytes land from the buffer's first page boundary on: the system copies into an aligned
+// buffer several times faster.
 bool Refill(InputFile& input) {
   ReaderState& state = input.reader;
   state.bufFileOffset += input.BufPos;
   input.BufPos = 0;
   input.BufCount = 0;
-  state.heldLen = 0;
   if (state.readFailed || input.Handle == nullptr) return false;
-  std::int64_t got = input.Handle->Read(input.ReadBuf.get(), kReadBufSize);
+  const int pad = PagePad(input.ReadBuf.get());
+  std::int64_t got = input.Handle->Read(input.ReadBuf.get() + pad, kReadBufSize - pad);
   if (got < 0) {
     state.readFailed = true;
     return false;
   }
   input.BufCount = static_cast<std::int32_t>(got);
-  state.heldStart = state.bufFileOffset;
-  state.heldLen = input.BufCount;
+  input.BufPos = pad;
+  state.bufFileOffset -= pad;
   return got > 0;
 }
 
@@ -126,21 +128,6 @@ void RewindInput(RunContext& ctx, InputFile& input) {
   std::int64_t skip = static_cast<std::int64_t>(input.WinStart) - state.baseLine;
   bool known = skip >= 0 && skip < static_cast<std::int64_t>(state.lineStarts.size());
   std::int64_t offset = known ? state.lineStarts[static_cast<std::size_t>(skip)] : 0;
-  if (known && input.Handle != nullptr && offset >= state.heldStart &&
-      offset < state.heldStart + state.heldLen) {
-    // The next window starts inside what the last read brought: read on from there instead of
-    // reading those bytes again.
-    state.bufFileOffset = state.heldStart;
-    input.BufPos = static_cast<std::int32_t>(offset - state.heldStart);
-    input.BufCount = state.heldLen - input.BufPos;
-    state.linesSinceRewind = 0;
-    if (skip > 0) {
-      state.lineStarts.erase(state.lineStarts.begin(), state.lineStarts.begin() + skip);
-      state.baseLine = input.WinStart;
-    }
-    return;
-  }
-  state.heldLen = 0;
   if (input.Handle == nullptr || !input.Handle->Seek(offset)) {
     ctx.host.ShowMessage("Error while trying to open \"" + input.FileName + "\" File");
     input.OpenError = 1;

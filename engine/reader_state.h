@@ -12,10 +12,6 @@ namespace trelmox {
 struct ReaderState {
   // File offset of ReadBuf[0]; the next unread byte lies at bufFileOffset + BufPos.
   std::int64_t bufFileOffset = 0;
-  // What ReadBuf holds from the last read: heldLen bytes from offset heldStart, the file standing
-  // just behind them (0 when nothing is held or the file was positioned since).
-  std::int64_t heldStart = 0;
-  std::int32_t heldLen = 0;
   // lineStarts[d] is the offset at which line baseLine + d + 1 of the file starts. Lines end on
   // byte boundaries with nothing carried from one line to the next (a CR LF split by a refill,
   // a left-unread 26 and a segment continuation all resume at a plain offset), so an offset is

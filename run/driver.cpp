@@ -215,13 +215,17 @@ void CompareBinaryPair(RunContext& ctx, const PairState& state) {
   if (pair.EqualStamps) return;
   std::int64_t newCount = state.newSize;
   std::int64_t oldCount = state.oldSize;
+  // Both sides read the same amount into page-aligned room, so equal files give equal counts.
+  char* newBuf = ctx.newInput.ReadBuf.get() + PagePad(ctx.newInput.ReadBuf.get());
+  char* oldBuf = ctx.oldInput.ReadBuf.get() + PagePad(ctx.oldInput.ReadBuf.get());
+  const std::int64_t chunk = kReadBufSize - std::max(PagePad(ctx.newInput.ReadBuf.get()),
+                                                     PagePad(ctx.oldInput.ReadBuf.get()));
   while (newCount == oldCount && newCount != 0 && !pair.Differs) {
-    newCount = ReadFully(*ctx.newInput.Handle, ctx.newInput.ReadBuf.get(), kReadBufSize);
-    oldCount = ReadFully(*ctx.oldInput.Handle, ctx.oldInput.ReadBuf.get(), kReadBufSize);
+    newCount = ReadFully(*ctx.newInput.Handle, newBuf, chunk);
+    oldCount = ReadFully(*ctx.oldInput.Handle, oldBuf, chunk);
     // A failed read proves nothing equal; counting it as a difference also ends the loop.
     if (newCount < 0 || oldCount < 0 || newCount != oldCount ||
-        (newCount > 0 && std::memcmp(ctx.newInput.ReadBuf.get(), ctx.oldInput.ReadBuf.get(),
-                                     static_cast<std::size_t>(newCount)) != 0)) {
+        (newCount > 0 && std::memcmp(newBuf, oldBuf, static_cast<std::size_t>(newCount)) != 0)) {
       pair.Differs = 1;
       pair.ReturnCode = 1;
     }
