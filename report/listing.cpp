@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/dp_filter.h"
 #include "engine/matcher.h"
@@ -96,6 +98,43 @@ char* CopyText(LineTable& table, const LineEntry& entry) {
   return copy;
 }
 
+// Puts each TAB of the line as read back into the filtered text, unless it lies inside what the
+// filter blanked: after a blanked character and before another one or the end of what was kept.
+void RestoreTabs(std::string_view original, char* text) {
+  const int len = static_cast<int>(original.size());
+  auto blanked = [&](int i) { return original[i] != ' ' && original[i] != '\t' && text[i] == ' '; };
+  auto survives = [&](int i) { return original[i] != ' ' && original[i] != '\t' && !blanked(i); };
+  std::vector<char> blankedAfter(len + 1, 0), survivorAfter(len + 1, 0);
+  for (int i = len - 1; i >= 0; --i) {
+    blankedAfter[i] = blankedAfter[i + 1] || blanked(i);
+    survivorAfter[i] = survivorAfter[i + 1] || survives(i);
+  }
+  bool blankedBefore = false;
+  for (int i = 0; i < len; ++i) {
+    if (original[i] == '\t') {
+      const bool inComment = blankedBefore && (blankedAfter[i + 1] || !survivorAfter[i + 1]);
+      text[i] = inComment ? ' ' : '\t';
+    }
+    blankedBefore = blankedBefore || blanked(i);
+  }
+}
+
+// The compare pass read TABs as blanks; under Xtab the listing pass keeps them for the display.
+// The filter must find the comments the compare pass found, so it sees the line with TABs as
+// blanks, and the TABs outside what it blanked come back afterwards.
+void FilterAsCompared(RunContext& ctx, InputFile& input, LineEntry& entry, int k) {
+  const int len = entry.Len;
+  if (!ctx.run.Xtab || entry.Text == nullptr || len <= 0 ||
+      std::memchr(entry.Text, '\t', static_cast<std::size_t>(len)) == nullptr) {
+    DpFilterLine(ctx, input, entry, k);
+    return;
+  }
+  const std::string original(entry.Text, static_cast<std::size_t>(len));
+  std::replace(entry.Text, entry.Text + len, '\t', ' ');
+  DpFilterLine(ctx, input, entry, k);
+  RestoreTabs(original, entry.Text);
+}
+
 // Step 2 of phases 1 and 2: keep the text as read and let the filter give it back or blank it.
 // The compare pass's marks stay in charge of how the line is counted and listed.
 void RefilterDpLine(RunContext& ctx, InputFile& input, LineTable& table, int k,
@@ -107,7 +146,7 @@ void RefilterDpLine(RunContext& ctx, InputFile& input, LineTable& table, int k,
   if (!ctx.run.DpActive) return;  // a Ccol short line: nothing to filter
   const Switch dpLine = entry.DpLine;
   const Switch partDp = entry.PartDp;
-  DpFilterLine(ctx, input, entry, k);
+  FilterAsCompared(ctx, input, entry, k);
   entry.DpLine = dpLine;
   entry.PartDp = partDp;
 }
@@ -653,7 +692,7 @@ void FillIdenticalWindow(RunContext& ctx) {
     ReadEntry(ctx, ctx.newInput, nt, k);
     LineEntry& entry = nt[k];
     if (ctx.run.DpActive) {
-      DpFilterLine(ctx, ctx.newInput, entry, k);
+      FilterAsCompared(ctx, ctx.newInput, entry, k);
       ot[k].PartDp = entry.PartDp;
       ot[k].DpLine = entry.DpLine;
     }
@@ -699,7 +738,7 @@ void ListEqualStampFile(RunContext& ctx) {
         entry.DpLine = 1;
       const Switch listing = pair.ListingPass;
       pair.ListingPass = 0;
-      DpFilterLine(ctx, input, entry, 0);
+      FilterAsCompared(ctx, input, entry, 0);
       pair.ListingPass = listing;
       entry.Text = nullptr;
       if (entry.DpLine) {
