@@ -33,18 +33,23 @@ std::int64_t NextOffset(const InputFile& input) {
 }
 
 // Refills ReadBuf from the file; false when nothing more comes (end of file or a failed read).
+// The bytes land from the buffer's first page boundary on: the system copies into an aligned
+// buffer several times faster.
 bool Refill(InputFile& input) {
   ReaderState& state = input.reader;
   state.bufFileOffset += input.BufPos;
   input.BufPos = 0;
   input.BufCount = 0;
   if (state.readFailed || input.Handle == nullptr) return false;
-  std::int64_t got = input.Handle->Read(input.ReadBuf.get(), kReadBufSize);
+  const int pad = PagePad(input.ReadBuf.get());
+  std::int64_t got = input.Handle->Read(input.ReadBuf.get() + pad, kReadBufSize - pad);
   if (got < 0) {
     state.readFailed = true;
     return false;
   }
   input.BufCount = static_cast<std::int32_t>(got);
+  input.BufPos = pad;
+  state.bufFileOffset -= pad;
   return got > 0;
 }
 

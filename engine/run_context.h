@@ -27,6 +27,12 @@ inline constexpr int kWindowLineLimit = 8000;
 // Slots 1..8001; slot WinCount+1 is the end sentinel, slot 0 is the "no line" entry.
 inline constexpr int kLineTableSlots = 8002;
 inline constexpr int kReadBufSize = 1048576;
+// Bytes from the start of a buffer to its first page boundary. Reads go there: the system
+// copies into page-aligned memory several times faster.
+inline int PagePad(const char* buffer) {
+  constexpr std::uintptr_t kPage = 4096;
+  return static_cast<int>((kPage - reinterpret_cast<std::uintptr_t>(buffer) % kPage) % kPage);
+}
 inline constexpr int kLineLimit = 2048;
 inline constexpr int kBinarySample = 2048;
 inline constexpr int kBinaryThreshold = 9;

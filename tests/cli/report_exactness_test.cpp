@@ -747,11 +747,105 @@ TEST_F(ReportExactnessTest, TxfoBinaryPairBeforeTheLastIsOnlyCountedAsOmitted) {
                1);
 }
 
+// Two windows: the first (7999 lines) is cut after its last matched run and the rest read again
+// with the second; the context rule carries on across the boundary, so the lines left out
+// between the two inserts are counted as one stretch.
+TEST_F(ReportExactnessTest, ChngContextCarriesOverAWindowBoundary) {
+  std::vector<std::string> oldLines, newLines;
+  for (int i = 1; i <= 8998; ++i) {
+    char line[16];
+    std::snprintf(line, sizeof line, "w%04d", i);
+    oldLines.push_back(line);
+  }
+  newLines = oldLines;
+  newLines.insert(newLines.begin() + 99, "INS1");
+  newLines.insert(newLines.begin() + 8499, "INS2");
+  Write("mw/n.txt", Join(newLines));
+  Write("mw/o.txt", Join(oldLines));
+  ExpectReport({"mw/n.txt", "mw/o.txt"},
+               {Stamped("New File = mw/n.txt"),
+                Stamped("Old File = mw/o.txt"),
+                kRuler + " N-REF#  CHG-TYPE   O-REF# LEN ",
+                "   ************* 93 New File Lines Not Shown *****************************",
+                Row("    w0094", " 00094              00094"),
+                Row("    w0095", " 00095              00095"),
+                Row("    w0096", " 00096              00096"),
+                Row("    w0097", " 00097              00097"),
+                Row("    w0098", " 00098              00098"),
+                Row("    w0099", " 00099              00099"),
+                Row("I - INS1", " 00100 INSERT(NEW)          1    "),
+                Row("    w0100", " 00101              00100   7899 "),
+                Row("    w0101", " 00102              00101"),
+                Row("    w0102", " 00103              00102"),
+                Row("    w0103", " 00104              00103"),
+                Row("    w0104", " 00105              00104"),
+                Row("    w0105", " 00106              00105"),
+                "   ************* 8387 New File Lines Not Shown *****************************",
+                Row("    w8493", " 08494              08493"),
+                Row("    w8494", " 08495              08494"),
+                Row("    w8495", " 08496              08495"),
+                Row("    w8496", " 08497              08496"),
+                Row("    w8497", " 08498              08497"),
+                Row("    w8498", " 08499              08498"),
+                Row("I - INS2", " 08500 INSERT(NEW)          1    "),
+                Row("    w8499", " 08501              08499   500  "),
+                Row("    w8500", " 08502              08500"),
+                Row("    w8501", " 08503              08501"),
+                Row("    w8502", " 08504              08502"),
+                Row("    w8503", " 08505              08503"),
+                Row("    w8504", " 08506              08504"),
+                "   ************* 494 New File Lines Not Shown *****************************",
+                " ",
+                Stamped("New File(2) = mw/n.txt"),
+                Stamped("Old File(2) = mw/o.txt"),
+                " ",
+                "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
+                "   8998 Number Of Line Matches          2 Total Changes (Paired+NonPaired Chg) ",
+                "      0 Reformatted Lines               0 Paired Changes (Refm+Paired Ins/Del)",
+                "      2 New File Line Insertions        2 Non-Paired Inserts (Ins Paired-Chg)",
+                "      0 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+                "   9000 New File Lines Processed ",
+                "   8998 Old File Lines Processed ",
+                "LISTING-TYPE = Chng  OPTIONS = None  LONGEST-LINE = (5/5)",
+                "INFORM: The processed files have differences."},
+               1);
+}
+
+// Ddl2: "//" and "{" act inside a quoted string too; a comment left open when the line ends
+// inside a string is not blanked. Two part-Dp lines around a Dp line form one reformatted run.
+TEST_F(ReportExactnessTest, Ddl2CommentsInsideStringsAndAReformatRunOverADpLine) {
+  Write("d2/n.txt", "s := 'http://x';\nt := 'a{b}c';\n(* open\nstill *) u;\nit's {x\nv;\n");
+  Write("d2/o.txt", "s := 'http:\nt := 'ac';\nu;\nit's {x\nv;\n");
+  ExpectReport({"-l", "Long", "--dp", "Ddl2", "d2/n.txt", "d2/o.txt"},
+               {Stamped("New File = d2/n.txt"),
+                Stamped("Old File = d2/o.txt"),
+                kRuler + " N-REF#  CHG-TYPE   O-REF# LEN ",
+                Row("    s := 'http://x';", " 00001              00001   1    "),
+                Row("RN- t := 'a{b}c';", " 00002 REFORM(NEW)  00002   2    "),
+                Row("    (* open", " 00003 DPLINE(NEW) "),
+                Row("RN- still *) u;", " 00004 REFORM       00003"),
+                Row("    it's {x", " 00005              00004   2    "),
+                Row("    v;", " 00006              00005"),
+                " ",
+                Stamped("New File(2) = d2/n.txt"),
+                Stamped("Old File(2) = d2/o.txt"),
+                " ",
+                "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
+                "      3 Number Of Line Matches          2 Total Changes (Paired+NonPaired Chg) ",
+                "      2 Reformatted Lines               2 Paired Changes (Refm+Paired Ins/Del)",
+                "      0 New File Line Insertions        0 Non-Paired Inserts (Ins Paired-Chg)",
+                "      0 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+                "      5 New File Lines Processed        1 New Dp/Cmt + 3 Part New Dp/Comments",
+                "      5 Old File Lines Processed        0 Old Dp/Cmt + 0 Part Old Dp/Comments",
+                "LISTING-TYPE = Long  OPTIONS = Ddl2  LONGEST-LINE = (16/11)",
+                "INFORM: The processed files have differences."},
+               1);
+}
+
 // Xtab: the listing pass reads TABs as they stand, so a line with a TAB and its partner with a
 // blank in its place differ there and are listed as reformatted. (A width of 1 makes the TAB one
 // blank wherever it stands.)
 TEST_F(ReportExactnessTest, XtabTabAgainstBlankIsReformatted) {
-  GTEST_SKIP() << "the listing judges a TAB equal to a blank (report/listing.cpp CompareChar)";
   Write("xt/n2.txt", "a\tb\nX\n");
   Write("xt/o2.txt", "a b\n");
   ExpectReport(
@@ -782,7 +876,6 @@ TEST_F(ReportExactnessTest, XtabTabAgainstBlankIsReformatted) {
 // Xtab 4: a TAB at column c of the listing line (columns counted from 1, flag included) stands
 // for 4 - (c mod 4) blanks; the reference columns keep their places.
 TEST_F(ReportExactnessTest, XtabExpandsToTheNextStopCountedFromColumnOne) {
-  GTEST_SKIP() << "report/report_output.cpp counts the TAB's column from 0, one blank more";
   Write("xt/n.txt", "top\na\tb\n\tlead\n");
   Write("xt/o.txt", "top\n");
   ExpectReport(
@@ -809,6 +902,31 @@ TEST_F(ReportExactnessTest, XtabExpandsToTheNextStopCountedFromColumnOne) {
           "INFORM: The processed files have differences.",
       },
       1);
+}
+
+// Two pairs whose earlier one never had to list or total anything: no header is written for
+// it later, and the first Delta block line of the next pair counts only that pair's matches.
+TEST_F(ReportExactnessTest, NothingOfAnEarlierPairLeaksIntoTheNext) {
+  Write("h/n/a.txt", "\n\n");
+  Write("h/o/a.txt", "\n\n");
+  Write("h/n/b.bin", std::string(12, '\x01') + "new");
+  Write("h/o/b.bin", std::string(12, '\x01') + "old");
+  Outcome header = Run({"-l", "Long", "--dp", "Dblk", "-o", "Xdpl", "h/n", "h/o"});
+  EXPECT_EQ(header.status, 1);
+  EXPECT_EQ(header.out.substr(0, header.out.find('\n')), "New Dir = h/n ");
+
+  std::string same;
+  for (int i = 0; i < 9000; ++i) same += "line " + std::to_string(i) + "\n";
+  Write("d/n/a.txt", same);
+  Write("d/o/a.txt", same);
+  Write("d/n/b.txt", "x\ny\nz\n");
+  Write("d/o/b.txt", "x\nq\nz\n");
+  Outcome delta = Run({"-l", "Delta", "d/n", "d/o"});
+  EXPECT_EQ(delta.status, 1);
+  EXPECT_NE(
+      delta.out.find("\n   MATCH = 1     INS = 1     DEL = 1    " + std::string(12, ' ') + "\n"),
+      std::string::npos)
+      << delta.out.substr(0, 2000);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/fake_env.h"
@@ -383,6 +384,8 @@ std::string Generated(int lines, unsigned seed, bool ieof) {
 TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
   for (bool ieof : {false, true}) {
     for (std::int64_t chunk : {std::int64_t{1} << 20, std::int64_t{4093}}) {
+      // Without Xtab the listing pass gets the compare pass's lines again from memory.
+      const bool xtab = chunk == 4093;
       SCOPED_TRACE(std::string("Ieof ") + (ieof ? "on" : "off") + " chunk " +
                    std::to_string(chunk));
       ReferenceInput refNew;
@@ -393,7 +396,7 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
       ctx.run = CompareRun{};
       ctx.pair = PairControl{};
       ctx.run.Ieof = ieof;
-      ctx.run.Xtab = 1;
+      ctx.run.Xtab = xtab;
       env.SetReadChunk(chunk);
       Open(refNew.bytes, refOld.bytes);
       bool refDiffers = false;
@@ -433,21 +436,28 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
           EXPECT_EQ(input->LongestLine, ref->longest);
         }
 
+        const int readNew = ctx.newInput.WinCount;
+        const int readOld = ctx.oldInput.WinCount;
         // The matcher may keep fewer lines; the cut ones are read again with the next window.
         if (!ctx.pair.Finished) {
           ctx.newInput.WinCount = std::max(0, ctx.newInput.WinCount - 37 * windows);
           ctx.oldInput.WinCount = std::max(0, ctx.oldInput.WinCount - 101);
         }
 
-        // The listing pass reads the kept lines again, tabs kept.
+        // The listing pass reads the kept lines again, tabs kept under Xtab; lines beyond the
+        // ones the window read come from the file where a re-read would stand.
         ctx.pair.ListingPass = 1;
         RewindInputs(ctx);
-        ReferenceRewind(refNew, ctx.newInput.WinStart, ieof, true);
-        ReferenceRewind(refOld, ctx.oldInput.WinStart, ieof, true);
-        for (auto [input, ref] : {std::pair{&ctx.oldInput, &refOld}, {&ctx.newInput, &refNew}}) {
-          for (int k = 1; k <= input->WinCount; ++k) {
+        ReferenceRewind(refNew, ctx.newInput.WinStart, ieof, xtab);
+        ReferenceRewind(refOld, ctx.oldInput.WinStart, ieof, xtab);
+        for (auto [input, ref, read] :
+             {std::tuple{&ctx.oldInput, &refOld, readOld}, {&ctx.newInput, &refNew, readNew}}) {
+          const int wanted = windows % 2 == 0 ? read + 3 : input->WinCount;
+          for (int k = 1; k <= wanted; ++k) {
             ReadLine(ctx, *input);
-            ReferenceReadLine(*ref, ieof, true);
+            ReferenceReadLine(*ref, ieof, xtab);
+            ASSERT_EQ(input->Eof != 0, ref->eof) << k;
+            if (ref->eof) break;
             ASSERT_EQ(std::string(input->LineBuf.get(), input->LineLen), ref->line) << k;
           }
         }
