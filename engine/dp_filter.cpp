@@ -52,11 +52,7 @@ bool Recorded(const RunContext& ctx, const InputFile& input, const DpSideRecord&
          side.pairIndex == ctx.PairIndex && side.winStart == input.WinStart;
 }
 
-bool RestoreWanted(const RunContext& ctx, const LineEntry& entry) {
-  // A matched part-Dp line keeps its comments blanked, so that the listing's equality test of
-  // the pair sees the texts without them, as the matcher did.
-  return !ctx.run.Xdpl && ctx.pair.ListingPass && !(entry.PartDp && entry.Matched);
-}
+bool RestoreWanted(const RunContext& ctx) { return !ctx.run.Xdpl && ctx.pair.ListingPass; }
 
 // One line under one rule: the text T of length L as the rules of the Dp codes see it.
 class LineScan {
@@ -308,7 +304,9 @@ void RunRule(RunContext& ctx, InputFile& input, LineEntry& entry) {
 void BlankToEnd(RunContext& ctx, LineEntry& entry, char* text, int s, int len) {
   len = std::clamp(len, 0, kLineLimit);
   s = std::clamp(s, 0, len);
-  bool restore = RestoreWanted(ctx, entry);
+  // A matched part-Dp line keeps its comment to the end of the line blanked, so that the
+  // listing's equality test of the pair sees the texts without it, as the matcher did.
+  bool restore = RestoreWanted(ctx) && !(entry.PartDp && entry.Matched);
   if (restore) std::memcpy(ctx.SaveLine.data(), text, len);
   std::memset(text + s, ' ', len - s);
   if (s == 1 || AllBlank(text, len)) {
@@ -325,7 +323,7 @@ void BlankRange(RunContext& ctx, LineEntry& entry, char* text, int s, int len, i
   len = std::clamp(len, 0, kLineLimit);
   e = std::clamp(e, 0, len);
   s = std::clamp(s, 0, e);
-  bool restore = RestoreWanted(ctx, entry);
+  bool restore = RestoreWanted(ctx);
   if (restore) std::memcpy(ctx.SaveLine.data(), text, e);
   std::memset(text + s, ' ', e - s);
   if (s == 1 || AllBlank(text, len))

@@ -14,8 +14,8 @@ namespace trelmox {
 // ColLen characters (the compare columns) are examined and blanked.
 // Listing pass (ListingPass on): when the compare pass of this window recorded line k, starts
 // from the state line k started with there and leaves DpLine/PartDp as the compare pass set
-// them; the text is blanked, or given back as it was when Xdpl is off (a matched part-Dp line
-// keeps its comments blanked so that the listing compares it without them). The whole Len
+// them; the text is blanked, or given back as it was when Xdpl is off (a comment to the end of
+// a matched part-Dp line stays blanked, so the listing compares the pair without it). The whole Len
 // characters are examined: the listing holds the line as read. A line the compare pass did not
 // see (equal-stamped files) is filtered from the input's current carry state and classified.
 void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k);
@@ -32,7 +32,8 @@ void DpRestoreCarry(RunContext& ctx, InputFile& input, int k);
 void BlankToEnd(RunContext& ctx, LineEntry& entry, char* text, int s, int len);
 
 // Blanks text[s..e) and marks the entry Dp (s is 1 or nothing but blanks is left) or part-Dp,
-// leaving the other mark as it was. Gives the text back as BlankToEnd does.
+// leaving the other mark as it was. In the listing pass with Xdpl off the text is always given
+// back: a comment inside the line takes part in the listing's equality test of a matched pair.
 void BlankRange(RunContext& ctx, LineEntry& entry, char* text, int s, int len, int e);
 
 }  // namespace trelmox

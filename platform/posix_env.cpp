@@ -14,7 +14,8 @@ namespace {
 
 class PosixFile final : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  // lastError is the environment's last error number, which a failed call of the file sets too.
+  PosixFile(int fd, int* lastError) : fd_(fd), lastError_(lastError) {}
   ~PosixFile() override { ::close(fd_); }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -27,6 +28,7 @@ class PosixFile final : public File {
         return got;
       }
       if (errno != EINTR) {
+        *lastError_ = errno;
         position_ = -1;
         return -1;
       }
@@ -39,26 +41,34 @@ class PosixFile final : public File {
     const bool ok =
         ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
     position_ = ok ? offset : -1;
+    if (!ok) *lastError_ = errno;
     return ok;
   }
   std::int64_t Size() override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return -1;
+    if (!Stat(&st)) return -1;
     return st.st_size;
   }
   std::int32_t DosStamp() override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return -1;
+    if (!Stat(&st)) return -1;
     return DosStampOfLocalTime(st.st_mtime);
   }
   std::int64_t ModifiedTime() override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return -1;
+    if (!Stat(&st)) return -1;
     return st.st_mtime;
   }
 
  private:
+  bool Stat(struct stat* st) {
+    if (::fstat(fd_, st) == 0) return true;
+    *lastError_ = errno;
+    return false;
+  }
+
   int fd_;
+  int* lastError_;
   std::int64_t position_ = 0;  // the file offset, -1 when unknown
 };
 
@@ -85,7 +95,7 @@ class PosixEnv final : public Env {
     }
     // O_NONBLOCK stays set: it changes nothing for a regular file, and clearing it would cost
     // two calls on every open.
-    return std::make_unique<PosixFile>(fd);
+    return std::make_unique<PosixFile>(fd, &lastError_);
   }
   bool FileExists(const std::string& path) override {
     struct stat st;

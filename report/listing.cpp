@@ -142,16 +142,17 @@ std::string_view CompareSpan(const RunContext& ctx, const InputFile& input, cons
   return columns;
 }
 
-// The form both sides are compared in: a TAB counts as the blank the compare pass saw (the
-// listing pass may keep TABs for display, the identical-window path may not), letters fold
-// under Icas.
-char CompareChar(char c, bool icas) {
-  if (c == '\t') return ' ';
+// The form both sides are compared in: letters fold under Icas, and when the old side still
+// holds the compare pass's text (TAB read as a blank) a TAB of the re-read new side counts as
+// that blank, so like is compared with like.
+char CompareChar(char c, bool icas, bool tabAsBlank) {
+  if (tabAsBlank && c == '\t') return ' ';
   if (icas && c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
   return c;
 }
 
-bool PairIsEqual(const RunContext& ctx, int i, int p) {
+// oldReRead: the old lines were read again for the listing, as the new ones are.
+bool PairIsEqual(const RunContext& ctx, int i, int p, bool oldReRead) {
   if (ctx.run.Rovr) return true;
   std::string newColumns, oldColumns;
   std::string_view a = CompareSpan(ctx, ctx.newInput, ctx.newTable[i], newColumns);
@@ -160,8 +161,9 @@ bool PairIsEqual(const RunContext& ctx, int i, int p) {
   // Most pairs are the same bytes; only the others need the character by character form.
   if (n == 0 || std::memcmp(a.data(), b.data(), n) == 0) return true;
   const bool icas = ctx.run.Icas;
+  const bool tabAsBlank = !oldReRead;
   for (std::size_t c = 0; c < n; ++c)
-    if (CompareChar(a[c], icas) != CompareChar(b[c], icas)) return false;
+    if (CompareChar(a[c], icas, tabAsBlank) != CompareChar(b[c], icas, tabAsBlank)) return false;
   return true;
 }
 
@@ -210,7 +212,7 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
     if (entry.Matched) {
       insertFirst = 0;
       const int p = entry.Partner;
-      if (!PairIsEqual(ctx, k, p)) {
+      if (!PairIsEqual(ctx, k, p, repositioned)) {
         entry.Reformatted = 1;
         old[p].Reformatted = 1;
         ++ctx.pair.Reformats;
@@ -724,8 +726,6 @@ void ListEqualStampFile(RunContext& ctx) {
   if (run.ListLong && remembered) {
     const std::string length = Format("   %-5d", pair.Matches);
     ctx.MainReport.AppendTo(firstMatched, length);
-    if (run.Sbsl && firstMatched < ctx.OldSideReport.size())
-      ctx.OldSideReport.AppendTo(firstMatched, length);
   }
   pair.OldLines = pair.NewLines;
   pair.OldDp = pair.NewDp;

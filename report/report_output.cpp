@@ -108,8 +108,9 @@ std::string CleanListingLine(const CompareRun& run, std::string_view line, bool 
   for (char c : field) {
     if (out.size() >= fieldEnd) break;
     if (c == '\t' && run.Xtab) {
-      // Tab stops every XtabMod columns of the whole line, flag column included.
-      std::size_t blanks = tabWidth - out.size() % tabWidth;
+      // Tab stops every XtabMod columns of the whole line, flag column included; the TAB
+      // stands at column out.size() + 1, as columns count from 1.
+      std::size_t blanks = tabWidth - (out.size() + 1) % tabWidth;
       out.append(std::min(blanks, fieldEnd - out.size()), ' ');
     } else {
       out += clean(c);

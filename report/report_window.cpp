@@ -43,8 +43,14 @@ void ReportWindow(RunContext& ctx) {
     ReportTextWindow(ctx);
   }
   if (!pair.Finished) return;
+  // Matches carried past the pair's last block line are dropped: they must not join the first
+  // block line of the next pair.
+  run.CarriedMatches = 0;
   FinishPair(ctx);
   if ((pair.Differs && !pair.Binary) || ctx.PairCount == 1) IndividualTotals(ctx);
+  // A header armed for a pair that listed nothing is never due later: written before the next
+  // pair's summary lines it would name the wrong files.
+  run.HeaderPending = 0;
   if (ctx.PairIndex + 1 == ctx.PairCount) {
     const bool nothing =
         run.TotNewLines + run.TotOldLines + run.TotNewBinBytes + run.TotOldBinBytes == 0;

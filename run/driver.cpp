@@ -18,6 +18,14 @@
 namespace trelmox {
 namespace {
 
+// Run totals are 32-bit like the pair counters; a run over very large files pins them at the
+// limit instead of wrapping to a negative total.
+void AddSaturating(std::int32_t& total, std::int32_t value) {
+  const std::int64_t sum = std::int64_t{total} + value;
+  total = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
 // What the driver knows of the pair in hand beyond the shared records.
 struct PairState {
   bool setUp = false;  // the set-up mark: buffers and files are to be released
@@ -378,8 +386,8 @@ void FinishPair(RunContext& ctx) {
     ++run.ChangedPairs;
   }
   if (summary.Binary) {
-    run.TotNewBinBytes += pair.NewBinSize;
-    run.TotOldBinBytes += pair.OldBinSize;
+    AddSaturating(run.TotNewBinBytes, pair.NewBinSize);
+    AddSaturating(run.TotOldBinBytes, pair.OldBinSize);
     summary.NewBinSize = pair.NewBinSize;
     summary.OldBinSize = pair.OldBinSize;
     ++run.BinaryPairs;
@@ -396,19 +404,19 @@ void FinishPair(RunContext& ctx) {
     summary.TotalChanges = pair.TotalChanges;
     summary.PairedChanges = pair.PairedChanges;
     summary.MovedLines = pair.MovedLines;
-    run.TotNewLines += pair.NewLines;
-    run.TotOldLines += pair.OldLines;
-    run.TotMatches += pair.Matches;
-    run.TotReformats += pair.Reformats;
-    run.TotInserts += pair.Inserts;
-    run.TotDeletes += pair.Deletes;
-    run.TotNewDp += pair.NewDp;
-    run.TotNewPartDp += pair.NewPartDp;
-    run.TotOldDp += pair.OldDp;
-    run.TotOldPartDp += pair.OldPartDp;
-    run.TotChanges += pair.TotalChanges;
-    run.TotMoved += pair.MovedLines;
-    run.TotPairedChanges += pair.PairedChanges;
+    AddSaturating(run.TotNewLines, pair.NewLines);
+    AddSaturating(run.TotOldLines, pair.OldLines);
+    AddSaturating(run.TotMatches, pair.Matches);
+    AddSaturating(run.TotReformats, pair.Reformats);
+    AddSaturating(run.TotInserts, pair.Inserts);
+    AddSaturating(run.TotDeletes, pair.Deletes);
+    AddSaturating(run.TotNewDp, pair.NewDp);
+    AddSaturating(run.TotNewPartDp, pair.NewPartDp);
+    AddSaturating(run.TotOldDp, pair.OldDp);
+    AddSaturating(run.TotOldPartDp, pair.OldPartDp);
+    AddSaturating(run.TotChanges, pair.TotalChanges);
+    AddSaturating(run.TotMoved, pair.MovedLines);
+    AddSaturating(run.TotPairedChanges, pair.PairedChanges);
   }
   run.MaxReturnCode = std::max(run.MaxReturnCode, pair.ReturnCode);
 }

@@ -312,7 +312,9 @@ TEST_F(DpListingPassTest, XdplOnLeavesTheCommentsBlanked) {
   EXPECT_EQ(Texts(ctx_.newTable, 4), (std::vector<std::string>{"x */", "b = 2;", "c = 3;", ""}));
 }
 
-TEST_F(DpListingPassTest, MatchedPartDpLinesKeepCommentsBlankedForTheEqualityTest) {
+// Only a comment that runs to the end of a matched part-Dp line stays blanked for the listing's
+// equality test; a comment inside the line is given back and takes part in it.
+TEST_F(DpListingPassTest, MatchedPartDpLinesKeepOnlyAnEndOfLineCommentBlanked) {
   const std::vector<std::string> lines = {"a = 1; // x", "g /* h */ i", "j /* k */ l"};
   ctx_.newTable.Clear();
   Load(lines, ctx_.newTable);
@@ -325,7 +327,7 @@ TEST_F(DpListingPassTest, MatchedPartDpLinesKeepCommentsBlankedForTheEqualityTes
     DpFilterLine(ctx_, ctx_.newInput, ctx_.newTable[k], k);
   }
   EXPECT_EQ(Texts(ctx_.newTable, 3),
-            (std::vector<std::string>{"a = 1;", "g" + kB + "i", "j /* k */ l"}));
+            (std::vector<std::string>{"a = 1;", "g /* h */ i", "j /* k */ l"}));
   EXPECT_EQ(Marks(ctx_.newTable, 3), "PPP");
 }
 

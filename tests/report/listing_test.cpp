@@ -354,11 +354,13 @@ TEST_F(ListingTest, TabsAndControlCharactersInTheListing) {
     ctx.run.SubcChar = '#';
     Files({"a\tb", "x\fy", "n"}, {"a b", "x\fy"});
     Read({{1, 1}, {2, 2}});
-    // The TAB is the blank the compare saw, so the pair is equal, not reformatted.
+    // Both lines are read again for the listing, the TAB kept: it is not the old line's blank,
+    // so the pair the compare matched is reformatted.
     EXPECT_EQ(List(), Cat({kHeader,
-                           {Matched("a   b", 1, 1, 2), Matched(c.ff, 2, 2),
+                           {"RN- " + Field("a  b") + " 00001 REFORM(NEW)  00001   1    ",
+                            Matched(c.ff, 2, 2, 1),
                             "I - " + Field("n") + " 00003 INSERT(NEW)          1    "}}));
-    EXPECT_EQ(ctx.pair.Reformats, 0);
+    EXPECT_EQ(ctx.pair.Reformats, 1);
   }
 }
 
@@ -448,7 +450,7 @@ TEST_F(ListingTest, LongListingOfAnIdenticalWindow) {
   ctx.newTable[2].NoPartner = 1;
   ReportWindow(ctx);
   EXPECT_EQ(MainLines(),
-            Cat({kHeader, {Matched("a   b", 1, 1, 3), Matched("c", 2, 2), Matched("d", 3, 3)}}));
+            Cat({kHeader, {Matched("a  b", 1, 1, 3), Matched("c", 2, 2), Matched("d", 3, 3)}}));
   EXPECT_EQ(ctx.pair.Matches, 3);
   EXPECT_EQ(ctx.pair.Reformats, 0);
   EXPECT_EQ(ctx.pair.NewLines, 3);

@@ -19,10 +19,11 @@ TEST_F(ReportOutputTest, CleanUpOfListingText) {
     std::string expected;  // the text field as stored
   };
   const Case cases[] = {
-      // A TAB at line column 6 reaches the stop after column 8: "b" lands in column 9.
-      {"tab mod 4", true, 4, false, "a\tb", "a   b"},
-      {"tab at text start", true, 4, false, "\tb", "    b"},
-      {"tab mod 3", true, 3, false, "ab\tc", "ab   c"},
+      // A TAB at column c stands for XtabMod - c mod XtabMod blanks, columns counted from 1 on
+      // the whole line: at column 6 with 4 it is 2 blanks, so "b" lands in column 8.
+      {"tab mod 4", true, 4, false, "a\tb", "a  b"},
+      {"tab at text start", true, 4, false, "\tb", "   b"},
+      {"tab mod 3", true, 3, false, "ab\tc", "ab  c"},
       {"tab without Xtab", false, 4, false, "a\tb", "a.b"},
       {"form feed", false, 4, false, "x\fy", "x.y"},
       {"form feed Subc", false, 4, true, "x\fy", "x#y"},
@@ -44,7 +45,8 @@ TEST_F(ReportOutputTest, TabsNeverMoveTheReferenceColumns) {
   ctx.run.XtabMod = 8;
   std::string text = std::string(70, 'x') + "\t\tend";
   std::string stored = CleanListingLine(ctx.run, "    " + Field(text) + " 00001", true);
-  // The first TAB runs to the stop after column 80, the second to column 84: the field is full.
+  // The first TAB (column 75) stands for 5 blanks, the second (column 80) would run past the
+  // text field, which it fills to column 84.
   EXPECT_EQ(stored, "    " + std::string(70, 'x') + std::string(10, ' ') + " 00001");
 }
 
@@ -52,7 +54,7 @@ TEST_F(ReportOutputTest, FreeTextLineStaysWithin132) {
   ctx.run.Xtab = 1;
   ctx.run.XtabMod = 4;
   std::string stored = CleanListingLine(ctx.run, "    \t" + std::string(127, 'y'), false);
-  EXPECT_EQ(stored, "        " + std::string(124, 'y'));
+  EXPECT_EQ(stored, "       " + std::string(125, 'y'));
 }
 
 TEST_F(ReportOutputTest, WithoutSbslEveryLineGoesToTheMainList) {

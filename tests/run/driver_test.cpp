@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,23 @@ TEST_F(DriverTest, ABinaryReadErrorIsADifferenceNotAnEndlessLoop) {
   env.FaultsOf("/new/a.bin").readFailAt = 5000;
   env.FaultsOf("/old/a.bin").readFailAt = 5000;
   EXPECT_EQ(Run().message, kMsgDifferences);
+}
+
+// Two binary pairs of 2 GiB and more each: the byte totals stop at the 32-bit limit rather than
+// wrapping to a negative figure in the grand totals.
+TEST_F(DriverTest, RunTotalsSaturateInsteadOfWrapping) {
+  const std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  ctx.summaries.resize(2);
+  for (int i = 0; i < 2; ++i) {
+    ctx.PairIndex = i;
+    ctx.summaries[i].Binary = 1;
+    ctx.pair.NewBinSize = kMax;
+    ctx.pair.OldBinSize = kMax - 1;
+    FinishPair(ctx);
+  }
+  EXPECT_EQ(ctx.run.TotNewBinBytes, kMax);
+  EXPECT_EQ(ctx.run.TotOldBinBytes, kMax);
+  EXPECT_EQ(ctx.run.BinaryPairs, 2);
 }
 
 TEST_F(DriverTest, AeqfAcceptsEqualStampsAndSizesUnread) {
