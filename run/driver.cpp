@@ -121,11 +121,14 @@ bool OpenSide(RunContext& ctx, InputFile& input, const char* side) {
   return true;
 }
 
-void BinaryTest(RunContext& ctx, PairSummary& summary) {
+void BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
   InputFile& input = ctx.newInput;
   unsigned char* sample = reinterpret_cast<unsigned char*>(input.LineBuf.get());
   std::memset(sample, 0, kBinarySample);
-  std::int64_t got = ReadFully(*input.Handle, input.LineBuf.get(), kBinarySample);
+  // A file shorter than the sample is read to its size just found: asking for more would only
+  // cost a second read that finds the end.
+  const std::int64_t want = std::clamp<std::int64_t>(size, 0, kBinarySample);
+  std::int64_t got = ReadFully(*input.Handle, input.LineBuf.get(), want);
   int controls = 0;
   for (std::int64_t p = 0; p < got; ++p) {
     unsigned char c = sample[p];
@@ -198,7 +201,7 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
     ++ctx.run.EqualStampPairs;
   }
   summary.Opened = 1;
-  if (!ctx.run.Txal) BinaryTest(ctx, summary);
+  if (!ctx.run.Txal) BinaryTest(ctx, summary, state.newSize);
   ctx.pair.ChngHeld = 0;
 }
 
