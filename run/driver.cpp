@@ -125,6 +125,15 @@ bool OpenSide(RunContext& ctx, InputFile& input, const char* side) {
   return true;
 }
 
+// The set bits of a 16-bit mask, without the library call a machine without a count
+// instruction needs.
+int BitCount16(unsigned x) {
+  x = x - ((x >> 1) & 0x5555u);
+  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return static_cast<int>((x + (x >> 8)) & 0x1Fu);
+}
+
 void BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
   InputFile& input = ctx.newInput;
   unsigned char* sample = reinterpret_cast<unsigned char*>(input.LineBuf.get());
@@ -145,8 +154,8 @@ void BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
     const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, k31), k31);
     const __m128i tabOrLf =
         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(9)), _mm_cmpeq_epi8(v, _mm_set1_epi8(10)));
-    const int found = __builtin_popcount(
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(tabOrLf, low))));
+    const int found =
+        BitCount16(static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(tabOrLf, low))));
     if (controls + found >= kBinaryThreshold) break;
     controls += found;
     p += 16;
