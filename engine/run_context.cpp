@@ -10,7 +10,18 @@ namespace trelmox {
 void InputFile::Reset(bool keepColumns) {
   std::int32_t start1 = ColStart1, stop1 = ColStop1, start2 = ColStart2, stop2 = ColStop2;
   Switch range2 = Range2Valid;
+  // The reader's lists keep their room from pair to pair: a run of many small pairs would
+  // otherwise grow them from nothing for every file.
+  std::vector<std::int64_t> lineStarts = std::move(reader.lineStarts);
+  std::vector<char> keptBytes = std::move(reader.keptBytes);
+  std::vector<std::int32_t> keptEnds = std::move(reader.keptEnds);
   *this = InputFile();
+  lineStarts.clear();
+  keptBytes.clear();
+  keptEnds.clear();
+  reader.lineStarts = std::move(lineStarts);
+  reader.keptBytes = std::move(keptBytes);
+  reader.keptEnds = std::move(keptEnds);
   if (keepColumns) {
     ColStart1 = start1;
     ColStop1 = stop1;
