@@ -955,5 +955,19 @@ TEST_F(ReportExactnessTest, XtabLeavesTheDpFiltersAsTheCompareSawThem) {
       << stamps.out;
 }
 
+// Under Ccol the compare pass filtered the compare columns alone; the listing judges a matched
+// part-Dp pair on the same columns, filtered the same way.
+TEST_F(ReportExactnessTest, CcolPairsAreJudgedOnTheirFilteredColumns) {
+  Write("k/n.txt", "xxab\nzz ; one\nyycd\n");
+  Write("k/o.txt", "xxab\nzz ; two\nyycd\n");
+  Outcome run = Run({"-l", "Long", "--dp", "Dsem", "-o", "Ccol", "--ccol-new", "3:eol",
+                     "--ccol-old", "3:eol", "k/n.txt", "k/o.txt"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("\n" + Row("    zz ; one", " 00002              00002") + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("RN-"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace trelmox
