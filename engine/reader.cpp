@@ -207,6 +207,11 @@ void KeepTableLines(InputFile& input, const LineTable& table) {
   state.keptInTable = false;
   state.keptBytes.clear();
   state.keptEnds.clear();
+  // Room for all of them at once: growing by doubling would copy and fault in fresh pages anew.
+  std::size_t total = 0;
+  for (int k = 1; k <= state.keptCount; ++k) total += static_cast<std::size_t>(table[k].Len);
+  state.keptBytes.reserve(total);
+  state.keptEnds.reserve(static_cast<std::size_t>(state.keptCount));
   for (int k = 1; k <= state.keptCount; ++k) {
     const LineEntry& entry = table[k];
     if (entry.Text == nullptr) {

@@ -2,6 +2,8 @@
 #include "engine/run_context.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 
 #include "run/host.h"
 
@@ -31,11 +33,14 @@ void InputFile::Reset(bool keepColumns) {
   }
 }
 
-LineTable::LineTable() : entries_(kLineTableSlots) {}
+LineTable::LineTable()
+    : entries_(static_cast<LineEntry*>(std::calloc(kLineTableSlots, sizeof(LineEntry)))) {
+  static_assert(std::is_trivially_copyable_v<LineEntry>);
+  if (entries_ == nullptr) throw std::bad_alloc();
+}
 
 void LineTable::Clear() {
-  std::fill(entries_.begin(), entries_.begin() + std::min<std::size_t>(dirtyEnd_, entries_.size()),
-            LineEntry{});
+  std::fill(entries_.get(), entries_.get() + std::min(dirtyEnd_, kLineTableSlots), LineEntry{});
   dirtyEnd_ = 0;
   arena_.Reset();
 }

@@ -46,7 +46,8 @@ struct BufferPool {
 
 void LendBuffers(BufferPool& pool, int side, InputFile& input) {
   if (pool.readBuf[side] == nullptr) {
-    pool.readBuf[side] = std::make_unique<char[]>(kReadBufSize);
+    // Only the bytes a read brings are ever looked at: no need to clear the megabyte.
+    pool.readBuf[side] = std::make_unique_for_overwrite<char[]>(kReadBufSize);
     pool.lineBuf[side] = std::make_unique<char[]>(kLineLimit);
   } else {
     // Each pair starts from a clear line buffer, as from a fresh one.
