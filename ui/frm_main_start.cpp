@@ -26,19 +26,11 @@ namespace {
 
 QString Text(const char* latin1) { return QString::fromLatin1(latin1); }
 
-// The messages break their lines with CR or CR LF; a message box breaks them at LF.
-QString MessageText(const std::string& text) {
-  QString shown = DecodeReportBytes(text);
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return shown;
-}
-
 }  // namespace
 
 bool TFrmMain::Accepted(const PairingResult& result) {
   if (result.status != PairingStatus::kRefused) return true;
-  for (const std::string& message : result.messages) Message(MessageText(message));
+  for (const std::string& message : result.messages) Message(MessageBoxText(message));
   if (result.focus == InputFocus::kNewInput) MnCbNewDirNm->setFocus();
   if (result.focus == InputFocus::kOldInput) MnCbOldDirNm->setFocus();
   return false;
@@ -71,7 +63,7 @@ void TFrmMain::MnBtnStartClick() {
       CheckStartInputs(env, MnCbCompareType->currentText().toStdString(), newText, oldText);
   if (check.status == PairingStatus::kIdle) return;
   if (check.status == PairingStatus::kAsk) {
-    if (!dialogs_.AskYesNo(this, MessageText(check.messages.front()))) return;
+    if (!dialogs_.AskYesNo(this, MessageBoxText(check.messages.front()))) return;
     MnCbCompareType->setCurrentIndex(0);
     MnCbCompareType->setEditText(Text(kCompareTypeItems[0]));
     check = CheckStartInputs(env, kCompareTypeItems[0], newText, oldText);
@@ -133,6 +125,8 @@ void TFrmMain::RunComparePairs() {
   // A close that arrived while the pairs were built still halts this run.
   HaltRequested = closeAfterRun_;
 
+  // The run takes "None" when the Dp group has no item yet, and the group shows what it took.
+  if (DpItemIndex() < 0) SetDpItemIndex(0);
   ctx.options = OptionsFromControls();
   ctx.inputs.NewInputText = MnCbNewDirNm->currentText().toStdString();
   ctx.inputs.OldInputText = MnCbOldDirNm->currentText().toStdString();

@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
@@ -13,6 +14,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include "run/host.h"
+#include "ui/dialog_service.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
 #include "ui/report_panel.h"
@@ -527,6 +530,45 @@ class MainWindowTest : public QObject, public UiFixture {
     QCOMPARE(window.MnCurrStatus->text(),
              QStringLiteral("INFORM: The User requested a premature program stop. "));
     QTRY_VERIFY(!window.isVisible());
+  }
+
+  void firstRunSelectsTheNoneItem() {
+    QString newFile = WriteFile("n.txt", "a\n");
+    QString oldFile = WriteFile("o.txt", "a\n");
+    TFrmMain& window = Open();
+    QCOMPARE(window.DpItemIndex(), -1);
+    window.MnCbNewDirNm->setEditText(newFile);
+    window.MnCbOldDirNm->setEditText(oldFile);
+    window.MnCkViewResults->setChecked(true);
+    window.MnBtnStart->click();
+    QCOMPARE(window.DpItemIndex(), 0);
+    QCOMPARE(window.MnlblOptsUsed->text(), QStringLiteral("None"));
+  }
+
+  void coreMessagesBreakTheirLinesInTheBox() {
+    TFrmMain& window = Open();
+    Host& host = window.Run().host;
+    host.ShowMessage("Results exceeded.\r\nOutput suspended.");
+    dialogs.answers << true;
+    QVERIFY(host.AskYesNo("Cannot open.\rContinue?"));
+    QCOMPARE(dialogs.messages, QStringList{"Results exceeded.\nOutput suspended."});
+    QCOMPARE(dialogs.questions, QStringList{"Cannot open.\nContinue?"});
+  }
+
+  void namesHoldingMarkupAreShownAsTyped() {
+    TFrmMain& window = Open();
+    window.Run().host.ShowStatus("Processing /x/<b>bold</b>.txt");
+    QCOMPARE(window.MnCurrStatus->text(), QStringLiteral("Processing /x/<b>bold</b>.txt"));
+    QCOMPARE(window.MnCurrStatus->textFormat(), Qt::PlainText);
+    const QString name = QStringLiteral("Compare type \"<i>9</i>\" is <b>no</b> item.");
+    for (bool question : {false, true}) {
+      std::unique_ptr<QMessageBox> box(MakeMessageBox(&window, name, question));
+      QCOMPARE(box->text(), name);
+      QCOMPARE(box->textFormat(), Qt::PlainText);
+      QCOMPARE(box->windowTitle(), QString::fromLatin1(kApplicationTitle));
+      QCOMPARE(box->standardButtons(), question ? QMessageBox::Yes | QMessageBox::No
+                                                : QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
   }
 
   void haltButtonSetsTheRequest() {
