@@ -77,13 +77,15 @@ bool PlainByte(unsigned char c, bool keepTabs) {
   return c > kEndOfText || (c != kCr && c != kLf && c != kEndOfText && (keepTabs || c != kTab));
 }
 
-// How many of the first n bytes at p are plain, counted sixteen at a time where the machine can.
-int PlainSpan(const unsigned char* p, int n, bool keepTabs) {
+// Copies the plain bytes among the first n at p to out and gives their count, sixteen at a time
+// where the machine can. out has room for n bytes; those after the count may be overwritten.
+int CopyPlain(const unsigned char* p, int n, bool keepTabs, char* out) {
   int q = 0;
 #if defined(__SSE2__)
   const __m128i limit = _mm_set1_epi8(static_cast<char>(kEndOfText));
   while (q + 16 <= n) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + q), v);
     // A byte is at most 26 exactly when the unsigned maximum with 26 is 26.
     const int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, limit), limit));
     if (low == 0) {
@@ -96,7 +98,7 @@ int PlainSpan(const unsigned char* p, int n, bool keepTabs) {
     q = at + 1;
   }
 #endif
-  while (q < n && PlainByte(p[q], keepTabs)) ++q;
+  for (; q < n && PlainByte(p[q], keepTabs); ++q) out[q] = static_cast<char>(p[q]);
   return q;
 }
 
@@ -112,7 +114,8 @@ void RewindInput(RunContext& ctx, InputFile& input) {
   // it keeps the TABs the compare pass turned into blanks), and the file stays where it is until
   // a line beyond them is wanted.
   if (!state.keeping && state.keptStart == input.WinStart && ctx.pair.ListingPass &&
-      !ctx.run.Xtab) {
+      !ctx.run.Xtab && !(state.keptInTable && state.replayedOnce)) {
+    state.replayedOnce = true;
     state.replaying = true;
     state.replayNext = 0;
     state.linesSinceRewind = 0;
@@ -122,6 +125,8 @@ void RewindInput(RunContext& ctx, InputFile& input) {
     state.keptStart = input.WinStart;
     state.keptBytes.clear();
     state.keptEnds.clear();
+    state.keptCount = 0;
+    state.replayedOnce = false;
   } else {
     state.keptStart = -1;
   }
@@ -158,26 +163,65 @@ void RewindInput(RunContext& ctx, InputFile& input) {
 // re-read would set (longest line, split line, end mark seen) were set by the first read.
 bool ReplayLine(RunContext& ctx, InputFile& input) {
   ReaderState& state = input.reader;
-  const auto kept = static_cast<std::int32_t>(state.keptEnds.size());
+  const std::int32_t kept = state.keptCount;
   if (state.replayNext < kept) {
-    const std::int32_t from =
-        state.replayNext == 0 ? 0 : state.keptEnds[static_cast<std::size_t>(state.replayNext - 1)];
-    const std::int32_t to = state.keptEnds[static_cast<std::size_t>(state.replayNext)];
-    ++state.replayNext;
-    input.LineLen = to - from;
-    std::memcpy(input.LineBuf.get(), state.keptBytes.data() + from,
-                static_cast<std::size_t>(to - from));
-    ++state.linesSinceRewind;
-    return true;
+    const char* text;
+    int len;
+    if (state.keptInTable) {
+      const LineTable& table = &input == &ctx.newInput ? ctx.newTable : ctx.oldTable;
+      const LineEntry& entry = table[state.replayNext + 1];
+      text = entry.Text;
+      len = entry.Len;
+    } else {
+      const std::int32_t from =
+          state.replayNext == 0 ? 0
+                                : state.keptEnds[static_cast<std::size_t>(state.replayNext - 1)];
+      text = state.keptBytes.data() + from;
+      len = state.keptEnds[static_cast<std::size_t>(state.replayNext)] - from;
+    }
+    if (text != nullptr) {
+      ++state.replayNext;
+      input.LineLen = len;
+      std::memcpy(input.LineBuf.get(), text, static_cast<std::size_t>(len));
+      ++state.linesSinceRewind;
+      return true;
+    }
   }
-  // Beyond the window: position the file as a re-read would stand now and read on from there.
+  // Beyond the window (or a kept text gone): position the file as a re-read would stand now and
+  // read on from there.
+  const std::int32_t given = state.replayNext;
   state.replaying = false;
   state.keptStart = -1;
   RewindInput(ctx, input);
   state.recording = false;
-  for (std::int32_t n = 0; n < kept && !input.Eof; ++n) ReadLine(ctx, input);
+  for (std::int32_t n = 0; n < given && !input.Eof; ++n) ReadLine(ctx, input);
   state.recording = true;
   return false;
+}
+
+// Before the preparation changes the window's texts, the kept lines still in them are copied
+// out.
+void KeepTableLines(InputFile& input, const LineTable& table) {
+  ReaderState& state = input.reader;
+  if (!state.keptInTable) return;
+  state.keptInTable = false;
+  state.keptBytes.clear();
+  state.keptEnds.clear();
+  // Room for all of them at once: growing by doubling would copy and fault in fresh pages anew.
+  std::size_t total = 0;
+  for (int k = 1; k <= state.keptCount; ++k) total += static_cast<std::size_t>(table[k].Len);
+  state.keptBytes.reserve(total);
+  state.keptEnds.reserve(static_cast<std::size_t>(state.keptCount));
+  for (int k = 1; k <= state.keptCount; ++k) {
+    const LineEntry& entry = table[k];
+    if (entry.Text == nullptr) {
+      // Cannot happen before preparation; a re-read from the file stays right in any case.
+      state.keptStart = -1;
+      return;
+    }
+    state.keptBytes.insert(state.keptBytes.end(), entry.Text, entry.Text + entry.Len);
+    state.keptEnds.push_back(static_cast<std::int32_t>(state.keptBytes.size()));
+  }
 }
 
 }  // namespace
@@ -203,9 +247,8 @@ void ReadLine(RunContext& ctx, InputFile& input) {
     // Ordinary bytes go over in one copy; only the few that end a line or change it are looked
     // at one by one below.
     const int span =
-        PlainSpan(buf + input.BufPos, std::min(input.BufCount, kLineLimit - n), keepTabs);
+        CopyPlain(buf + input.BufPos, std::min(input.BufCount, kLineLimit - n), keepTabs, line + n);
     if (span > 0) {
-      std::memcpy(line + n, buf + input.BufPos, static_cast<std::size_t>(span));
       n += span;
       input.BufPos += span;
       input.BufCount -= span;
@@ -253,8 +296,11 @@ void ReadLine(RunContext& ctx, InputFile& input) {
   if (input.Eof) return;
   ReaderState& state = input.reader;
   if (state.keeping && state.recording) {
-    state.keptBytes.insert(state.keptBytes.end(), line, line + n);
-    state.keptEnds.push_back(static_cast<std::int32_t>(state.keptBytes.size()));
+    ++state.keptCount;
+    if (!state.keptInTable) {
+      state.keptBytes.insert(state.keptBytes.end(), line, line + n);
+      state.keptEnds.push_back(static_cast<std::int32_t>(state.keptBytes.size()));
+    }
   }
   ++state.linesSinceRewind;
   // A window needs the starts of at most its 7999 lines and of the line after them; a reader
@@ -275,6 +321,8 @@ void ReadWindow(RunContext& ctx) {
   ctx.newTable.Clear();
   ctx.oldTable.Clear();
   newIn.reader.keeping = oldIn.reader.keeping = true;
+  // Without compare columns each line is stored as read, so the table holds the kept lines.
+  newIn.reader.keptInTable = oldIn.reader.keptInTable = !ctx.run.Ccol;
   RewindInputs(ctx);
   int j = 0;
   int i = 0;
@@ -397,6 +445,8 @@ void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
 
 void PrepareWindow(RunContext& ctx) {
   ctx.host.ShowStatus("Processing Data.");
+  KeepTableLines(ctx.newInput, ctx.newTable);
+  KeepTableLines(ctx.oldInput, ctx.oldTable);
   PrepareTable(ctx, ctx.newInput, ctx.newTable);
   PrepareTable(ctx, ctx.oldInput, ctx.oldTable);
 }

@@ -31,6 +31,11 @@ struct ReaderState {
   std::int32_t keptStart = -1;
   std::vector<char> keptBytes;
   std::vector<std::int32_t> keptEnds;
+  std::int32_t keptCount = 0;
+  // The kept lines are the texts of the window's table entries 1 to keptCount, as long as
+  // nothing prepared them for matching; keptBytes holds them once something does.
+  bool keptInTable = false;
+  bool replayedOnce = false;    // a pass over table-kept lines may change them: once only
   bool keeping = false;         // the compare pass is reading a window
   bool replaying = false;       // lines come from the kept ones
   std::int32_t replayNext = 0;  // the kept line given next

@@ -2,6 +2,8 @@
 #include "engine/run_context.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 
 #include "run/host.h"
 
@@ -10,7 +12,18 @@ namespace trelmox {
 void InputFile::Reset(bool keepColumns) {
   std::int32_t start1 = ColStart1, stop1 = ColStop1, start2 = ColStart2, stop2 = ColStop2;
   Switch range2 = Range2Valid;
+  // The reader's lists keep their room from pair to pair: a run of many small pairs would
+  // otherwise grow them from nothing for every file.
+  std::vector<std::int64_t> lineStarts = std::move(reader.lineStarts);
+  std::vector<char> keptBytes = std::move(reader.keptBytes);
+  std::vector<std::int32_t> keptEnds = std::move(reader.keptEnds);
   *this = InputFile();
+  lineStarts.clear();
+  keptBytes.clear();
+  keptEnds.clear();
+  reader.lineStarts = std::move(lineStarts);
+  reader.keptBytes = std::move(keptBytes);
+  reader.keptEnds = std::move(keptEnds);
   if (keepColumns) {
     ColStart1 = start1;
     ColStop1 = stop1;
@@ -20,11 +33,14 @@ void InputFile::Reset(bool keepColumns) {
   }
 }
 
-LineTable::LineTable() : entries_(kLineTableSlots) {}
+LineTable::LineTable()
+    : entries_(static_cast<LineEntry*>(std::calloc(kLineTableSlots, sizeof(LineEntry)))) {
+  static_assert(std::is_trivially_copyable_v<LineEntry>);
+  if (entries_ == nullptr) throw std::bad_alloc();
+}
 
 void LineTable::Clear() {
-  std::fill(entries_.begin(), entries_.begin() + std::min<std::size_t>(dirtyEnd_, entries_.size()),
-            LineEntry{});
+  std::fill(entries_.get(), entries_.get() + std::min(dirtyEnd_, kLineTableSlots), LineEntry{});
   dirtyEnd_ = 0;
   arena_.Reset();
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,7 +181,12 @@ class LineTable {
   char* AllocText(int n) { return arena_.Alloc(n); }
 
  private:
-  std::vector<LineEntry> entries_;
+  struct FreeEntries {
+    void operator()(LineEntry* entries) const { std::free(entries); }
+  };
+  // Zeroed by calloc, which fresh pages of the system give for free: a run touches only the
+  // entries its windows use.
+  std::unique_ptr<LineEntry[], FreeEntries> entries_;
   int dirtyEnd_ = 0;  // entries from here on are zero
   TextArena arena_;
 };

@@ -148,6 +148,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(run.TotMatches + run.TotReformats + run.TotDeletes + run.TotOldDp == run.TotOldLines,
              "old lines not each counted once");
   FUZZ_CHECK(run.TotPairedChanges <= std::min(run.TotInserts, run.TotDeletes), "PairedChanges");
+  // Every listing but Ovsum shows each change once, under its change flag.
+  if (!run.ListOvsum && run.ListType[0] != 0 && !run.ReportSuspended) {
+    int inserted = 0, deleted = 0, reformedNew = 0, reformedOld = 0;
+    for (const ReportList* list : {&ctx.MainReport, &ctx.OldSideReport}) {
+      for (const std::string& line : list->Lines()) {
+        std::string_view flag = std::string_view(line).substr(0, 4);
+        inserted += flag == "I - " || flag == "IM- ";
+        deleted += flag == "D - " || flag == "DM- ";
+        reformedNew += flag == "RN- ";
+        reformedOld += flag == "RO- ";
+      }
+    }
+    FUZZ_CHECK(inserted == run.TotInserts, "inserted lines listed " + std::to_string(inserted) +
+                                               ", counted " + std::to_string(run.TotInserts));
+    FUZZ_CHECK(deleted == run.TotDeletes, "deleted lines listed " + std::to_string(deleted) +
+                                              ", counted " + std::to_string(run.TotDeletes));
+    FUZZ_CHECK(reformedNew == run.TotReformats, "reformatted lines listed");
+    FUZZ_CHECK(reformedOld == (run.Lorl ? run.TotReformats : 0), "old reformatted lines listed");
+  }
   FUZZ_CHECK(run.TotMoved <= run.TotDeletes, "moved lines are deleted lines too");
   if (!ctx.pair.Binary && ctx.pair.Finished && !twoPairs && !ctx.pair.EqualStamps) {
     const bool ieof = run.Ieof;

@@ -21,6 +21,7 @@ class PosixFile final : public File {
   PosixFile& operator=(const PosixFile&) = delete;
 
   std::int64_t Read(char* buffer, std::int64_t n) override {
+    sizeStatFresh_ = false;
     for (;;) {
       ssize_t got = ::read(fd_, buffer, static_cast<size_t>(n));
       if (got >= 0) {
@@ -38,6 +39,7 @@ class PosixFile final : public File {
     // Rewinding to where the file already stands (a window that starts where the last read
     // stopped, a pair read from its start) needs no call.
     if (offset == position_) return true;
+    sizeStatFresh_ = false;
     const bool ok =
         ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
     position_ = ok ? offset : -1;
@@ -45,11 +47,16 @@ class PosixFile final : public File {
     return ok;
   }
   std::int64_t Size() override {
-    struct stat st;
-    if (!Stat(&st)) return -1;
-    return st.st_size;
+    sizeStatFresh_ = Stat(&sizeStat_);
+    return sizeStatFresh_ ? sizeStat_.st_size : -1;
   }
   std::int32_t DosStamp() override {
+    // A pair's set-up asks for the stamp right after the size, with nothing read in between:
+    // the look that gave the size gives the stamp too.
+    if (sizeStatFresh_) {
+      sizeStatFresh_ = false;
+      return DosStampOfLocalTime(sizeStat_.st_mtime);
+    }
     struct stat st;
     if (!Stat(&st)) return -1;
     return DosStampOfLocalTime(st.st_mtime);
@@ -70,6 +77,8 @@ class PosixFile final : public File {
   int fd_;
   int* lastError_;
   std::int64_t position_ = 0;  // the file offset, -1 when unknown
+  struct stat sizeStat_ {};
+  bool sizeStatFresh_ = false;  // sizeStat_ is the last look, nothing read or moved since
 };
 
 class PosixEnv final : public Env {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/dp_filter.h"
 #include "engine/matcher.h"
@@ -96,6 +98,84 @@ char* CopyText(LineTable& table, const LineEntry& entry) {
   return copy;
 }
 
+// Puts each TAB of the line as read back into the filtered text, unless it lies inside what the
+// filter blanked: after a blanked character and before another one or the end of what was kept.
+void RestoreTabs(std::string_view original, char* text) {
+  const int len = static_cast<int>(original.size());
+  auto blanked = [&](int i) { return original[i] != ' ' && original[i] != '\t' && text[i] == ' '; };
+  auto survives = [&](int i) { return original[i] != ' ' && original[i] != '\t' && !blanked(i); };
+  std::vector<char> blankedAfter(len + 1, 0), survivorAfter(len + 1, 0);
+  for (int i = len - 1; i >= 0; --i) {
+    blankedAfter[i] = blankedAfter[i + 1] || blanked(i);
+    survivorAfter[i] = survivorAfter[i + 1] || survives(i);
+  }
+  bool blankedBefore = false;
+  for (int i = 0; i < len; ++i) {
+    if (original[i] == '\t') {
+      const bool inComment = blankedBefore && (blankedAfter[i + 1] || !survivorAfter[i + 1]);
+      text[i] = inComment ? ' ' : '\t';
+    }
+    blankedBefore = blankedBefore || blanked(i);
+  }
+}
+
+// Line positions of the compare-column text, in its order (as ExtractColumns takes them).
+std::vector<int> ColumnPositions(const InputFile& input, int len) {
+  std::vector<int> at;
+  auto take = [&](int from, int count) {
+    for (int c = 0; c < count; ++c) at.push_back(from - 1 + c);
+  };
+  const int start1 = input.ColStart1;
+  if (start1 < 1 || len < start1) return at;
+  if (input.ColStop1 == 0) {
+    take(start1, len - start1 + 1);
+    return at;
+  }
+  take(start1, std::min(len - start1 + 1, input.ColStop1 - start1 + 1));
+  const int start2 = input.ColStart2;
+  if (input.Range2Valid && start2 >= 1 && start2 <= len) {
+    const int stop2 = input.ColStop2 == 0 ? len : input.ColStop2;
+    take(start2, std::min(len - start2 + 1, stop2 - start2 + 1));
+  }
+  return at;
+}
+
+// The listing pass's Dp filter must find the comments the compare pass found. The compare pass
+// read TABs as blanks (under Xtab the listing keeps them for the display) and, under Ccol,
+// filtered the compare columns alone. So the filter sees that form of the line, and what it
+// blanks there is blanked at the same places of the line as read; TABs outside it come back.
+// columns: filter the compare columns under Ccol, as a compare pass did for this line.
+void FilterAsCompared(RunContext& ctx, InputFile& input, LineEntry& entry, int k, bool columns) {
+  const int len = entry.Len;
+  const bool byColumns = columns && ctx.run.Ccol;
+  if (entry.Text == nullptr || len <= 0 ||
+      (!byColumns && (!ctx.run.Xtab ||
+                      std::memchr(entry.Text, '\t', static_cast<std::size_t>(len)) == nullptr))) {
+    DpFilterLine(ctx, input, entry, k);
+    return;
+  }
+  std::vector<int> at;
+  if (byColumns) {
+    at = ColumnPositions(input, len);
+    if (at.empty()) return;  // a short line: no compare text to filter
+  } else {
+    for (int i = 0; i < len; ++i) at.push_back(i);
+  }
+  std::string original(at.size(), ' ');
+  for (std::size_t v = 0; v < at.size(); ++v) original[v] = entry.Text[at[v]];
+  std::string view = original;
+  std::replace(view.begin(), view.end(), '\t', ' ');
+  view.append(4, '\0');
+  LineEntry scratch = entry;
+  scratch.Text = view.data();
+  scratch.Len = static_cast<std::int16_t>(at.size());
+  DpFilterLine(ctx, input, scratch, k);
+  RestoreTabs(original, view.data());
+  for (std::size_t v = 0; v < at.size(); ++v) entry.Text[at[v]] = view[v];
+  entry.DpLine = scratch.DpLine;
+  entry.PartDp = scratch.PartDp;
+}
+
 // Step 2 of phases 1 and 2: keep the text as read and let the filter give it back or blank it.
 // The compare pass's marks stay in charge of how the line is counted and listed.
 void RefilterDpLine(RunContext& ctx, InputFile& input, LineTable& table, int k,
@@ -107,7 +187,7 @@ void RefilterDpLine(RunContext& ctx, InputFile& input, LineTable& table, int k,
   if (!ctx.run.DpActive) return;  // a Ccol short line: nothing to filter
   const Switch dpLine = entry.DpLine;
   const Switch partDp = entry.PartDp;
-  DpFilterLine(ctx, input, entry, k);
+  FilterAsCompared(ctx, input, entry, k, true);
   entry.DpLine = dpLine;
   entry.PartDp = partDp;
 }
@@ -653,7 +733,7 @@ void FillIdenticalWindow(RunContext& ctx) {
     ReadEntry(ctx, ctx.newInput, nt, k);
     LineEntry& entry = nt[k];
     if (ctx.run.DpActive) {
-      DpFilterLine(ctx, ctx.newInput, entry, k);
+      FilterAsCompared(ctx, ctx.newInput, entry, k, true);
       ot[k].PartDp = entry.PartDp;
       ot[k].DpLine = entry.DpLine;
     }
@@ -699,7 +779,7 @@ void ListEqualStampFile(RunContext& ctx) {
         entry.DpLine = 1;
       const Switch listing = pair.ListingPass;
       pair.ListingPass = 0;
-      DpFilterLine(ctx, input, entry, 0);
+      FilterAsCompared(ctx, input, entry, 0, false);
       pair.ListingPass = listing;
       entry.Text = nullptr;
       if (entry.DpLine) {

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/dp_filter.h"
 #include "engine/matcher.h"
 #include "engine/reader.h"
@@ -42,7 +46,8 @@ struct BufferPool {
 
 void LendBuffers(BufferPool& pool, int side, InputFile& input) {
   if (pool.readBuf[side] == nullptr) {
-    pool.readBuf[side] = std::make_unique<char[]>(kReadBufSize);
+    // Only the bytes a read brings are ever looked at: no need to clear the megabyte.
+    pool.readBuf[side] = std::make_unique_for_overwrite<char[]>(kReadBufSize);
     pool.lineBuf[side] = std::make_unique<char[]>(kLineLimit);
   } else {
     // Each pair starts from a clear line buffer, as from a fresh one.
@@ -121,13 +126,43 @@ bool OpenSide(RunContext& ctx, InputFile& input, const char* side) {
   return true;
 }
 
-void BinaryTest(RunContext& ctx, PairSummary& summary) {
+// The set bits of a 16-bit mask, without the library call a machine without a count
+// instruction needs.
+int BitCount16(unsigned x) {
+  x = x - ((x >> 1) & 0x5555u);
+  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return static_cast<int>((x + (x >> 8)) & 0x1Fu);
+}
+
+void BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
   InputFile& input = ctx.newInput;
   unsigned char* sample = reinterpret_cast<unsigned char*>(input.LineBuf.get());
   std::memset(sample, 0, kBinarySample);
-  std::int64_t got = ReadFully(*input.Handle, input.LineBuf.get(), kBinarySample);
+  // A file shorter than the sample is read to its size just found: asking for more would only
+  // cost a second read that finds the end.
+  const std::int64_t want = std::clamp<std::int64_t>(size, 0, kBinarySample);
+  std::int64_t got = ReadFully(*input.Handle, input.LineBuf.get(), want);
   int controls = 0;
-  for (std::int64_t p = 0; p < got; ++p) {
+  std::int64_t p = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while a block holds no CR and cannot reach the threshold: then only
+  // its count of control characters matters. The rest goes byte by byte.
+  const __m128i k31 = _mm_set1_epi8(31);
+  while (p + 16 <= got) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + p));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(13))) != 0) break;
+    const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, k31), k31);
+    const __m128i tabOrLf =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(9)), _mm_cmpeq_epi8(v, _mm_set1_epi8(10)));
+    const int found =
+        BitCount16(static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(tabOrLf, low))));
+    if (controls + found >= kBinaryThreshold) break;
+    controls += found;
+    p += 16;
+  }
+#endif
+  for (; p < got; ++p) {
     unsigned char c = sample[p];
     if (c == 13 && p + 1 < got && sample[p + 1] == 10) break;
     bool control = c <= 8 || c == 11 || c == 12 || (c >= 14 && c <= 31);
@@ -198,7 +233,7 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
     ++ctx.run.EqualStampPairs;
   }
   summary.Opened = 1;
-  if (!ctx.run.Txal) BinaryTest(ctx, summary);
+  if (!ctx.run.Txal) BinaryTest(ctx, summary, state.newSize);
   ctx.pair.ChngHeld = 0;
 }
 

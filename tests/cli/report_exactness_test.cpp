@@ -929,5 +929,45 @@ TEST_F(ReportExactnessTest, NothingOfAnEarlierPairLeaksIntoTheNext) {
       << delta.out.substr(0, 2000);
 }
 
+// Under Xtab the listing pass keeps TABs for the display, yet its Dp filter must find what the
+// compare pass found, where a TAB was a blank: a comment after a leading TAB, a line holding only
+// a TAB.
+TEST_F(ReportExactnessTest, XtabLeavesTheDpFiltersAsTheCompareSawThem) {
+  Write("t/n.txt", "mov a\n\t; note\nb\n");
+  Write("t/o.txt", "mov a\n\t; other\nb\n");
+  Outcome dsem = Run({"-l", "Long", "--dp", "Dsem", "-o", "Xtab", "t/n.txt", "t/o.txt"});
+  EXPECT_EQ(dsem.status, 0) << dsem.out;
+  EXPECT_NE(dsem.out.find("\n" + Row("       ; note", " 00002              00002") + "\n"),
+            std::string::npos)
+      << dsem.out;
+  EXPECT_NE(dsem.out.find("      3 Number Of Line Matches          0 Total Changes"),
+            std::string::npos);
+
+  Write("c/n.txt", "a\n\t\nb\n");
+  Write("c/o.txt", "a\n\t\nb\n");
+  Outcome dcob = Run({"-l", "Long", "--dp", "Dcob", "-o", "Xtab", "c/n.txt", "c/o.txt"});
+  EXPECT_NE(dcob.out.find("\n" + Row("       ", " 00002 DPLINE(NEW) ") + "\n"), std::string::npos)
+      << dcob.out;
+
+  Outcome stamps = Run({"-l", "Long", "--dp", "Dblk", "-o", "Aeqf,Xtab", "c/n.txt", "c/o.txt"});
+  EXPECT_NE(stamps.out.find("      2 New File Lines Processed        1 New Dp/Cmt + 0 Part New"),
+            std::string::npos)
+      << stamps.out;
+}
+
+// Under Ccol the compare pass filtered the compare columns alone; the listing judges a matched
+// part-Dp pair on the same columns, filtered the same way.
+TEST_F(ReportExactnessTest, CcolPairsAreJudgedOnTheirFilteredColumns) {
+  Write("k/n.txt", "xxab\nzz ; one\nyycd\n");
+  Write("k/o.txt", "xxab\nzz ; two\nyycd\n");
+  Outcome run = Run({"-l", "Long", "--dp", "Dsem", "-o", "Ccol", "--ccol-new", "3:eol",
+                     "--ccol-old", "3:eol", "k/n.txt", "k/o.txt"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("\n" + Row("    zz ; one", " 00002              00002") + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("RN-"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace trelmox

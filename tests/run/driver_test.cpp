@@ -43,6 +43,12 @@ class DriverTest : public ::testing::Test {
     return std::any_of(host.statuses.begin(), host.statuses.end(),
                        [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
   }
+  // count copies of c, each after gap letters.
+  static std::string Spread(int count, char c, int gap) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text += std::string(static_cast<std::size_t>(gap), 'a') + c;
+    return text;
+  }
   static std::string Binary(char last = 'z') {
     return std::string(9, '\x01') + std::string(100, 'b') + last;
   }
@@ -67,6 +73,16 @@ TEST_F(DriverTest, BinaryTestCountsControlBytesOfTheNewFileBeforeItsFirstCrLf) {
        false},
       {"old file is ignored", "text\r\n", std::string(50, '\x01'), false, false},
       {"Txal", std::string(9, '\x02'), "t", true, false},
+      // Long samples, with the bytes spread over many 16-byte stretches.
+      {"nine spread over a long line", Spread(9, '\x05', 23), "t", false, true},
+      {"eight spread, then CR LF and more", Spread(8, '\x1F', 19) + "\r\n" + Spread(9, '\x05', 5),
+       "t", false, false},
+      {"a lone CR deep in the sample", Spread(4, '\x0B', 31) + "\r" + Spread(5, '\x0E', 17), "t",
+       false, true},
+      {"tabs and LFs over many stretches", Spread(40, '\t', 7) + Spread(40, '\n', 9), "t", false,
+       false},
+      {"nine past the sample's end", std::string(2044, 'x') + Spread(9, '\x01', 1), "t", false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
