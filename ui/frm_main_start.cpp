@@ -75,34 +75,60 @@ void TFrmMain::MnBtnStartClick() {
   }
   if (!Accepted(check)) return;
 
+  auto progress = [this](const std::string& status) {
+    MnCurrStatus->setText(DecodeReportBytes(status));
+    // Both pictures are hidden when the walk begins; swapping them then would show both at
+    // once, so the first swap shows the first picture and later ones alternate.
+    if (!run_->busyFirstVisible && !run_->busySecondVisible)
+      run_->ShowFirstBusy();
+    else
+      run_->ToggleBusy();
+    QCoreApplication::processEvents();
+  };
+  const QString laterDialog = Text("Compare type \"") + MnCbCompareType->currentText() +
+                              Text(
+                                  "\" needs its selection dialog, which comes with a later "
+                                  "version.");
   switch (check.compareType) {
     case 1:
       if (Accepted(StartFilePair(env, newText, oldText, &inputs))) RunComparePairs();
       break;
     case 2: {
-      auto progress = [this](const std::string& status) {
-        MnCurrStatus->setText(DecodeReportBytes(status));
-        // Both pictures are hidden when the walk begins; swapping them then would show both at
-        // once, so the first swap shows the first picture and later ones alternate.
-        if (!run_->busyFirstVisible && !run_->busySecondVisible)
-          run_->ShowFirstBusy();
-        else
-          run_->ToggleBusy();
-        QCoreApplication::processEvents();
-      };
       PairingResult pairs =
           BuildAllLikeNamedPairs(env, newText, oldText, kDefaultMask, &inputs, progress);
       if (Accepted(pairs)) {
         RunComparePairs();
         inputs.AllLikeNamedRun = 0;
       }
+      // A walk that found nothing to run must not leave a busy picture showing.
+      run_->HideBusy();
       inputs.NewDirFiles.clear();
       inputs.OldDirFiles.clear();
       break;
     }
+    case 3: {
+      // The walk's refusal is only told: the dialog lists the common names again itself, and
+      // that listing decides whether it opens.
+      Accepted(
+          ListLikeNamedForSelection(env, newText, oldText, ReselectRequested, &inputs, progress));
+      ReselectRequested = false;
+      run_->HideBusy();
+      LikeNamedList list;
+      if (Accepted(CheckLikeNamedList(
+              FillLikeNamedList(env, newText, oldText, kDefaultMask, false, &list))))
+        Message(laterDialog);
+      inputs.NewDirFiles.clear();
+      inputs.OldDirFiles.clear();
+      break;
+    }
+    case 4: {
+      DirFileList newFiles, oldFiles;
+      if (Accepted(ListPairSelectionFiles(env, newText, oldText, kDefaultMask, kDefaultMask, false,
+                                          &newFiles, &oldFiles)))
+        Message(laterDialog);
+      break;
+    }
     default:
-      Message(Text("Compare type \"") + MnCbCompareType->currentText() +
-              Text("\" needs its selection dialog, which comes with a later version."));
       break;
   }
 }
