@@ -6,6 +6,7 @@
 #include <QString>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace trelmox {
@@ -13,6 +14,11 @@ namespace trelmox {
 // The application title; message boxes carry it as their caption.
 inline constexpr const char* kApplicationTitle =
     "Trelmoxia - Directory Compare Version of Trelmoza ";
+
+// The box the desktop shows for a message (OK) or a question (Yes and No, No the default). Its
+// text is plain: a name or a compare-type text holding "<" is shown as typed, never as markup.
+// The caller owns the box.
+QMessageBox* MakeMessageBox(QWidget* parent, const QString& text, bool question);
 
 class DialogService {
  public:

@@ -260,6 +260,7 @@ QWidget* TFrmMain::BuildMainPanel() {
   optionsGroup->setToolTip(Text("Displays options user selected thru Preferences and Dp Options"));
   auto* optionsLayout = new QVBoxLayout(optionsGroup);
   MnlblOptsUsed = new QLabel(Text("None"), optionsGroup);
+  MnlblOptsUsed->setTextFormat(Qt::PlainText);
   MnlblOptsUsed->setWordWrap(true);
   MnlblOptsUsed->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   optionsLayout->addWidget(MnlblOptsUsed);
@@ -269,6 +270,8 @@ QWidget* TFrmMain::BuildMainPanel() {
   const char* statusHint = "Status and Progress Messages";
   statusRow->addWidget(Label("Status:", page, statusHint));
   MnCurrStatus = new QLabel(page);
+  // Status texts carry file names, which are shown as they are, never read as markup.
+  MnCurrStatus->setTextFormat(Qt::PlainText);
   MnCurrStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   MnCurrStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   MnCurrStatus->setMinimumHeight(MnCurrStatus->fontMetrics().height() + 8);

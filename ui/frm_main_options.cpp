@@ -233,6 +233,7 @@ QWidget* TFrmMain::BuildDpOptions() {
     DpRadioGroup1->addButton(radio, i);
     grid->addWidget(radio, i, 0);
     auto* explanation = new QLabel(Text(row.explanation), DpRadioGroup1Box);
+    explanation->setTextFormat(Qt::PlainText);  // the Dhtm text holds the comment delimiters
     if (row.hint != nullptr) {
       radio->setToolTip(Text(row.hint));
       explanation->setToolTip(Text(row.hint));

@@ -26,19 +26,11 @@ namespace {
 
 QString Text(const char* latin1) { return QString::fromLatin1(latin1); }
 
-// The messages break their lines with CR or CR LF; a message box breaks them at LF.
-QString MessageText(const std::string& text) {
-  QString shown = DecodeReportBytes(text);
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return shown;
-}
-
 }  // namespace
 
 bool TFrmMain::Accepted(const PairingResult& result) {
   if (result.status != PairingStatus::kRefused) return true;
-  for (const std::string& message : result.messages) Message(MessageText(message));
+  for (const std::string& message : result.messages) Message(MessageBoxText(message));
   if (result.focus == InputFocus::kNewInput) MnCbNewDirNm->setFocus();
   if (result.focus == InputFocus::kOldInput) MnCbOldDirNm->setFocus();
   return false;
@@ -71,7 +63,7 @@ void TFrmMain::MnBtnStartClick() {
       CheckStartInputs(env, MnCbCompareType->currentText().toStdString(), newText, oldText);
   if (check.status == PairingStatus::kIdle) return;
   if (check.status == PairingStatus::kAsk) {
-    if (!dialogs_.AskYesNo(this, MessageText(check.messages.front()))) return;
+    if (!dialogs_.AskYesNo(this, MessageBoxText(check.messages.front()))) return;
     MnCbCompareType->setCurrentIndex(0);
     MnCbCompareType->setEditText(Text(kCompareTypeItems[0]));
     check = CheckStartInputs(env, kCompareTypeItems[0], newText, oldText);
@@ -83,34 +75,60 @@ void TFrmMain::MnBtnStartClick() {
   }
   if (!Accepted(check)) return;
 
+  auto progress = [this](const std::string& status) {
+    MnCurrStatus->setText(DecodeReportBytes(status));
+    // Both pictures are hidden when the walk begins; swapping them then would show both at
+    // once, so the first swap shows the first picture and later ones alternate.
+    if (!run_->busyFirstVisible && !run_->busySecondVisible)
+      run_->ShowFirstBusy();
+    else
+      run_->ToggleBusy();
+    QCoreApplication::processEvents();
+  };
+  const QString laterDialog = Text("Compare type \"") + MnCbCompareType->currentText() +
+                              Text(
+                                  "\" needs its selection dialog, which comes with a later "
+                                  "version.");
   switch (check.compareType) {
     case 1:
       if (Accepted(StartFilePair(env, newText, oldText, &inputs))) RunComparePairs();
       break;
     case 2: {
-      auto progress = [this](const std::string& status) {
-        MnCurrStatus->setText(DecodeReportBytes(status));
-        // Both pictures are hidden when the walk begins; swapping them then would show both at
-        // once, so the first swap shows the first picture and later ones alternate.
-        if (!run_->busyFirstVisible && !run_->busySecondVisible)
-          run_->ShowFirstBusy();
-        else
-          run_->ToggleBusy();
-        QCoreApplication::processEvents();
-      };
       PairingResult pairs =
           BuildAllLikeNamedPairs(env, newText, oldText, kDefaultMask, &inputs, progress);
       if (Accepted(pairs)) {
         RunComparePairs();
         inputs.AllLikeNamedRun = 0;
       }
+      // A walk that found nothing to run must not leave a busy picture showing.
+      run_->HideBusy();
       inputs.NewDirFiles.clear();
       inputs.OldDirFiles.clear();
       break;
     }
+    case 3: {
+      // The walk's refusal is only told: the dialog lists the common names again itself, and
+      // that listing decides whether it opens.
+      Accepted(
+          ListLikeNamedForSelection(env, newText, oldText, ReselectRequested, &inputs, progress));
+      ReselectRequested = false;
+      run_->HideBusy();
+      LikeNamedList list;
+      if (Accepted(CheckLikeNamedList(
+              FillLikeNamedList(env, newText, oldText, kDefaultMask, false, &list))))
+        Message(laterDialog);
+      inputs.NewDirFiles.clear();
+      inputs.OldDirFiles.clear();
+      break;
+    }
+    case 4: {
+      DirFileList newFiles, oldFiles;
+      if (Accepted(ListPairSelectionFiles(env, newText, oldText, kDefaultMask, kDefaultMask, false,
+                                          &newFiles, &oldFiles)))
+        Message(laterDialog);
+      break;
+    }
     default:
-      Message(Text("Compare type \"") + MnCbCompareType->currentText() +
-              Text("\" needs its selection dialog, which comes with a later version."));
       break;
   }
 }
@@ -133,6 +151,8 @@ void TFrmMain::RunComparePairs() {
   // A close that arrived while the pairs were built still halts this run.
   HaltRequested = closeAfterRun_;
 
+  // The run takes "None" when the Dp group has no item yet, and the group shows what it took.
+  if (DpItemIndex() < 0) SetDpItemIndex(0);
   ctx.options = OptionsFromControls();
   ctx.inputs.NewInputText = MnCbNewDirNm->currentText().toStdString();
   ctx.inputs.OldInputText = MnCbOldDirNm->currentText().toStdString();

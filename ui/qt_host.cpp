@@ -24,11 +24,11 @@ void QtHost::SetBusyPictures(bool firstVisible, bool secondVisible) {
 void QtHost::LetEventsRun() { QCoreApplication::processEvents(); }
 
 bool QtHost::AskYesNo(std::string_view question) {
-  return window_.dialogs_.AskYesNo(&window_, DecodeReportBytes(question));
+  return window_.dialogs_.AskYesNo(&window_, MessageBoxText(question));
 }
 
 void QtHost::ShowMessage(std::string_view text) {
-  window_.dialogs_.ShowMessage(&window_, DecodeReportBytes(text));
+  window_.dialogs_.ShowMessage(&window_, MessageBoxText(text));
 }
 
 bool QtHost::HaltRequested() const { return window_.HaltRequested; }

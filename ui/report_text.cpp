@@ -61,6 +61,13 @@ QString DecodeReportBytes(std::string_view bytes) {
   return text;
 }
 
+QString MessageBoxText(std::string_view bytes) {
+  QString shown = DecodeReportBytes(bytes);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return shown;
+}
+
 QFont ListFont(int pointSize) {
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::TypeWriter);

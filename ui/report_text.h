@@ -13,6 +13,10 @@ namespace trelmox {
 // character, so that one character stands for each byte that is not part of a UTF-8 sequence.
 QString DecodeReportBytes(std::string_view bytes);
 
+// A message or question of the core as a message box shows it: the core breaks lines with CR or
+// CR LF, a box breaks them at LF only.
+QString MessageBoxText(std::string_view bytes);
+
 // "Courier New" at the size; where it is missing the system's fixed-pitch font stands in.
 QFont ListFont(int pointSize);
 

@@ -61,6 +61,8 @@ ViewerButtons MakeViewerButtons(QWidget* panel, const ViewerCaptions& captions) 
   b.NewName = ColouredLabel(QString(), QColor(0, 0, 255), panel);
   b.OldName = ColouredLabel(QString(), QColor(255, 0, 0), panel);
   for (QLabel* name : {b.NewName, b.OldName}) {
+    // The inputs are shown as typed, even a name holding "<".
+    name->setTextFormat(Qt::PlainText);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
   }

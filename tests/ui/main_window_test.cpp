@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
@@ -13,6 +14,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include "run/host.h"
+#include "ui/dialog_service.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
 #include "ui/report_panel.h"
@@ -305,11 +308,29 @@ class MainWindowTest : public QObject, public UiFixture {
         << 2 << "D"
         << "E"
         << "No paired (same name) new/old filenames are found.\nSelect another directory pair.";
-    QTest::newRow("type 3 dialog comes later")
+    QTest::newRow("type 3 without common names: both listings tell it")
         << 3 << "D"
         << "E"
-        << "Compare type \"" + Item(3) +
-               "\" needs its selection dialog, which comes with a later version.";
+        << "No paired (same name) new/old filenames are found.\nSelect another directory pair."
+           "|New and Old Input File Directories have no common named files. \n Respecify "
+           "Directories or use a different filter mask.";
+    for (int type : {3, 4}) {
+      QTest::addRow("type %d dialog comes later", type)
+          << type << "D"
+          << "C"
+          << "Compare type \"" + Item(type) +
+                 "\" needs its selection dialog, which comes with a later version.";
+    }
+    QTest::newRow("type 4 with an empty new directory")
+        << 4 << "Z"
+        << "E"
+        << "New Input File Directory has no files to compare. \n Respecify the New Directory "
+           "Name.";
+    QTest::newRow("type 4 with an empty old directory")
+        << 4 << "D"
+        << "Z"
+        << "Old Input File Directory has no files to compare. \n Respecify the Old Directory "
+           "Name.";
   }
 
   void startChecks() {
@@ -317,12 +338,12 @@ class MainWindowTest : public QObject, public UiFixture {
     QFETCH(QString, newInput);
     QFETCH(QString, oldInput);
     QFETCH(QString, message);
-    QMap<QString, QString> names{{"F", WriteFile("f.txt")},
-                                 {"G", WriteFile("g.txt")},
-                                 {"D", MakeDir("d")},
-                                 {"E", MakeDir("e")}};
+    QMap<QString, QString> names{{"F", WriteFile("f.txt")}, {"G", WriteFile("g.txt")},
+                                 {"D", MakeDir("d")},       {"E", MakeDir("e")},
+                                 {"C", MakeDir("c")},       {"Z", MakeDir("z")}};
     WriteFile("d/only-new.txt");
     WriteFile("e/only-old.txt");
+    WriteFile("c/ONLY-NEW.txt");
     TFrmMain& window = Open();
     window.MnCbNewDirNm->setEditText(names.value(newInput, newInput));
     window.MnCbOldDirNm->setEditText(names.value(oldInput, oldInput));
@@ -330,7 +351,7 @@ class MainWindowTest : public QObject, public UiFixture {
                                         : type == 9 ? QStringLiteral("9. Nothing")
                                                     : Item(type));
     window.MnBtnStart->click();
-    QCOMPARE(dialogs.messages, message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(dialogs.messages.join(QLatin1Char('|')), message);
     QVERIFY(dialogs.questions.isEmpty());
     QVERIFY(dialogs.modals.isEmpty());
     QCOMPARE(window.MnCurrStatus->text(),
@@ -418,6 +439,22 @@ class MainWindowTest : public QObject, public UiFixture {
                                     "Proc Directories - Old Dir Num = 119 of (130)."}));
     QCOMPARE(firstPicture, (QList<bool>{true, false}));
     QCOMPARE(window.Run().inputs.UnpairedOldCount, 129);
+  }
+
+  void aWalkWithoutPairsHidesTheBusyPicture() {
+    QString newDir = MakeDir("new");
+    QString oldDir = MakeDir("old");
+    for (int i = 0; i < 60; ++i) WriteFile(QStringLiteral("old/f%1.txt").arg(i));
+    WriteFile("new/other.txt");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(newDir);
+    window.MnCbOldDirNm->setEditText(oldDir);
+    window.MnCbCompareType->setCurrentIndex(1);
+    window.MnBtnStart->click();
+    QCOMPARE(window.MnCurrStatus->text(),
+             QStringLiteral("Proc Directories - Old Dir Num = 59 of (60)."));
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
   }
 
   void runRestoresTheIdleState() {
@@ -527,6 +564,45 @@ class MainWindowTest : public QObject, public UiFixture {
     QCOMPARE(window.MnCurrStatus->text(),
              QStringLiteral("INFORM: The User requested a premature program stop. "));
     QTRY_VERIFY(!window.isVisible());
+  }
+
+  void firstRunSelectsTheNoneItem() {
+    QString newFile = WriteFile("n.txt", "a\n");
+    QString oldFile = WriteFile("o.txt", "a\n");
+    TFrmMain& window = Open();
+    QCOMPARE(window.DpItemIndex(), -1);
+    window.MnCbNewDirNm->setEditText(newFile);
+    window.MnCbOldDirNm->setEditText(oldFile);
+    window.MnCkViewResults->setChecked(true);
+    window.MnBtnStart->click();
+    QCOMPARE(window.DpItemIndex(), 0);
+    QCOMPARE(window.MnlblOptsUsed->text(), QStringLiteral("None"));
+  }
+
+  void coreMessagesBreakTheirLinesInTheBox() {
+    TFrmMain& window = Open();
+    Host& host = window.Run().host;
+    host.ShowMessage("Results exceeded.\r\nOutput suspended.");
+    dialogs.answers << true;
+    QVERIFY(host.AskYesNo("Cannot open.\rContinue?"));
+    QCOMPARE(dialogs.messages, QStringList{"Results exceeded.\nOutput suspended."});
+    QCOMPARE(dialogs.questions, QStringList{"Cannot open.\nContinue?"});
+  }
+
+  void namesHoldingMarkupAreShownAsTyped() {
+    TFrmMain& window = Open();
+    window.Run().host.ShowStatus("Processing /x/<b>bold</b>.txt");
+    QCOMPARE(window.MnCurrStatus->text(), QStringLiteral("Processing /x/<b>bold</b>.txt"));
+    QCOMPARE(window.MnCurrStatus->textFormat(), Qt::PlainText);
+    const QString name = QStringLiteral("Compare type \"<i>9</i>\" is <b>no</b> item.");
+    for (bool question : {false, true}) {
+      std::unique_ptr<QMessageBox> box(MakeMessageBox(&window, name, question));
+      QCOMPARE(box->text(), name);
+      QCOMPARE(box->textFormat(), Qt::PlainText);
+      QCOMPARE(box->windowTitle(), QString::fromLatin1(kApplicationTitle));
+      QCOMPARE(box->standardButtons(), question ? QMessageBox::Yes | QMessageBox::No
+                                                : QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
   }
 
   void haltButtonSetsTheRequest() {

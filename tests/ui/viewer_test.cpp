@@ -198,6 +198,9 @@ class ViewerTest : public QObject, public UiFixture {
                             "V1.3 - 03/05/24 07:09"));
     QCOMPARE(viewer.NDirName->text(), QStringLiteral("/n/dir/new.txt"));
     QCOMPARE(viewer.ODirName->text(), QStringLiteral("/o/dir/old.txt"));
+    // A name holding "<" must not turn into markup.
+    QVERIFY(viewer.NDirName->textFormat() == Qt::PlainText &&
+            viewer.ODirName->textFormat() == Qt::PlainText);
     QCOMPARE(viewer.VLbListBox1->SelectedRow(), 0);
     QVERIFY(!viewer.LsButPrint->isEnabled() && !viewer.LsButSaveAs->isEnabled() &&
             !viewer.LsButColorPrint->isEnabled());
