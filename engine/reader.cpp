@@ -16,6 +16,7 @@
 #endif
 
 #include "engine/dp_filter.h"
+#include "engine/reader_prime.h"
 #include "run/host.h"
 
 namespace trelmox {
@@ -27,6 +28,9 @@ constexpr unsigned char kEndOfText = 26;
 constexpr unsigned char kTab = 9;
 // Room a line copy gets beyond its length: blank squeezing may write two bytes past the text.
 constexpr int kTextSpare = 4;
+// keptStart of an input whose first refill the pair's set-up already read (no window can start
+// at a negative line, so no kept window is taken for it).
+constexpr std::int32_t kPrimedRefill = -2;
 
 std::int64_t NextOffset(const InputFile& input) {
   return input.reader.bufFileOffset + input.BufPos;
@@ -105,11 +109,27 @@ int CopyPlain(const unsigned char* p, int n, bool keepTabs, char* out) {
 void RewindInput(RunContext& ctx, InputFile& input) {
   if (input.OpenError) return;
   input.Eof = 0;
-  input.BufCount = 0;
-  input.BufPos = 0;
   ReaderState& state = input.reader;
   state.readFailed = false;
   state.replaying = false;
+  if (state.keptStart == kPrimedRefill) {
+    state.keptStart = -1;
+    // The primed bytes are what a read from the start gives: the first window takes them, with
+    // BufPos, BufCount and bufFileOffset as the priming left them.
+    if (state.keeping && input.WinStart == 0) {
+      state.keptStart = 0;
+      state.keptBytes.clear();
+      state.keptEnds.clear();
+      state.keptCount = 0;
+      state.replayedOnce = false;
+      state.lineStarts.assign(1, 0);
+      state.baseLine = 0;
+      state.linesSinceRewind = 0;
+      return;
+    }
+  }
+  input.BufCount = 0;
+  input.BufPos = 0;
   // The listing pass reads the window again: the kept lines are the ones a re-read gives (unless
   // it keeps the TABs the compare pass turned into blanks), and the file stays where it is until
   // a line beyond them is wanted.
@@ -308,6 +328,34 @@ void ReadLine(RunContext& ctx, InputFile& input) {
   const auto known = static_cast<std::int32_t>(state.lineStarts.size());
   if (state.recording && state.linesSinceRewind == known && known <= kWindowLineLimit)
     state.lineStarts.push_back(NextOffset(input));
+}
+
+std::int64_t PrimeFirstRefill(InputFile& input, const char** bytes) {
+  ReaderState& state = input.reader;
+  state.bufFileOffset = 0;
+  input.BufPos = 0;
+  state.readFailed = false;
+  if (!Refill(input)) {
+    // Nothing primed: the reader starts from the file as ever.
+    const bool failed = state.readFailed;
+    state.readFailed = false;
+    state.bufFileOffset = 0;
+    input.BufPos = 0;
+    return failed ? -1 : 0;
+  }
+  state.keptStart = kPrimedRefill;
+  *bytes = input.ReadBuf.get() + input.BufPos;
+  return input.BufCount;
+}
+
+void DropPrimedRefill(InputFile& input) {
+  ReaderState& state = input.reader;
+  if (state.keptStart != kPrimedRefill) return;
+  state.keptStart = -1;
+  state.bufFileOffset = 0;
+  input.BufPos = 0;
+  input.BufCount = 0;
+  if (input.Handle != nullptr) input.Handle->Seek(0);
 }
 
 void RewindInputs(RunContext& ctx) {

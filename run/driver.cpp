@@ -15,6 +15,7 @@
 #include "engine/dp_filter.h"
 #include "engine/matcher.h"
 #include "engine/reader.h"
+#include "engine/reader_prime.h"
 #include "report/report_window.h"
 #include "run/host.h"
 #include "run/option_decode.h"
@@ -135,14 +136,26 @@ int BitCount16(unsigned x) {
   return static_cast<int>((x + (x >> 8)) & 0x1Fu);
 }
 
-void BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
+// Looks at the file's first bytes; gives true when they are primed for the first window.
+bool BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
   InputFile& input = ctx.newInput;
   unsigned char* sample = reinterpret_cast<unsigned char*>(input.LineBuf.get());
   std::memset(sample, 0, kBinarySample);
-  // A file shorter than the sample is read to its size just found: asking for more would only
-  // cost a second read that finds the end.
   const std::int64_t want = std::clamp<std::int64_t>(size, 0, kBinarySample);
-  std::int64_t got = ReadFully(*input.Handle, input.LineBuf.get(), want);
+  std::int64_t got = 0;
+  bool primed = false;
+  if (want > 0) {
+    // The sample is the start of the first refill, which the first window then consumes: one
+    // read of the file's start instead of a sample read, a seek back and the read again.
+    const char* bytes = nullptr;
+    got = PrimeFirstRefill(input, &bytes);
+    primed = got > 0;
+    if (primed) {
+      got = std::min(got, want);
+      // The line buffer holds the sample afterwards, as when the sample was read into it.
+      std::memcpy(sample, bytes, static_cast<std::size_t>(got));
+    }
+  }
   int controls = 0;
   std::int64_t p = 0;
 #if defined(__SSE2__)
@@ -173,7 +186,8 @@ void BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
       break;
     }
   }
-  input.Handle->Seek(0);
+  if (!primed) input.Handle->Seek(0);
+  return primed;
 }
 
 void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
@@ -233,7 +247,12 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
     ++ctx.run.EqualStampPairs;
   }
   summary.Opened = 1;
-  if (!ctx.run.Txal) BinaryTest(ctx, summary, state.newSize);
+  if (!ctx.run.Txal && BinaryTest(ctx, summary, state.newSize) &&
+      (ctx.pair.Binary || ctx.pair.EqualStamps)) {
+    // Not read as text: the primed bytes go unused and the file stands at its start again.
+    DropPrimedRefill(ctx.newInput);
+    ctx.newInput.BufCount = SizeField(state.newSize);
+  }
   ctx.pair.ChngHeld = 0;
 }
 
