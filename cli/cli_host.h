@@ -17,6 +17,7 @@ class CliHost final : public Host {
   ~CliHost() override;
 
   void ShowStatus(std::string_view text) override;
+  bool WantsStatus() const override { return progress_; }
   void SetBusyPictures(bool, bool) override {}
   void LetEventsRun() override {}
   bool AskYesNo(std::string_view question) override;

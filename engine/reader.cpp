@@ -383,9 +383,11 @@ void ReadWindow(RunContext& ctx) {
         StoreEntry(ctx, newIn, ctx.newTable, j);
         if (j % kProgressStep == 0) {
           ctx.ToggleBusy();
-          char progress[40];
-          std::snprintf(progress, sizeof progress, "- Line = %d ", j);
-          ctx.host.ShowStatus(std::string("Read Input Processing   ") + progress);
+          if (ctx.host.WantsStatus()) {
+            char progress[40];
+            std::snprintf(progress, sizeof progress, "- Line = %d ", j);
+            ctx.host.ShowStatus(std::string("Read Input Processing   ") + progress);
+          }
           ctx.host.LetEventsRun();
         }
       }

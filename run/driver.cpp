@@ -296,12 +296,16 @@ void CompareTextPair(RunContext& ctx) {
   run.ReportSuspended = 0;
   ctx.ShowFirstBusy();
   char text[120];
+  // A run of many small pairs would spend a good part of its time on texts nobody sees.
+  const bool status = host.WantsStatus();
   while (!pair.Finished && !host.HaltRequested() && !run.ReportSuspended) {
     ctx.newInput.WinStart = ctx.newInput.LinesDone;
     ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
-    std::snprintf(text, sizeof text, "Reading Data File(%d) - Start Line = %d", ctx.PairIndex,
-                  ctx.newInput.WinStart + 1);
-    host.ShowStatus(text);
+    if (status) {
+      std::snprintf(text, sizeof text, "Reading Data File(%d) - Start Line = %d", ctx.PairIndex,
+                    ctx.newInput.WinStart + 1);
+      host.ShowStatus(text);
+    }
     ctx.ToggleBusy();
     host.LetEventsRun();
 
@@ -310,20 +314,22 @@ void CompareTextPair(RunContext& ctx) {
 
     // Identical raw lines with no filter to count need neither preparation nor matching.
     if (pair.Differs || (run.DpActive && !run.Dcob)) {
-      host.ShowStatus("Processing Data   " + FileNamesText(ctx));
+      if (status) host.ShowStatus("Processing Data   " + FileNamesText(ctx));
       ctx.ToggleBusy();
       host.LetEventsRun();
       PrepareWindow(ctx);
-      std::snprintf(text, sizeof text,
-                    "Finding Matching Lines(%d) - Start Line = %d UpTo Line = %d .", ctx.PairIndex,
-                    ctx.newInput.WinStart + 1, ctx.newInput.WinStart + ctx.newInput.WinLast);
-      host.ShowStatus(text);
+      if (status) {
+        std::snprintf(
+            text, sizeof text, "Finding Matching Lines(%d) - Start Line = %d UpTo Line = %d .",
+            ctx.PairIndex, ctx.newInput.WinStart + 1, ctx.newInput.WinStart + ctx.newInput.WinLast);
+        host.ShowStatus(text);
+      }
       ctx.ToggleBusy();
       host.LetEventsRun();
       MatchWindow(ctx);
     }
 
-    host.ShowStatus("Generating Report   " + FileNamesText(ctx));
+    if (status) host.ShowStatus("Generating Report   " + FileNamesText(ctx));
     host.LetEventsRun();
     ctx.ToggleBusy();
     ReportWindow(ctx);

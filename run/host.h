@@ -15,6 +15,9 @@ class Host {
 
   // The status panel's text.
   virtual void ShowStatus(std::string_view text) = 0;
+  // False when status texts are shown nowhere, so that a run need not build them; the texts
+  // shown are the same either way.
+  virtual bool WantsStatus() const { return true; }
   // Visible state of the two busy pictures.
   virtual void SetBusyPictures(bool firstVisible, bool secondVisible) = 0;
   // Lets pending window events run; Halt is pressed during these calls.
