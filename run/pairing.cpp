@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/dir_list.h"
 
@@ -62,6 +63,8 @@ PairingResult Ready(int compareType) {
 
 // The sorted directory list with the shadowed files in their sorted places.
 std::vector<std::string> WithShadowed(const DirFileList& list) {
+  // The names alone are in that order already.
+  if (list.shadowed.empty()) return list.names;
   std::vector<std::string> all = list.names;
   all.insert(all.end(), list.shadowed.begin(), list.shadowed.end());
   std::stable_sort(all.begin(), all.end(),
@@ -124,22 +127,48 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool ListDirFiles(Env& env, const std::string& dir, std::string_view mask, DirFileList* list) {
+namespace {
+
+// ListDirFiles, also giving for each of list->names the real name the list holds for it.
+bool ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view mask,
+                          DirFileList* list, std::vector<const std::string*>* reals) {
   *list = DirFileList{};
   std::vector<std::string> names;
   if (!ListFilesByMask(env, dir, mask, &names)) return false;
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return NameLess(a, b); });
-  for (std::string& name : names) {
-    std::string lower = LowerName(name);
-    if (list->realName.count(lower) != 0) {
-      list->shadowed.push_back(std::move(name));
+  // Sorting by the lower-cased names, ties by the real names in descending byte order, is the
+  // order of NameLess, with each name folded once instead of at every comparison.
+  struct Named {
+    std::string lower;
+    std::string real;
+  };
+  std::vector<Named> named;
+  named.reserve(names.size());
+  for (std::string& name : names) named.push_back({LowerName(name), std::move(name)});
+  std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+    const int order = a.lower.compare(b.lower);
+    return order != 0 ? order < 0 : a.real > b.real;
+  });
+  list->names.reserve(named.size());
+  if (reals != nullptr) reals->reserve(named.size());
+  for (Named& entry : named) {
+    // Names equal but for case lie next to each other; the first of them takes part.
+    if (!list->names.empty() && list->names.back() == entry.lower) {
+      list->shadowed.push_back(std::move(entry.real));
       continue;
     }
-    list->names.push_back(lower);
-    list->realName.emplace(std::move(lower), std::move(name));
+    list->names.push_back(entry.lower);
+    // The lower-cased names come in ascending order: each one goes to the map's end.
+    auto at = list->realName.emplace_hint(list->realName.end(), std::move(entry.lower),
+                                          std::move(entry.real));
+    if (reals != nullptr) reals->push_back(&at->second);
   }
   return true;
+}
+
+}  // namespace
+
+bool ListDirFiles(Env& env, const std::string& dir, std::string_view mask, DirFileList* list) {
+  return ListDirFilesWithReal(env, dir, mask, list, nullptr);
 }
 
 PairingResult CheckStartInputs(Env& env, std::string_view compareTypeText,
@@ -212,17 +241,24 @@ bool CheckLikeNamedDirs(Env& env, const std::string& newDir, const std::string& 
 }
 
 // Steps 7.3 to 7.5: both listings, then the walk over the old names. Gives the common names in
-// the old directory's order.
-std::vector<std::string> WalkLikeNamed(Env& env, const std::string& newDir,
-                                       const std::string& oldDir, std::string_view mask,
-                                       DirFileList* newFiles, DirFileList* oldFiles,
-                                       RunInputs* inputs, const PairingProgress& progress) {
-  ListDirFiles(env, newDir, mask, newFiles);
-  ListDirFiles(env, oldDir, mask, oldFiles);
+// the old directory's order, and when pairs is given the real names of each common pair.
+std::vector<std::string> WalkLikeNamed(
+    Env& env, const std::string& newDir, const std::string& oldDir, std::string_view mask,
+    DirFileList* newFiles, DirFileList* oldFiles, RunInputs* inputs,
+    const PairingProgress& progress,
+    std::vector<std::pair<const std::string*, const std::string*>>* pairs = nullptr) {
+  std::vector<const std::string*> newReals, oldReals;
+  ListDirFilesWithReal(env, newDir, mask, newFiles, &newReals);
+  ListDirFilesWithReal(env, oldDir, mask, oldFiles, &oldReals);
   inputs->NewDirFiles = WithShadowed(*newFiles);
   inputs->OldDirFiles = WithShadowed(*oldFiles);
   std::vector<std::string> common;
   const int oldCount = static_cast<int>(inputs->OldDirFiles.size());
+  // All three lists are in NameLess order, so the walk finds an old name among both lists'
+  // names by moving two cursors forward instead of looking each one up.
+  const std::vector<std::string>& newNames = newFiles->names;
+  const std::vector<std::string>& oldNames = oldFiles->names;
+  std::size_t atNew = 0, atOld = 0;
   for (int i = 0; i < oldCount; ++i) {
     if ((i + 1) % kPairingProgressStep == 0 && progress) {
       char status[96];
@@ -230,9 +266,14 @@ std::vector<std::string> WalkLikeNamed(Env& env, const std::string& newDir,
       progress(std::string("Proc Directories ") + status);
     }
     const std::string& name = inputs->OldDirFiles[i];
-    // Shadowed names keep their upper-case letters and so are never keys of either list.
-    if (oldFiles->realName.count(name) != 0 && newFiles->realName.count(name) != 0)
+    while (atOld < oldNames.size() && NameLess(oldNames[atOld], name)) ++atOld;
+    while (atNew < newNames.size() && NameLess(newNames[atNew], name)) ++atNew;
+    // Shadowed names keep their upper-case letters and so are never among either list's names.
+    if (atOld < oldNames.size() && oldNames[atOld] == name && atNew < newNames.size() &&
+        newNames[atNew] == name) {
       common.push_back(name);
+      if (pairs != nullptr) pairs->emplace_back(newReals[atNew], oldReals[atOld]);
+    }
   }
   return common;
 }
@@ -246,12 +287,15 @@ PairingResult BuildAllLikeNamedPairs(Env& env, const std::string& newDir, const 
   if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
   StartDirectoryRun(newDir, oldDir, 2, inputs);
   DirFileList newFiles, oldFiles;
+  std::vector<std::pair<const std::string*, const std::string*>> realPairs;
   std::vector<std::string> common =
-      WalkLikeNamed(env, newDir, oldDir, mask, &newFiles, &oldFiles, inputs, progress);
+      WalkLikeNamed(env, newDir, oldDir, mask, &newFiles, &oldFiles, inputs, progress, &realPairs);
   if (common.empty()) return Refuse(kMsgNoPairsRun);
-  for (const std::string& name : common) {
-    inputs->NewPairNames.push_back(newFiles.realName.at(name));
-    inputs->OldPairNames.push_back(oldFiles.realName.at(name));
+  inputs->NewPairNames.reserve(realPairs.size());
+  inputs->OldPairNames.reserve(realPairs.size());
+  for (const auto& [newReal, oldReal] : realPairs) {
+    inputs->NewPairNames.push_back(*newReal);
+    inputs->OldPairNames.push_back(*oldReal);
   }
   const auto pairs = static_cast<std::int32_t>(common.size());
   inputs->UnpairedNewCount = static_cast<std::int32_t>(inputs->NewDirFiles.size()) - pairs;

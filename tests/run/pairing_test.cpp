@@ -139,6 +139,19 @@ TEST_F(PairingTest, NamesDifferingOnlyInCaseLeaveTheOtherUnpaired) {
   EXPECT_EQ(inputs_.UnpairedOldCount, 0);
 }
 
+TEST_F(PairingTest, CaseVariantsAndBytesBetweenTheCasesPairInFoldedOrder) {
+  // "_" lies between the upper- and the lower-case letters: folded it sorts before "b", unfolded
+  // after "B". Case variants of one name lie among the others on both sides.
+  Files("new", {"a_b.txt", "aB.txt", "Ab.txt", "ab.txt", "z.txt", "m.txt"});
+  Files("old", {"AB.txt", "ab.TXT", "a_b.TXT", "b.txt", "M.txt"});
+  ASSERT_EQ(AllLikeNamed().status, PairingStatus::kReady);
+  EXPECT_EQ(inputs_.NewPairNames, (Names{"a_b.txt", "ab.txt", "m.txt"}));
+  EXPECT_EQ(inputs_.OldPairNames, (Names{"a_b.TXT", "ab.TXT", "M.txt"}));
+  EXPECT_EQ(inputs_.OldDirFiles, (Names{"a_b.txt", "ab.txt", "AB.txt", "b.txt", "m.txt"}));
+  EXPECT_EQ(inputs_.UnpairedNewCount, 3);
+  EXPECT_EQ(inputs_.UnpairedOldCount, 2);
+}
+
 TEST_F(PairingTest, PairsFollowTheOldDirectorysSortedOrder) {
   Files("new", {"c.txt", "A.txt", "b.txt"});
   Files("old", {"B.TXT", "c.txt", "a.txt", "d.txt"});
