@@ -2,10 +2,13 @@
 #include "report/totals.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/options.h"
@@ -70,6 +73,21 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// "%-*s" and "%*d" of the pair table's rows without a format call each: a directory run of many
+// pairs writes as many rows.
+void AppendLeft(std::string& row, std::string_view text, std::size_t width) {
+  row += text;
+  if (text.size() < width) row.append(width - text.size(), ' ');
+}
+
+void AppendRight(std::string& row, std::int32_t value, std::size_t width) {
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  const auto length = static_cast<std::size_t>(end - digits);
+  if (length < width) row.append(width - length, ' ');
+  row.append(digits, length);
+}
+
 void PairTable(RunContext& ctx) {
   const CompareRun& run = ctx.run;
   Append(ctx,
@@ -79,23 +97,40 @@ void PairTable(RunContext& ctx) {
     const PairSummary& s = ctx.summaries[i];
     if (run.Chgo && !s.Changed) continue;
     if (s.Binary && run.Txfo) continue;
-    std::string row = s.Changed ? "* " : "  ";
-    row += Format(
-        " %-16s ",
-        ShortenName(PairDisplayName(ctx.inputs, NameAt(ctx.inputs.NewPairNames, i)), 16).c_str());
-    row += Format(
-        "  %-16s ",
-        ShortenName(PairDisplayName(ctx.inputs, NameAt(ctx.inputs.OldPairNames, i)), 16).c_str());
+    const std::string newName =
+        ShortenName(PairDisplayName(ctx.inputs, NameAt(ctx.inputs.NewPairNames, i)), 16);
+    const std::string oldName =
+        ShortenName(PairDisplayName(ctx.inputs, NameAt(ctx.inputs.OldPairNames, i)), 16);
+    std::string row;
+    row.reserve(128);
+    row += s.Changed ? "* " : "  ";
+    row += ' ';
+    AppendLeft(row, newName.c_str(), 16);
+    row += "   ";
+    AppendLeft(row, oldName.c_str(), 16);
+    row += ' ';
     if (s.Binary) {
-      row += Format("%7d ", s.NewBinSize);
-      row += s.EqualStamps ? "  *T/D=*" : Format(" %7d", s.OldBinSize);
+      AppendRight(row, s.NewBinSize, 7);
+      if (s.EqualStamps) {
+        row += "   *T/D=*";
+      } else {
+        row += "  ";
+        AppendRight(row, s.OldBinSize, 7);
+      }
       row += "   *Bin*";
     } else {
-      row += Format("%7d ", s.NewLines);
-      row += s.EqualStamps
-                 ? "  *T/D=* "
-                 : Format(" %7d %7d %7d %7d  %7d %7d %7d %7d", s.OldLines, s.Matches, s.Inserts,
-                          s.Deletes, s.Reformats, s.TotalChanges, s.NewDp, s.OldDp);
+      AppendRight(row, s.NewLines, 7);
+      if (s.EqualStamps) {
+        row += "   *T/D=* ";
+      } else {
+        const std::int32_t counts[] = {s.OldLines,  s.Matches,      s.Inserts, s.Deletes,
+                                       s.Reformats, s.TotalChanges, s.NewDp,   s.OldDp};
+        for (std::size_t k = 0; k < std::size(counts); ++k) {
+          // The old line count and the reformat count stand one blank further off.
+          row += k == 0 || k == 4 ? "  " : " ";
+          AppendRight(row, counts[k], 7);
+        }
+      }
     }
     Append(ctx, row);
   }
