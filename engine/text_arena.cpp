@@ -3,7 +3,7 @@
 
 namespace trelmox {
 
-char* TextArena::Alloc(std::size_t n) {
+char* TextArena::AllocSlow(std::size_t n) {
   while (blocks_.empty() || used_ + n > sizes_[current_]) {
     if (!blocks_.empty() && current_ + 1 < blocks_.size()) {
       // Blocks of earlier windows are taken again in turn before new ones are made.

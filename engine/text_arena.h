@@ -12,13 +12,22 @@ namespace trelmox {
 class TextArena {
  public:
   // Room for n bytes, stable until Reset.
-  char* Alloc(std::size_t n);
+  char* Alloc(std::size_t n) {
+    if (!blocks_.empty() && used_ + n <= sizes_[current_]) {
+      char* room = blocks_[current_].get() + used_;
+      used_ += n;
+      return room;
+    }
+    return AllocSlow(n);
+  }
   // Makes all room free again; keeps the blocks for the next window.
   void Reset();
 
  private:
   // Large enough that a window of ordinary lines fits in a handful of blocks.
   static constexpr std::size_t kBlockSize = 1 << 20;
+  // Takes the next block, or makes one, and room from it.
+  char* AllocSlow(std::size_t n);
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::vector<std::size_t> sizes_;
   std::size_t current_ = 0;  // the block room is taken from
