@@ -135,16 +135,16 @@ class Bench:
             print("6 npm package: skipped (npm is not installed)")
             return
         sides = []
-        for spec in self.args.npm:
-            dest = self.path("npm", spec.replace("/", "_"))
+        for package in self.args.npm:
+            dest = self.path("npm", package.replace("/", "_"))
             os.makedirs(dest, exist_ok=True)
             try:
-                out = subprocess.run(["npm", "pack", "--silent", spec], cwd=dest, check=True,
+                out = subprocess.run(["npm", "pack", "--silent", package], cwd=dest, check=True,
                                      capture_output=True, text=True, timeout=300).stdout
                 tarball = out.strip().splitlines()[-1]
                 subprocess.run(["tar", "xzf", tarball], cwd=dest, check=True)
             except (subprocess.SubprocessError, IndexError, OSError) as e:
-                print(f"6 npm package: skipped (npm pack {spec} failed: {e})")
+                print(f"6 npm package: skipped (npm pack {package} failed: {e})")
                 return
             sides.append(os.path.join(dest, "package"))
         new_root, old_root = sides[0], sides[1]

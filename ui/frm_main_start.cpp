@@ -109,9 +109,8 @@ void TFrmMain::MnBtnStartClick() {
     case 3: {
       // The walk's refusal is only told: the dialog lists the common names again itself, and
       // that listing decides whether it opens.
-      Accepted(
-          ListLikeNamedForSelection(env, newText, oldText, ReselectRequested, &inputs, progress));
       ReselectRequested = false;
+      Accepted(ListLikeNamedForSelection(env, newText, oldText, false, &inputs, progress));
       run_->HideBusy();
       LikeNamedList list;
       if (Accepted(CheckLikeNamedList(
