@@ -2,6 +2,7 @@
 #include "run/pairing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -144,13 +145,33 @@ bool ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view mas
   std::vector<Named> named;
   named.reserve(names.size());
   for (std::string& name : names) named.push_back({LowerName(name), std::move(name)});
-  std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
-    const int order = a.lower.compare(b.lower);
-    return order != 0 ? order < 0 : a.real > b.real;
+  // The sort moves small keys, not the names: the first eight folded bytes as a big-endian
+  // number order the names as their bytes do (no name holds a zero byte, so a shorter name's
+  // zero padding sorts first); only equal keys look at the whole names.
+  struct Key {
+    std::uint64_t prefix;
+    std::uint32_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(named.size());
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    std::uint64_t prefix = 0;
+    const std::string& lower = named[i].lower;
+    for (std::size_t b = 0; b < 8; ++b)
+      prefix = (prefix << 8) | (b < lower.size() ? static_cast<unsigned char>(lower[b]) : 0u);
+    keys.push_back({prefix, static_cast<std::uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [&named](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const Named& x = named[a.index];
+    const Named& y = named[b.index];
+    const int order = x.lower.compare(y.lower);
+    return order != 0 ? order < 0 : x.real > y.real;
   });
   list->names.reserve(named.size());
   if (reals != nullptr) reals->reserve(named.size());
-  for (Named& entry : named) {
+  for (const Key& key : keys) {
+    Named& entry = named[key.index];
     // Names equal but for case lie next to each other; the first of them takes part.
     if (!list->names.empty() && list->names.back() == entry.lower) {
       list->shadowed.push_back(std::move(entry.real));
