@@ -330,22 +330,35 @@ void ReadLine(RunContext& ctx, InputFile& input) {
     state.lineStarts.push_back(NextOffset(input));
 }
 
-std::int64_t PrimeFirstRefill(InputFile& input, const char** bytes) {
+std::int64_t PrimeFirstRefill(InputFile& input, std::int64_t want, const char** bytes) {
   ReaderState& state = input.reader;
   state.bufFileOffset = 0;
   input.BufPos = 0;
   state.readFailed = false;
-  if (!Refill(input)) {
-    // Nothing primed: the reader starts from the file as ever.
-    const bool failed = state.readFailed;
-    state.readFailed = false;
-    state.bufFileOffset = 0;
-    input.BufPos = 0;
-    return failed ? -1 : 0;
+  bool failed = false;
+  if (Refill(input)) {
+    // A read that gave fewer bytes than the file held is topped up to the wanted count, as a
+    // read of just those bytes would have been; the reader takes the added bytes too.
+    char* room = input.ReadBuf.get() + input.BufPos;
+    while (input.BufCount < want) {
+      const std::int64_t got = input.Handle->Read(room + input.BufCount, want - input.BufCount);
+      if (got < 0) failed = true;
+      if (got <= 0) break;
+      input.BufCount += static_cast<std::int32_t>(got);
+    }
+    if (!failed) {
+      state.keptStart = kPrimedRefill;
+      *bytes = room;
+      return input.BufCount;
+    }
   }
-  state.keptStart = kPrimedRefill;
-  *bytes = input.ReadBuf.get() + input.BufPos;
-  return input.BufCount;
+  // Nothing primed: the reader starts from the file as ever.
+  failed = failed || state.readFailed;
+  state.readFailed = false;
+  state.bufFileOffset = 0;
+  input.BufPos = 0;
+  input.BufCount = 0;
+  return failed ? -1 : 0;
 }
 
 void DropPrimedRefill(InputFile& input) {

@@ -10,11 +10,12 @@
 
 namespace trelmox {
 
-// Reads the input's first refill from where its file stands (its start) into ReadBuf; gives the
-// first byte read, the count read (0 at once at the end) or -1 on a failed read. On success the
-// first window of the pair starts with these bytes instead of positioning and reading the file;
-// later windows position and read as ever.
-std::int64_t PrimeFirstRefill(InputFile& input, const char** bytes);
+// Reads the input's first refill from where its file stands (its start) into ReadBuf, at least
+// want bytes (at most a refill's room) unless the file ends first; gives the first byte read in
+// bytes and the count read, 0 when the file gives nothing at once, -1 on a failed read. With a
+// count above 0 the first window of the pair starts with these bytes instead of positioning and
+// reading the file; later windows position and read as ever.
+std::int64_t PrimeFirstRefill(InputFile& input, std::int64_t want, const char** bytes);
 // Forgets a primed refill and puts the file back at its start, as a pair that is not read as
 // text (binary, equal stamps) wants it.
 void DropPrimedRefill(InputFile& input);

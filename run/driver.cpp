@@ -148,7 +148,7 @@ bool BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
     // The sample is the start of the first refill, which the first window then consumes: one
     // read of the file's start instead of a sample read, a seek back and the read again.
     const char* bytes = nullptr;
-    got = PrimeFirstRefill(input, &bytes);
+    got = PrimeFirstRefill(input, want, &bytes);
     primed = got > 0;
     if (primed) {
       got = std::min(got, want);

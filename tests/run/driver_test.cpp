@@ -97,6 +97,28 @@ TEST_F(DriverTest, BinaryTestCountsControlBytesOfTheNewFileBeforeItsFirstCrLf) {
   }
 }
 
+TEST_F(DriverTest, ShortReadsGiveTheSameSampleAndTheSameLines) {
+  // The sample is the start of the reader's first refill, topped up when a read comes back
+  // short; the reader then goes on behind the topped-up bytes.
+  std::string text;
+  for (int k = 0; k < 300; ++k) text += "line " + std::to_string(k) + "\r\n";
+  for (std::int64_t chunk : {1, 7, 100, 2047, 5000}) {
+    SCOPED_TRACE(chunk);
+    env.SetReadChunk(chunk);
+    ctx.inputs.NewPairNames.clear();
+    ctx.inputs.OldPairNames.clear();
+    AddPair("a.dat", Spread(9, '\x05', 200), "t");
+    Run();
+    EXPECT_EQ(ctx.run.BinaryPairs, 1);
+    ctx.inputs.NewPairNames.clear();
+    ctx.inputs.OldPairNames.clear();
+    AddPair("b.txt", text, text);
+    EXPECT_EQ(Run().message, kMsgEquivalent);
+    EXPECT_EQ(ctx.run.TotNewLines, 300);
+    EXPECT_EQ(ctx.run.TotOldLines, 300);
+  }
+}
+
 TEST_F(DriverTest, BinaryPairsAreComparedWhole) {
   const std::string big = std::string(9, '\x01') + std::string(1 << 21, 'q');
   std::string bigChanged = big;
