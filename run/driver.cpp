@@ -89,7 +89,12 @@ std::string FileNamesText(const RunContext& ctx) {
 std::string JoinPath(const std::string& dir, const std::string& name) {
   // A bare file name stays relative to the current directory.
   if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
+  std::string path;
+  path.reserve(dir.size() + 1 + name.size());
+  path += dir;
+  if (dir.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 // Reads until n bytes are in or the file gives no more; -1 on a read error.
@@ -113,15 +118,16 @@ void AskExit(RunContext& ctx, const std::string& what, int code, const std::stri
 
 // Opens one side's file; on failure asks whether to stop and gives false.
 bool OpenSide(RunContext& ctx, InputFile& input, const char* side) {
-  const std::string what = std::string("open ") + side + " Input File.";
+  // The question's text is only built when it is asked.
+  auto what = [side] { return std::string("open ") + side + " Input File."; };
   // A longer path would have to be cut, and the cut one may name a different file.
   if (input.FileName.size() > static_cast<std::size_t>(kPathLimit)) {
-    AskExit(ctx, what, ENAMETOOLONG, input.FileName);
+    AskExit(ctx, what(), ENAMETOOLONG, input.FileName);
     return false;
   }
   input.Handle = ctx.env->OpenForRead(input.FileName);
   if (input.Handle == nullptr) {
-    AskExit(ctx, what, ctx.env->LastError(), input.FileName);
+    AskExit(ctx, what(), ctx.env->LastError(), input.FileName);
     return false;
   }
   return true;
@@ -368,6 +374,7 @@ RunResult RunCompare(RunContext& ctx) {
   ctx.OutputLineCount = 0;
   ctx.PairCount = static_cast<std::int32_t>(ctx.inputs.NewPairNames.size());
   ctx.summaries.clear();
+  ctx.summaries.reserve(static_cast<std::size_t>(ctx.PairCount));
   if (ctx.PairCount == 0) {
     // Nothing to set up: the end message must not read the records of an earlier run.
     ctx.run = CompareRun{};
