@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/cli/cli_exec.h"
+
 namespace trelmox {
 namespace {
 
@@ -67,15 +69,7 @@ class CliRunTest : public ::testing::Test {
     int err = ::open("../stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    std::vector<std::string> all{TRELMOX_CLI_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    char tz[] = "TZ=UTC", lc[] = "LC_ALL=C";
-    char* envp[] = {tz, lc, nullptr};
-    ::execve(TRELMOX_CLI_PATH, argv.data(), envp);
-    ::_exit(127);
+    ExecCli(args);
   }
   static Outcome Finish(pid_t pid) {
     int wstatus = 0;
@@ -269,15 +263,7 @@ std::string TerminalErrorOutput(const fs::path& work, const std::vector<std::str
     if (::chdir(work.c_str()) != 0) ::_exit(126);
     int out = ::open("../tty_stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
-    std::vector<std::string> all{TRELMOX_CLI_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    char tz[] = "TZ=UTC", lc[] = "LC_ALL=C";
-    char* envp[] = {tz, lc, nullptr};
-    ::execve(TRELMOX_CLI_PATH, argv.data(), envp);
-    ::_exit(127);
+    ExecCli(args);
   }
   std::string received;
   char buffer[4096];

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/cli/cli_exec.h"
+
 namespace trelmox {
 namespace {
 
@@ -84,15 +86,7 @@ class ReportExactnessTest : public ::testing::Test {
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(out, 1);
       ::dup2(null, 2);
-      std::vector<std::string> all{TRELMOX_CLI_PATH};
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (std::string& arg : all) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      char tz[] = "TZ=UTC", lc[] = "LC_ALL=C";
-      char* envp[] = {tz, lc, nullptr};
-      ::execve(TRELMOX_CLI_PATH, argv.data(), envp);
-      ::_exit(127);
+      ExecCli(args);
     }
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);

@@ -1,0 +1,29 @@
+// What the end-to-end tests of trelmox-cli share: starting the built program, in a forked
+// child, with a fixed locale and time zone so that the header dates are stable.
+#ifndef TRELMOX_TESTS_CLI_CLI_EXEC_H_
+#define TRELMOX_TESTS_CLI_CLI_EXEC_H_
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace trelmox {
+
+// Replaces the calling (child) process with trelmox-cli run on args, with TZ=UTC and LC_ALL=C
+// as its whole environment. Exits with 127 when the program cannot be started.
+[[noreturn]] inline void ExecCli(const std::vector<std::string>& args) {
+  std::vector<std::string> all{TRELMOX_CLI_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  char tz[] = "TZ=UTC", lc[] = "LC_ALL=C";
+  char* envp[] = {tz, lc, nullptr};
+  ::execve(TRELMOX_CLI_PATH, argv.data(), envp);
+  ::_exit(127);
+}
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_TESTS_CLI_CLI_EXEC_H_
