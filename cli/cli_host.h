@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/options.h"
-#include "run/host.h"
+#include "engine/host.h"
 
 namespace trelmox {
 

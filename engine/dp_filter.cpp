@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "run/host.h"
+#include "engine/host.h"
 
 namespace trelmox {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/match_internal.h"
 #include "engine/moved_lines.h"
-#include "run/host.h"
+#include "engine/host.h"
 
 namespace trelmox {
 

@@ -17,7 +17,7 @@
 
 #include "engine/dp_filter.h"
 #include "engine/reader_prime.h"
-#include "run/host.h"
+#include "engine/host.h"
 
 namespace trelmox {
 namespace {

@@ -5,7 +5,7 @@
 #include <new>
 #include <type_traits>
 
-#include "run/host.h"
+#include "engine/host.h"
 
 namespace trelmox {
 
@@ -66,6 +66,17 @@ void RunContext::HideBusy() {
   busyFirstVisible = false;
   busySecondVisible = false;
   host.SetBusyPictures(false, false);
+}
+
+std::string LowerName(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+std::string PairDisplayName(const RunInputs& inputs, std::string_view name) {
+  return inputs.CompareType == 1 ? std::string(name) : LowerName(name);
 }
 
 }  // namespace trelmox

@@ -16,8 +16,8 @@
 #include "engine/reader_state.h"
 #include "engine/text_arena.h"
 #include "platform/file.h"
-#include "report/listing_state.h"
-#include "report/report_list.h"
+#include "engine/listing_state.h"
+#include "engine/report_list.h"
 
 namespace trelmox {
 
@@ -212,6 +212,12 @@ struct RunInputs {
   // What the main panel's input boxes held as typed; the grouped summary quotes them.
   std::string NewInputText, OldInputText;
 };
+
+// ASCII lower case; names are compared and shown folded, never opened folded.
+std::string LowerName(std::string_view name);
+// The name the report shows for a pair name: lower-cased for the directory types, as typed for
+// compare type 1.
+std::string PairDisplayName(const RunInputs& inputs, std::string_view name);
 
 // The one shared context. Every stage reads and writes the records through it.
 struct RunContext {

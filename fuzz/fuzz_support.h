@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/host.h"
+#include "engine/host.h"
 
 namespace trelmox::fuzz {
 

@@ -14,7 +14,7 @@
 #include "engine/matcher.h"
 #include "engine/reader.h"
 #include "report/report_output.h"
-#include "run/host.h"
+#include "engine/host.h"
 
 namespace trelmox {
 namespace {

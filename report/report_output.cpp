@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/local_time.h"
-#include "run/host.h"
+#include "engine/host.h"
 
 namespace trelmox {
 namespace {

@@ -4,7 +4,6 @@
 #include "report/listing.h"
 #include "report/report_output.h"
 #include "report/totals.h"
-#include "run/driver.h"
 
 namespace trelmox {
 namespace {
@@ -42,11 +41,14 @@ void ReportWindow(RunContext& ctx) {
   } else if (!pair.Binary) {
     ReportTextWindow(ctx);
   }
-  if (!pair.Finished) return;
+}
+
+void ReportPairEnd(RunContext& ctx) {
+  CompareRun& run = ctx.run;
+  PairControl& pair = ctx.pair;
   // Matches carried past the pair's last block line are dropped: they must not join the first
   // block line of the next pair.
   run.CarriedMatches = 0;
-  FinishPair(ctx);
   if ((pair.Differs && !pair.Binary) || ctx.PairCount == 1) IndividualTotals(ctx);
   // A header armed for a pair that listed nothing is never due later: written before the next
   // pair's summary lines it would name the wrong files.

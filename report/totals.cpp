@@ -14,8 +14,7 @@
 #include "engine/options.h"
 #include "platform/local_time.h"
 #include "report/report_output.h"
-#include "run/host.h"
-#include "run/pairing.h"
+#include "engine/host.h"
 
 namespace trelmox {
 namespace {

@@ -17,11 +17,20 @@
 #include "engine/reader.h"
 #include "engine/reader_prime.h"
 #include "report/report_window.h"
-#include "run/host.h"
+#include "engine/host.h"
 #include "run/option_decode.h"
 
 namespace trelmox {
 namespace {
+
+// The report step after a window; a finished pair joins the run totals before its totals and
+// the run's summary are written from them.
+void ReportStep(RunContext& ctx) {
+  ReportWindow(ctx);
+  if (!ctx.pair.Finished) return;
+  FinishPair(ctx);
+  ReportPairEnd(ctx);
+}
 
 // Run totals are 32-bit like the pair counters; a run over very large files pins them at the
 // limit instead of wrapping to a negative total.
@@ -338,7 +347,7 @@ void CompareTextPair(RunContext& ctx) {
     if (status) host.ShowStatus("Generating Report   " + FileNamesText(ctx));
     host.LetEventsRun();
     ctx.ToggleBusy();
-    ReportWindow(ctx);
+    ReportStep(ctx);
     pair.ListingPass = 0;
     if (run.DpActive) {
       DpRestoreCarry(ctx, ctx.newInput, ctx.newInput.WinCount + 1);
@@ -393,15 +402,15 @@ RunResult RunCompare(RunContext& ctx) {
       if (ctx.pair.Binary) {
         if (!ctx.run.Txfo) {
           CompareBinaryPair(ctx, state);
-          ReportWindow(ctx);
+          ReportStep(ctx);
         } else {
           ++ctx.run.BinaryOmitted;
           // The last pair still reports, so that the run's summary is written.
-          if (index + 1 == ctx.PairCount) ReportWindow(ctx);
+          if (index + 1 == ctx.PairCount) ReportStep(ctx);
         }
       } else if (ctx.pair.EqualStamps) {
         ctx.pair.Finished = 1;
-        ReportWindow(ctx);
+        ReportStep(ctx);
       } else {
         CompareTextPair(ctx);
       }

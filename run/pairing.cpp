@@ -103,11 +103,6 @@ int CompareTypeOfText(std::string_view text) {
   return 0;
 }
 
-std::string LowerName(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) c = FoldAscii(c);
-  return lower;
-}
 
 bool NameLess(std::string_view a, std::string_view b) {
   std::size_t n = std::min(a.size(), b.size());
@@ -515,10 +510,6 @@ PairingResult StartPairSelection(Env& env, const std::string& newDir, const std:
   if (inputs->NewPairNames.empty()) return Refuse(kMsgNoPairsSelected);
   inputs->PairDialogOpen = 1;
   return Ready(4);
-}
-
-std::string PairDisplayName(const RunInputs& inputs, std::string_view name) {
-  return inputs.CompareType == 1 ? std::string(name) : LowerName(name);
 }
 
 }  // namespace trelmox

@@ -54,8 +54,6 @@ struct DirFileList {
 // program swaps its busy pictures and lets pending events run there.
 using PairingProgress = std::function<void(const std::string& status)>;
 
-// ASCII lower case; names are compared and shown folded, never opened folded.
-std::string LowerName(std::string_view name);
 // The order of every name list here: without regard to case; names equal but for case put the
 // lower-case letters first, so that an all-lower-case name, when there is one, comes first.
 bool NameLess(std::string_view a, std::string_view b);
@@ -172,10 +170,6 @@ void AddListedPairs(const DirFileList& newFiles, const DirFileList& oldFiles,
 PairingResult StartPairSelection(Env& env, const std::string& newDir, const std::string& oldDir,
                                  std::string_view newMask, std::string_view oldMask,
                                  const std::vector<NamePair>& pairs, RunInputs* inputs);
-
-// The name the report shows for a pair name: lower-cased for the directory types, as typed for
-// compare type 1.
-std::string PairDisplayName(const RunInputs& inputs, std::string_view name);
 
 }  // namespace trelmox
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/host.h"
+#include "engine/host.h"
 
 namespace trelmox {
 

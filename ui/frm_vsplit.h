@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "report/report_list.h"
+#include "engine/report_list.h"
 #include "ui/kept_values.h"
 #include "ui/viewer_parts.h"
 

@@ -4,7 +4,7 @@
 #ifndef TRELMOX_UI_QT_HOST_H_
 #define TRELMOX_UI_QT_HOST_H_
 
-#include "run/host.h"
+#include "engine/host.h"
 
 namespace trelmox {
 

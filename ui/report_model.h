@@ -7,7 +7,7 @@
 #include <QColor>
 #include <string>
 
-#include "report/report_list.h"
+#include "engine/report_list.h"
 
 namespace trelmox {
 

@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <QtTest>
 
-#include "run/host.h"
+#include "engine/host.h"
 #include "ui/dialog_service.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"

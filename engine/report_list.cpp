@@ -1,5 +1,5 @@
 // The report list container.
-#include "report/report_list.h"
+#include "engine/report_list.h"
 
 namespace trelmox {
 

@@ -1,7 +1,7 @@
 // State of the listing pass that lives in the run context between calls: the lines that the
 // Chng context rule holds back until it knows whether they are near a change.
-#ifndef TRELMOX_REPORT_LISTING_STATE_H_
-#define TRELMOX_REPORT_LISTING_STATE_H_
+#ifndef TRELMOX_ENGINE_LISTING_STATE_H_
+#define TRELMOX_ENGINE_LISTING_STATE_H_
 
 #include <array>
 #include <string>
@@ -19,4 +19,4 @@ struct ListingState {
 
 }  // namespace trelmox
 
-#endif  // TRELMOX_REPORT_LISTING_STATE_H_
+#endif  // TRELMOX_ENGINE_LISTING_STATE_H_

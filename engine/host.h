@@ -1,8 +1,8 @@
 // The engine's only window onto its surroundings: status text, busy pictures, pending events,
 // questions and messages, the halt request and the few option controls read while a run goes.
 // The desktop program implements it with Qt, trelmox-cli with standard error, tests with a fake.
-#ifndef TRELMOX_RUN_HOST_H_
-#define TRELMOX_RUN_HOST_H_
+#ifndef TRELMOX_ENGINE_HOST_H_
+#define TRELMOX_ENGINE_HOST_H_
 
 #include <string>
 #include <string_view>
@@ -38,4 +38,4 @@ class Host {
 
 }  // namespace trelmox
 
-#endif  // TRELMOX_RUN_HOST_H_
+#endif  // TRELMOX_ENGINE_HOST_H_

@@ -1,7 +1,7 @@
 // An ordered list of report lines (8-bit text, at most 132 characters each, no line ends) that
 // grows while the run proceeds and that the viewers, printing and saving read afterwards.
-#ifndef TRELMOX_REPORT_REPORT_LIST_H_
-#define TRELMOX_REPORT_REPORT_LIST_H_
+#ifndef TRELMOX_ENGINE_REPORT_LIST_H_
+#define TRELMOX_ENGINE_REPORT_LIST_H_
 
 #include <cstddef>
 #include <limits>
@@ -35,4 +35,4 @@ class ReportList {
 
 }  // namespace trelmox
 
-#endif  // TRELMOX_REPORT_REPORT_LIST_H_
+#endif  // TRELMOX_ENGINE_REPORT_LIST_H_
