@@ -72,6 +72,14 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// A directory list holds the names that take part lower-cased and the case duplicates that
+// take part in nothing in their real case, so only a lower-cased name can have been paired.
+bool Paired(const std::string& name, const std::vector<std::string>& otherSide) {
+  const bool lowerCased =
+      std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return lowerCased && Contains(otherSide, name);
+}
+
 // "%-*s" and "%*d" of the pair table's rows without a format call each: a directory run of many
 // pairs writes as many rows.
 void AppendLeft(std::string& row, std::string_view text, std::size_t width) {
@@ -215,9 +223,9 @@ void UnpairedList(RunContext& ctx) {
   const std::vector<std::string>& olds = in.OldDirFiles;
   std::size_t j = 0;
   for (const std::string& name : in.NewDirFiles) {
-    if (Contains(olds, name)) continue;
+    if (Paired(name, olds)) continue;
     std::string line = Format(" %-40s", ShortenName(name, 40).c_str());
-    while (j < olds.size() && Contains(in.NewDirFiles, olds[j])) ++j;
+    while (j < olds.size() && Paired(olds[j], in.NewDirFiles)) ++j;
     if (j < olds.size()) {
       line += " : " + ShortenName(olds[j], 40);
       ++j;
@@ -225,7 +233,7 @@ void UnpairedList(RunContext& ctx) {
     Append(ctx, line);
   }
   for (; j < olds.size(); ++j)
-    if (!Contains(in.NewDirFiles, olds[j]))
+    if (!Paired(olds[j], in.NewDirFiles))
       Append(ctx, Format(" %-40s  :       %-40s", " ", olds[j].c_str()));
 }
 
@@ -330,9 +338,8 @@ void GroupedSummary(RunContext& ctx) {
   Append(ctx, Format("Old Dir = %s ", in.OldInputText.c_str()));
   Append(ctx, "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION");
   Append(ctx, " ");
-  // Also left out when every processed pair changed: the rows would add nothing to the counts.
-  bool unchangedPair = ctx.PairCount - run.ChangedPairs - run.BinaryOmitted != 0;
-  if ((!run.Chgo || run.ChangedPairs > 0) && unchangedPair) PairTable(ctx);
+  // Kept when every pair changed too: that is the run whose rows a user reads most.
+  if (!run.Chgo || run.ChangedPairs > 0) PairTable(ctx);
   PairCounts(ctx);
   GrandTotals(ctx);
   if (in.AllLikeNamedRun && run.Inpn) UnpairedList(ctx);
