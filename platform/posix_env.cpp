@@ -127,13 +127,19 @@ class PosixEnv final : public Env {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       bool isDir = false;
+      bool isSpecial = false;
       if (e->d_type == DT_DIR) {
         isDir = true;
       } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        // A link counts as what it points to; one that points nowhere is no file to compare.
         struct stat st;
-        isDir = ::stat((base + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        const bool found = ::stat((base + name).c_str(), &st) == 0;
+        isDir = found && S_ISDIR(st.st_mode);
+        isSpecial = !found || (!isDir && !S_ISREG(st.st_mode));
+      } else if (e->d_type != DT_REG) {
+        isSpecial = true;
       }
-      entries->push_back({std::move(name), isDir});
+      entries->push_back({std::move(name), isDir, isSpecial});
     }
     ::closedir(dir);
     return true;

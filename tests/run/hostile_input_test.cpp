@@ -3,11 +3,14 @@
 // must end with a clear message, report lines that fit the page, and its inputs untouched.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -268,6 +271,45 @@ TEST_F(HostileInputTest, FifoOrDeviceIsRefused) {
   ExpectCleanEnd(result);
   ASSERT_EQ(host_.questions.size(), 1u);
   EXPECT_NE(host_.questions[0].find("\"/dev/zero\""), std::string::npos);
+}
+
+// Inside a directory run, whatever is not a regular file is left out of the listings as a
+// subdirectory is, so one stale link or FIFO in a build tree does not end the run; a link to a
+// regular file is compared as that file.
+TEST_F(HostileInputTest, DirectoryEntriesThatAreNoRegularFilesAreLeftOut) {
+  SKIP_UNLESS_MATCHING();
+  Write("new", "a.txt", Lines(3, "a"));
+  Write("old", "a.txt", Lines(3, "a"));
+  Write("old", "target.txt", Lines(2, "t"));
+  Write("new", "linked.txt", Lines(2, "t") + "added\n");
+  fs::create_symlink(root_ / "old" / "target.txt", root_ / "old" / "linked.txt");
+  for (const char* side : {"new", "old"}) {
+    ASSERT_EQ(mkfifo((root_ / side / "pipe.txt").c_str(), 0600), 0);
+    fs::create_symlink(root_ / side / "gone", root_ / side / "stale.txt");
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (root_ / side / "sock.txt").string();
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(sock);
+  }
+  PairDirectories();
+  EXPECT_EQ(ctx_.inputs.NewPairNames, (std::vector<std::string>{"a.txt", "linked.txt"}));
+  EXPECT_EQ(ctx_.inputs.UnpairedNewCount, 0);
+  EXPECT_EQ(ctx_.inputs.UnpairedOldCount, 1);  // target.txt
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  EXPECT_TRUE(host_.questions.empty());
+  EXPECT_EQ(result.message, kMsgDifferences);
+  EXPECT_EQ(ctx_.run.TotInserts, 1);
+  const std::vector<std::string>& report = ctx_.MainReport.Lines();
+  EXPECT_NE(std::find(report.begin(), report.end(),
+                      "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION"),
+            report.end());
 }
 
 TEST_F(HostileInputTest, DirectoryOfTwentyThousandFiles) {
