@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/local_time.h"
 #include "engine/host.h"
+#include "platform/local_time.h"
 
 namespace trelmox {
 namespace {
@@ -81,10 +81,17 @@ void ShowListingProgress(RunContext& ctx) {
 
 std::string FileLine(const char* title, const InputFile& input) {
   std::int64_t modified = input.Handle ? input.Handle->ModifiedTime() : -1;
-  return std::string(title) + input.FileName + "  " + LocalDateTimeText(modified);
+  return std::string(title) + ReportName(input.FileName) + "  " + LocalDateTimeText(modified);
 }
 
 }  // namespace
+
+std::string ReportName(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return shown;
+}
 
 std::string CleanListingLine(const CompareRun& run, std::string_view line, bool fixedField) {
   line = Cut(line);

@@ -28,6 +28,10 @@ void LevelReportLists(RunContext& ctx);
 // The listing line as it is stored: cut at 132, TABs expanded (Xtab) and other control
 // characters replaced in everything after the flag, the text field keeping its width.
 std::string CleanListingLine(const CompareRun& run, std::string_view line, bool fixedField);
+// A file or directory name as report lines show it: each control character (a line feed is
+// legal in a Linux name) becomes "?", so a name never breaks or garbles its line. The file is
+// still opened by its real name.
+std::string ReportName(std::string_view name);
 // The column ruler of the pair header for the current pair.
 std::string RulerLine(const RunContext& ctx);
 

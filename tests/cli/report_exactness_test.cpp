@@ -980,12 +980,18 @@ TEST_F(ReportExactnessTest, CaseDuplicatesAreListedAsUnpaired) {
     std::vector<std::string> newNames, oldNames;
     std::vector<std::string> list;
   } cases[] = {
-      {"two", {"a.txt", "A.txt"}, {"a.txt", "A.txt"},
+      {"two",
+       {"a.txt", "A.txt"},
+       {"a.txt", "A.txt"},
        {" New File Name (1)                    Old File Name (1)", " A.txt" + pad + " : A.txt"}},
-      {"three", {"x.txt", "X.txt", "X.TXT"}, {"x.txt", "X.txt", "X.TXT"},
+      {"three",
+       {"x.txt", "X.txt", "X.TXT"},
+       {"x.txt", "X.txt", "X.TXT"},
        {" New File Name (2)                    Old File Name (2)", " X.txt" + pad + " : X.txt",
         " X.TXT" + pad + " : X.TXT"}},
-      {"one-sided", {"a.txt", "A.txt"}, {"a.txt"},
+      {"one-sided",
+       {"a.txt", "A.txt"},
+       {"a.txt"},
        {" New File Name (1)                    Old File Name (0)", " A.txt" + pad}},
   };
   for (const Case& c : cases) {

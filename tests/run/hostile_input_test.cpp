@@ -385,6 +385,38 @@ TEST_F(HostileInputTest, NamesThatAreNotUtf8) {
   EXPECT_EQ(result.message, kMsgDifferences);
 }
 
+// A name may hold any control character, a line feed too; report lines show each as "?" and
+// stay whole lines, while the files are opened under their real names.
+TEST_F(HostileInputTest, ControlCharactersInNamesAreShownAsQuestionMarks) {
+  SKIP_UNLESS_MATCHING();
+  Write("new", "a\nb.txt", Lines(2, "new"));
+  Write("old", "a\nb.txt", Lines(2, "old"));
+  Write("new", "tab\tesc\x1b.txt", Lines(1, "same"));
+  Write("old", "tab\tesc\x1b.txt", Lines(1, "same"));
+  Write("new", "only\rnew.txt", "x\n");
+  PairDirectories();
+  CheckBox("Inpn");
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  EXPECT_EQ(ctx_.run.TotNewLines, 3);
+  std::vector<std::string> report = ctx_.MainReport.Lines();
+  for (const std::string& line : report)
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 32;
+    })) << line;
+  auto hasLine = [&report](const std::string& start) {
+    return std::any_of(report.begin(), report.end(),
+                       [&start](const std::string& line) { return line.rfind(start, 0) == 0; });
+  };
+  const std::string newDir = (root_ / "new").string();
+  EXPECT_TRUE(hasLine("New File = " + newDir + "/a?b.txt  "));
+  EXPECT_TRUE(hasLine("New File(2) = " + newDir + "/a?b.txt  "));
+  EXPECT_TRUE(hasLine("*  a?b.txt            a?b.txt   "));
+  EXPECT_TRUE(hasLine("   tab?esc?.txt       tab?esc?.txt  "));
+  EXPECT_TRUE(hasLine(" only?new.txt    "));
+}
+
 // A file that changes while its windows are read: the run still ends normally and counts what
 // it read, the shrunk file ending early and the grown one read on to its new end.
 struct ResizeCase {
