@@ -237,7 +237,8 @@ TEST_F(CliRunTest, FileThatCannotBeOpenedIsAskedAboutAndExitsWithEight) {
   fs::create_directories(dirs / "old");
   ASSERT_EQ(::mkfifo((dirs / "new" / "p.txt").c_str(), 0644), 0);
   std::ofstream(dirs / "old" / "p.txt") << "text\n";
-  Outcome outcome = Run({"fifo/new", "fifo/old"});
+  // Named directly: a directory listing leaves a FIFO out.
+  Outcome outcome = Run({"fifo/new/p.txt", "fifo/old/p.txt"});
   EXPECT_EQ(outcome.status, 8);
   EXPECT_EQ(outcome.err.rfind("Error code \"", 0), 0u);
   EXPECT_NE(outcome.err.find("\" while trying to open New Input File. \"fifo/new/p.txt\". Exit "
