@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "engine/dp_state.h"
+#include "engine/listing_state.h"
 #include "engine/match_state.h"
 #include "engine/options.h"
 #include "engine/reader_state.h"
+#include "engine/report_list.h"
 #include "engine/text_arena.h"
 #include "platform/file.h"
-#include "engine/listing_state.h"
-#include "engine/report_list.h"
 
 namespace trelmox {
 
@@ -215,6 +215,8 @@ struct RunInputs {
 
 // ASCII lower case; names are compared and shown folded, never opened folded.
 std::string LowerName(std::string_view name);
+// The path a pair's file is opened under: its input directory and its name, one "/" between.
+std::string JoinPath(const std::string& dir, const std::string& name);
 // The name the report shows for a pair name: lower-cased for the directory types, as typed for
 // compare type 1.
 std::string PairDisplayName(const RunInputs& inputs, std::string_view name);

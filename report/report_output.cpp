@@ -54,7 +54,7 @@ bool LevelLists(RunContext& ctx) {
   return true;
 }
 
-void StoreSideBySide(RunContext& ctx, std::string_view line) {
+void StoreSideBySide(RunContext& ctx, const std::string& line, std::string_view mainSuffix) {
   std::string_view flag = line.substr(0, std::min<std::size_t>(line.size(), 3));
   if (flag == "RN-") {
     if (!LevelLists(ctx) || !Store(ctx, ctx.MainReport, line)) return;
@@ -63,8 +63,11 @@ void StoreSideBySide(RunContext& ctx, std::string_view line) {
     Store(ctx, ctx.OldSideReport, line);
   } else if (flag == "I -" || flag == "IM-") {
     Store(ctx, ctx.MainReport, line);
-  } else {
+  } else if (mainSuffix.empty()) {
     if (LevelLists(ctx) && Store(ctx, ctx.MainReport, line)) Store(ctx, ctx.OldSideReport, line);
+  } else {
+    if (LevelLists(ctx) && Store(ctx, ctx.MainReport, line + std::string(mainSuffix)))
+      Store(ctx, ctx.OldSideReport, line);
   }
 }
 
@@ -133,13 +136,15 @@ void AppendListingLine(RunContext& ctx, std::string_view line) {
   AppendListingLine(ctx, line, !ctx.run.Fscl);
 }
 
-void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField) {
+void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField,
+                       std::string_view mainSuffix) {
   if (ctx.run.HeaderPending) PairHeader(ctx);
   if (!ctx.run.ReportSuspended) {
     std::string stored = CleanListingLine(ctx.run, line, fixedField);
     if (ctx.run.Sbsl) {
-      StoreSideBySide(ctx, stored);
+      StoreSideBySide(ctx, stored, mainSuffix);
     } else {
+      stored += mainSuffix;
       Store(ctx, ctx.MainReport, stored);
     }
   }

@@ -16,8 +16,11 @@ namespace trelmox {
 // everything after the flag.
 void AppendListingLine(RunContext& ctx, std::string_view line);
 // The same with the form of the line given: fixedField for the 80-column text field followed by
-// reference columns, false for the flag followed by up to 128 text characters.
-void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField);
+// reference columns, false for the flag followed by up to 128 text characters. mainSuffix is
+// added to the stored line in MainReport alone, after the clean-up (the run length of an
+// equal-stamped file, which the old side of a side-by-side report does not carry).
+void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField,
+                       std::string_view mainSuffix = {});
 // One header, totals or summary line, cut at 132 characters; under Sbsl it goes to both lists.
 void AppendReportLine(RunContext& ctx, std::string_view line);
 // Arms the pair header on its first call for a pair and writes it on the next.
