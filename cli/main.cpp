@@ -50,7 +50,7 @@ bool RefuseOutputOverInput(const CliOptions& cli, const RunInputs& inputs) {
     return true;
   };
   if (!cli.reportFile.empty() && !cli.oldReportFile.empty() &&
-      (cli.reportFile == cli.oldReportFile || SameFile(cli.reportFile, cli.oldReportFile))) {
+      SameFile(cli.reportFile, cli.oldReportFile)) {
     std::fprintf(stderr, "trelmox-cli: --report and --old-report name the same file \"%s\"\n",
                  cli.oldReportFile.c_str());
     return true;

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "cli/cli_host.h"
 
@@ -130,15 +132,21 @@ void ReportFile::Discard() {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat x {
-  }, y{};
-  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-         x.st_ino == y.st_ino;
+  struct stat first;
+  struct stat second;
+  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  // A file still to be made is named twice when both paths come to the same one.
+  namespace fs = std::filesystem;
+  std::error_code failedA, failedB;
+  const fs::path pathA = fs::weakly_canonical(fs::absolute(a, failedA), failedA);
+  const fs::path pathB = fs::weakly_canonical(fs::absolute(b, failedB), failedB);
+  return !failedA && !failedB && pathA == pathB;
 }
 
 bool StandardOutputIs(const std::string& path) {
-  struct stat out {
-  }, file{};
+  struct stat out;
+  struct stat file;
   return ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
          ::stat(path.c_str(), &file) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino;
 }

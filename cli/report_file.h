@@ -37,7 +37,7 @@ class ReportFile final : public ReportLineSink {
   int writeError_ = 0;
 };
 
-// True when both paths name one existing file, also through links.
+// True when both paths name one file, also through links, or one file still to be made.
 bool SameFile(const std::string& a, const std::string& b);
 // True when standard output is the existing regular file at path.
 bool StandardOutputIs(const std::string& path);
