@@ -135,7 +135,8 @@ bool SameFile(const std::string& a, const std::string& b) {
   struct stat first;
   struct stat second;
   if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return S_ISREG(first.st_mode) && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
   // A file still to be made is named twice when both paths come to the same one.
   namespace fs = std::filesystem;
   std::error_code failedA, failedB;

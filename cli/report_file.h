@@ -37,7 +37,8 @@ class ReportFile final : public ReportLineSink {
   int writeError_ = 0;
 };
 
-// True when both paths name one file, also through links, or one file still to be made.
+// True when both paths name one regular file, also through links, or one file still to be
+// made. A device such as /dev/null may stand for both.
 bool SameFile(const std::string& a, const std::string& b);
 // True when standard output is the existing regular file at path.
 bool StandardOutputIs(const std::string& path);
