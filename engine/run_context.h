@@ -135,6 +135,9 @@ struct InputFile {
   std::int32_t BufPos;
   std::int32_t LinesDone;
   std::int32_t WinStart;
+  // Lines from the file's start whose short-line test has been counted: a cut window reads its
+  // tail again, and each input line counts once.
+  std::int32_t ShortTestedLines;
   ReaderState reader;  // the reader's own bookkeeping (line start offsets and the like)
 
   // Zeroes every field and releases the buffers and the handle. With keepColumns the column

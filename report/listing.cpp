@@ -763,7 +763,17 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
     ++pair.NewLines;
     text.assign(input.LineBuf.get(), input.LineLen);
     LineEntry entry{};
-    if (!run.DpActive) {
+    const bool cobolComment =
+        run.Dcob && input.LineLen >= kCobolMarkColumn && text[kCobolMarkColumn - 1] == '*';
+    // Counted as a compare counts it: under Ccol a line shorter than the first compare column
+    // is a Dp line of its own, and the Dp filter sees the compare columns alone.
+    const bool shortLine = run.Ccol && !cobolComment && input.LineLen < input.ColStart1;
+    if (shortLine) {
+      entry.DpLine = 1;
+      input.ShortLineSeen = 1;
+      ++pair.NewShortLines;
+      ++pair.NewDp;
+    } else if (!run.DpActive) {
       ++pair.Matches;
     } else {
       // No compare pass read this file and its lines are no window's lines (index 0), so the
@@ -773,11 +783,13 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
       filtered.append(4, ' ');
       entry.Text = filtered.data();
       entry.Len = static_cast<std::int16_t>(input.LineLen);
-      if (run.Dcob && input.LineLen >= kCobolMarkColumn && text[kCobolMarkColumn - 1] == '*')
-        entry.DpLine = 1;
+      // A Cobol comment line takes no compare columns: the filter finds it blank, as there.
+      if (run.Ccol && !cobolComment)
+        entry.ColLen = static_cast<std::int16_t>(ColumnPositions(input, input.LineLen).size());
+      if (cobolComment) entry.DpLine = 1;
       const Switch listing = pair.ListingPass;
       pair.ListingPass = 0;
-      FilterAsCompared(ctx, input, entry, 0, false);
+      FilterAsCompared(ctx, input, entry, 0, !cobolComment);
       pair.ListingPass = listing;
       entry.Text = nullptr;
       if (entry.DpLine) {
@@ -842,6 +854,8 @@ void ListEqualStampFile(RunContext& ctx) {
   pair.OldLines = pair.NewLines;
   pair.OldDp = pair.NewDp;
   pair.OldPartDp = pair.NewPartDp;
+  pair.OldShortLines = pair.NewShortLines;
+  ctx.oldInput.ShortLineSeen = ctx.newInput.ShortLineSeen;
 }
 
 }  // namespace trelmox
