@@ -4,6 +4,7 @@
 #define TRELMOX_ENGINE_RUN_CONTEXT_H_
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -39,7 +40,9 @@ inline constexpr int kBinarySample = 2048;
 inline constexpr int kBinaryThreshold = 9;
 inline constexpr int kProgressStep = 500;
 inline constexpr int kEndMessageLimit = 70;
-inline constexpr int kPathLimit = 255;
+// The longest path the system opens (PATH_MAX less its terminating zero); the old system's
+// 255-character path store is no limit here.
+inline constexpr int kPathLimit = PATH_MAX - 1;
 inline constexpr int kReportLineLimit = 132;
 inline constexpr int kListTypeLimit = 5;
 

@@ -400,9 +400,10 @@ TEST_F(DriverTest, FileNamesAreJoinedWithOneSeparatorAndNeverCut) {
   EXPECT_EQ(ctx.oldInput.FileName, "/old/a.txt");
   EXPECT_TRUE(host.questions.empty());
 
-  // The first 255 characters name a file too; it must not be opened instead.
-  const std::string dir = "/new/" + std::string(250, 'd');
-  env.AddFile((dir + "/a.txt").substr(0, 255), "");
+  // A path longer than the system opens is refused, never cut to a shorter one (which may
+  // name a different file).
+  const std::string dir = "/new/" + std::string(kPathLimit, 'd');
+  env.AddFile((dir + "/a.txt").substr(0, kPathLimit), "");
   ctx.inputs.NewInputDir = dir;
   env.openCount = 0;
   Run();

@@ -333,9 +333,8 @@ TEST_F(HostileInputTest, DirectoryOfTwentyThousandFiles) {
   EXPECT_EQ(ctx_.run.TotInserts, kFiles / 200);
 }
 
-// A path longer than the 255 characters a file name may hold is either compared under its full
-// name or refused with a question; it is never cut to a different file's name, and the report's
-// header lines still fit the page.
+// A path longer than the old system's 255 characters that Linux opens is compared under its
+// full name; the report's header lines still fit the page.
 TEST_F(HostileInputTest, PathOfThreeHundredCharacters) {
   fs::path deep = root_ / "new" / std::string(120, 'd') / std::string(120, 'e');
   fs::create_directories(deep);
@@ -345,14 +344,13 @@ TEST_F(HostileInputTest, PathOfThreeHundredCharacters) {
   Pair(name, name);
   RunResult result = Run(deep.string(), (root_ / "old").string());
   SKIP_IF_STUB();
-  ASSERT_GT(deep.string().size() + name.size(), 255u);
+  ASSERT_GT(deep.string().size() + name.size(), 300u);
   ExpectCleanEnd(result);
-  if (host_.questions.empty()) {
-    EXPECT_EQ(ctx_.run.TotNewLines, 4);
-    EXPECT_EQ(result.message, kMsgDifferences);
-  } else {
-    EXPECT_EQ(ctx_.run.TotNewLines, 0);
-  }
+  EXPECT_TRUE(host_.questions.empty());
+  EXPECT_EQ(ctx_.run.TotNewLines, 4);
+  EXPECT_EQ(result.message, kMsgDifferences);
+  const std::string header = "New File = " + (deep / name).string();
+  EXPECT_EQ(ctx_.MainReport.Line(0), header.substr(0, kReportLineLimit));
 }
 
 TEST_F(HostileInputTest, NameLongerThanTheFileSystemAllows) {
