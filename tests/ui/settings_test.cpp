@@ -248,11 +248,14 @@ class SettingsTest : public QObject, public UiFixture {
     QTest::addColumn<QString>("installedDir");
     QTest::addColumn<QString>("expected");
     // $D stands for the scratch directory, $C for the configuration directory in it.
-    QTest::newRow("a build tree") << "$D" << "/usr/bin"
+    QTest::newRow("a build tree") << "$D"
+                                  << "/usr/bin"
                                   << "$D/Trelmox.ini";
-    QTest::newRow("installed, writable as root") << "$D" << "$D/."
+    QTest::newRow("installed, writable as root") << "$D"
+                                                 << "$D/."
                                                  << "$C/trelmox/Trelmox.ini";
-    QTest::newRow("read-only program directory") << "$D/missing" << "/usr/bin"
+    QTest::newRow("read-only program directory") << "$D/missing"
+                                                 << "/usr/bin"
                                                  << "$C/trelmox/Trelmox.ini";
   }
   void settingsLiveBesideAProgramOfItsOwnOnly() {
