@@ -14,7 +14,7 @@ packages=(
   bash-completion
   git
   desktop-file-utils appstream
-  dpkg-dev lintian
+  dpkg-dev lintian file
 )
 
 missing=()

@@ -63,14 +63,21 @@ version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/trelmox" --version)
 [ "$version" = "trelmox $(dpkg-deb -f "$deb" Version)" ] || fail "trelmox --version: $version"
 
 if $install; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$deb" >"$root/apt.log" 2>&1 ||
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "./$deb" >"$root/apt.log" 2>&1 ||
     { cat "$root/apt.log" >&2; fail "apt-get install failed"; }
   command -v trelmox trelmox-cli >/dev/null || fail "trelmox is not on the PATH once installed"
-  man -w trelmox-cli >/dev/null || fail "man trelmox-cli finds no page"
+  # Slim container images tell dpkg to leave out every man page.
+  if grep -rqs '^path-exclude=/usr/share/man' /etc/dpkg/dpkg.cfg.d; then
+    echo "package test: dpkg leaves out man pages here; man trelmox-cli not checked" >&2
+  else
+    man -w trelmox-cli >/dev/null || fail "man trelmox-cli finds no page"
+  fi
   # As a user's .bashrc loads bash-completion, which loads a command's completion on first use.
   bash -c 'source /usr/share/bash-completion/bash_completion; _completion_loader trelmox-cli;
     complete -p trelmox-cli' >/dev/null 2>&1 || fail "bash-completion does not load the completion"
-  DEBIAN_FRONTEND=noninteractive apt-get purge -y -q trelmox >>"$root/apt.log" 2>&1 ||
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -q trelmox >>"$root/apt.log" 2>&1 ||
     fail "apt-get purge failed"
   for path in "${expected[@]}"; do
     [ ! -e "/$path" ] || fail "/$path is left after removal"
