@@ -173,6 +173,10 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
   app.add_option("--report", cli->reportFile, "write the report there instead of standard output");
   app.add_option("--old-report", cli->oldReportFile, "with Sbsl, write the old-side report there");
   app.add_flag("-q,--quiet", cli->quiet, "no progress");
+  app.add_option("-j,--jobs", cli->jobs,
+                 "directory runs: compare this many pairs at a time (default: the number of "
+                 "cores; 1 compares one pair after the other)")
+      ->check(CLI::PositiveNumber);
   app.set_version_flag("--version", std::string("trelmox-cli ") + TRELMOX_VERSION,
                        "show the version");
 

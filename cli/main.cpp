@@ -128,6 +128,7 @@ int RunCli(int argc, char** argv) {
   ctx.env = &env;
   ctx.options = cli.options;
   ctx.inputs = std::move(inputs);
+  ctx.jobs = cli.jobs > 0 ? cli.jobs : CoreCount();
   host.ShowStatus("Executing Compare Section.");
   RunResult result = RunCompare(ctx);
   ctx.inputs.AllLikeNamedRun = 0;

@@ -18,6 +18,8 @@ void AppendListingLine(RunContext& ctx, std::string_view line);
 // The same with the form of the line given: fixedField for the 80-column text field followed by
 // reference columns, false for the flag followed by up to 128 text characters.
 void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField);
+// Counts one listing line of the run and shows the progress text when one is due.
+void CountListingLine(RunContext& ctx);
 // One header, totals or summary line, cut at 132 characters; under Sbsl it goes to both lists.
 void AppendReportLine(RunContext& ctx, std::string_view line);
 // Arms the pair header on its first call for a pair and writes it on the next.
