@@ -50,7 +50,6 @@ struct PairEvent {
 struct PairAssumption {
   std::size_t mainLines = 0, oldLines = 0;
   bool binarySeen = false;
-  bool operator==(const PairAssumption&) const = default;
 };
 
 PairAssumption Observe(const RunContext& ctx) {
@@ -77,6 +76,7 @@ struct PairOutcome {
   std::vector<std::string> mainLines, oldLines;
   CompareRun run{};  // the pair's own part of the totals
   std::int32_t binaryStart = 0;
+  std::int32_t passCounter = 0;  // the matcher's, as the pair left it
   PairControl pair{};
   PairSummary summary{};
 };
@@ -147,6 +147,7 @@ struct PairContext {
                         oldList.end());
     out.run = ctx.run;
     out.binaryStart = assumed.binarySeen ? 1 : 0;
+    out.passCounter = ctx.match.PassCounter;
     out.pair = ctx.pair;
     if (!ctx.summaries.empty()) out.summary = ctx.summaries.back();
   }
@@ -156,6 +157,11 @@ struct PairContext {
   BufferPool pool;
   PairAssumption assumed;
 };
+
+// The matcher's pass counter carries from pair to pair until a window with lines on both sides
+// sets it to 0. A pair compared ahead starts it here, far above any count of cycles: ending
+// above it shows that the pair's status texts depended on the count of the pairs before.
+constexpr std::int32_t kUnknownPassCount = 1 << 30;
 
 // Thrown on a worker when the pair needs an answer only its turn can give.
 struct TurnNeeded {};
@@ -315,11 +321,21 @@ class PairWorkers {
     for (std::thread& t : threads_) t.join();
   }
 
+  // Drops every pair from index on, queued, in hand or done; they are queued again by Take.
+  void Restart(std::int32_t index) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++generation_;
+    queue_.clear();
+    outcomes_.erase(outcomes_.lower_bound(index), outcomes_.end());
+    nextPair_ = index;
+  }
+
   // Waits for the outcome of pair index, after queueing the pairs up to the look-ahead with the
   // run's state now as their assumption. REQUIRES: pairs are taken in order.
   std::unique_ptr<PairOutcome> Take(std::int32_t index, const PairAssumption& now) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (nextPair_ <= lastPair_ && nextPair_ < index + ahead_) queue_.push_back({nextPair_++, now});
+    while (nextPair_ <= lastPair_ && nextPair_ < index + ahead_)
+      queue_.push_back({nextPair_++, generation_, now});
     queued_.notify_all();
     done_.wait(lock, [&] { return outcomes_.count(index) != 0; });
     std::unique_ptr<PairOutcome> outcome = std::move(outcomes_[index]);
@@ -330,6 +346,7 @@ class PairWorkers {
  private:
   struct Task {
     std::int32_t index;
+    std::uint32_t generation;
     PairAssumption assumed;
   };
 
@@ -349,9 +366,11 @@ class PairWorkers {
       auto outcome = std::make_unique<PairOutcome>();
       host.Begin(&outcome->events);
       pc.Prepare(template_, task.index, task.assumed);
+      pc.ctx.match.PassCounter = kUnknownPassCount;
       try {
         outcome->replayable = RunPair(pc.ctx, pc.state, pc.pool);
         if (outcome->replayable) pc.Harvest(*outcome);
+        if (outcome->passCounter >= kUnknownPassCount) outcome->replayable = false;
       } catch (...) {
         // A question, or a fault the pair will meet again in its turn.
         ReleasePair(pc.ctx, pc.state, pc.pool);
@@ -360,7 +379,7 @@ class PairWorkers {
       if (!outcome->replayable) outcome->events.clear();
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        outcomes_[task.index] = std::move(outcome);
+        if (task.generation == generation_) outcomes_[task.index] = std::move(outcome);
       }
       done_.notify_all();
     }
@@ -373,6 +392,7 @@ class PairWorkers {
   std::map<std::int32_t, std::unique_ptr<PairOutcome>> outcomes_;
   std::int32_t nextPair_, lastPair_;
   std::int32_t ahead_;
+  std::uint32_t generation_ = 0;  // of the queue since the last restart
   std::atomic<bool> cancel_{false};
   std::vector<std::thread> threads_;
 };
@@ -382,14 +402,16 @@ class TurnTaker {
  public:
   TurnTaker(RunContext& run, const PairTemplate& t) : run_(run), host_(run.host), pc_(host_, t) {}
 
-  // False when the run stops at this pair.
-  bool TakeIn(std::int32_t index, const PairTemplate& t, PairOutcome* outcome) {
+  // False when the run stops at this pair. *stale tells whether the pair's outcome was computed
+  // from a state of the run other than the actual one.
+  bool TakeIn(std::int32_t index, const PairTemplate& t, PairOutcome* outcome, bool* stale) {
     const PairAssumption actual = Observe(run_);
     host_.Reset();
     Follow(index);
-    if (outcome != nullptr && outcome->replayable && outcome->assumed == actual &&
-        run_.run.HeaderPending == 0 && run_.run.ReportSuspended == 0 &&
-        run_.run.CarriedMatches == 0 && Replay(*outcome)) {
+    *stale = outcome != nullptr && outcome->replayable &&
+             (!Holds(*outcome, actual) || run_.run.HeaderPending != 0 ||
+              run_.run.ReportSuspended != 0 || run_.run.CarriedMatches != 0);
+    if (outcome != nullptr && outcome->replayable && !*stale && Replay(*outcome)) {
       Commit(*outcome);
       return true;
     }
@@ -414,12 +436,26 @@ class TurnTaker {
   }
 
  private:
+  // Whether the pair's output is what it would have been from the run's actual state.
+  bool Holds(const PairOutcome& outcome, const PairAssumption& actual) const {
+    // Under Sbsl even a pair that writes nothing levels the lists; otherwise the lists' state
+    // only shapes the lines a pair writes.
+    const bool wrote = !outcome.mainLines.empty() || !outcome.oldLines.empty();
+    if ((wrote || run_.run.Sbsl) && (outcome.assumed.mainLines != actual.mainLines ||
+                                     outcome.assumed.oldLines != actual.oldLines))
+      return false;
+    // Only the totals of a changed text pair look at earlier binary pairs.
+    const bool totalsWritten = outcome.pair.Differs && !outcome.pair.Binary;
+    return !totalsWritten || outcome.assumed.binarySeen == actual.binarySeen;
+  }
+
   // The pair's context takes the run's pictures and listing count.
   void Follow(std::int32_t index) {
     RunContext& c = pc_.ctx;
     c.PairIndex = index;
     c.PairCount = run_.PairCount;
     c.OutputLineCount = run_.OutputLineCount;
+    c.match.PassCounter = run_.match.PassCounter;
     c.busyFirstVisible = run_.busyFirstVisible;
     c.busySecondVisible = run_.busySecondVisible;
   }
@@ -462,6 +498,7 @@ class TurnTaker {
     RunContext& r = run_;
     const RunContext& c = pc_.ctx;
     r.OutputLineCount = c.OutputLineCount;
+    r.match.PassCounter = outcome.passCounter;
     r.busyFirstVisible = c.busyFirstVisible;
     r.busySecondVisible = c.busySecondVisible;
     for (std::string& line : outcome.mainLines) r.MainReport.Add(line);
@@ -526,7 +563,10 @@ void RunPairsInParallel(RunContext& ctx, PairState& state, BufferPool& pool) {
     for (std::int32_t index = 1; index < last; ++index) {
       ctx.PairIndex = index;
       std::unique_ptr<PairOutcome> outcome = workers.Take(index, Observe(ctx));
-      if (!taker.TakeIn(index, t, outcome.get())) return;
+      bool stale = false;
+      if (!taker.TakeIn(index, t, outcome.get(), &stale)) return;
+      // The pairs ahead went on the same state: compare them again from the actual one.
+      if (stale) workers.Restart(index + 1);
     }
   }
   ctx.PairIndex = last;
