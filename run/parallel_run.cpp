@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
-#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -26,10 +25,6 @@
 
 namespace trelmox {
 namespace {
-
-// Pairs compared ahead per worker: enough to keep every worker busy while the main thread takes
-// a slow pair in, few enough that the held report lines stay small.
-constexpr int kPairsAheadPerWorker = 4;
 
 struct PairEvent {
   enum class Kind : std::uint8_t {
@@ -159,8 +154,9 @@ struct PairContext {
 };
 
 // The matcher's pass counter carries from pair to pair until a window with lines on both sides
-// sets it to 0. A pair compared ahead starts it here, far above any count of cycles: ending
-// above it shows that the pair's status texts depended on the count of the pairs before.
+// sets it to 0; a window with an empty side shows a status text by it and counts on. A pair
+// compared ahead starts it here, far above any count of cycles: ending above it shows that the
+// pair went on the count of the pairs before, ending at it that the pair left it as it was.
 constexpr std::int32_t kUnknownPassCount = 1 << 30;
 
 // Thrown on a worker when the pair needs an answer only its turn can give.
@@ -305,11 +301,18 @@ class TurnHost final : public Host {
   bool replaying_ = false;
 };
 
-// The workers and the pairs they have compared ahead.
+// The workers and the pairs they have compared ahead. Pairs are handed out in runs of
+// neighbours, so that a directory of small files does not pay a hand-over for each pair.
 class PairWorkers {
  public:
   PairWorkers(const PairTemplate& t, int threads, std::int32_t firstPair, std::int32_t lastPair)
-      : template_(t), nextPair_(firstPair), lastPair_(lastPair), ahead_(threads * kPairsAheadPerWorker) {
+      : template_(t),
+        outcomes_(static_cast<std::size_t>(lastPair) + 1),
+        nextPair_(firstPair),
+        lastPair_(lastPair) {
+    const std::int32_t pairs = lastPair - firstPair + 1;
+    chunk_ = std::clamp<std::int32_t>(pairs / (threads * kChunksPerWorker), 1, kLargestChunk);
+    ahead_ = threads * kChunksAheadPerWorker * chunk_;
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
   }
   ~PairWorkers() {
@@ -326,7 +329,8 @@ class PairWorkers {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
     queue_.clear();
-    outcomes_.erase(outcomes_.lower_bound(index), outcomes_.end());
+    for (std::size_t k = static_cast<std::size_t>(index); k < outcomes_.size(); ++k)
+      outcomes_[k].reset();
     nextPair_ = index;
   }
 
@@ -334,19 +338,29 @@ class PairWorkers {
   // run's state now as their assumption. REQUIRES: pairs are taken in order.
   std::unique_ptr<PairOutcome> Take(std::int32_t index, const PairAssumption& now) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (nextPair_ <= lastPair_ && nextPair_ < index + ahead_)
-      queue_.push_back({nextPair_++, generation_, now});
-    queued_.notify_all();
-    done_.wait(lock, [&] { return outcomes_.count(index) != 0; });
-    std::unique_ptr<PairOutcome> outcome = std::move(outcomes_[index]);
-    outcomes_.erase(index);
-    return outcome;
+    while (nextPair_ <= lastPair_ && nextPair_ < index + ahead_) {
+      const std::int32_t count = std::min(chunk_, lastPair_ - nextPair_ + 1);
+      queue_.push_back({nextPair_, count, generation_, now});
+      nextPair_ += count;
+      queued_.notify_one();
+    }
+    std::unique_ptr<PairOutcome>& slot = outcomes_[static_cast<std::size_t>(index)];
+    waitingFor_ = index;
+    done_.wait(lock, [&] { return slot != nullptr; });
+    waitingFor_ = -1;
+    return std::move(slot);
   }
 
  private:
+  // Runs per worker that the pairs are cut into, at most kLargestChunk pairs each; runs queued
+  // ahead per worker.
+  static constexpr int kChunksPerWorker = 8;
+  static constexpr std::int32_t kLargestChunk = 32;
+  static constexpr int kChunksAheadPerWorker = 3;
+
   struct Task {
-    std::int32_t index;
-    std::uint32_t generation;
+    std::int32_t first = 0, count = 0;
+    std::uint32_t generation = 0;
     PairAssumption assumed;
   };
 
@@ -363,35 +377,43 @@ class PairWorkers {
         task = queue_.front();
         queue_.pop_front();
       }
-      auto outcome = std::make_unique<PairOutcome>();
-      host.Begin(&outcome->events);
-      pc.Prepare(template_, task.index, task.assumed);
-      pc.ctx.match.PassCounter = kUnknownPassCount;
-      try {
-        outcome->replayable = RunPair(pc.ctx, pc.state, pc.pool);
-        if (outcome->replayable) pc.Harvest(*outcome);
-        if (outcome->passCounter >= kUnknownPassCount) outcome->replayable = false;
-      } catch (...) {
-        // A question, or a fault the pair will meet again in its turn.
-        ReleasePair(pc.ctx, pc.state, pc.pool);
-        outcome->replayable = false;
-      }
-      if (!outcome->replayable) outcome->events.clear();
-      {
+      for (std::int32_t index = task.first; index < task.first + task.count; ++index) {
+        std::unique_ptr<PairOutcome> outcome = ComparePair(host, pc, index, task.assumed);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (task.generation == generation_) outcomes_[task.index] = std::move(outcome);
+        if (task.generation != generation_ || cancel_) break;
+        outcomes_[static_cast<std::size_t>(index)] = std::move(outcome);
+        if (waitingFor_ == index) done_.notify_one();
       }
-      done_.notify_all();
     }
+  }
+
+  std::unique_ptr<PairOutcome> ComparePair(RecordingHost& host, PairContext& pc,
+                                           std::int32_t index, const PairAssumption& assumed) {
+    auto outcome = std::make_unique<PairOutcome>();
+    host.Begin(&outcome->events);
+    pc.Prepare(template_, index, assumed);
+    pc.ctx.match.PassCounter = kUnknownPassCount;
+    try {
+      outcome->replayable = RunPair(pc.ctx, pc.state, pc.pool);
+      if (outcome->replayable) pc.Harvest(*outcome);
+      if (outcome->passCounter > kUnknownPassCount) outcome->replayable = false;
+    } catch (...) {
+      // A question, or a fault the pair will meet again in its turn.
+      ReleasePair(pc.ctx, pc.state, pc.pool);
+      outcome->replayable = false;
+    }
+    if (!outcome->replayable) outcome->events.clear();
+    return outcome;
   }
 
   const PairTemplate& template_;
   std::mutex mutex_;
   std::condition_variable queued_, done_;
   std::deque<Task> queue_;
-  std::map<std::int32_t, std::unique_ptr<PairOutcome>> outcomes_;
+  std::vector<std::unique_ptr<PairOutcome>> outcomes_;  // by pair index
   std::int32_t nextPair_, lastPair_;
-  std::int32_t ahead_;
+  std::int32_t chunk_ = 1, ahead_ = 1;
+  std::int32_t waitingFor_ = -1;  // the pair the main thread waits for
   std::uint32_t generation_ = 0;  // of the queue since the last restart
   std::atomic<bool> cancel_{false};
   std::vector<std::thread> threads_;
@@ -498,7 +520,7 @@ class TurnTaker {
     RunContext& r = run_;
     const RunContext& c = pc_.ctx;
     r.OutputLineCount = c.OutputLineCount;
-    r.match.PassCounter = outcome.passCounter;
+    if (outcome.passCounter != kUnknownPassCount) r.match.PassCounter = outcome.passCounter;
     r.busyFirstVisible = c.busyFirstVisible;
     r.busySecondVisible = c.busySecondVisible;
     for (std::string& line : outcome.mainLines) r.MainReport.Add(line);
