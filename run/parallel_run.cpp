@@ -312,7 +312,7 @@ class PairWorkers {
         lastPair_(lastPair) {
     const std::int32_t pairs = lastPair - firstPair + 1;
     chunk_ = std::clamp<std::int32_t>(pairs / (threads * kChunksPerWorker), 1, kLargestChunk);
-    ahead_ = threads * kChunksAheadPerWorker * chunk_;
+    ahead_ = std::max(threads * kChunksAheadPerWorker * chunk_, kLeastPairsAhead);
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
   }
   ~PairWorkers() {
@@ -357,6 +357,9 @@ class PairWorkers {
   static constexpr int kChunksPerWorker = 8;
   static constexpr std::int32_t kLargestChunk = 32;
   static constexpr int kChunksAheadPerWorker = 3;
+  // A tree of a few large files among many small ones starts the large ones early, while the
+  // main thread still waits for a pair before them.
+  static constexpr std::int32_t kLeastPairsAhead = 512;
 
   struct Task {
     std::int32_t first = 0, count = 0;
