@@ -176,6 +176,10 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
   app.add_flag("--old-first", oldFirst,
                "take the inputs in the order OLD NEW, as git difftool -x hands them");
   app.add_flag("-q,--quiet", cli->quiet, "no progress");
+  app.add_option("-j,--jobs", cli->jobs,
+                 "directory runs: compare this many pairs at a time (default: the number of "
+                 "cores; 1 compares one pair after the other)")
+      ->check(CLI::PositiveNumber);
   app.set_version_flag("--version", std::string("trelmox-cli ") + TRELMOX_VERSION,
                        "show the version");
 

@@ -155,7 +155,8 @@ class PosixEnv final : public Env {
   int LastError() override { return lastError_; }
 
  private:
-  int lastError_ = 0;
+  // One per thread, as errno is: pairs compared on several threads each read their own.
+  static inline thread_local int lastError_ = 0;
 };
 
 }  // namespace
