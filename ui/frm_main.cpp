@@ -171,6 +171,8 @@ QWidget* TFrmMain::BuildMainPanel() {
     box->setMinimumContentsLength(30);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setAcceptDrops(true);
+    // The program completes nothing: a typed name is never changed into a history entry.
+    box->setCompleter(nullptr);
     box->installEventFilter(this);
     box->lineEdit()->installEventFilter(this);
     return box;
@@ -203,6 +205,7 @@ QWidget* TFrmMain::BuildMainPanel() {
   MnCbListType = new QComboBox(page);
   MnCbListType->setEditable(true);
   MnCbListType->setInsertPolicy(QComboBox::NoInsert);
+  MnCbListType->setCompleter(nullptr);
   for (const char* item : {"Chng", "Delta", "Long", "Ovsum"}) MnCbListType->addItem(Text(item));
   MnCbListType->setCurrentIndex(0);
   MnCbListType->setToolTip(Text(listHint));
@@ -214,6 +217,7 @@ QWidget* TFrmMain::BuildMainPanel() {
   MnCbCompareType = new QComboBox(page);
   MnCbCompareType->setEditable(true);
   MnCbCompareType->setInsertPolicy(QComboBox::NoInsert);
+  MnCbCompareType->setCompleter(nullptr);
   for (const char* item : kCompareTypeItems) MnCbCompareType->addItem(Text(item));
   MnCbCompareType->setToolTip(Text(typeHint));
   MnCbCompareType->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -527,9 +531,10 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
       }
       case QEvent::FocusOut: {
         // Only a move to another control leaves the box; its own drop-down list or another
-        // window taking the focus does not.
+        // window taking the focus does not. The combo box holds the focus and hands its focus
+        // events to the line edit directly, so the leaving is seen on the box itself.
         Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (watched == box->lineEdit() && reason != Qt::PopupFocusReason &&
+        if (watched == box && reason != Qt::PopupFocusReason &&
             reason != Qt::ActiveWindowFocusReason) {
           LeaveInputBox(box);
         }

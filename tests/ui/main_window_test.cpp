@@ -27,9 +27,20 @@ class MainWindowTest : public QObject, public UiFixture {
   Q_OBJECT
 
  private:
-  static void Leave(QComboBox* box) {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(box->lineEdit(), &out);
+  // Gives the box the focus in a shown, active window, as a click into it would.
+  static bool FocusInto(TFrmMain& window, QComboBox* box) {
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) return false;
+    box->setFocus(Qt::MouseFocusReason);
+    return box->hasFocus();
+  }
+  // Leaves the focused box with Tab or with a click into the other input box.
+  static void Leave(TFrmMain& window, bool byTab) {
+    if (byTab)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    else
+      QTest::mouseClick(window.MnCbOldDirNm->lineEdit(), Qt::LeftButton);
   }
   static void Drop(QComboBox* box, const QStringList& names) {
     QMimeData data;
@@ -170,22 +181,31 @@ class MainWindowTest : public QObject, public UiFixture {
   void leavingAnInputBox_data() {
     QTest::addColumn<QStringList>("history");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("byTab");
     QTest::addColumn<QStringList>("expected");
     // F names an existing file, G another one, D a directory.
-    QTest::newRow("file third in the history moves up")
-        << QStringList{"G", "/nowhere", "F"} << "F" << QStringList{"F", "G", "/nowhere"};
+    QTest::newRow("file third in the history moves up, Tab")
+        << QStringList{"G", "/nowhere", "F"} << "F" << true << QStringList{"F", "G", "/nowhere"};
+    QTest::newRow("file third in the history moves up, click")
+        << QStringList{"G", "/nowhere", "F"} << "F" << false << QStringList{"F", "G", "/nowhere"};
     QTest::newRow("same file in other letter case")
-        << QStringList{"G", "f-upper"} << "F-UPPER" << QStringList{"F-UPPER", "G"};
-    QTest::newRow("new file goes on top") << QStringList{"G"} << "F" << QStringList{"F", "G"};
-    QTest::newRow("file at the top stays") << QStringList{"F", "G"} << "F" << QStringList{"F", "G"};
-    QTest::newRow("directory changes nothing") << QStringList{"G"} << "D" << QStringList{"G"};
+        << QStringList{"G", "f-upper"} << "F-UPPER" << true << QStringList{"F-UPPER", "G"};
+    QTest::newRow("new file goes on top, Tab")
+        << QStringList{"G"} << "F" << true << QStringList{"F", "G"};
+    QTest::newRow("new file goes on top, click")
+        << QStringList{"G"} << "F" << false << QStringList{"F", "G"};
+    QTest::newRow("file at the top stays")
+        << QStringList{"F", "G"} << "F" << true << QStringList{"F", "G"};
+    QTest::newRow("directory changes nothing")
+        << QStringList{"G"} << "D" << true << QStringList{"G"};
     QTest::newRow("missing name changes nothing")
-        << QStringList{"G"} << "/no/such" << QStringList{"G"};
+        << QStringList{"G"} << "/no/such" << false << QStringList{"G"};
   }
 
   void leavingAnInputBox() {
     QFETCH(QStringList, history);
     QFETCH(QString, text);
+    QFETCH(bool, byTab);
     QFETCH(QStringList, expected);
     QMap<QString, QString> names{{"F", WriteFile("f.txt")},
                                  {"G", WriteFile("g.txt")},
@@ -196,7 +216,9 @@ class MainWindowTest : public QObject, public UiFixture {
     TFrmMain& window = Open();
     for (const QString& entry : history) window.MnCbNewDirNm->addItem(real(entry));
     window.MnCbNewDirNm->setEditText(real(text));
-    Leave(window.MnCbNewDirNm);
+    QVERIFY(FocusInto(window, window.MnCbNewDirNm));
+    Leave(window, byTab);
+    QVERIFY(!window.MnCbNewDirNm->hasFocus());
     QStringList expectedReal;
     for (const QString& entry : expected) expectedReal << real(entry);
     QCOMPARE(History(window.MnCbNewDirNm), expectedReal);
@@ -209,9 +231,27 @@ class MainWindowTest : public QObject, public UiFixture {
     window.MnCbNewDirNm->setEditText(file);
     for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
       QFocusEvent out(QEvent::FocusOut, reason);
-      QApplication::sendEvent(window.MnCbNewDirNm->lineEdit(), &out);
+      QApplication::sendEvent(window.MnCbNewDirNm, &out);
     }
     QCOMPARE(window.MnCbNewDirNm->count(), 0);
+  }
+
+  // Typing a directory that begins a history entry, then Tab: the box keeps what was typed.
+  void typedTextIsNeverCompleted() {
+    QString dir = MakeDir("tree");
+    QString entry = WriteFile("tree/file.txt");
+    TFrmMain& window = Open();
+    for (QComboBox* box : {window.MnCbNewDirNm, window.MnCbOldDirNm}) {
+      box->addItem(entry);
+      box->setEditText(QString());
+      QVERIFY(FocusInto(window, box));
+      QTest::keyClicks(box, dir);
+      QCOMPARE(box->currentText(), dir);
+      QCOMPARE(box->lineEdit()->selectedText(), QString());
+      QTest::keyClick(box, Qt::Key_Tab);
+      QCOMPARE(box->currentText(), dir);
+      QCOMPARE(History(box), QStringList{entry});
+    }
   }
 
   void reShow_data() {
