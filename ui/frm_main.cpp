@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -25,6 +26,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/dialog_service.h"
 #include "ui/frm_chg_flag.h"
@@ -464,13 +466,36 @@ void TFrmMain::OvBtnHelpClick() {
     HelpViewer->setWindowFlags(Qt::Window);
     HelpViewer->setWindowTitle(Text("Trelmoza Help"));
     HelpViewer->setOpenExternalLinks(true);
-    HelpViewer->resize(560, 480);
     HelpViewer->setSource(QUrl(QStringLiteral("qrc:/help/trelmoza.html")));
   }
   HelpViewer->home();
   HelpViewer->scrollToAnchor(QStringLiteral("contents"));
+  PlaceHelpViewer();
   HelpViewer->show();
   HelpViewer->raise();
+}
+
+// The help window opens over the main window, on the screen that holds it, and never reaches
+// past that screen's edges, whatever the sizes of the screen and of the window frame.
+void TFrmMain::PlaceHelpViewer() {
+  constexpr QSize kHelpSize(560, 480);
+  QScreen* screen = this->screen();
+  if (screen == nullptr) return;
+  HelpViewer->setScreen(screen);
+  const QRect area = screen->availableGeometry();
+  // Before the help window is first shown its frame is unknown; the main window's is a fair guess.
+  const QMargins frame(geometry().left() - frameGeometry().left(),
+                       geometry().top() - frameGeometry().top(),
+                       frameGeometry().right() - geometry().right(),
+                       frameGeometry().bottom() - geometry().bottom());
+  const QSize room = area.size().shrunkBy(frame);
+  const QSize size = (HelpViewer->isVisible() ? HelpViewer->size() : kHelpSize).boundedTo(room);
+  QRect outer(QPoint(0, 0), size.grownBy(frame));
+  outer.moveCenter(frameGeometry().center());
+  outer.moveLeft(std::clamp(outer.left(), area.left(), area.right() - outer.width() + 1));
+  outer.moveTop(std::clamp(outer.top(), area.top(), area.bottom() - outer.height() + 1));
+  HelpViewer->resize(size);
+  HelpViewer->move(outer.topLeft());
 }
 
 void TFrmMain::Message(const QString& text) { dialogs_.ShowMessage(this, text); }

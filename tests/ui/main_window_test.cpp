@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -643,6 +644,71 @@ class MainWindowTest : public QObject, public UiFixture {
       QCOMPARE(box->standardButtons(), question ? QMessageBox::Yes | QMessageBox::No
                                                 : QMessageBox::StandardButtons(QMessageBox::Ok));
     }
+  }
+
+  // However long the options-used text grows, the main panel's controls stay where they are.
+  void optionsUsedTextKeepsThePanelInPlace() {
+    TFrmMain& window = Open();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* page = window.AATabbedNotebook1->widget(0);
+    auto places = [&] {
+      QCoreApplication::processEvents();
+      QList<QRect> rects;
+      for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        rects << child->geometry();
+      return rects;
+    };
+    const QList<QRect> before = places();
+    window.grab().save("/tmp/ui11-before.png");
+    const int oneLine = window.MnlblOptsUsed->height();
+    for (QCheckBox* box : window.PreferenceBoxes) box->setChecked(true);
+    window.SetDpItemIndex(3);
+    window.ShowOptionsUsed();
+    QVERIFY(window.MnlblOptsUsed->text().size() > 60);
+    QList<QRect> after = places();
+    window.grab().save("/tmp/ui11-after.png");
+    QCOMPARE(after, before);
+    QVERIFY(window.MnlblOptsUsed->height() >= oneLine);
+  }
+
+  // Wherever the main window stands, even half off the screen, help opens fully on its screen.
+  void helpOpensOnTheMainWindowsScreen_data() {
+    QTest::addColumn<QPoint>("corner");  // where the main window's centre goes, in screen parts
+    QTest::newRow("bottom right") << QPoint(1, 1);
+    QTest::newRow("top left") << QPoint(0, 0);
+    QTest::newRow("middle") << QPoint(-1, -1);
+  }
+
+  void helpOpensOnTheMainWindowsScreen() {
+    QFETCH(QPoint, corner);
+    TFrmMain& window = Open();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // On a desktop of several screens the main window goes to the last one.
+    QScreen* screen = QGuiApplication::screens().last();
+    const QRect area = screen->availableGeometry();
+    auto at = [](int part, int low, int high) { return part < 0 ? (low + high) / 2 : part ? high : low; };
+    QRect placed = window.frameGeometry();
+    placed.moveCenter(QPoint(at(corner.x(), area.left(), area.right()),
+                             at(corner.y(), area.top(), area.bottom())));
+    window.move(placed.topLeft());
+    QTRY_COMPARE(window.screen(), screen);
+    window.ShowPage(5);
+    window.OvBtnHelp->click();
+    QVERIFY(QTest::qWaitForWindowExposed(window.HelpViewer));
+    QCOMPARE(window.HelpViewer->screen(), screen);
+    QVERIFY2(area.contains(window.HelpViewer->frameGeometry()),
+             qPrintable(QStringLiteral("help at %1,%2 %3x%4 on a screen of %5x%6")
+                            .arg(window.HelpViewer->frameGeometry().x())
+                            .arg(window.HelpViewer->frameGeometry().y())
+                            .arg(window.HelpViewer->frameGeometry().width())
+                            .arg(window.HelpViewer->frameGeometry().height())
+                            .arg(area.width())
+                            .arg(area.height())));
+    QVERIFY(window.HelpViewer->width() >= qMin(560, area.width() / 2));
+    window.ShowPage(0);
+    QVERIFY(window.close());
   }
 
   void haltButtonSetsTheRequest() {
