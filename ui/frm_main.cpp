@@ -71,6 +71,15 @@ QPixmap BusyPicture(int phase) {
   return picture;
 }
 
+// A word-wrapping label that never asks its layout for more height: a long text wraps and is cut
+// at the bottom edge, where a taller label would push every other control of this fixed-size
+// window up.
+class FixedHeightLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+  bool hasHeightForWidth() const override { return false; }
+};
+
 QStringList DroppedNames(const QMimeData* data) {
   QStringList names;
   for (const QUrl& url : data->urls()) {
@@ -265,10 +274,11 @@ QWidget* TFrmMain::BuildMainPanel() {
       new QGroupBox(Text("Preferences and Dp (Don't Process) User Selected Options:"), page);
   optionsGroup->setToolTip(Text("Displays options user selected thru Preferences and Dp Options"));
   auto* optionsLayout = new QVBoxLayout(optionsGroup);
-  MnlblOptsUsed = new QLabel(Text("None"), optionsGroup);
+  MnlblOptsUsed = new FixedHeightLabel(Text("None"), optionsGroup);
   MnlblOptsUsed->setTextFormat(Qt::PlainText);
   MnlblOptsUsed->setWordWrap(true);
-  MnlblOptsUsed->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  MnlblOptsUsed->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  MnlblOptsUsed->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   optionsLayout->addWidget(MnlblOptsUsed);
   grid->addWidget(optionsGroup, 6, 2, 1, 3);
 

@@ -660,15 +660,15 @@ class MainWindowTest : public QObject, public UiFixture {
       return rects;
     };
     const QList<QRect> before = places();
-    window.grab().save("/tmp/ui11-before.png");
     const int oneLine = window.MnlblOptsUsed->height();
-    for (QCheckBox* box : window.PreferenceBoxes) box->setChecked(true);
     window.SetDpItemIndex(3);
-    window.ShowOptionsUsed();
+    // One option more at each step, so the text wraps onto two lines and then onto more.
+    for (QCheckBox* box : window.PreferenceBoxes) {
+      box->setChecked(true);
+      window.ShowOptionsUsed();
+      QVERIFY2(places() == before, qPrintable(window.MnlblOptsUsed->text()));
+    }
     QVERIFY(window.MnlblOptsUsed->text().size() > 60);
-    QList<QRect> after = places();
-    window.grab().save("/tmp/ui11-after.png");
-    QCOMPARE(after, before);
     QVERIFY(window.MnlblOptsUsed->height() >= oneLine);
   }
 
