@@ -80,6 +80,23 @@ class FixedHeightLabel final : public QLabel {
   bool hasHeightForWidth() const override { return false; }
 };
 
+// The status line's place in the panel. A run changes the text many times a second; a label
+// inside a layout would make each change lay out and paint the whole panel again, while inside
+// this holder a change repaints the label alone.
+class StatusHolder final : public QWidget {
+ public:
+  explicit StatusHolder(QWidget* parent) : QWidget(parent), label_(new QLabel(this)) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  }
+  QLabel* Label() const { return label_; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { label_->setGeometry(rect()); }
+
+ private:
+  QLabel* label_;
+};
+
 QStringList DroppedNames(const QMimeData* data) {
   QStringList names;
   for (const QUrl& url : data->urls()) {
@@ -285,14 +302,14 @@ QWidget* TFrmMain::BuildMainPanel() {
   auto* statusRow = new QHBoxLayout;
   const char* statusHint = "Status and Progress Messages";
   statusRow->addWidget(Label("Status:", page, statusHint));
-  MnCurrStatus = new QLabel(page);
+  auto* statusHolder = new StatusHolder(page);
+  MnCurrStatus = statusHolder->Label();
   // Status texts carry file names, which are shown as they are, never read as markup.
   MnCurrStatus->setTextFormat(Qt::PlainText);
   MnCurrStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  MnCurrStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  MnCurrStatus->setMinimumHeight(MnCurrStatus->fontMetrics().height() + 8);
   MnCurrStatus->setFocusPolicy(Qt::StrongFocus);
-  statusRow->addWidget(MnCurrStatus, 1);
+  statusHolder->setFixedHeight(MnCurrStatus->fontMetrics().height() + 8);
+  statusRow->addWidget(statusHolder, 1);
   auto* pictures = new QWidget(page);
   pictures->setFixedSize(20, 20);
   MnImage1 = new QLabel(pictures);

@@ -68,6 +68,53 @@ class MainWindowTest : public QObject, public UiFixture {
     return timer;
   }
   QString Item(int type) { return QString::fromLatin1(kCompareTypeItems[type - 1]); }
+  // A pair of many windows: numbered lines, every 40th one changed.
+  void WriteLongPair(QString* newFile, QString* oldFile) {
+    QByteArray newText, oldText;
+    for (int i = 1; i <= kLongRunLines; ++i) {
+      QByteArray line = "line " + QByteArray::number(i) + " of a long run\n";
+      newText += line;
+      oldText += i % 40 == 0 ? "changed " + line : line;
+    }
+    *newFile = WriteFile(QStringLiteral("long-new.txt"), newText);
+    *oldFile = WriteFile(QStringLiteral("long-old.txt"), oldText);
+  }
+  static constexpr int kLongRunLines = 100000;
+
+  // What the status line and the pictures show at each pass of the event loop during a run.
+  struct RunWatch {
+    QStringList texts;  // each text once, in the order seen
+    bool firstSeen = false, secondSeen = false;
+    void Look(TFrmMain& window) {
+      QString text = window.MnCurrStatus->text();
+      if (texts.isEmpty() || texts.back() != text) texts << text;
+      firstSeen = firstSeen || (window.MnImage1->isVisible() && !window.MnImage2->isVisible());
+      secondSeen = secondSeen || (window.MnImage2->isVisible() && !window.MnImage1->isVisible());
+    }
+  };
+
+  // Where a status text says the run stands: the window's start line, the report's output line
+  // (0 when the text gives none); `known` is false for a text the run never gives.
+  struct Progress {
+    bool known = false;
+    int startLine = 0, outputLine = 0;
+  };
+  static Progress ProgressOf(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(Executing Compare Section\\.|Processing Data\\.|Read Input Processing   .*|"
+        "Processing Data   NFile = long-new\\.txt   OFile = long-old\\.txt|"
+        "Generating Report   NFile = long-new\\.txt   OFile = long-old\\.txt|"
+        "Compare Lines Pass Count \\(\\d+\\) Compare Cycles \\(\\d+\\) New Counter, "
+        "\\(\\d+\\) Old Counter|"
+        "Writing Report lines Output Line = (\\d+)    - Proc File\\(0\\) of \\(1\\)\\.|"
+        "Reading Data File\\(0\\) - Start Line = (\\d+)|"
+        "Finding Matching Lines\\(0\\) - Start Line = (\\d+) UpTo Line = \\d+ \\.)$"));
+    QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) return {};
+    return {true, qMax(match.captured(3).toInt(), match.captured(4).toInt()),
+            match.captured(2).toInt()};
+  }
+
 
  private slots:
   void init() { ResetScratch(); }
@@ -542,6 +589,71 @@ class MainWindowTest : public QObject, public UiFixture {
     QCOMPARE(window.MnCurrStatus->text(),
              QStringLiteral("INFORM: The User requested a premature program stop. "));
     QVERIFY(window.MnBtnRshow->isEnabled());
+  }
+
+  // A long run's status line shows the run's own texts in the run's order, moves on while the
+  // run goes, ends with the end message, and the pictures alternate.
+  void longRunShowsItsTextsInOrder() {
+    QString newFile, oldFile;
+    WriteLongPair(&newFile, &oldFile);
+    TFrmMain& window = Open();
+    window.show();
+    window.MnCbNewDirNm->setEditText(newFile);
+    window.MnCbOldDirNm->setEditText(oldFile);
+    window.MnCbListType->setCurrentText(QStringLiteral("Long"));
+    RunWatch watch;
+    auto look = WhileStarting(window, [&] {
+      if (window.RunInProgress()) watch.Look(window);
+    });
+    window.MnBtnStart->click();
+    QCOMPARE(window.MnCurrStatus->text(),
+             QStringLiteral("INFORM: The processed files have differences."));
+    QCOMPARE(dialogs.modals.size(), 1);
+    Progress last;
+    QSet<int> starts;
+    for (const QString& text : watch.texts) {
+      Progress now = ProgressOf(text);
+      QVERIFY2(now.known, qPrintable(text));
+      QVERIFY2(now.startLine == 0 || now.startLine >= last.startLine, qPrintable(text));
+      QVERIFY2(now.outputLine == 0 || now.outputLine >= last.outputLine, qPrintable(text));
+      if (now.startLine > 0) last.startLine = now.startLine;
+      if (now.outputLine > 0) last.outputLine = now.outputLine;
+      if (now.startLine > 0) starts << now.startLine;
+    }
+    QVERIFY2(starts.size() >= 2, qPrintable(watch.texts.join(QLatin1Char('|'))));
+    QVERIFY(watch.firstSeen && watch.secondSeen);
+    QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
+  }
+
+  // Halt pressed while a long pair is in its windows ends the run there: the Halt message, no
+  // viewer, and the pair's totals never written.
+  void haltDuringALongRunIsSeen() {
+    QString newFile, oldFile;
+    WriteLongPair(&newFile, &oldFile);
+    TFrmMain& window = Open();
+    window.show();
+    window.MnCbNewDirNm->setEditText(newFile);
+    window.MnCbOldDirNm->setEditText(oldFile);
+    RunWatch watch;
+    int haltedAt = 0;
+    auto halt = WhileStarting(window, [&] {
+      if (!window.RunInProgress()) return;
+      watch.Look(window);
+      int start = ProgressOf(watch.texts.back()).startLine;
+      if (haltedAt == 0 && start > 1) {
+        haltedAt = start;
+        window.MnButStop->click();
+      }
+    });
+    window.MnBtnStart->click();
+    QVERIFY(haltedAt > 1);
+    QVERIFY(window.HaltRequested);
+    QVERIFY(dialogs.modals.isEmpty());
+    QCOMPARE(window.MnCurrStatus->text(),
+             QStringLiteral("INFORM: The User requested a premature program stop. "));
+    for (std::size_t i = 0; i < window.Run().MainReport.size(); ++i)
+      QVERIFY(window.Run().MainReport.Line(i).find("TOTALS") == std::string::npos);
+    QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
   }
 
   void startNeverNests() {
