@@ -130,6 +130,10 @@ DirPicker::DirPicker(QWidget* parent) : QObject(parent) {
   files->setUniformItemSizes(true);
   files->setSelectionMode(QAbstractItemView::SingleSelection);
   files->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The windows keep their own sizes; the lists take what room is left.
+  for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(dirs),
+                                  static_cast<QAbstractItemView*>(files)})
+    list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
 
   connect(dirs, &QTreeView::doubleClicked, this,
           [this](const QModelIndex& index) { Open(tree_->filePath(index)); });

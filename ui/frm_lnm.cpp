@@ -119,6 +119,7 @@ TFrmLNm::TFrmLNm(TFrmMain& window, DialogService& dialogs)
   auto* counts = new QHBoxLayout;
   LNNumPFVal = new QLabel(Count(0), this);
   LNNumSelVal = new QLabel(Count(0), this);
+  counts->setSpacing(6);
   counts->addWidget(Label("# Of Paired Files", this));
   counts->addWidget(LNNumPFVal);
   counts->addStretch(1);

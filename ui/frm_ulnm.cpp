@@ -96,6 +96,7 @@ TFrmULNm::TFrmULNm(TFrmMain& window, DialogService& dialogs)
     made.list->setToolTip(Text(listHint));
     layout->addWidget(made.list, 1);
     auto* countRow = new QHBoxLayout;
+    countRow->setSpacing(6);
     countRow->addWidget(Label(countTitle, this, countHint));
     made.count = new QLabel(Count(0), this);
     made.count->setToolTip(Text(countHint));
@@ -136,8 +137,11 @@ TFrmULNm::TFrmULNm(TFrmMain& window, DialogService& dialogs)
   ULSelListBox = new QListWidget(this);
   ULSelListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ULSelListBox->setUniformItemSizes(true);
+  ULSelListBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  ULSelListBox->setMinimumHeight(60);
   grid->addWidget(ULSelListBox, 5, 0, 1, 3);
   auto* pairCount = new QHBoxLayout;
+  pairCount->setSpacing(6);
   const char* pairCountHint = "Number of Selected file pairs that are in the list";
   pairCount->addWidget(Label("# Selected File Pairs:", this, pairCountHint));
   ULSelNumVal = new QLabel(Count(0), this);
@@ -161,7 +165,7 @@ TFrmULNm::TFrmULNm(TFrmMain& window, DialogService& dialogs)
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
   grid->setRowStretch(2, 3);
-  grid->setRowStretch(5, 2);
+  grid->setRowStretch(5, 1);
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   resize(QSize(kInitialWidth, kInitialHeight).expandedTo(minimumSizeHint()));
 
