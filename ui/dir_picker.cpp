@@ -10,7 +10,9 @@
 #include <QListView>
 #include <QMimeDatabase>
 #include <QStorageInfo>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <string>
@@ -135,6 +137,21 @@ DirPicker::DirPicker(QWidget* parent) : QObject(parent) {
                                   static_cast<QAbstractItemView*>(files)})
     list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
 
+  // The model reads and sorts folders in the background: until the user takes over the list,
+  // the opened folder is brought into view again whenever rows arrive or move.
+  auto follow = [this] {
+    if (!following_) return;
+    QTimer::singleShot(0, this, [this] {
+      if (!following_) return;
+      const QModelIndex index = tree_->index(current_);
+      for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) dirs->expand(up);
+      ShowOpened(index);
+    });
+  };
+  connect(tree_, &QFileSystemModel::rowsInserted, this, follow);
+  connect(tree_, &QFileSystemModel::layoutChanged, this, follow);
+  connect(tree_, &QFileSystemModel::directoryLoaded, this, follow);
+  connect(dirs, &QTreeView::pressed, this, [this] { following_ = false; });
   connect(dirs, &QTreeView::doubleClicked, this,
           [this](const QModelIndex& index) { Open(tree_->filePath(index)); });
   connect(drives, &QComboBox::activated, this,
@@ -151,9 +168,16 @@ void DirPicker::Open(const QString& dir) {
   const QModelIndex index = tree_->index(current_);
   for (QModelIndex up = index; up.isValid(); up = up.parent()) dirs->expand(up);
   dirs->setCurrentIndex(index);
-  dirs->scrollTo(index);
+  ShowOpened(index);
+  following_ = true;
   label->SetPath(current_);
   FillFiles();
+}
+
+void DirPicker::ShowOpened(const QModelIndex& index) {
+  dirs->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  // The names start at the left edge; only the user scrolls sideways.
+  dirs->horizontalScrollBar()->setValue(0);
 }
 
 QString DirPicker::HighlightedEntry() const {

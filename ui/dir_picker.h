@@ -88,9 +88,11 @@ class DirPicker final : public QObject {
 
  private:
   void FillFiles();
+  void ShowOpened(const QModelIndex& index);
   QFileSystemModel* tree_;
   FileNameModel* fileNames_;
   QString current_;
+  bool following_ = false;  // the list keeps the opened folder in view
 };
 
 // The mounted file systems for the drive list: "/" and the home directory first, then the other
