@@ -381,8 +381,7 @@ PairingResult ListLikeNamedForSelection(Env& env, const std::string& newDir,
   if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
   StartDirectoryRun(newDir, oldDir, 3, inputs);
   DirFileList newFiles, oldFiles;
-  if (WalkLikeNamed(env, newDir, oldDir, mask, &newFiles, &oldFiles, inputs, progress)
-          .empty())
+  if (WalkLikeNamed(env, newDir, oldDir, mask, &newFiles, &oldFiles, inputs, progress).empty())
     return Refuse(std::string(kMsgNoPairsList) +
                   (reselectRequested ? " or use a different file filter mask." : "."));
   return Ready(3);

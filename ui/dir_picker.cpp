@@ -9,8 +9,8 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeDatabase>
-#include <QStorageInfo>
 #include <QScrollBar>
+#include <QStorageInfo>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
@@ -88,9 +88,8 @@ QVariant FileNameModel::data(const QModelIndex& index, int role) const {
   static const QMimeDatabase mimes;
   const QMimeType mime = mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
   QIcon icon = QIcon::fromTheme(
-      mime.iconName(),
-      QIcon::fromTheme(mime.genericIconName(),
-                       QApplication::style()->standardIcon(QStyle::SP_FileIcon)));
+      mime.iconName(), QIcon::fromTheme(mime.genericIconName(),
+                                        QApplication::style()->standardIcon(QStyle::SP_FileIcon)));
   icons_.insert(kind, icon);
   return icon;
 }
@@ -133,8 +132,8 @@ DirPicker::DirPicker(QWidget* parent) : QObject(parent) {
   files->setSelectionMode(QAbstractItemView::SingleSelection);
   files->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // The windows keep their own sizes; the lists take what room is left.
-  for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(dirs),
-                                  static_cast<QAbstractItemView*>(files)})
+  for (QAbstractItemView* list :
+       {static_cast<QAbstractItemView*>(dirs), static_cast<QAbstractItemView*>(files)})
     list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
 
   // The model reads and sorts folders in the background: until the user takes over the list,
@@ -205,10 +204,10 @@ bool DirPicker::ConfirmOpenedDir(DialogService& dialogs, QWidget* parent) const 
   const QString shown = label->Path();
   const qsizetype at = entry.isEmpty() ? -1 : shown.indexOf(entry);
   if (at >= 0 && at + entry.size() == shown.size()) return true;
-  return dialogs.AskYesNo(parent, Text("Directory  \"") + entry + Text("\" not double-clicked since \"") +
-                                      shown + Text("\" is shown as expanded. Use \"") + shown +
-                                      Text("\"? (Yes) or Return to reselect \"") + entry +
-                                      Text("\" ? (No)"));
+  return dialogs.AskYesNo(
+      parent, Text("Directory  \"") + entry + Text("\" not double-clicked since \"") + shown +
+                  Text("\" is shown as expanded. Use \"") + shown +
+                  Text("\"? (Yes) or Return to reselect \"") + entry + Text("\" ? (No)"));
 }
 
 void DirPicker::FillFiles() {

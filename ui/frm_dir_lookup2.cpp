@@ -70,7 +70,8 @@ TFrmDirLookUp2::TFrmDirLookUp2(TFrmMain& window, DialogService& dialogs)
   grid->addWidget(DSInDirO, 2, 1, 1, 3);
 
   auto* dirLabelRow = new QHBoxLayout;
-  dirLabelRow->addWidget(Label("Use As Dir: ", this, "\"Use Dir Name\" Output from Directory List Box"));
+  dirLabelRow->addWidget(
+      Label("Use As Dir: ", this, "\"Use Dir Name\" Output from Directory List Box"));
   DSLblDirNm->setToolTip(Text("\"Use Dir Name\" Output from Directory List Box"));
   dirLabelRow->addWidget(DSLblDirNm, 1);
   grid->addLayout(dirLabelRow, 3, 0, 1, 2);

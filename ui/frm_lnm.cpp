@@ -111,7 +111,8 @@ TFrmLNm::TFrmLNm(TFrmMain& window, DialogService& dialogs)
       button("&Unselect Highlighted ", "Move highlighted paired file from selected list");
   LNSelAllBtn =
       button(" Select &All Paired", "Move entire list of Like Named files to Selected List");
-  LNUndoBtn = button("U&nselect All Selected", "Move all files from selected list to file pair list");
+  LNUndoBtn =
+      button("U&nselect All Selected", "Move all files from selected list to file pair list");
   for (QPushButton* b : {LNSelHighBtn, LNUSelHighBtn, LNSelAllBtn, LNUndoBtn}) moves->addWidget(b);
   moves->addStretch(1);
   grid->addLayout(moves, 3, 2);

@@ -86,8 +86,8 @@ QWidget* TFrmMain::BuildDirFileSelect() {
   driveRow->addWidget(DSDriveComboBox1, 1);
   grid->addLayout(driveRow, 5, 0, 1, 2);
 
-  auto group = [&](const char* title, const char* first, const char* firstHint,
-                   const char* second, const char* secondHint, QPushButton** a, QPushButton** b) {
+  auto group = [&](const char* title, const char* first, const char* firstHint, const char* second,
+                   const char* secondHint, QPushButton** a, QPushButton** b) {
     auto* box = new QGroupBox(Text(title), page);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(4, 2, 4, 2);
@@ -102,10 +102,10 @@ QWidget* TFrmMain::BuildDirFileSelect() {
   grid->addWidget(group("Use As Dir", "New Dir ", "Sets New Dir Name for Dir Compare", "Old  Dir",
                         "Sets Old Dir Name for Dir Compare", &DSUNewDirBut, &DSUOldDirBut),
                   6, 0, 1, 2);
-  grid->addWidget(group("Use As File", " New File", "Sets New File Name for File Compare",
-                        "Old  File", "Sets Old File Name for File Compare", &DSUNewFileBut,
-                        &DSUOldFileBut),
-                  6, 2, 1, 2);
+  grid->addWidget(
+      group("Use As File", " New File", "Sets New File Name for File Compare", "Old  File",
+            "Sets Old File Name for File Compare", &DSUNewFileBut, &DSUOldFileBut),
+      6, 2, 1, 2);
   auto* closeRow = new QHBoxLayout;
   DSReturnBut = new QPushButton(Text("    Return"), page);
   DSReturnBut->setToolTip(Text("Return to Main Panel"));

@@ -111,14 +111,14 @@ TFrmULNm::TFrmULNm(TFrmMain& window, DialogService& dialogs)
     grid->addLayout(layout, 2, column, 1, 2);
     return made;
   };
-  Side n = side(0, "New File Filter:", "Filter to determine new files listed", "New Dir Files:",
-                "List of New Files eligible to be compared", "# New Files:",
-                "New Files in File List", "New File Component:",
-                "Candidate New File selected from File List");
-  Side o = side(2, "Old File Filter:", "Filter to determine old files listed", "Old Dir Files:",
-                "List of Old Files eligible to be compared", "# Old Files:",
-                "Old Files in File List", "Old File Component:",
-                "Candidate Old File selected from File List");
+  Side n = side(0, "New File Filter:", "Filter to determine new files listed",
+                "New Dir Files:", "List of New Files eligible to be compared",
+                "# New Files:", "New Files in File List",
+                "New File Component:", "Candidate New File selected from File List");
+  Side o = side(2, "Old File Filter:", "Filter to determine old files listed",
+                "Old Dir Files:", "List of Old Files eligible to be compared",
+                "# Old Files:", "Old Files in File List",
+                "Old File Component:", "Candidate Old File selected from File List");
   ULFilterComboBoxN = n.filter;
   ULFListBoxN = n.list;
   ULNumFValN = n.count;
@@ -132,8 +132,8 @@ TFrmULNm::TFrmULNm(TFrmMain& window, DialogService& dialogs)
 
   ULSelArrowBut = new QPushButton(Text("Select &New-Old Pair"), this);
   grid->addWidget(ULSelArrowBut, 3, 0, 1, 4, Qt::AlignHCenter);
-  grid->addWidget(Label("Selected File Pair:", this, "List of selected pairs to be compared"), 4,
-                  0, 1, 2);
+  grid->addWidget(Label("Selected File Pair:", this, "List of selected pairs to be compared"), 4, 0,
+                  1, 2);
   ULSelListBox = new QListWidget(this);
   ULSelListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ULSelListBox->setUniformItemSizes(true);
@@ -316,7 +316,8 @@ void TFrmULNm::ULLookUpButClick() {
   }
   if (window_.IsDirectory(ULPValO->text())) panel.DSInDirO->setText(ULPValO->text());
   dialogs_.ExecModal(panel);
-  PairingResult listed = ListFiles(ULPValN->text().toStdString(), ULPValO->text().toStdString(), true);
+  PairingResult listed =
+      ListFiles(ULPValN->text().toStdString(), ULPValO->text().toStdString(), true);
   if (listed.status == PairingStatus::kRefused) {
     dialogs_.ShowMessage(this, MessageBoxText(listed.messages.front()));
   } else {

@@ -331,8 +331,10 @@ class MainWindowTest : public QObject, public UiFixture {
     QFETCH(QString, newInput);
     QFETCH(QString, oldInput);
     QFETCH(QString, message);
-    QMap<QString, QString> names{{"F", WriteFile("f.txt")}, {"G", WriteFile("g.txt")},
-                                 {"D", MakeDir("d")},       {"E", MakeDir("e")},
+    QMap<QString, QString> names{{"F", WriteFile("f.txt")},
+                                 {"G", WriteFile("g.txt")},
+                                 {"D", MakeDir("d")},
+                                 {"E", MakeDir("e")},
                                  {"Z", MakeDir("z")}};
     WriteFile("d/only-new.txt");
     WriteFile("e/only-old.txt");

@@ -160,13 +160,12 @@ class SelectionTest : public QObject, public UiFixture {
     QTest::addColumn<QString>("oldField");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("a missing file in an existing directory")
-        << "Data/missing.txt"
-        << "Nowhere/x"
-        << "Data/"
-        << ""
-        << "Data"
-        << "";
+    QTest::newRow("a missing file in an existing directory") << "Data/missing.txt"
+                                                             << "Nowhere/x"
+                                                             << "Data/"
+                                                             << ""
+                                                             << "Data"
+                                                             << "";
     QTest::newRow("two directories open the new one") << "Data"
                                                       << "Old"
                                                       << "Data"
@@ -226,10 +225,9 @@ class SelectionTest : public QObject, public UiFixture {
     Highlight(window.DSDirectoryListBox1, sub);
     dialogs.answers << yes;
     window.DSUNewDirBut->click();
-    QCOMPARE(dialogs.questions,
-             QStringList{"Directory  \"Sub\" not double-clicked since \"" + data +
-                         "\" is shown as expanded. Use \"" + data +
-                         "\"? (Yes) or Return to reselect \"Sub\" ? (No)"});
+    QCOMPARE(dialogs.questions, QStringList{"Directory  \"Sub\" not double-clicked since \"" +
+                                            data + "\" is shown as expanded. Use \"" + data +
+                                            "\"? (Yes) or Return to reselect \"Sub\" ? (No)"});
     QCOMPARE(window.DSInDirN->text(), yes ? data : QStringLiteral("before"));
   }
 
@@ -378,7 +376,8 @@ class SelectionTest : public QObject, public UiFixture {
       d.LNCancelBtn->click();
     }});
     window.MnBtnStart->click();
-    const QString none = QStringLiteral("No filename highlighted.  Highlight a filename and repeat.");
+    const QString none =
+        QStringLiteral("No filename highlighted.  Highlight a filename and repeat.");
     QCOMPARE(dialogs.messages,
              (QStringList{none, none, "Nothing to Undo",
                           "No paired filenames have been selected.\nHighlight one or more Like "
@@ -643,9 +642,8 @@ class SelectionTest : public QObject, public UiFixture {
       d.ULStartBtn->click();
     }});
     window.MnBtnStart->click();
-    QCOMPARE(Report(window), CliReport({"-t", "4", "--pair", "B.TXT:b.txt", "--pair",
-                                        "a.txt:c.pas", "--pair", "only.txt:gone.txt", Path("new"),
-                                        Path("old")}));
+    QCOMPARE(Report(window), CliReport({"-t", "4", "--pair", "B.TXT:b.txt", "--pair", "a.txt:c.pas",
+                                        "--pair", "only.txt:gone.txt", Path("new"), Path("old")}));
     QVERIFY(Report(window).contains(QStringLiteral("only.txt")));
     QCOMPARE(window.Run().inputs.PairDialogOpen, Switch{0});
   }
