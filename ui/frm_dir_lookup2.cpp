@@ -14,28 +14,18 @@
 
 #include "ui/dialog_service.h"
 #include "ui/dir_picker.h"
+#include "ui/form_parts.h"
 #include "ui/frm_main.h"
 #include "ui/history_box.h"
 
 namespace trelmox {
 namespace {
 
+using form::Label;
+using form::Text;
+
 constexpr int kClientWidth = 514;
 constexpr int kClientHeight = 363;
-
-QString Text(const char* latin1) { return QString::fromLatin1(latin1); }
-
-QLabel* Label(const char* text, QWidget* parent, const char* hint = nullptr) {
-  auto* label = new QLabel(Text(text), parent);
-  if (hint != nullptr) label->setToolTip(Text(hint));
-  return label;
-}
-
-QLineEdit* Field(QWidget* parent) {
-  auto* field = new QLineEdit(parent);
-  field->setReadOnly(true);
-  return field;
-}
 
 }  // namespace
 
@@ -58,16 +48,14 @@ TFrmDirLookUp2::TFrmDirLookUp2(TFrmMain& window, DialogService& dialogs)
   grid->setContentsMargins(8, 6, 8, 6);
   grid->setVerticalSpacing(4);
   grid->addWidget(Label("Returned Directory Name:", this), 0, 0, 1, 4);
-  const char* fieldHint =
-      "Using %1 directory value returned to caller of \"Directory Selectiion Panel\"";
-  DSInDirN = Field(this);
-  DSInDirO = Field(this);
-  grid->addWidget(new QLabel(Text("New Dir Name:"), this), 1, 0);
-  grid->itemAtPosition(1, 0)->widget()->setToolTip(Text(fieldHint).arg(Text("New")));
-  grid->addWidget(DSInDirN, 1, 1, 1, 3);
-  grid->addWidget(new QLabel(Text("Old  Dir Name:"), this), 2, 0);
-  grid->itemAtPosition(2, 0)->widget()->setToolTip(Text(fieldHint).arg(Text("Old")));
-  grid->addWidget(DSInDirO, 2, 1, 1, 3);
+  DSInDirN = form::AddNameRow(grid, this, "New Dir Name:",
+                              "Using New directory value returned to caller of \"Directory "
+                              "Selectiion Panel\"",
+                              1);
+  DSInDirO = form::AddNameRow(grid, this, "Old  Dir Name:",
+                              "Using Old directory value returned to caller of \"Directory "
+                              "Selectiion Panel\"",
+                              2);
 
   auto* dirLabelRow = new QHBoxLayout;
   dirLabelRow->addWidget(

@@ -18,6 +18,7 @@
 #include "platform/dir_list.h"
 #include "ui/dialog_service.h"
 #include "ui/dir_picker.h"
+#include "ui/form_parts.h"
 #include "ui/frm_dir_lookup2.h"
 #include "ui/frm_main.h"
 #include "ui/history_box.h"
@@ -26,20 +27,13 @@
 namespace trelmox {
 namespace {
 
+using form::Label;
+using form::Text;
+
 constexpr int kClientWidth = 482;
 constexpr int kClientHeight = 341;
 constexpr const char* kMsgNothingHighlighted =
     "No filename highlighted.  Highlight a filename and repeat.";
-
-QString Text(const char* latin1) { return QString::fromLatin1(latin1); }
-
-QLabel* Label(const char* text, QWidget* parent, const char* hint = nullptr) {
-  auto* label = new QLabel(Text(text), parent);
-  if (hint != nullptr) label->setToolTip(Text(hint));
-  return label;
-}
-
-QString Count(std::size_t n) { return QStringLiteral("(%1)").arg(n); }
 
 void SortByName(std::vector<std::string>* names) {
   std::sort(names->begin(), names->end(),
@@ -75,16 +69,10 @@ TFrmLNm::TFrmLNm(TFrmMain& window, DialogService& dialogs)
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(8, 6, 8, 6);
   grid->setVerticalSpacing(3);
-  auto caption = [&](const char* label, const char* hint, int row) {
-    auto* field = new QLineEdit(this);
-    field->setReadOnly(true);
-    field->setToolTip(Text(hint));
-    grid->addWidget(Label(label, this, hint), row, 0);
-    grid->addWidget(field, row, 1, 1, 3);
-    return field;
-  };
-  LNCapN = caption("New Path Nm:", "New directory name where paired files found", 0);
-  LNCapO = caption("Old  Path  Nm:", "Old directory name where paired files found", 1);
+  LNCapN = form::AddNameRow(grid, this,
+                            "New Path Nm:", "New directory name where paired files found", 0);
+  LNCapO = form::AddNameRow(grid, this,
+                            "Old  Path  Nm:", "Old directory name where paired files found", 1);
 
   auto list = [&](const char* hint) {
     auto* box = new QListWidget(this);
@@ -118,8 +106,8 @@ TFrmLNm::TFrmLNm(TFrmMain& window, DialogService& dialogs)
   grid->addLayout(moves, 3, 2);
 
   auto* counts = new QHBoxLayout;
-  LNNumPFVal = new QLabel(Count(0), this);
-  LNNumSelVal = new QLabel(Count(0), this);
+  LNNumPFVal = new QLabel(form::Count(0), this);
+  LNNumSelVal = new QLabel(form::Count(0), this);
   counts->setSpacing(6);
   counts->addWidget(Label("# Of Paired Files", this));
   counts->addWidget(LNNumPFVal);
@@ -225,8 +213,8 @@ void TFrmLNm::ShowLists() {
   };
   fill(LNAvailLBx, available_);
   fill(LNSelLBx, selected_);
-  LNNumPFVal->setText(Count(available_.size()));
-  LNNumSelVal->setText(Count(selected_.size()));
+  LNNumPFVal->setText(form::Count(available_.size()));
+  LNNumSelVal->setText(form::Count(selected_.size()));
 }
 
 void TFrmLNm::LNSelHighBtnClick() {

@@ -18,6 +18,7 @@
 
 #include "ui/dialog_service.h"
 #include "ui/dir_picker.h"
+#include "ui/form_parts.h"
 #include "ui/frm_lnm.h"
 #include "ui/frm_main.h"
 #include "ui/frm_ulnm.h"
@@ -27,13 +28,8 @@
 namespace trelmox {
 namespace {
 
-QString Text(const char* latin1) { return QString::fromLatin1(latin1); }
-
-QLabel* Label(const char* text, QWidget* parent, const char* hint = nullptr) {
-  auto* label = new QLabel(Text(text), parent);
-  if (hint != nullptr) label->setToolTip(Text(hint));
-  return label;
-}
+using form::Label;
+using form::Text;
 
 // The text up to and including the last "/"; empty without one.
 QString DirectoryPart(const QString& path) {
@@ -49,15 +45,10 @@ QWidget* TFrmMain::BuildDirFileSelect() {
   grid->setContentsMargins(8, 6, 8, 6);
   grid->setVerticalSpacing(3);
   grid->addWidget(Label("Returned Directory/File Names:", page), 0, 0, 1, 4);
-  auto field = [&](const char* label, const char* hint, int row) {
-    auto* edit = new QLineEdit(page);
-    edit->setReadOnly(true);
-    grid->addWidget(Label(label, page, hint), row, 0);
-    grid->addWidget(edit, row, 1, 1, 3);
-    return edit;
-  };
-  DSInDirN = field("New Dir/File:", "Receives New Directory and/or File Name for Compare", 1);
-  DSInDirO = field("Old  Dir/File:", "Receives Old Directory and/or File Name for Compare", 2);
+  DSInDirN = form::AddNameRow(
+      grid, page, "New Dir/File:", "Receives New Directory and/or File Name for Compare", 1);
+  DSInDirO = form::AddNameRow(
+      grid, page, "Old  Dir/File:", "Receives Old Directory and/or File Name for Compare", 2);
 
   DSPicker = new DirPicker(page);
   DSLblDirNm = DSPicker->label;

@@ -15,6 +15,7 @@
 #include "platform/dir_list.h"
 #include "ui/dialog_service.h"
 #include "ui/dir_picker.h"
+#include "ui/form_parts.h"
 #include "ui/frm_dir_lookup2.h"
 #include "ui/frm_main.h"
 #include "ui/history_box.h"
@@ -23,18 +24,11 @@
 namespace trelmox {
 namespace {
 
+using form::Label;
+using form::Text;
+
 constexpr int kInitialWidth = 506;
 constexpr int kInitialHeight = 440;
-
-QString Text(const char* latin1) { return QString::fromLatin1(latin1); }
-
-QLabel* Label(const char* text, QWidget* parent, const char* hint = nullptr) {
-  auto* label = new QLabel(Text(text), parent);
-  if (hint != nullptr) label->setToolTip(Text(hint));
-  return label;
-}
-
-QString Count(qsizetype n) { return QStringLiteral("(%1)").arg(n); }
 
 // The listed files in their real letter case, in the listing's order.
 QStringList RealNames(const DirFileList& files) {
@@ -54,16 +48,10 @@ TFrmULNm::TFrmULNm(TFrmMain& window, DialogService& dialogs)
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(8, 6, 8, 6);
   grid->setVerticalSpacing(3);
-  auto caption = [&](const char* label, const char* hint, int row) {
-    auto* field = new QLineEdit(this);
-    field->setReadOnly(true);
-    field->setToolTip(Text(hint));
-    grid->addWidget(Label(label, this, hint), row, 0);
-    grid->addWidget(field, row, 1, 1, 3);
-    return field;
-  };
-  ULPValN = caption("New Dir Nm:", "New Directory Name to be returned after selection", 0);
-  ULPValO = caption("Old  Dir  Nm:", "Old Directory Name to be returned after selection", 1);
+  ULPValN = form::AddNameRow(grid, this,
+                             "New Dir Nm:", "New Directory Name to be returned after selection", 0);
+  ULPValO = form::AddNameRow(
+      grid, this, "Old  Dir  Nm:", "Old Directory Name to be returned after selection", 1);
 
   // One column per side: filter, file list, count and the chosen component.
   struct Side {
@@ -98,7 +86,7 @@ TFrmULNm::TFrmULNm(TFrmMain& window, DialogService& dialogs)
     auto* countRow = new QHBoxLayout;
     countRow->setSpacing(6);
     countRow->addWidget(Label(countTitle, this, countHint));
-    made.count = new QLabel(Count(0), this);
+    made.count = new QLabel(form::Count(0), this);
     made.count->setToolTip(Text(countHint));
     countRow->addWidget(made.count);
     countRow->addStretch(1);
@@ -144,7 +132,7 @@ TFrmULNm::TFrmULNm(TFrmMain& window, DialogService& dialogs)
   pairCount->setSpacing(6);
   const char* pairCountHint = "Number of Selected file pairs that are in the list";
   pairCount->addWidget(Label("# Selected File Pairs:", this, pairCountHint));
-  ULSelNumVal = new QLabel(Count(0), this);
+  ULSelNumVal = new QLabel(form::Count(0), this);
   ULSelNumVal->setToolTip(Text(pairCountHint));
   pairCount->addWidget(ULSelNumVal);
   pairCount->addStretch(1);
@@ -208,9 +196,9 @@ void TFrmULNm::ShowFiles() {
 }
 
 void TFrmULNm::ShowCounts() {
-  ULNumFValN->setText(Count(newNames_->rowCount()));
-  ULNumFValO->setText(Count(oldNames_->rowCount()));
-  ULSelNumVal->setText(Count(ULSelListBox->count()));
+  ULNumFValN->setText(form::Count(newNames_->rowCount()));
+  ULNumFValO->setText(form::Count(oldNames_->rowCount()));
+  ULSelNumVal->setText(form::Count(ULSelListBox->count()));
 }
 
 void TFrmULNm::ShowComponent(QListView* list, QLineEdit* edit, const std::string& mask) {
