@@ -1,6 +1,7 @@
 // The Dir/File Select page of the main window, and compare types 3 and 4 from their checked
 // inputs through their selection dialogs: the passes that reopen a dialog after its directory
 // lookup, and the saved selections taken in at the first opening and kept at the end.
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -36,6 +37,31 @@ QString DirectoryPart(const QString& path) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
   return slash < 0 ? QString() : path.left(slash + 1);
 }
+
+// While a selection dialog is open, and through the run it starts while hidden, the main window
+// takes no input and its close box does nothing.
+class MainWindowHold final : public QObject {
+ public:
+  MainWindowHold(QWidget& window, QWidget& notebook) : window_(window), notebook_(notebook) {
+    notebook_.setEnabled(false);
+    window_.installEventFilter(this);
+  }
+  ~MainWindowHold() override {
+    window_.removeEventFilter(this);
+    notebook_.setEnabled(true);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &window_ || event->type() != QEvent::Close) return false;
+    event->ignore();
+    return true;
+  }
+
+ private:
+  QWidget& window_;
+  QWidget& notebook_;
+};
 
 }  // namespace
 
@@ -249,10 +275,10 @@ void TFrmMain::ShowLikeNamedSelection() {
   FrmLNm->SetSelected(std::move(selected));
   FrmLNm->SetCaptions(newDir, oldDir);
   run_->inputs.LikeNamedDialogOpen = 1;
-  // The main window takes no input until the dialog has closed, even while its run shows.
-  AATabbedNotebook1->setEnabled(false);
-  dialogs_.ExecModal(*FrmLNm);
-  AATabbedNotebook1->setEnabled(true);
+  {
+    MainWindowHold hold(*this, *AATabbedNotebook1);
+    dialogs_.ExecModal(*FrmLNm);
+  }
   run_->inputs.LikeNamedDialogOpen = 0;
 }
 
@@ -277,9 +303,10 @@ void TFrmMain::ShowPairSelection(const std::string& newText, const std::string& 
     FrmULNm->SetCaptions(QString::fromStdString(newDir), QString::fromStdString(oldDir));
     StartDirectoryRun(newDir, oldDir, 4, &run_->inputs);
     run_->inputs.PairDialogOpen = 1;
-    AATabbedNotebook1->setEnabled(false);
-    dialogs_.ExecModal(*FrmULNm);
-    AATabbedNotebook1->setEnabled(true);
+    {
+      MainWindowHold hold(*this, *AATabbedNotebook1);
+      dialogs_.ExecModal(*FrmULNm);
+    }
     run_->inputs.PairDialogOpen = 0;
   } while (ReselectRequested);
 }

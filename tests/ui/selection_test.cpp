@@ -451,6 +451,29 @@ class SelectionTest : public QObject, public UiFixture {
     QVERIFY(window.AATabbedNotebook1->isEnabled());
   }
 
+  void theMainWindowTakesNoInputWhileADialogIsOpen() {
+    MakePairDirs();
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
+    window.show();
+    bool heldDuringRun = false;
+    // The run happens while the dialog is hidden; its viewer finds the main window still held.
+    window.MnCkViewResults->setChecked(false);
+    Script({[&](QDialog&) {
+              AddPair(*window.FrmULNm, QStringLiteral("a.txt"), QStringLiteral("a.txt"));
+              QVERIFY(!window.AATabbedNotebook1->isEnabled());
+              QVERIFY(!window.close());
+              window.FrmULNm->ULStartBtn->click();
+            },
+            [&](QDialog&) {
+              heldDuringRun = !window.AATabbedNotebook1->isEnabled() && !window.close();
+            }});
+    window.MnBtnStart->click();
+    QVERIFY(heldDuringRun);
+    QVERIFY(window.AATabbedNotebook1->isEnabled());
+    QVERIFY(window.isVisible());
+    QVERIFY(window.close());
+  }
+
   void savedLikeNamedSelectionIsCheckedAtTheFirstOpening() {
     MakePairDirs();
     WriteIni("[Trelmox]\nSvLList=C.PAS;vanished.txt;a.txt;\n");
