@@ -6,7 +6,7 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 namespace trelmox {
 
@@ -33,8 +33,15 @@ struct RunTable {
 struct MatchState {
   std::int32_t NewCounter = 0, OldCounter = 0;
   std::int32_t NewLimit = 0, OldLimit = 0;
-  // Allocated per window; the moved-line pass takes it over when Fmvl is on.
-  std::unique_ptr<std::uint16_t[]> BucketHeads;
+  // Filled per window and kept between windows and runs, so a window allocates nothing once the
+  // first one has; the moved-line pass refills it when Fmvl is on.
+  std::vector<std::uint16_t> BucketHeads;
+  // Text classes of the window's lines: two lines are equal exactly when their numbers are, so
+  // the passes that walk runs compare two integers instead of two texts. Sized to the windows
+  // in hand, kept like the bucket heads.
+  std::vector<std::int32_t> newClass, oldClass;
+  std::vector<std::int32_t> classSlot;      // open-addressing table: 0 empty, else a class member
+  std::vector<std::uint64_t> classSlotHash;
   RunTable runs;
   bool LongRunPass = false;
   bool LastWindow = false;

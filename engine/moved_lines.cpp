@@ -73,7 +73,6 @@ void MovedLineFinder::BuildClasses() {
   }
   for (int i = 1; i <= OldCount(); ++i)
     if (old_[i].NextSame == 0) old_[i].NextSame = static_cast<std::int16_t>(oldSentinel);
-  m_.BucketHeads.reset();
   // The bucket links went through Partner of every old line, matched ones included; a matched
   // old line must name its partner again, as the new side still does.
   for (int j = 1; j <= NewCount(); ++j)
@@ -92,7 +91,7 @@ void MovedLineFinder::Scan() {
       int length = 1;
       int nx = NextNew(cur), ox = NextOld(member);
       while (nx <= NewCount() && ox <= OldCount() && FreeNew(nx) && FreeOld(ox) &&
-             LinesEqual(ctx_, nx, ox)) {
+             SameText(ctx_, nx, ox)) {
         ++length;
         nx = NextNew(nx);
         ox = NextOld(ox);
@@ -110,7 +109,7 @@ void MovedLineFinder::RecordMovedRun(int cur, int member, int length, int nx, in
   int startNew = cur, startOld = member;
   if (cur > 1 && member > 1) {
     int pn = PrevNew(cur), po = PrevOld(member);
-    while (pn > 1 && po > 1 && FreeNew(pn) && FreeOld(po) && LinesEqual(ctx_, pn, po)) {
+    while (pn > 1 && po > 1 && FreeNew(pn) && FreeOld(po) && SameText(ctx_, pn, po)) {
       ++back;
       startNew = pn;
       startOld = po;
@@ -131,7 +130,7 @@ void MovedLineFinder::ApplyMovedRuns() {
     for (int i = 0; i < run.Length && stillFree; ++i) {
       const LineEntry& a = new_[n];
       stillFree =
-          !old_[o].Moved && !a.NoPartner && !a.DpLine && !a.Matched && LinesEqual(ctx_, n, o);
+          !old_[o].Moved && !a.NoPartner && !a.DpLine && !a.Matched && SameText(ctx_, n, o);
       n = NextNew(n);
       o = NextOld(o);
     }
