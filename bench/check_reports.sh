@@ -53,7 +53,7 @@ gen_inputs.write_few_distinct_pair(f"{hard}/new/few.txt", f"{hard}/old/few.txt",
 gen_inputs.write_few_distinct_pair(f"{hard}/new/few2.txt", f"{hard}/old/few2.txt", 9000, 8)
 gen_inputs.write_identical_lines_pair(f"{hard}/new/same_lines.txt", f"{hard}/old/same_lines.txt",
                                       7998, 300, 2)
-gen_inputs.write_huge_line_pair(f"{hard}/new/huge.txt", f"{hard}/old/huge.txt", 3 << 20, 3)
+gen_inputs.write_huge_line_pair(f"{hard}/new/huge.txt", f"{hard}/old/huge.txt", (3 << 20) + 1000, 3)
 PY
 find "$work" -type f -exec touch -d '2024-03-05 06:07:08' {} +
 

@@ -151,12 +151,13 @@ def write_few_distinct_pair(new_path, old_path, lines, seed, distinct=4):
 
 
 def write_identical_lines_pair(new_path, old_path, lines, width, seed):
-    """The same `width`-character line `lines` times on both sides, the new side one line short,
-    so the files differ and every line is equal to every line of the other side."""
+    """The same `width`-character line on both sides, `lines` - 1 times, and a different last
+    line on the old side: every candidate of every line starts a long run that ends in a
+    mismatch."""
     rng = random.Random(seed)
     text = "".join(rng.choice("abcdefghij klmnop") for _ in range(width))
     _write_lines(new_path, [text] * (lines - 1))
-    _write_lines(old_path, [text] * lines)
+    _write_lines(old_path, [text] * (lines - 1) + ["the end"])
 
 
 def write_huge_line_pair(new_path, old_path, size, seed):
