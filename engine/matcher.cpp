@@ -35,8 +35,6 @@ constexpr std::array<GapPattern, 8> kGapPatterns = {
 
 enum class Recorded { kNextCandidate, kSameRun, kStop };
 
-bool SkipsDpLines(const RunContext& ctx) { return ctx.run.DpActive || ctx.run.Ccol; }
-
 class WindowMatcher {
  public:
   explicit WindowMatcher(RunContext& ctx)
@@ -570,32 +568,5 @@ void NumberTextClasses(RunContext& ctx) {
 }
 
 void MatchWindow(RunContext& ctx) { WindowMatcher(ctx).Match(); }
-
-// Lines shorter than the first compare column carry DpLine under Ccol even with no Dp code in
-// force, so they are stepped over in that case too.
-int NextNewLine(const RunContext& ctx, int k) {
-  if (k > ctx.newInput.WinLast) return ctx.newInput.WinCount + 1;
-  if (SkipsDpLines(ctx))
-    while (k < kLineTableSlots - 1 && ctx.newTable[k].DpLine) ++k;
-  return k;
-}
-
-int NextOldLine(const RunContext& ctx, int k) {
-  if (SkipsDpLines(ctx))
-    while (k < kLineTableSlots - 1 && ctx.oldTable[k].DpLine) ++k;
-  return k;
-}
-
-int PrevNewLine(const RunContext& ctx, int k) {
-  if (SkipsDpLines(ctx))
-    while (k > 1 && ctx.newTable[k].DpLine) --k;
-  return k;
-}
-
-int PrevOldLine(const RunContext& ctx, int k) {
-  if (SkipsDpLines(ctx))
-    while (k > 1 && ctx.oldTable[k].DpLine) --k;
-  return k;
-}
 
 }  // namespace trelmox
