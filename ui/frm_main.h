@@ -245,6 +245,7 @@ class TFrmMain final : public QWidget {
   bool IsFile(const QString& path) const;
   bool IsDirectory(const QString& path) const;
   void LeaveInputBox(QComboBox* box);
+  void PlaceHelpViewer();
   // Shows the refusal's messages and moves the focus where it points; false when it refused.
   bool Accepted(const PairingResult& result);
   void SetBusy(bool firstVisible, bool secondVisible);
