@@ -5,11 +5,14 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
 #include "engine/run_context.h"
+#include "report/json_report.h"
+#include "report/unified_diff.h"
 #include "run/driver.h"
 #include "run/pairing.h"
 
@@ -59,6 +62,15 @@ int ExitStatusOf(const RunContext& ctx, const RunResult& result) {
   return kExitEquivalent;
 }
 
+// The unified diff exits as diff does: 0 the same, 1 different, 2 trouble.
+constexpr int kExitDiffTrouble = 2;
+int UnifiedExitStatus(int listingStatus, const UnifiedDiffWriter& unified) {
+  if (unified.Failed()) return kExitDiffTrouble;
+  if (listingStatus != kExitEquivalent && listingStatus != kExitDifferences)
+    return kExitDiffTrouble;
+  return unified.FoundDifferences() ? kExitDifferences : kExitEquivalent;
+}
+
 int RunCli(int argc, char** argv) {
   CliOptions cli;
   CliParseOutcome parsed = ParseCliOptions(argc, argv, &cli);
@@ -88,6 +100,7 @@ int RunCli(int argc, char** argv) {
   if (!cli.selectNames.empty() && compareType != 3)
     return UsageError("--select needs compare type 3");
   if (!cli.pairs.empty() && compareType != 4) return UsageError("--pair needs compare type 4");
+  if (cli.recursive && compareType != 2) return UsageError("--recursive needs compare type 2");
   // Like the dialogs at their first opening, take the stored selection when none is given.
   if (cli.selectNames.empty() && !cli.savedLikeNamedSelection.empty())
     cli.selectNames = TakeSavedLikeNamedSelection(&cli.savedLikeNamedSelection);
@@ -102,7 +115,10 @@ int RunCli(int argc, char** argv) {
       built = StartFilePair(env, cli.newInput, cli.oldInput, &inputs);
       break;
     case 2:
-      built = BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, &inputs, progress);
+      built = cli.recursive ? BuildRecursiveLikeNamedPairs(env, cli.newInput, cli.oldInput,
+                                                           cli.mask, &inputs, progress)
+                            : BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask,
+                                                     &inputs, progress);
       break;
     case 3:
       built = StartLikeNamedSelection(env, cli.newInput, cli.oldInput, cli.mask, cli.selectNames,
@@ -124,23 +140,46 @@ int RunCli(int argc, char** argv) {
   if (!cli.oldReportFile.empty() && (oldReport = OpenReportFile(cli.oldReportFile)) == nullptr)
     return kExitFileFault;
 
+  std::FILE* json = nullptr;
+  if (!cli.jsonFile.empty() && (json = OpenReportFile(cli.jsonFile)) == nullptr)
+    return kExitFileFault;
+
   RunContext ctx(host);
   ctx.env = &env;
   ctx.options = cli.options;
   ctx.inputs = std::move(inputs);
+  std::unique_ptr<UnifiedDiffWriter> unified;
+  if (cli.unified) {
+    unified = std::make_unique<UnifiedDiffWriter>(env, report, cli.unifiedContext);
+    ctx.observers.push_back(unified.get());
+  }
+  JsonReport jsonReport;
+  if (json != nullptr) ctx.observers.push_back(&jsonReport);
   host.ShowStatus("Executing Compare Section.");
   RunResult result = RunCompare(ctx);
+  if (unified != nullptr) unified->Finish(ctx);
   ctx.inputs.AllLikeNamedRun = 0;
   host.EndProgress();
 
   int status = ExitStatusOf(ctx, result);
-  bool written = WriteReport(ctx.MainReport, report);
+  bool written = true;
+  if (unified != nullptr) {
+    status = UnifiedExitStatus(status, *unified);
+    written = !unified->Failed();
+  } else {
+    written = WriteReport(ctx.MainReport, report);
+  }
   if (report != stdout) written = std::fclose(report) == 0 && written;
   if (oldReport != nullptr)
     written = WriteReport(ctx.OldSideReport, oldReport) && std::fclose(oldReport) == 0 && written;
+  if (json != nullptr) {
+    const std::string text = jsonReport.Render(ctx, status);
+    written = std::fwrite(text.data(), 1, text.size(), json) == text.size() && written;
+    written = std::fclose(json) == 0 && written;
+  }
   if (!written) {
     std::fprintf(stderr, "trelmox-cli: writing the report failed: %s\n", std::strerror(errno));
-    return kExitFileFault;
+    return unified != nullptr ? kExitDiffTrouble : kExitFileFault;
   }
   return status;
 }

@@ -13,6 +13,7 @@
 #include "engine/dp_state.h"
 #include "engine/match_state.h"
 #include "engine/options.h"
+#include "engine/pair_observer.h"
 #include "engine/reader_state.h"
 #include "engine/text_arena.h"
 #include "platform/file.h"
@@ -245,6 +246,8 @@ struct RunContext {
 
   ReportList MainReport;
   ReportList OldSideReport;
+  // Outputs built beside the report lists; not owned, empty unless a front end asks for one.
+  std::vector<PairObserver*> observers;
   std::int32_t OutputLineCount = 0;
 
   DpState dp;

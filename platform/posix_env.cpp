@@ -66,6 +66,11 @@ class PosixFile final : public File {
     if (!Stat(&st)) return -1;
     return st.st_mtime;
   }
+  std::int32_t ModifiedNanoseconds() override {
+    struct stat st;
+    if (!Stat(&st)) return 0;
+    return static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+  }
 
  private:
   bool Stat(struct stat* st) {
@@ -127,13 +132,16 @@ class PosixEnv final : public Env {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       bool isDir = false;
+      bool isLink = e->d_type == DT_LNK;
       if (e->d_type == DT_DIR) {
         isDir = true;
       } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
         struct stat st;
         isDir = ::stat((base + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (e->d_type == DT_UNKNOWN)
+          isLink = ::lstat((base + name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
       }
-      entries->push_back({std::move(name), isDir});
+      entries->push_back({std::move(name), isDir, isLink});
     }
     ::closedir(dir);
     return true;

@@ -348,6 +348,7 @@ void CompareTextPair(RunContext& ctx) {
     host.LetEventsRun();
     ctx.ToggleBusy();
     ReportStep(ctx);
+    for (PairObserver* observer : ctx.observers) observer->WindowReported(ctx);
     pair.ListingPass = 0;
     if (run.DpActive) {
       DpRestoreCarry(ctx, ctx.newInput, ctx.newInput.WinCount + 1);
@@ -414,6 +415,7 @@ RunResult RunCompare(RunContext& ctx) {
       } else {
         CompareTextPair(ctx);
       }
+      for (PairObserver* observer : ctx.observers) observer->PairEnded(ctx);
       ReleasePair(ctx, state, pool);
     }
   } catch (...) {

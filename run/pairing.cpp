@@ -512,4 +512,121 @@ PairingResult StartPairSelection(Env& env, const std::string& newDir, const std:
   return Ready(4);
 }
 
+namespace {
+
+// One side of a tree walk: the lower-cased relative names of its list and, beside them, the
+// real relative path of each file that can pair.
+struct TreeSide {
+  std::vector<std::string> names;
+};
+
+// The subdirectories directly in dir, not reached through a link, sorted and each lower-cased
+// name once; lower-cased name -> real name. Those equal but for case to an earlier one go to
+// shadowed in their real case.
+std::map<std::string, std::string> ListSubdirectories(Env& env, const std::string& dir,
+                                                      std::vector<std::string>* shadowed) {
+  std::vector<DirEntry> entries;
+  std::map<std::string, std::string> dirs;
+  if (!env.ListDirectory(dir, &entries)) return dirs;
+  std::vector<std::string> names;
+  for (DirEntry& entry : entries)
+    if (entry.isDirectory && !entry.isSymlink) names.push_back(std::move(entry.name));
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return NameLess(a, b); });
+  for (std::string& name : names) {
+    std::string lower = LowerName(name);
+    if (dirs.count(lower) != 0) {
+      shadowed->push_back(std::move(name));
+      continue;
+    }
+    dirs.emplace(std::move(lower), std::move(name));
+  }
+  return dirs;
+}
+
+std::string SubPath(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// Walks the new and the old directory below newReal and oldReal (relative paths, "" at the
+// top, lower the shared lower-cased prefix) and collects both lists and the pairs.
+void WalkTreeLevel(Env& env, const std::string& newTop, const std::string& oldTop,
+                   const std::string& newReal, const std::string& oldReal,
+                   const std::string& lower, std::string_view mask, TreeSide* newSide,
+                   TreeSide* oldSide, std::vector<NamePair>* pairs) {
+  const std::string newDir = SubPath(newTop, newReal);
+  const std::string oldDir = SubPath(oldTop, oldReal);
+  DirFileList newFiles, oldFiles;
+  ListDirFiles(env, newDir, mask, &newFiles);
+  ListDirFiles(env, oldDir, mask, &oldFiles);
+  for (const std::string& name : newFiles.names) newSide->names.push_back(lower + name);
+  for (const std::string& name : oldFiles.names) oldSide->names.push_back(lower + name);
+  for (const std::string& name : newFiles.shadowed) newSide->names.push_back(lower + name);
+  for (const std::string& name : oldFiles.shadowed) oldSide->names.push_back(lower + name);
+  for (const auto& [name, oldName] : oldFiles.realName) {
+    auto found = newFiles.realName.find(name);
+    if (found != newFiles.realName.end())
+      pairs->push_back({newReal + found->second, oldReal + oldName});
+  }
+
+  std::vector<std::string> newShadowed, oldShadowed;
+  const auto newDirs = ListSubdirectories(env, newDir, &newShadowed);
+  const auto oldDirs = ListSubdirectories(env, oldDir, &oldShadowed);
+  // A directory on one side only is one entry; marked when a file of the other side has its
+  // name, so that the two are not taken for a pair.
+  auto onlyHere = [&lower](const std::string& name, const DirFileList& otherFiles) {
+    return lower + name + (otherFiles.realName.count(name) != 0 ? "/" : "");
+  };
+  for (const auto& [name, real] : newDirs)
+    if (oldDirs.count(name) == 0) newSide->names.push_back(onlyHere(name, oldFiles));
+  for (const auto& [name, real] : oldDirs)
+    if (newDirs.count(name) == 0) oldSide->names.push_back(onlyHere(name, newFiles));
+  for (const std::string& name : newShadowed) newSide->names.push_back(lower + name);
+  for (const std::string& name : oldShadowed) oldSide->names.push_back(lower + name);
+  for (const auto& [name, oldName] : oldDirs) {
+    auto found = newDirs.find(name);
+    if (found == newDirs.end()) continue;
+    WalkTreeLevel(env, newTop, oldTop, newReal + found->second + "/", oldReal + oldName + "/",
+                  lower + name + "/", mask, newSide, oldSide, pairs);
+  }
+}
+
+}  // namespace
+
+PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
+                                           const std::string& oldDir, std::string_view mask,
+                                           RunInputs* inputs, const PairingProgress& progress) {
+  PairingResult refusal;
+  if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
+  StartDirectoryRun(newDir, oldDir, 2, inputs);
+  TreeSide newSide, oldSide;
+  std::vector<NamePair> pairs;
+  WalkTreeLevel(env, newDir, oldDir, "", "", "", mask, &newSide, &oldSide, &pairs);
+  if (pairs.empty()) return Refuse(kMsgNoPairsRun);
+  auto less = [](const std::string& a, const std::string& b) { return NameLess(a, b); };
+  std::sort(newSide.names.begin(), newSide.names.end(), less);
+  std::sort(oldSide.names.begin(), oldSide.names.end(), less);
+  std::sort(pairs.begin(), pairs.end(), [](const NamePair& a, const NamePair& b) {
+    return NameLess(LowerName(a.oldName), LowerName(b.oldName));
+  });
+  const int oldCount = static_cast<int>(oldSide.names.size());
+  for (int i = kPairingProgressStep - 1; progress && i < oldCount; i += kPairingProgressStep) {
+    char status[96];
+    std::snprintf(status, sizeof status, "- Old Dir Num = %d of (%d).", i, oldCount);
+    progress(std::string("Proc Directories ") + status);
+  }
+  for (NamePair& pair : pairs) {
+    inputs->NewPairNames.push_back(std::move(pair.newName));
+    inputs->OldPairNames.push_back(std::move(pair.oldName));
+  }
+  const auto paired = static_cast<std::int32_t>(inputs->NewPairNames.size());
+  inputs->NewDirFiles = std::move(newSide.names);
+  inputs->OldDirFiles = std::move(oldSide.names);
+  inputs->UnpairedNewCount = static_cast<std::int32_t>(inputs->NewDirFiles.size()) - paired;
+  inputs->UnpairedOldCount = static_cast<std::int32_t>(inputs->OldDirFiles.size()) - paired;
+  inputs->AllLikeNamedRun = 1;
+  return Ready(2);
+}
+
 }  // namespace trelmox
