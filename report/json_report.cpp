@@ -5,6 +5,7 @@
 #include <ctime>
 #include <unordered_set>
 
+#include "engine/options.h"
 #include "engine/run_context.h"
 
 namespace trelmox {
@@ -157,6 +158,9 @@ void JsonReport::PairEnded(const RunContext& ctx) {
   totals.Add("longest_old_line", oldIn.LongestLine);
 
   Members entry(6);
+  const auto index = static_cast<std::size_t>(ctx.PairIndex);
+  entry.Add("new_name", JsonString(PairDisplayName(ctx.inputs, ctx.inputs.NewPairNames.at(index))));
+  entry.Add("old_name", JsonString(PairDisplayName(ctx.inputs, ctx.inputs.OldPairNames.at(index))));
   entry.Add("new", JsonString(newIn.FileName));
   entry.Add("old", JsonString(oldIn.FileName));
   entry.Add("new_stamp", StampText(newIn.Handle.get()));
@@ -230,6 +234,7 @@ std::string JsonReport::Render(const RunContext& ctx, int exitStatus) const {
   top.Add("version", 1);
   top.Add("compare_type", in.CompareType);
   top.Add("list_type", JsonString(run.ListType));
+  top.Add("options", JsonString(OptionsUsedText(ctx.options)));
   top.Add("pairs", Array(pairs_, 4));
   top.Add("unpaired", unpaired.Close());
   top.Add("summary", summary.Close());

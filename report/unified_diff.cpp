@@ -343,7 +343,11 @@ void UnifiedDiffWriter::Advance(bool pairEnded) {
         const SideInfo::Entry* e = newInfo_->At(next->firstRead + k);
         paired = e != nullptr && e->partner == prev->firstRead + k;
       }
-      if (paired && (next->bytes == prev->bytes || looseEqual_)) {
+      // Beyond a character 26 that ended both texts the run compared nothing: equal bytes
+      // there are context still.
+      const bool bothUnread = next->readCount == 0 && prev->readCount == 0;
+      if ((paired && (next->bytes == prev->bytes || looseEqual_)) ||
+          (bothUnread && next->bytes == prev->bytes)) {
         std::string bytes = prev->bytes;
         newInfo_->DropBefore(next->firstRead + next->readCount);
         oldInfo_->DropBefore(prev->firstRead + prev->readCount);

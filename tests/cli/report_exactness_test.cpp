@@ -77,8 +77,34 @@ class ReportExactnessTest : public ::testing::Test {
   }
 
   // Runs the program in the work directory with TZ=UTC and LC_ALL=C; standard output is kept.
+  // A run whose report goes to standard output runs a second time with --json, which must
+  // leave the report as it was and give the report's own numbers.
   Outcome Run(const std::vector<std::string>& args) {
-    const fs::path outPath = root_ / "stdout.txt";
+    Outcome outcome = RunOnce(args, root_ / "stdout.txt");
+    for (const std::string& arg : args)
+      if (arg == "--report") return outcome;
+    std::vector<std::string> withJson = args;
+    const fs::path json = root_ / "run.json";
+    fs::remove(json);
+    withJson.insert(withJson.begin(), {"--json", json.string()});
+    const fs::path listing = root_ / "listing.txt";
+    Outcome again = RunOnce(withJson, listing);
+    EXPECT_EQ(again.status, outcome.status);
+    EXPECT_EQ(again.out, outcome.out);
+    // Refused runs write no data.
+    if (!fs::exists(json)) {
+      EXPECT_EQ(outcome.status, 2);
+      return outcome;
+    }
+    const std::string check = std::string("python3 ") + TRELMOX_SOURCE_DIR +
+                              "/tests/cli/json_check.py " + TRELMOX_SOURCE_DIR +
+                              "/docs/json-report.schema.json " + json.string() + " " +
+                              listing.string() + " " + std::to_string(outcome.status);
+    EXPECT_EQ(std::system(check.c_str()), 0) << check;
+    return outcome;
+  }
+
+  Outcome RunOnce(const std::vector<std::string>& args, const fs::path& outPath) {
     pid_t pid = ::fork();
     if (pid == 0) {
       if (::chdir(work_.c_str()) != 0) ::_exit(126);
