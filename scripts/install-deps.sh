@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   clang libclang-rt-14-dev
   diffutils
+  patch git python3 python3-jsonschema npm
 )
 
 missing=()
