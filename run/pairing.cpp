@@ -514,12 +514,6 @@ PairingResult StartPairSelection(Env& env, const std::string& newDir, const std:
 
 namespace {
 
-// One side of a tree walk: the lower-cased relative names of its list and, beside them, the
-// real relative path of each file that can pair.
-struct TreeSide {
-  std::vector<std::string> names;
-};
-
 // The subdirectories directly in dir, not reached through a link, sorted and each lower-cased
 // name once; lower-cased name -> real name. Those equal but for case to an earlier one go to
 // shadowed in their real case.
@@ -553,17 +547,21 @@ std::string SubPath(const std::string& dir, const std::string& name) {
 // top, lower the shared lower-cased prefix) and collects both lists and the pairs.
 void WalkTreeLevel(Env& env, const std::string& newTop, const std::string& oldTop,
                    const std::string& newReal, const std::string& oldReal,
-                   const std::string& lower, std::string_view mask, TreeSide* newSide,
-                   TreeSide* oldSide, std::vector<NamePair>* pairs) {
-  const std::string newDir = SubPath(newTop, newReal);
-  const std::string oldDir = SubPath(oldTop, oldReal);
+                   const std::string& lower, std::string_view mask, std::vector<std::string>* newSide,
+                   std::vector<std::string>* oldSide, std::vector<NamePair>* pairs) {
+  // The relative parts end in "/"; the directories are named without it.
+  auto dirOf = [](const std::string& top, const std::string& relative) {
+    return relative.empty() ? top : SubPath(top, relative.substr(0, relative.size() - 1));
+  };
+  const std::string newDir = dirOf(newTop, newReal);
+  const std::string oldDir = dirOf(oldTop, oldReal);
   DirFileList newFiles, oldFiles;
   ListDirFiles(env, newDir, mask, &newFiles);
   ListDirFiles(env, oldDir, mask, &oldFiles);
-  for (const std::string& name : newFiles.names) newSide->names.push_back(lower + name);
-  for (const std::string& name : oldFiles.names) oldSide->names.push_back(lower + name);
-  for (const std::string& name : newFiles.shadowed) newSide->names.push_back(lower + name);
-  for (const std::string& name : oldFiles.shadowed) oldSide->names.push_back(lower + name);
+  for (const std::string& name : newFiles.names) newSide->push_back(lower + name);
+  for (const std::string& name : oldFiles.names) oldSide->push_back(lower + name);
+  for (const std::string& name : newFiles.shadowed) newSide->push_back(lower + name);
+  for (const std::string& name : oldFiles.shadowed) oldSide->push_back(lower + name);
   for (const auto& [name, oldName] : oldFiles.realName) {
     auto found = newFiles.realName.find(name);
     if (found != newFiles.realName.end())
@@ -579,11 +577,11 @@ void WalkTreeLevel(Env& env, const std::string& newTop, const std::string& oldTo
     return lower + name + (otherFiles.realName.count(name) != 0 ? "/" : "");
   };
   for (const auto& [name, real] : newDirs)
-    if (oldDirs.count(name) == 0) newSide->names.push_back(onlyHere(name, oldFiles));
+    if (oldDirs.count(name) == 0) newSide->push_back(onlyHere(name, oldFiles));
   for (const auto& [name, real] : oldDirs)
-    if (newDirs.count(name) == 0) oldSide->names.push_back(onlyHere(name, newFiles));
-  for (const std::string& name : newShadowed) newSide->names.push_back(lower + name);
-  for (const std::string& name : oldShadowed) oldSide->names.push_back(lower + name);
+    if (newDirs.count(name) == 0) oldSide->push_back(onlyHere(name, newFiles));
+  for (const std::string& name : newShadowed) newSide->push_back(lower + name);
+  for (const std::string& name : oldShadowed) oldSide->push_back(lower + name);
   for (const auto& [name, oldName] : oldDirs) {
     auto found = newDirs.find(name);
     if (found == newDirs.end()) continue;
@@ -600,17 +598,17 @@ PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
   PairingResult refusal;
   if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
   StartDirectoryRun(newDir, oldDir, 2, inputs);
-  TreeSide newSide, oldSide;
+  std::vector<std::string> newSide, oldSide;
   std::vector<NamePair> pairs;
   WalkTreeLevel(env, newDir, oldDir, "", "", "", mask, &newSide, &oldSide, &pairs);
   if (pairs.empty()) return Refuse(kMsgNoPairsRun);
   auto less = [](const std::string& a, const std::string& b) { return NameLess(a, b); };
-  std::sort(newSide.names.begin(), newSide.names.end(), less);
-  std::sort(oldSide.names.begin(), oldSide.names.end(), less);
+  std::sort(newSide.begin(), newSide.end(), less);
+  std::sort(oldSide.begin(), oldSide.end(), less);
   std::sort(pairs.begin(), pairs.end(), [](const NamePair& a, const NamePair& b) {
     return NameLess(LowerName(a.oldName), LowerName(b.oldName));
   });
-  const int oldCount = static_cast<int>(oldSide.names.size());
+  const int oldCount = static_cast<int>(oldSide.size());
   for (int i = kPairingProgressStep - 1; progress && i < oldCount; i += kPairingProgressStep) {
     char status[96];
     std::snprintf(status, sizeof status, "- Old Dir Num = %d of (%d).", i, oldCount);
@@ -621,8 +619,8 @@ PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
     inputs->OldPairNames.push_back(std::move(pair.oldName));
   }
   const auto paired = static_cast<std::int32_t>(inputs->NewPairNames.size());
-  inputs->NewDirFiles = std::move(newSide.names);
-  inputs->OldDirFiles = std::move(oldSide.names);
+  inputs->NewDirFiles = std::move(newSide);
+  inputs->OldDirFiles = std::move(oldSide);
   inputs->UnpairedNewCount = static_cast<std::int32_t>(inputs->NewDirFiles.size()) - paired;
   inputs->UnpairedOldCount = static_cast<std::int32_t>(inputs->OldDirFiles.size()) - paired;
   inputs->AllLikeNamedRun = 1;
