@@ -273,6 +273,9 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
     }
     if (cli->unified && !cli->oldReportFile.empty())
       throw UsageError{"--old-report needs the listing format"};
+    // The listing is not written then: without its lines the run holds only the totals, and
+    // the matching, which the patch is made of, is the same for every listing type.
+    if (cli->unified && app.count("--list-type") == 0) options.listType = "Ovsum";
   } catch (const UsageError& e) {
     outcome.exitCode = 2;
     outcome.error = e.message;

@@ -18,7 +18,7 @@ constexpr char kEndOfText = 26;
 // Reads of the inputs for the patch lines; the compare's own buffers belong to the run.
 constexpr std::size_t kPatchReadSize = 65536;
 // A hunk or change group larger than this goes on in a temporary file.
-constexpr std::size_t kSpillLimit = 4u << 20;
+constexpr std::size_t kSpillLimit = 1u << 20;
 constexpr const char* kNoNewline = "\\ No newline at end of file\n";
 
 std::string TrimSlash(std::string dir) {

@@ -146,6 +146,9 @@ TEST_F(UnifiedDiffTest, PatchTurnsTheOldFileIntoTheNewOne) {
        "-o Fmvl"},
       {"Delta listing", lines, "top\n" + lines + "end\n", "-l Delta"},
       {"no context", lines, "top\n" + lines.substr(7), "-U 0"},
+      // More than a megabyte of changes goes through a temporary file.
+      {"a hunk larger than memory holds", Numbered(60000, "\n", "old "),
+       Numbered(60000, "\n", "new "), ""},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.what);
