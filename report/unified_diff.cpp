@@ -125,9 +125,9 @@ const PatchLineReader::Line* PatchLineReader::Peek() {
     if (pos_ == count_ && !Fill()) break;
     const char* start = buffer_.data() + pos_;
     const void* lf = std::memchr(start, kLf, count_ - pos_);
-    const std::size_t n =
-        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1
-                      : count_ - pos_;
+    const std::size_t n = lf != nullptr
+                              ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1
+                              : count_ - pos_;
     line_.bytes.append(start, n);
     pos_ += n;
     if (lf != nullptr) break;
@@ -228,8 +228,8 @@ void UnifiedDiffWriter::WriteUnpairedBefore(const RunContext& ctx, const std::st
     const RunInputs& inputs = ctx.inputs;
     if (inputs.AllLikeNamedRun) {
       // As the grouped summary's list: a name is unpaired when the other list lacks it.
-      auto add = [this](const std::vector<std::string>& mine,
-                        const std::vector<std::string>& other, bool newSide) {
+      auto add = [this](const std::vector<std::string>& mine, const std::vector<std::string>& other,
+                        bool newSide) {
         const std::unordered_set<std::string> others(other.begin(), other.end());
         for (const std::string& name : mine)
           if (others.count(name) == 0) unpaired_.emplace_back(name, newSide);
@@ -278,8 +278,9 @@ void UnifiedDiffWriter::BeginPair(const RunContext& ctx) {
   };
   header_.clear();
   if (directoryRun_)
-    header_ = (context_ == 3 ? std::string("diff -u ") : "diff -U " + std::to_string(context_) + " ") +
-              oldName + " " + newName + "\n";
+    header_ =
+        (context_ == 3 ? std::string("diff -u ") : "diff -U " + std::to_string(context_) + " ") +
+        oldName + " " + newName + "\n";
   header_ += "--- " + oldName + "\t" + stamp(oldFile_.get()) + "\n";
   header_ += "+++ " + newName + "\t" + stamp(newFile_.get()) + "\n";
   const bool eofCharIsText = ctx.run.Ieof;
@@ -520,8 +521,7 @@ void UnifiedDiffWriter::PairEnded(const RunContext& ctx) {
   const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
   WriteUnpairedBefore(ctx, &name);
   if (pair.Binary && pair.Finished && pair.Differs) {
-    Write("Binary files " + ctx.oldInput.FileName + " and " + ctx.newInput.FileName +
-          " differ\n");
+    Write("Binary files " + ctx.oldInput.FileName + " and " + ctx.newInput.FileName + " differ\n");
     differences_ = true;
   }
 }

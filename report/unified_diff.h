@@ -27,8 +27,8 @@ std::string DiffStamp(std::int64_t seconds, std::int32_t nanoseconds);
 class PatchLineReader {
  public:
   struct Line {
-    std::string bytes;          // with its line feed, when it has one
-    std::int64_t number = 0;    // 1-based, as patch counts
+    std::string bytes;           // with its line feed, when it has one
+    std::int64_t number = 0;     // 1-based, as patch counts
     std::int32_t firstRead = 0;  // the first of the reader's lines in it (1-based)
     std::int32_t readCount = 0;  // how many of the reader's lines begin in it
   };

@@ -103,7 +103,6 @@ int CompareTypeOfText(std::string_view text) {
   return 0;
 }
 
-
 bool NameLess(std::string_view a, std::string_view b) {
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -546,8 +545,8 @@ std::string SubPath(const std::string& dir, const std::string& name) {
 // Walks the new and the old directory below newReal and oldReal (relative paths, "" at the
 // top, lower the shared lower-cased prefix) and collects both lists and the pairs.
 void WalkTreeLevel(Env& env, const std::string& newTop, const std::string& oldTop,
-                   const std::string& newReal, const std::string& oldReal,
-                   const std::string& lower, std::string_view mask, std::vector<std::string>* newSide,
+                   const std::string& newReal, const std::string& oldReal, const std::string& lower,
+                   std::string_view mask, std::vector<std::string>* newSide,
                    std::vector<std::string>* oldSide, std::vector<NamePair>* pairs) {
   // The relative parts end in "/"; the directories are named without it.
   auto dirOf = [](const std::string& top, const std::string& relative) {

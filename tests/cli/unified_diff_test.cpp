@@ -68,8 +68,8 @@ class UnifiedDiffTest : public ::testing::Test {
   // trelmox-cli --format unified on NEW and OLD (relative to the scratch directory), the patch
   // into p.diff; gives the exit status.
   int Unified(const std::string& args) {
-    return Shell(std::string("TZ=UTC LC_ALL=C '") + TRELMOX_CLI_PATH +
-                 "' --format unified -q " + args + " > p.diff 2> err.txt");
+    return Shell(std::string("TZ=UTC LC_ALL=C '") + TRELMOX_CLI_PATH + "' --format unified -q " +
+                 args + " > p.diff 2> err.txt");
   }
 
   std::string Patch() { return ReadAll(root_ / "p.diff"); }
@@ -128,9 +128,8 @@ TEST_F(UnifiedDiffTest, PatchTurnsTheOldFileIntoTheNewOne) {
       {"new file without a final line feed", lines, lines.substr(0, lines.size() - 1), ""},
       {"old file without a final line feed", "a\nb", "a\nb\nc\n", ""},
       {"both without a final line feed, last line changed", "a\nb\nc", "a\nb\nd", ""},
-      {"CRLF lines, one changed", Numbered(8, "\r\n"), Numbered(3, "\r\n") + "x\r\n" +
-                                                            Numbered(8, "\r\n").substr(30),
-       ""},
+      {"CRLF lines, one changed", Numbered(8, "\r\n"),
+       Numbered(3, "\r\n") + "x\r\n" + Numbered(8, "\r\n").substr(30), ""},
       {"line ends changed from LF to CRLF", lines, Numbered(12, "\r\n"), ""},
       {"CR alone ends lines", "a\rb\rc\r", "a\rb\rX\rc\r", ""},
       {"empty old file", "", lines, ""},
@@ -140,10 +139,19 @@ TEST_F(UnifiedDiffTest, PatchTurnsTheOldFileIntoTheNewOne) {
       {"inner blanks moved (reformatted)", "be ta\nx\n", "bet a\nx\n", ""},
       {"trailing blanks added", "alpha\nbeta\n", "alpha   \nbeta\n", ""},
       {"tab against blank", "a\tb\nc\n", "a b\nc\n", ""},
-      {"character 26 ends the text", "a\nb\x1a" "c\nd\n", "a\nb\x1a" "x\nd\ne\n", ""},
-      {"character 26 as text under Ieof", "a\nb\x1a" "c\n", "a\nb\x1a" "x\n", "-o Ieof"},
-      {"moved lines under Fmvl", Numbered(10), "line 9\n" + Numbered(8) + "line 10\n",
-       "-o Fmvl"},
+      {"character 26 ends the text",
+       "a\nb\x1a"
+       "c\nd\n",
+       "a\nb\x1a"
+       "x\nd\ne\n",
+       ""},
+      {"character 26 as text under Ieof",
+       "a\nb\x1a"
+       "c\n",
+       "a\nb\x1a"
+       "x\n",
+       "-o Ieof"},
+      {"moved lines under Fmvl", Numbered(10), "line 9\n" + Numbered(8) + "line 10\n", "-o Fmvl"},
       {"Delta listing", lines, "top\n" + lines + "end\n", "-l Delta"},
       {"no context", lines, "top\n" + lines.substr(7), "-U 0"},
       // More than a megabyte of changes goes through a temporary file.
@@ -297,7 +305,8 @@ TEST_F(UnifiedDiffTest, ExitStatusIsDiffs) {
 // as trees: patch -p1 on a copy of the old tree gives the new tree.
 TEST_F(UnifiedDiffTest, NpmPackageReleasesRoundTrip) {
   const char* cache = std::getenv("TRELMOX_TEST_DATA");
-  const fs::path data = cache != nullptr ? fs::path(cache) : fs::path(TRELMOX_SOURCE_DIR) / ".test-data";
+  const fs::path data =
+      cache != nullptr ? fs::path(cache) : fs::path(TRELMOX_SOURCE_DIR) / ".test-data";
   const fs::path oldTree = data / "npm/semver-7.5.3/package";
   const fs::path newTree = data / "npm/semver-7.5.4/package";
   if (!fs::is_directory(oldTree) || !fs::is_directory(newTree))
