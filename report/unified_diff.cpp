@@ -486,10 +486,19 @@ void UnifiedDiffWriter::CloseHunk(std::size_t trailing) {
   hunk_.reset();
 }
 
-void UnifiedDiffWriter::EndPair() {
-  Advance(true);
-  FlushGroup();
-  if (hunk_ != nullptr) CloseHunk(static_cast<std::size_t>(context_));
+void UnifiedDiffWriter::EndPair(bool finished) {
+  if (finished) {
+    Advance(true);
+    FlushGroup();
+    if (hunk_ != nullptr) CloseHunk(static_cast<std::size_t>(context_));
+  } else {
+    // A pair the run stopped in gets no patch: the rest of its lines was never matched.
+    auto drop = [](std::string_view) { return true; };
+    removedText_.DrainTo(drop);
+    addedText_.DrainTo(drop);
+    removedCount_ = addedCount_ = 0;
+    hunk_.reset();
+  }
   contextLines_.clear();
   if (newLines_->ReadFailed() || oldLines_->ReadFailed()) failed_ = true;
   newLines_.reset();
@@ -503,7 +512,7 @@ void UnifiedDiffWriter::EndPair() {
 
 void UnifiedDiffWriter::WindowReported(const RunContext& ctx) {
   if (!active_ || pairIndex_ != ctx.PairIndex) {
-    if (active_) EndPair();
+    if (active_) EndPair(false);
     const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
     WriteUnpairedBefore(ctx, &name);
     BeginPair(ctx);
@@ -515,7 +524,7 @@ void UnifiedDiffWriter::WindowReported(const RunContext& ctx) {
 void UnifiedDiffWriter::PairEnded(const RunContext& ctx) {
   const PairControl& pair = ctx.pair;
   if (active_ && pairIndex_ == ctx.PairIndex) {
-    EndPair();
+    EndPair(pair.Finished != 0);
     return;
   }
   const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
@@ -527,7 +536,7 @@ void UnifiedDiffWriter::PairEnded(const RunContext& ctx) {
 }
 
 void UnifiedDiffWriter::Finish(const RunContext& ctx) {
-  if (active_) EndPair();
+  if (active_) EndPair(false);
   WriteUnpairedBefore(ctx, nullptr);
   if (std::fflush(out_) != 0) failed_ = true;
 }

@@ -116,7 +116,8 @@ class UnifiedDiffWriter : public PairObserver {
   void EmitAdded(std::string bytes, bool ignorable);
   void FlushGroup();
   void CloseHunk(std::size_t trailing);
-  void EndPair();
+  // Writes the rest of a finished pair's patch, or drops what an unfinished one left.
+  void EndPair(bool finished);
   void WriteUnpairedBefore(const RunContext& ctx, const std::string* name);
   void Write(std::string_view text);
 
