@@ -289,6 +289,21 @@ TEST_F(UnifiedDiffTest, DirectoryRunHasDiffRecursiveForm) {
   EXPECT_EQ(Hunks(Patch()), Hunks(ReadAll(root_ / "gnu.diff")));
   EXPECT_NE(Patch().find("diff -u a/changed.txt b/changed.txt\n--- a/changed.txt\t"),
             std::string::npos);
+
+  SCOPED_TRACE("with -r, three levels and names of one side at each");
+  Write("a/sub/deep/low.txt", Numbered(4));
+  Write("b/sub/deep/low.txt", "line 0\n" + Numbered(4));
+  Write("a/sub/gone.txt", "x\n");
+  Write("b/sub/deep/fresh.txt", "y\n");
+  Write("a/sub/olddir/f.txt", "z\n");
+  Write("b/newdir/f.txt", "z\n");
+  EXPECT_EQ(Unified("-r b a"), 1);
+  Shell("diff -ru a b > gnu.diff");
+  EXPECT_EQ(Hunks(Patch()), Hunks(ReadAll(root_ / "gnu.diff")));
+  fs::remove_all(root_ / "work");
+  fs::copy(root_ / "a", root_ / "work", fs::copy_options::recursive);
+  EXPECT_EQ(Shell("patch -s --binary -p1 -d work -i ../p.diff"), 0);
+  EXPECT_EQ(ReadAll(root_ / "work/sub/deep/low.txt"), ReadAll(root_ / "b/sub/deep/low.txt"));
 }
 
 TEST_F(UnifiedDiffTest, ExitStatusIsDiffs) {
