@@ -78,8 +78,9 @@ class Bench:
         verdict = ""
         if target is not None:
             verdict = "ok" if ratio <= target else f"OVER target {target}"
-        if mem_target_mb is not None and m_ours > mem_target_mb * 1024:
-            verdict += f" MEMORY over {mem_target_mb} MB"
+        if mem_target_mb is not None:
+            over = m_ours > mem_target_mb * 1024
+            verdict += f" MEMORY OVER {mem_target_mb} MB" if over else f" peak <= {mem_target_mb} MB"
         if "OVER" in verdict:
             self.failures.append(name)
         print(f"{name:<34} trelmox {t_ours:8.3f} s {m_ours / 1024:8.1f} MB | "
@@ -184,9 +185,21 @@ class Bench:
             print(f"growth {sizes[k - 1]} -> {sizes[k]}: size x{size_ratio:.1f}, "
                   f"time x{time_ratio:.2f}  {'ok' if ok else 'OVER 1.3x linear'}", flush=True)
 
+    def case8(self):
+        lines = self.args.short_lines
+        new, old = self.path("short_new.txt"), self.path("short_old.txt")
+        gen_inputs.write_short_pair(new, old, lines, self.args.seed)
+        self.compare(f"8 memory {lines} short lines Long", self.trelmox("Long", new, old),
+                     ["diff", old, new], "diff", mem_target_mb=64)
+        self.compare(f"8 memory {lines} short lines Sbsl",
+                     self.trelmox("Long", new, old, "-o", "Sbsl", "--old-report", "/dev/null"),
+                     ["diff", "-y", old, new], "diff -y", mem_target_mb=64)
+        os.remove(new)
+        os.remove(old)
+
     def run(self):
         cases = {1: self.case1, 2: self.case2, 3: self.case3, 4: self.case4, 5: self.case5,
-                 6: self.case6, 7: self.growth}
+                 6: self.case6, 7: self.growth, 8: self.case8}
         chosen = self.args.case or sorted(cases)
         print(f"inputs under {self.work} (seed {self.args.seed}), median of "
               f"{self.args.repeats} runs after one warm-up", flush=True)
@@ -209,12 +222,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--cli", required=True, help="the trelmox-cli binary")
     parser.add_argument("--case", type=int, action="append",
-                        help="run only this case (1-6, 7 the growth check); may repeat")
+                        help="run only this case (1-6, 7 the growth check, 8 memory); may "
+                             "repeat")
     parser.add_argument("--quick", action="store_true", help="small sizes, for a smoke run")
     parser.add_argument("--repeats", type=int)
     parser.add_argument("--lines", type=int)
     parser.add_argument("--binary-size", type=int, help="bytes of each binary file (1 GiB)")
     parser.add_argument("--files", type=int)
+    parser.add_argument("--short-lines", type=int, help="lines of each file of case 8")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--tmp", default=None, help="where the inputs are generated")
     parser.add_argument("--keep", action="store_true", help="keep the generated inputs")
@@ -229,6 +244,7 @@ def main():
     args.lines = args.lines or (20000 if quick else 1000000)
     args.binary_size = args.binary_size or ((16 << 20) if quick else (1 << 30))
     args.files = args.files or (300 if quick else 10000)
+    args.short_lines = args.short_lines or (30000 if quick else 300000)
     args.growth_sizes = [10000, 40000] if quick else [100000, 1000000, 4000000]
     if args.dir_flags is None:
         args.dir_flags = ["-t", "2"]

@@ -33,6 +33,7 @@ struct CliOptions {
   std::string jsonFile;       // --json: the run as data; empty: none
   bool recursive = false;     // -r: compare type 2 with subdirectories
   bool quiet = false;
+  int jobs = 0;  // workers of a directory run; 0 until given: the number of cores
 };
 
 struct CliParseOutcome {

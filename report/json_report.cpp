@@ -3,10 +3,10 @@
 
 #include <cstdio>
 #include <ctime>
-#include <unordered_set>
 
 #include "engine/options.h"
 #include "engine/run_context.h"
+#include "report/totals.h"
 
 namespace trelmox {
 namespace {
@@ -180,14 +180,11 @@ std::string JsonReport::Render(const RunContext& ctx, int exitStatus) const {
 
   std::vector<std::string> newOnly, oldOnly;
   if (likeNamedRun) {
-    // As the report's list of files not processed: a name is unpaired when the other list
-    // lacks it.
-    const std::unordered_set<std::string> news(in.NewDirFiles.begin(), in.NewDirFiles.end());
-    const std::unordered_set<std::string> olds(in.OldDirFiles.begin(), in.OldDirFiles.end());
-    for (const std::string& name : in.NewDirFiles)
-      if (olds.count(name) == 0) newOnly.push_back(JsonString(name));
-    for (const std::string& name : in.OldDirFiles)
-      if (news.count(name) == 0) oldOnly.push_back(JsonString(name));
+    // As the report's list of files not processed.
+    for (const std::string& name : UnpairedNames(in.NewDirFiles, in.OldDirFiles))
+      newOnly.push_back(JsonString(name));
+    for (const std::string& name : UnpairedNames(in.OldDirFiles, in.NewDirFiles))
+      oldOnly.push_back(JsonString(name));
   }
   Members unpaired(4);
   unpaired.Add("new", Array(newOnly, 6));

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <unordered_set>
 
 #include "engine/run_context.h"
+#include "report/totals.h"
 
 namespace trelmox {
 namespace {
@@ -212,14 +212,28 @@ struct UnifiedDiffWriter::Hunk {
   bool real = false;  // holds a change a Dp filter did not leave out
 };
 
-UnifiedDiffWriter::UnifiedDiffWriter(Env& env, std::FILE* out, int context)
+UnifiedDiffWriter::UnifiedDiffWriter(Env& env, ReportLineSink& out, int context)
     : env_(env), out_(out), context_(std::max(context, 0)) {}
 
 UnifiedDiffWriter::~UnifiedDiffWriter() = default;
 
 void UnifiedDiffWriter::Write(std::string_view text) {
-  if (text.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) failed_ = true;
+  // Text comes in whole lines, except from a hunk's temporary file, which hands out chunks.
+  while (!text.empty()) {
+    const std::size_t end = text.find(kLf);
+    if (end == std::string_view::npos) {
+      partLine_.append(text);
+      return;
+    }
+    if (partLine_.empty()) {
+      out_.TakeLine(text.substr(0, end));
+    } else {
+      partLine_.append(text.substr(0, end));
+      out_.TakeLine(partLine_);
+      partLine_.clear();
+    }
+    text.remove_prefix(end + 1);
+  }
 }
 
 void UnifiedDiffWriter::WriteUnpairedBefore(const RunContext& ctx, const std::string* name) {
@@ -227,15 +241,10 @@ void UnifiedDiffWriter::WriteUnpairedBefore(const RunContext& ctx, const std::st
     unpairedReady_ = true;
     const RunInputs& inputs = ctx.inputs;
     if (inputs.AllLikeNamedRun) {
-      // As the grouped summary's list: a name is unpaired when the other list lacks it.
-      auto add = [this](const std::vector<std::string>& mine, const std::vector<std::string>& other,
-                        bool newSide) {
-        const std::unordered_set<std::string> others(other.begin(), other.end());
-        for (const std::string& name : mine)
-          if (others.count(name) == 0) unpaired_.emplace_back(name, newSide);
-      };
-      add(inputs.NewDirFiles, inputs.OldDirFiles, true);
-      add(inputs.OldDirFiles, inputs.NewDirFiles, false);
+      for (std::string& name : UnpairedNames(inputs.NewDirFiles, inputs.OldDirFiles))
+        unpaired_.emplace_back(std::move(name), true);
+      for (std::string& name : UnpairedNames(inputs.OldDirFiles, inputs.NewDirFiles))
+        unpaired_.emplace_back(std::move(name), false);
       // diff -r lists the names of both sides in one order, old before new for equal ones.
       std::stable_sort(unpaired_.begin(), unpaired_.end(), [](const auto& a, const auto& b) {
         if (NameOrderLess(a.first, b.first)) return true;
@@ -478,7 +487,7 @@ void UnifiedDiffWriter::CloseHunk(std::size_t trailing) {
           RangeText(hunk.newStart, hunk.newCount) + " @@\n");
     if (!hunk.body.DrainTo([this](std::string_view text) {
           Write(text);
-          return !failed_;
+          return true;
         }))
       failed_ = true;
     differences_ = true;
@@ -538,7 +547,7 @@ void UnifiedDiffWriter::PairEnded(const RunContext& ctx) {
 void UnifiedDiffWriter::Finish(const RunContext& ctx) {
   if (active_) EndPair(false);
   WriteUnpairedBefore(ctx, nullptr);
-  if (std::fflush(out_) != 0) failed_ = true;
+  if (!partLine_.empty()) Write("\n");
 }
 
 }  // namespace trelmox

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/pair_observer.h"
+#include "engine/report_list.h"
 #include "platform/file.h"
 
 namespace trelmox {
@@ -84,8 +85,9 @@ class SpillText {
 // twice the context lines are held, and a long hunk goes to a temporary file.
 class UnifiedDiffWriter : public PairObserver {
  public:
-  // REQUIRES: env and out outlive the writer; context >= 0.
-  UnifiedDiffWriter(Env& env, std::FILE* out, int context);
+  // Hands the patch to out line by line (each line without its line feed; a line may hold
+  // CR bytes). REQUIRES: env and out outlive the writer; context >= 0.
+  UnifiedDiffWriter(Env& env, ReportLineSink& out, int context);
   ~UnifiedDiffWriter() override;
 
   void WindowReported(const RunContext& ctx) override;
@@ -96,7 +98,7 @@ class UnifiedDiffWriter : public PairObserver {
 
   // Something was written: a hunk, a binary line or an unpaired name.
   bool FoundDifferences() const { return differences_; }
-  // Writing failed (output or temporary file), or an input could not be read again.
+  // A temporary file could not be used, or an input could not be opened or read again.
   bool Failed() const { return failed_; }
 
  private:
@@ -122,7 +124,8 @@ class UnifiedDiffWriter : public PairObserver {
   void Write(std::string_view text);
 
   Env& env_;
-  std::FILE* out_;
+  ReportLineSink& out_;
+  std::string partLine_;  // written text after its last line feed
   int context_;
   bool differences_ = false;
   bool failed_ = false;

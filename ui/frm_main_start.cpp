@@ -157,6 +157,8 @@ void TFrmMain::RunComparePairs() {
   ctx.inputs.OldInputText = MnCbOldDirNm->currentText().toStdString();
   int type = CompareTypeOfText(MnCbCompareType->currentText().toStdString());
   ctx.inputs.CompareType = type == 0 ? 1 : type;
+  // The pairs are compared on all cores; the host is still called from this thread only.
+  ctx.jobs = CoreCount();
   runInProgress_ = true;
   RunResult result = RunCompare(ctx);
   runInProgress_ = false;

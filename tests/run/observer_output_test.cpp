@@ -2,7 +2,6 @@
 // the unified diff of a pair the run stopped in, and the JSON report's texts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "engine/run_context.h"
@@ -37,16 +36,15 @@ class ObserverOutputTest : public ::testing::Test {
   }
   // Runs the pairs with a unified diff writer; gives what it wrote.
   std::string RunUnified() {
-    std::FILE* out = std::tmpfile();
+    struct Collected final : ReportLineSink {
+      void TakeLine(std::string_view line) override { text.append(line).append("\n"); }
+      std::string text;
+    } out;
     UnifiedDiffWriter writer(env, out, 3);
     ctx.observers.push_back(&writer);
     RunCompare(ctx);
     writer.Finish(ctx);
-    std::string text;
-    std::rewind(out);
-    for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
-    std::fclose(out);
-    return text;
+    return out.text;
   }
 
   FakeHost host;

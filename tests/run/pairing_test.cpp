@@ -24,7 +24,9 @@ class FakeTreeEnv final : public Env {
   void AddLooseFile(const std::string& path) { files_.insert(path); }
   // A symbolic link to a directory: listed as a directory that is a link.
   void AddDirLink(const std::string& dir, const std::string& name) {
-    dirs_[dir].push_back({name, true, true});
+    DirEntry link{name, true};
+    link.isSymlink = true;
+    dirs_[dir].push_back(link);
   }
 
   std::unique_ptr<File> OpenForRead(const std::string&) override { return nullptr; }

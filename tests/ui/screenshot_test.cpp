@@ -1,5 +1,6 @@
 // Pictures of every page of the main window and of both viewers after a run on examples/, for
-// looking at the program without a desktop. With TRELMOX_SCREENSHOT_DIR set they are kept there.
+// looking at the program without a desktop. With TRELMOX_SCREENSHOT_DIR set they are kept there;
+// TRELMOX_SCREENSHOT_EXAMPLES names another copy of examples/ to run on.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -44,7 +45,10 @@ class ScreenshotTest : public QObject {
     }
     window.ShowPage(0);
 
-    QString examples = QStringLiteral(TRELMOX_SOURCE_DIR "/examples");
+    // The README's pictures take a copy of examples/ at a place that names no checkout.
+    QByteArray examplesCopy = qgetenv("TRELMOX_SCREENSHOT_EXAMPLES");
+    QString examples = examplesCopy.isEmpty() ? QStringLiteral(TRELMOX_SOURCE_DIR "/examples")
+                                              : QString::fromLocal8Bit(examplesCopy);
     window.MnCbNewDirNm->setEditText(examples + QStringLiteral("/new"));
     window.MnCbOldDirNm->setEditText(examples + QStringLiteral("/old"));
     window.MnCbCompareType->setEditText(QString::fromLatin1(kCompareTypeItems[1]));
