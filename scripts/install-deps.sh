@@ -20,6 +20,8 @@ packages=(
 
 missing=()
 for p in "${packages[@]}"; do
+  # npm may come with a nodejs from elsewhere, whose package conflicts with Debian's npm.
+  [ "$p" = npm ] && command -v npm >/dev/null && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
