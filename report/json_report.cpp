@@ -89,6 +89,32 @@ std::string Array(const std::vector<std::string>& items, int indent) {
 
 std::string Bool(bool on) { return on ? "true" : "false"; }
 
+// The counters a pair's totals section and the grand totals have alike.
+struct LineCounts {
+  std::int64_t matches, reformats, inserts, deletes, pairedInsDel;
+  std::int64_t newLines, oldLines, newDp, newPartDp, oldDp, oldPartDp, moved;
+};
+
+void AddLineCounts(Members& members, const LineCounts& c) {
+  members.Add("matches", c.matches);
+  members.Add("total_changes", c.reformats + c.inserts + c.deletes - c.pairedInsDel);
+  members.Add("reformats", c.reformats);
+  members.Add("paired_changes", c.reformats + c.pairedInsDel);
+  members.Add("inserts", c.inserts);
+  members.Add("non_paired_inserts", c.inserts - c.pairedInsDel);
+  members.Add("deletes", c.deletes);
+  members.Add("non_paired_deletes", c.deletes - c.pairedInsDel);
+  members.Add("new_lines", c.newLines);
+  members.Add("old_lines", c.oldLines);
+  members.Add("new_lines_processed", c.newLines - c.newDp);
+  members.Add("old_lines_processed", c.oldLines - c.oldDp);
+  members.Add("new_dp", c.newDp);
+  members.Add("new_part_dp", c.newPartDp);
+  members.Add("old_dp", c.oldDp);
+  members.Add("old_part_dp", c.oldPartDp);
+  members.Add("moved", c.moved);
+}
+
 }  // namespace
 
 std::string JsonString(std::string_view text) {
@@ -134,24 +160,9 @@ void JsonReport::PairEnded(const RunContext& ctx) {
   const InputFile& newIn = ctx.newInput;
   const InputFile& oldIn = ctx.oldInput;
   Members totals(8);
-  totals.Add("matches", pair.Matches);
-  totals.Add("total_changes",
-             std::int64_t{pair.Reformats} + pair.Inserts + pair.Deletes - pair.PairedChanges);
-  totals.Add("reformats", pair.Reformats);
-  totals.Add("paired_changes", std::int64_t{pair.Reformats} + pair.PairedChanges);
-  totals.Add("inserts", pair.Inserts);
-  totals.Add("non_paired_inserts", std::int64_t{pair.Inserts} - pair.PairedChanges);
-  totals.Add("deletes", pair.Deletes);
-  totals.Add("non_paired_deletes", std::int64_t{pair.Deletes} - pair.PairedChanges);
-  totals.Add("new_lines", pair.NewLines);
-  totals.Add("old_lines", pair.OldLines);
-  totals.Add("new_lines_processed", std::int64_t{pair.NewLines} - pair.NewDp);
-  totals.Add("old_lines_processed", std::int64_t{pair.OldLines} - pair.OldDp);
-  totals.Add("new_dp", pair.NewDp);
-  totals.Add("new_part_dp", pair.NewPartDp);
-  totals.Add("old_dp", pair.OldDp);
-  totals.Add("old_part_dp", pair.OldPartDp);
-  totals.Add("moved", pair.MovedLines);
+  AddLineCounts(totals, {pair.Matches, pair.Reformats, pair.Inserts, pair.Deletes,
+                         pair.PairedChanges, pair.NewLines, pair.OldLines, pair.NewDp,
+                         pair.NewPartDp, pair.OldDp, pair.OldPartDp, pair.MovedLines});
   totals.Add("new_bin_size", pair.NewBinSize);
   totals.Add("old_bin_size", pair.OldBinSize);
   totals.Add("longest_new_line", newIn.LongestLine);
@@ -206,24 +217,9 @@ std::string JsonReport::Render(const RunContext& ctx, int exitStatus) const {
     summary.Add("unpaired_old", in.UnpairedOldCount);
   }
   summary.Add("equal_stamp_pairs", run.EqualStampPairs);
-  summary.Add("matches", run.TotMatches);
-  summary.Add("total_changes", std::int64_t{run.TotReformats} + run.TotInserts + run.TotDeletes -
-                                   run.TotPairedChanges);
-  summary.Add("reformats", run.TotReformats);
-  summary.Add("paired_changes", std::int64_t{run.TotReformats} + run.TotPairedChanges);
-  summary.Add("inserts", run.TotInserts);
-  summary.Add("non_paired_inserts", std::int64_t{run.TotInserts} - run.TotPairedChanges);
-  summary.Add("deletes", run.TotDeletes);
-  summary.Add("non_paired_deletes", std::int64_t{run.TotDeletes} - run.TotPairedChanges);
-  summary.Add("new_lines", run.TotNewLines);
-  summary.Add("old_lines", run.TotOldLines);
-  summary.Add("new_lines_processed", std::int64_t{run.TotNewLines} - run.TotNewDp);
-  summary.Add("old_lines_processed", std::int64_t{run.TotOldLines} - run.TotOldDp);
-  summary.Add("new_dp", run.TotNewDp);
-  summary.Add("new_part_dp", run.TotNewPartDp);
-  summary.Add("old_dp", run.TotOldDp);
-  summary.Add("old_part_dp", run.TotOldPartDp);
-  summary.Add("moved", run.TotMoved);
+  AddLineCounts(summary, {run.TotMatches, run.TotReformats, run.TotInserts, run.TotDeletes,
+                          run.TotPairedChanges, run.TotNewLines, run.TotOldLines, run.TotNewDp,
+                          run.TotNewPartDp, run.TotOldDp, run.TotOldPartDp, run.TotMoved});
   summary.Add("new_bin_bytes", run.TotNewBinBytes);
   summary.Add("old_bin_bytes", run.TotOldBinBytes);
 

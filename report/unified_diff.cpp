@@ -383,20 +383,15 @@ void UnifiedDiffWriter::Advance(bool pairEnded) {
         takeNew = takeOld = true;
       }
     }
-    if (takeOld) {
-      const bool ignorable = dpActive_ && oldInfo_->AllDp(*prev);
-      std::string bytes = prev->bytes;
-      oldInfo_->DropBefore(prev->firstRead + prev->readCount);
-      oldLines_->Take();
-      EmitRemoved(std::move(bytes), ignorable);
-    }
-    if (takeNew) {
-      const bool ignorable = dpActive_ && newInfo_->AllDp(*next);
-      std::string bytes = next->bytes;
-      newInfo_->DropBefore(next->firstRead + next->readCount);
-      newLines_->Take();
-      EmitAdded(std::move(bytes), ignorable);
-    }
+    // The removal first: a group lists its removed lines before its added ones.
+    auto change = [this](bool added, const PatchLineReader::Line& line, SideInfo& info,
+                         PatchLineReader& reader) {
+      EmitChange(added, line.bytes, dpActive_ && info.AllDp(line));
+      info.DropBefore(line.firstRead + line.readCount);
+      reader.Take();
+    };
+    if (takeOld) change(false, *prev, *oldInfo_, *oldLines_);
+    if (takeNew) change(true, *next, *newInfo_, *newLines_);
   }
 }
 
@@ -431,26 +426,16 @@ void UnifiedDiffWriter::EmitContext(std::string bytes) {
     while (contextLines_.size() > limit) contextLines_.pop_front();
 }
 
-void UnifiedDiffWriter::EmitRemoved(std::string bytes, bool ignorable) {
+void UnifiedDiffWriter::EmitChange(bool added, const std::string& bytes, bool ignorable) {
   if (removedCount_ + addedCount_ == 0) {
     groupOldStart_ = oldDone_ + 1;
     groupNewStart_ = newDone_ + 1;
   }
-  ++oldDone_;
-  ++removedCount_;
+  ++(added ? newDone_ : oldDone_);
+  ++(added ? addedCount_ : removedCount_);
   groupIgnorable_ = groupIgnorable_ && ignorable;
-  if (!removedText_.Append(PatchLine('-', bytes))) failed_ = true;
-}
-
-void UnifiedDiffWriter::EmitAdded(std::string bytes, bool ignorable) {
-  if (removedCount_ + addedCount_ == 0) {
-    groupOldStart_ = oldDone_ + 1;
-    groupNewStart_ = newDone_ + 1;
-  }
-  ++newDone_;
-  ++addedCount_;
-  groupIgnorable_ = groupIgnorable_ && ignorable;
-  if (!addedText_.Append(PatchLine('+', bytes))) failed_ = true;
+  if (!(added ? addedText_ : removedText_).Append(PatchLine(added ? '+' : '-', bytes)))
+    failed_ = true;
 }
 
 void UnifiedDiffWriter::FlushGroup() {

@@ -114,8 +114,8 @@ class UnifiedDiffWriter : public PairObserver {
   // Turns every line both sides know enough of into context, removals and additions.
   void Advance(bool pairEnded);
   void EmitContext(std::string bytes);
-  void EmitRemoved(std::string bytes, bool ignorable);
-  void EmitAdded(std::string bytes, bool ignorable);
+  // A removed (old) or added (new) line of the change group being gathered.
+  void EmitChange(bool added, const std::string& bytes, bool ignorable);
   void FlushGroup();
   void CloseHunk(std::size_t trailing);
   // Writes the rest of a finished pair's patch, or drops what an unfinished one left.
