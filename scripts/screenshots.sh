@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Writes PNG pictures of every page of the main window and of both viewers after a run on
+# Writes PNG pictures of every page of the main window, of both viewers after a run on
+# examples/, of the selection page, the directory panel and both pair dialogs filled from
 # examples/, without a desktop. Usage: screenshots.sh [OUTDIR]  (default out/screenshots)
 #        screenshots.sh --readme  (the README's two pictures, into docs/images)
 set -euo pipefail
