@@ -383,7 +383,7 @@ void UnifiedDiffWriter::Advance(bool pairEnded) {
         takeNew = takeOld = true;
       }
     }
-    // The removal first: a group lists its removed lines before its added ones.
+    // Removed and added lines gather apart; the group lists its removals first.
     auto change = [this](bool added, const PatchLineReader::Line& line, SideInfo& info,
                          PatchLineReader& reader) {
       EmitChange(added, line.bytes, dpActive_ && info.AllDp(line));
