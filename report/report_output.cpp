@@ -100,7 +100,9 @@ std::string ReportName(std::string_view name) {
 std::string CleanListingLine(const CompareRun& run, std::string_view line, bool fixedField) {
   // Columns, not bytes: a UTF-8 character takes its display columns, so that the reference
   // columns after the text field stay in place. ASCII text has a column per byte.
-  line = line.substr(0, FitColumns(line, kReportLineLimit));
+  // A line of no more bytes than the limit has no more columns either.
+  if (line.size() > static_cast<std::size_t>(kReportLineLimit))
+    line = line.substr(0, FitColumns(line, kReportLineLimit));
   std::string out(line.substr(0, std::min<std::size_t>(line.size(), kFlagWidth)));
   if (line.size() <= static_cast<std::size_t>(kFlagWidth)) return out;
   out.reserve(line.size() + kFixedTextWidth);
@@ -119,6 +121,19 @@ std::string CleanListingLine(const CompareRun& run, std::string_view line, bool 
   const int tabWidth = run.XtabMod > 0 ? run.XtabMod : 1;
   int column = kFlagWidth;  // columns of out so far
   for (std::size_t at = 0; at < field.size() && column < fieldEnd;) {
+    // Printable ASCII goes over in runs.
+    std::size_t plainEnd = at;
+    const std::size_t limit =
+        std::min(field.size(), at + static_cast<std::size_t>(fieldEnd - column));
+    while (plainEnd < limit && static_cast<unsigned char>(field[plainEnd]) >= 32 &&
+           static_cast<unsigned char>(field[plainEnd]) < 0x80)
+      ++plainEnd;
+    if (plainEnd > at) {
+      out.append(field.substr(at, plainEnd - at));
+      column += static_cast<int>(plainEnd - at);
+      at = plainEnd;
+      continue;
+    }
     const char c = field[at];
     int columns = 1;
     const std::size_t length =
@@ -141,8 +156,11 @@ std::string CleanListingLine(const CompareRun& run, std::string_view line, bool 
   }
   if (fixedField && !rest.empty() && column < fieldEnd)
     out.append(static_cast<std::size_t>(fieldEnd - column), ' ');
-  for (char c : rest) out += clean(c);
-  out.resize(FitColumns(out, kReportLineLimit));
+  const std::size_t restAt = out.size();
+  out.append(rest);
+  for (std::size_t at = restAt; at < out.size(); ++at) out[at] = clean(out[at]);
+  if (out.size() > static_cast<std::size_t>(kReportLineLimit))
+    out.resize(FitColumns(out, kReportLineLimit));
   return out;
 }
 

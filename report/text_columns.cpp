@@ -74,8 +74,11 @@ std::size_t CharAt(std::string_view text, std::size_t at, int* columns) {
 }
 
 std::size_t FitColumns(std::string_view text, int width, int* used) {
+  // Report text is mostly ASCII: its leading run goes at one column a byte.
+  const std::size_t plain = std::min(text.size(), static_cast<std::size_t>(std::max(width, 0)));
   std::size_t at = 0;
-  int filled = 0;
+  while (at < plain && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  int filled = static_cast<int>(at);
   while (at < text.size()) {
     if (static_cast<unsigned char>(text[at]) < 0x80) {
       if (filled == width) break;
