@@ -157,6 +157,7 @@ int RunCli(int argc, char** argv) {
   ctx.MainReport.SetSink(&report);
   ctx.OldSideReport.SetSink(cli.oldReportFile.empty() ? static_cast<ReportLineSink*>(&dropped)
                                                       : &oldReport);
+  ctx.jobs = cli.jobs > 0 ? cli.jobs : CoreCount();
   host.ShowStatus("Executing Compare Section.");
   RunResult result = RunCompare(ctx);
   ctx.inputs.AllLikeNamedRun = 0;

@@ -51,18 +51,21 @@ RunContext::RunContext(Host& h) : host(h) {
 }
 
 void RunContext::ToggleBusy() {
+  if (tap != nullptr) return tap->BusyStep(PairTap::Busy::kToggle);
   busyFirstVisible = !busyFirstVisible;
   busySecondVisible = !busySecondVisible;
   host.SetBusyPictures(busyFirstVisible, busySecondVisible);
 }
 
 void RunContext::ShowFirstBusy() {
+  if (tap != nullptr) return tap->BusyStep(PairTap::Busy::kShowFirst);
   busyFirstVisible = true;
   busySecondVisible = false;
   host.SetBusyPictures(true, false);
 }
 
 void RunContext::HideBusy() {
+  if (tap != nullptr) return tap->BusyStep(PairTap::Busy::kHide);
   busyFirstVisible = false;
   busySecondVisible = false;
   host.SetBusyPictures(false, false);

@@ -24,6 +24,18 @@ namespace trelmox {
 
 class Host;
 
+// The steps of a pair whose effect depends on the run's progress before it: the busy pictures
+// (toggled from their state at the time) and the listing line count (a progress text every 60
+// lines of the whole run). A pair computed ahead of its turn notes them here, so that they can
+// be carried out in pair order with the run's own pictures and count.
+class PairTap {
+ public:
+  enum class Busy { kToggle, kShowFirst, kHide };
+  virtual ~PairTap() = default;
+  virtual void BusyStep(Busy step) = 0;
+  virtual void ListingLineCounted() = 0;
+};
+
 // A window is closed when the next line would be the 8000th, so it holds at most 7999 lines.
 inline constexpr int kWindowLineLimit = 8000;
 // Slots 1..8001; slot WinCount+1 is the end sentinel, slot 0 is the "no line" entry.
@@ -243,6 +255,8 @@ struct RunContext {
   LineTable newTable;
   LineTable oldTable;
   PairSummaryList summaries;
+  // The pair whose summary is summaries[0]: a pair compared ahead of its turn holds only its own.
+  std::int32_t FirstSummaryIndex = 0;
   std::array<char, kLineLimit> BlankLine{};
   std::array<char, kLineLimit> SaveLine{};
   std::int32_t PairIndex = 0;
@@ -258,6 +272,11 @@ struct RunContext {
   DpState dp;
   MatchState match;
   ListingState listing;
+
+  // Workers that compare the pairs of a directory run ahead of their turn; 1 runs every pair
+  // in turn on the calling thread.
+  int jobs = 1;
+  PairTap* tap = nullptr;  // set only on a pair computed ahead of its turn
 
   // The busy pictures lie on top of each other; toggling swaps both visible states.
   bool busyFirstVisible = false;

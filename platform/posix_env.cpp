@@ -81,11 +81,19 @@ class PosixFile final : public File {
   bool sizeStatFresh_ = false;  // sizeStat_ is the last look, nothing read or moved since
 };
 
+// The null device reads as an empty file at once: git names it for the missing side of a new
+// or a deleted file, as diff does.
+bool IsNullDevice(const struct stat& st) {
+  struct stat null;
+  return S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         st.st_rdev == null.st_rdev;
+}
+
 class PosixEnv final : public Env {
  public:
   std::unique_ptr<File> OpenForRead(const std::string& path) override {
     // Non-blocking so that a FIFO named as an input cannot hang the open; only regular files
-    // are compared.
+    // (and the null device, an empty one) are compared.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       lastError_ = errno;
@@ -97,7 +105,7 @@ class PosixEnv final : public Env {
       ::close(fd);
       return nullptr;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode) && !IsNullDevice(st)) {
       lastError_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
       ::close(fd);
       return nullptr;
@@ -147,7 +155,8 @@ class PosixEnv final : public Env {
   int LastError() override { return lastError_; }
 
  private:
-  int lastError_ = 0;
+  // One per thread, as errno is: pairs compared on several threads each read their own.
+  static inline thread_local int lastError_ = 0;
 };
 
 }  // namespace

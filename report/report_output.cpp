@@ -180,6 +180,13 @@ void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField,
       Store(ctx, ctx.MainReport, stored);
     }
   }
+  if (ctx.tap != nullptr)
+    ctx.tap->ListingLineCounted();
+  else
+    CountListingLine(ctx);
+}
+
+void CountListingLine(RunContext& ctx) {
   ++ctx.OutputLineCount;
   if (ctx.OutputLineCount % kListingProgressStep == 0) ShowListingProgress(ctx);
 }

@@ -21,6 +21,8 @@ void AppendListingLine(RunContext& ctx, std::string_view line);
 // equal-stamped file, which the old side of a side-by-side report does not carry).
 void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField,
                        std::string_view mainSuffix = {});
+// Counts one listing line of the run and shows the progress text when one is due.
+void CountListingLine(RunContext& ctx);
 // One header, totals or summary line, cut at 132 characters; under Sbsl it goes to both lists.
 void AppendReportLine(RunContext& ctx, std::string_view line);
 // Arms the pair header on its first call for a pair and writes it on the next.
