@@ -28,9 +28,9 @@ constexpr Range kWide[] = {
     {0x30000, 0x3FFFD},
 };
 
-bool In(const Range* begin, const Range* end, std::uint32_t code) {
-  const Range* at = std::upper_bound(begin, end, code,
-                                     [](std::uint32_t c, const Range& r) { return c < r.first; });
+bool In(const Range* begin, const Range* end, char32_t code) {
+  const Range* at =
+      std::upper_bound(begin, end, code, [](char32_t c, const Range& r) { return c < r.first; });
   return at != begin && code <= (at - 1)->last;
 }
 
@@ -38,34 +38,45 @@ bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
 
-std::size_t CharAt(std::string_view text, std::size_t at, int* columns) {
-  *columns = 1;
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t* code) {
   const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) {
+    *code = lead;
+    return 1;
+  }
   std::size_t length;
-  std::uint32_t code;
+  char32_t value;
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
-    code = lead & 0x1F;
+    value = lead & 0x1F;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
-    code = lead & 0x0F;
+    value = lead & 0x0F;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
-    code = lead & 0x07;
+    value = lead & 0x07;
   } else {
-    return 1;
+    return 0;
   }
-  if (at + length > text.size()) return 1;
+  if (at + length > text.size()) return 0;
   for (std::size_t b = 1; b < length; ++b) {
     const auto c = static_cast<unsigned char>(text[at + b]);
-    if (!Continuation(c)) return 1;
-    code = (code << 6) | (c & 0x3F);
+    if (!Continuation(c)) return 0;
+    value = (value << 6) | (c & 0x3F);
   }
-  // Overlong forms, surrogates and code points beyond Unicode are no characters: bytes.
-  if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-      (code >= 0xD800 && code <= 0xDFFF))
-    return 1;
+  if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10FFFF)) ||
+      (value >= 0xD800 && value <= 0xDFFF))
+    return 0;
+  *code = value;
+  return length;
+}
+
+std::size_t CharAt(std::string_view text, std::size_t at, int* columns) {
+  *columns = 1;
+  char32_t code;
+  const std::size_t length = Utf8SequenceAt(text, at, &code);
+  // A byte that starts no character is one of its own.
+  if (length <= 1) return 1;
   if (In(std::begin(kZeroWidth), std::end(kZeroWidth), code))
     *columns = 0;
   else if (In(std::begin(kWide), std::end(kWide), code))

@@ -10,6 +10,10 @@
 
 namespace trelmox {
 
+// The well-formed UTF-8 sequence starting at text[at]: gives its length in bytes and sets
+// *code, or gives 0 when there is none there (overlong forms, surrogates and code points above
+// U+10FFFF are not well-formed). ASCII is a sequence of one byte. REQUIRES: at < text.size().
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t* code);
 // The character starting at text[at]: gives its length in bytes (at least 1) and sets *columns.
 // REQUIRES: at < text.size().
 std::size_t CharAt(std::string_view text, std::size_t at, int* columns);
