@@ -56,6 +56,7 @@ bool LevelLists(RunContext& ctx) {
 }
 
 void StoreSideBySide(RunContext& ctx, const std::string& line, std::string_view mainSuffix) {
+  // A view of the line itself: a view of substr's temporary would dangle.
   const std::string_view flag = std::string_view(line).substr(0, 3);
   if (flag == "RN-") {
     if (!LevelLists(ctx) || !Store(ctx, ctx.MainReport, line)) return;
