@@ -115,7 +115,6 @@ class MainWindowTest : public QObject, public UiFixture {
             match.captured(2).toInt()};
   }
 
-
  private slots:
   void init() { ResetScratch(); }
 
@@ -800,7 +799,9 @@ class MainWindowTest : public QObject, public UiFixture {
     // On a desktop of several screens the main window goes to the last one.
     QScreen* screen = QGuiApplication::screens().last();
     const QRect area = screen->availableGeometry();
-    auto at = [](int part, int low, int high) { return part < 0 ? (low + high) / 2 : part ? high : low; };
+    auto at = [](int part, int low, int high) {
+      return part < 0 ? (low + high) / 2 : part ? high : low;
+    };
     QRect placed = window.frameGeometry();
     placed.moveCenter(QPoint(at(corner.x(), area.left(), area.right()),
                              at(corner.y(), area.top(), area.bottom())));
