@@ -29,6 +29,7 @@ struct CliOptions {
   std::string reportFile;     // empty: standard output
   std::string oldReportFile;  // with Sbsl only
   bool quiet = false;
+  int jobs = 0;  // workers of a directory run; 0 until given: the number of cores
 };
 
 struct CliParseOutcome {

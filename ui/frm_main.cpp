@@ -30,6 +30,9 @@
 
 #include "ui/dialog_service.h"
 #include "ui/frm_chg_flag.h"
+#include "ui/frm_dir_lookup2.h"
+#include "ui/frm_lnm.h"
+#include "ui/frm_ulnm.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
 #include "ui/hint_switch.h"
@@ -161,6 +164,9 @@ TFrmMain::TFrmMain(const MainWindowSetup& setup, QWidget* parent)
   setWindowTitle(Text(kCaption));
 
   // The viewers take their kept values from the settings just read, so they come after.
+  FrmLNm = new TFrmLNm(*this, dialogs_);
+  FrmULNm = new TFrmULNm(*this, dialogs_);
+  FrmDirLookUp2 = new TFrmDirLookUp2(*this, dialogs_);
   FrmChgFlag = new TFrmChgFlag(this);
   FrmVSplit = new TFrmVSplit(dialogs_, *FrmChgFlag, Kept, this);
   FrmVList = new TFrmVList(dialogs_, *FrmChgFlag, Kept, this);
@@ -334,14 +340,6 @@ QWidget* TFrmMain::BuildMainPanel() {
   return page;
 }
 
-QWidget* TFrmMain::BuildDirFileSelect() {
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  layout->addWidget(Label("Returned Directory/File Names:", page));
-  layout->addStretch(1);
-  return page;
-}
-
 QWidget* TFrmMain::BuildAbout() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
@@ -415,6 +413,7 @@ void TFrmMain::AATabbedNotebook1Change(int index) {
     ShowOptionsUsed();
   }
   if (leaving == 3) ShowOptionsUsed();
+  if (index == 1) EnterDirFileSelect();
 }
 
 void TFrmMain::MnButStopClick() { HaltRequested = true; }

@@ -401,13 +401,6 @@ class MainWindowTest : public QObject, public UiFixture {
         << "No paired (same name) new/old filenames are found.\nSelect another directory pair."
            "|New and Old Input File Directories have no common named files. \n Respecify "
            "Directories or use a different filter mask.";
-    for (int type : {3, 4}) {
-      QTest::addRow("type %d dialog comes later", type)
-          << type << "D"
-          << "C"
-          << "Compare type \"" + Item(type) +
-                 "\" needs its selection dialog, which comes with a later version.";
-    }
     QTest::newRow("type 4 with an empty new directory")
         << 4 << "Z"
         << "E"
@@ -425,12 +418,13 @@ class MainWindowTest : public QObject, public UiFixture {
     QFETCH(QString, newInput);
     QFETCH(QString, oldInput);
     QFETCH(QString, message);
-    QMap<QString, QString> names{{"F", WriteFile("f.txt")}, {"G", WriteFile("g.txt")},
-                                 {"D", MakeDir("d")},       {"E", MakeDir("e")},
-                                 {"C", MakeDir("c")},       {"Z", MakeDir("z")}};
+    QMap<QString, QString> names{{"F", WriteFile("f.txt")},
+                                 {"G", WriteFile("g.txt")},
+                                 {"D", MakeDir("d")},
+                                 {"E", MakeDir("e")},
+                                 {"Z", MakeDir("z")}};
     WriteFile("d/only-new.txt");
     WriteFile("e/only-old.txt");
-    WriteFile("c/ONLY-NEW.txt");
     TFrmMain& window = Open();
     window.MnCbNewDirNm->setEditText(names.value(newInput, newInput));
     window.MnCbOldDirNm->setEditText(names.value(oldInput, oldInput));
