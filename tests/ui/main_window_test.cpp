@@ -69,9 +69,9 @@ class MainWindowTest : public QObject, public UiFixture {
   }
   QString Item(int type) { return QString::fromLatin1(kCompareTypeItems[type - 1]); }
   // A pair of many windows: numbered lines, every 40th one changed.
-  void WriteLongPair(QString* newFile, QString* oldFile) {
+  void WriteLongPair(QString* newFile, QString* oldFile, int lines = kLongRunLines) {
     QByteArray newText, oldText;
-    for (int i = 1; i <= kLongRunLines; ++i) {
+    for (int i = 1; i <= lines; ++i) {
       QByteArray line = "line " + QByteArray::number(i) + " of a long run\n";
       newText += line;
       oldText += i % 40 == 0 ? "changed " + line : line;
@@ -622,7 +622,9 @@ class MainWindowTest : public QObject, public UiFixture {
   // viewer, and the pair's totals never written.
   void haltDuringALongRunIsSeen() {
     QString newFile, oldFile;
-    WriteLongPair(&newFile, &oldFile);
+    // Long enough that a window start is still shown at some repaint however fast the windows
+    // go; the run ends at the halt, soon after.
+    WriteLongPair(&newFile, &oldFile, 4 * kLongRunLines);
     TFrmMain& window = Open();
     window.show();
     window.MnCbNewDirNm->setEditText(newFile);
