@@ -21,6 +21,9 @@ export LC_ALL=C TZ=UTC
 
 # A fixed path, so that the file names in the headers are the same on every machine.
 work=/tmp/trelmox-golden
+# One run at a time on a machine: a second one would delete the corpus under the first.
+exec 9>"$work.lock"
+flock 9
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$golden/corpus/new" "$golden/corpus/old" "$work/"

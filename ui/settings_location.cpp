@@ -11,9 +11,12 @@ namespace trelmox {
 
 std::string InstalledProgramDir() { return TRELMOX_INSTALL_BINDIR; }
 
+std::string InstalledHelpPage() { return TRELMOX_INSTALLED_HELP; }
+
 std::string SettingsFilePath(const std::string& programDir, const std::string& installedDir) {
   std::error_code error;
-  bool installed = std::filesystem::equivalent(programDir, installedDir, error);
+  bool installed = std::filesystem::equivalent(programDir, installedDir, error) ||
+                   std::filesystem::exists(programDir + "/" + InstalledHelpPage(), error);
   if (!programDir.empty() && !installed && ::access(programDir.c_str(), W_OK) == 0)
     return programDir + "/" + kSettingsFileName;
   std::string configHome;

@@ -12,7 +12,12 @@ inline constexpr const char* kSettingsFileName = "Trelmox.ini";
 // The directory `cmake --install` puts the programs in.
 std::string InstalledProgramDir();
 
-// programDir + "/Trelmox.ini" when programDir is writable and is not installedDir, else
+// Where an install puts the help page, relative to the programs' directory: a program that has
+// it beside itself is installed, whatever the prefix it was installed under.
+std::string InstalledHelpPage();
+
+// programDir + "/Trelmox.ini" when programDir is writable, is not installedDir and has no
+// installed help page at InstalledHelpPage() from it, else
 // $XDG_CONFIG_HOME/trelmox/Trelmox.ini ($HOME/.config when XDG_CONFIG_HOME is unset). An
 // installed program never writes beside itself: root may write to /usr/bin, but that directory
 // is the package manager's and is shared by every user.

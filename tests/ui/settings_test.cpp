@@ -2,6 +2,8 @@
 // Main Panel.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -247,25 +249,37 @@ class SettingsTest : public QObject, public UiFixture {
     QTest::addColumn<QString>("programDir");
     QTest::addColumn<QString>("installedDir");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("installedHelp");
     // $D stands for the scratch directory, $C for the configuration directory in it.
     QTest::newRow("a build tree") << "$D"
                                   << "/usr/bin"
-                                  << "$D/Trelmox.ini";
+                                  << "$D/Trelmox.ini" << false;
     QTest::newRow("installed, writable as root") << "$D"
                                                  << "$D/."
-                                                 << "$C/trelmox/Trelmox.ini";
+                                                 << "$C/trelmox/Trelmox.ini" << false;
     QTest::newRow("read-only program directory") << "$D/missing"
                                                  << "/usr/bin"
-                                                 << "$C/trelmox/Trelmox.ini";
+                                                 << "$C/trelmox/Trelmox.ini" << false;
+    QTest::newRow("installed under another prefix") << "$D/prefix/bin"
+                                                    << "/usr/bin"
+                                                    << "$C/trelmox/Trelmox.ini" << true;
   }
   void settingsLiveBesideAProgramOfItsOwnOnly() {
     QFETCH(QString, programDir);
     QFETCH(QString, installedDir);
     QFETCH(QString, expected);
+    QFETCH(bool, installedHelp);
     const QString scratch = QFileInfo(IniPath()).path();
     auto expand = [&](QString text) {
       return text.replace("$C", scratch + "/config").replace("$D", scratch);
     };
+    if (installedHelp) {
+      const QString help = expand(programDir) + "/" + QString::fromStdString(InstalledHelpPage());
+      QVERIFY(QDir().mkpath(expand(programDir)));
+      QVERIFY(QDir().mkpath(QFileInfo(help).path()));
+      QFile page(help);
+      QVERIFY(page.open(QIODevice::WriteOnly));
+    }
     QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", expand("$C").toUtf8());
     std::string path =
