@@ -16,6 +16,7 @@
 #endif
 
 #include "engine/dp_filter.h"
+#include "engine/reader_identical.h"
 #include "engine/reader_prime.h"
 #include "engine/host.h"
 
@@ -379,6 +380,11 @@ void RewindInputs(RunContext& ctx) {
 void ReadWindow(RunContext& ctx) {
   InputFile& newIn = ctx.newInput;
   InputFile& oldIn = ctx.oldInput;
+  if (!newIn.reader.identicalChecked) {
+    newIn.reader.identicalChecked = true;
+    CheckIdenticalPair(ctx);
+  }
+  if (IsIdenticalPair(ctx)) return CountWindow(ctx);
   ctx.newTable.Clear();
   ctx.oldTable.Clear();
   newIn.reader.keeping = oldIn.reader.keeping = true;
