@@ -78,6 +78,17 @@ std::string LowerName(std::string_view name) {
   return lower;
 }
 
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  // A bare file name stays relative to the current directory.
+  if (dir.empty()) return name;
+  std::string path;
+  path.reserve(dir.size() + 1 + name.size());
+  path += dir;
+  if (dir.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
 std::string PairDisplayName(const RunInputs& inputs, std::string_view name) {
   return inputs.CompareType == 1 ? std::string(name) : LowerName(name);
 }

@@ -4,6 +4,7 @@
 #define TRELMOX_ENGINE_RUN_CONTEXT_H_
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -11,13 +12,13 @@
 #include <vector>
 
 #include "engine/dp_state.h"
+#include "engine/listing_state.h"
 #include "engine/match_state.h"
 #include "engine/options.h"
 #include "engine/reader_state.h"
+#include "engine/report_list.h"
 #include "engine/text_arena.h"
 #include "platform/file.h"
-#include "engine/listing_state.h"
-#include "engine/report_list.h"
 
 namespace trelmox {
 
@@ -51,7 +52,9 @@ inline constexpr int kBinarySample = 2048;
 inline constexpr int kBinaryThreshold = 9;
 inline constexpr int kProgressStep = 500;
 inline constexpr int kEndMessageLimit = 70;
-inline constexpr int kPathLimit = 255;
+// The longest path the system opens (PATH_MAX less its terminating zero); the old system's
+// 255-character path store is no limit here.
+inline constexpr int kPathLimit = PATH_MAX - 1;
 inline constexpr int kReportLineLimit = 132;
 inline constexpr int kListTypeLimit = 5;
 
@@ -147,6 +150,9 @@ struct InputFile {
   std::int32_t BufPos;
   std::int32_t LinesDone;
   std::int32_t WinStart;
+  // Lines from the file's start whose short-line test has been counted: a cut window reads its
+  // tail again, and each input line counts once.
+  std::int32_t ShortTestedLines;
   ReaderState reader;  // the reader's own bookkeeping (line start offsets and the like)
 
   // Zeroes every field and releases the buffers and the handle. With keepColumns the column
@@ -227,6 +233,8 @@ struct RunInputs {
 
 // ASCII lower case; names are compared and shown folded, never opened folded.
 std::string LowerName(std::string_view name);
+// The path a pair's file is opened under: its input directory and its name, one "/" between.
+std::string JoinPath(const std::string& dir, const std::string& name);
 // The name the report shows for a pair name: lower-cased for the directory types, as typed for
 // compare type 1.
 std::string PairDisplayName(const RunInputs& inputs, std::string_view name);

@@ -76,17 +76,6 @@ std::string FileNamesText(const RunContext& ctx) {
          "   OFile = " + LowerBaseName(ctx.oldInput.FileName);
 }
 
-std::string JoinPath(const std::string& dir, const std::string& name) {
-  // A bare file name stays relative to the current directory.
-  if (dir.empty()) return name;
-  std::string path;
-  path.reserve(dir.size() + 1 + name.size());
-  path += dir;
-  if (dir.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 // Reads until n bytes are in or the file gives no more; -1 on a read error.
 std::int64_t ReadFully(File& file, char* buffer, std::int64_t n) {
   std::int64_t total = 0;
