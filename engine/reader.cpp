@@ -23,10 +23,6 @@
 namespace trelmox {
 namespace {
 
-constexpr unsigned char kCr = 13;
-constexpr unsigned char kLf = 10;
-constexpr unsigned char kEndOfText = 26;
-constexpr unsigned char kTab = 9;
 // Room a line copy gets beyond its length: blank squeezing may write two bytes past the text.
 constexpr int kTextSpare = 4;
 // keptStart of an input whose first refill the pair's set-up already read (no window can start
@@ -377,6 +373,16 @@ void RewindInputs(RunContext& ctx) {
   RewindInput(ctx, ctx.oldInput);
 }
 
+void ShowReadProgress(RunContext& ctx, int j) {
+  ctx.ToggleBusy();
+  if (ctx.host.WantsStatus()) {
+    char progress[40];
+    std::snprintf(progress, sizeof progress, "- Line = %d ", j);
+    ctx.host.ShowStatus(std::string("Read Input Processing   ") + progress);
+  }
+  ctx.host.LetEventsRun();
+}
+
 void ReadWindow(RunContext& ctx) {
   InputFile& newIn = ctx.newInput;
   InputFile& oldIn = ctx.oldInput;
@@ -400,15 +406,7 @@ void ReadWindow(RunContext& ctx) {
       if (!newIn.Eof) {
         ++j;
         StoreEntry(ctx, newIn, ctx.newTable, j);
-        if (j % kProgressStep == 0) {
-          ctx.ToggleBusy();
-          if (ctx.host.WantsStatus()) {
-            char progress[40];
-            std::snprintf(progress, sizeof progress, "- Line = %d ", j);
-            ctx.host.ShowStatus(std::string("Read Input Processing   ") + progress);
-          }
-          ctx.host.LetEventsRun();
-        }
+        if (j % kProgressStep == 0) ShowReadProgress(ctx, j);
       }
     }
     if (i + 1 >= kWindowLineLimit) break;
@@ -428,17 +426,23 @@ void ReadWindow(RunContext& ctx) {
     if (newIn.Eof && oldIn.Eof) break;
   }
   newIn.reader.keeping = oldIn.reader.keeping = false;
-  newIn.WinCount = newIn.WinLast = j;
-  oldIn.WinCount = oldIn.WinLast = i;
-  ctx.pair.NewCount = j;
-  ctx.pair.OldCount = i;
-  LineEntry& newEnd = ctx.newTable[j + 1];
+  EndWindow(ctx, j, i);
+}
+
+void EndWindow(RunContext& ctx, int newLines, int oldLines) {
+  InputFile& newIn = ctx.newInput;
+  InputFile& oldIn = ctx.oldInput;
+  newIn.WinCount = newIn.WinLast = newLines;
+  oldIn.WinCount = oldIn.WinLast = oldLines;
+  ctx.pair.NewCount = newLines;
+  ctx.pair.OldCount = oldLines;
+  LineEntry& newEnd = ctx.newTable[newLines + 1];
   newEnd.RunStart = newEnd.EndMark = 1;
-  newEnd.Partner = static_cast<std::int16_t>(i + 1);
-  LineEntry& oldEnd = ctx.oldTable[i + 1];
+  newEnd.Partner = static_cast<std::int16_t>(oldLines + 1);
+  LineEntry& oldEnd = ctx.oldTable[oldLines + 1];
   oldEnd.RunStart = oldEnd.EndMark = 1;
-  oldEnd.Partner = static_cast<std::int16_t>(j + 1);
-  if (j != i) ctx.pair.Differs = 1;
+  oldEnd.Partner = static_cast<std::int16_t>(newLines + 1);
+  if (newLines != oldLines) ctx.pair.Differs = 1;
   if (newIn.Eof && oldIn.Eof) ctx.pair.Finished = 1;
 }
 

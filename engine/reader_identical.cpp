@@ -3,23 +3,19 @@
 #include "engine/reader_identical.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "engine/host.h"
+#include "engine/reader.h"
 
 namespace trelmox {
 namespace {
 
-constexpr unsigned char kCr = 13;
-constexpr unsigned char kLf = 10;
-constexpr unsigned char kEndOfText = 26;
 // A pair that fits in one refill is read as ever: counting it off would save nothing.
 constexpr std::int64_t kLeastIdenticalBytes = kReadBufSize;
 constexpr std::int64_t kAllLines = std::numeric_limits<std::int64_t>::max();
@@ -123,18 +119,6 @@ class LineCounter {
   bool done_ = false;
 };
 
-// Reads until n bytes are in or the file gives no more; -1 on a read error.
-std::int64_t ReadFully(File& file, char* buffer, std::int64_t n) {
-  std::int64_t total = 0;
-  while (total < n) {
-    const std::int64_t got = file.Read(buffer + total, n - total);
-    if (got < 0) return -1;
-    if (got == 0) break;
-    total += got;
-  }
-  return total;
-}
-
 char* AlignedRoom(InputFile& input) { return input.ReadBuf.get() + PagePad(input.ReadBuf.get()); }
 
 std::int64_t Room(InputFile& a, InputFile& b) {
@@ -236,15 +220,7 @@ void CountWindow(RunContext& ctx) {
     const bool got = j < remaining;
     if (got) {
       ++j;
-      if (j % kProgressStep == 0) {
-        ctx.ToggleBusy();
-        if (ctx.host.WantsStatus()) {
-          char progress[40];
-          std::snprintf(progress, sizeof progress, "- Line = %d ", j);
-          ctx.host.ShowStatus(std::string("Read Input Processing   ") + progress);
-        }
-        ctx.host.LetEventsRun();
-      }
+      if (j % kProgressStep == 0) ShowReadProgress(ctx, j);
     } else {
       newIn.Eof = oldIn.Eof = 1;
     }
@@ -254,18 +230,8 @@ void CountWindow(RunContext& ctx) {
     }
     if (!got) break;
   }
-  newIn.WinCount = newIn.WinLast = j;
-  oldIn.WinCount = oldIn.WinLast = j;
-  ctx.pair.NewCount = ctx.pair.OldCount = j;
-  LineEntry& newEnd = ctx.newTable[j + 1];
-  newEnd.RunStart = newEnd.EndMark = 1;
-  newEnd.Partner = static_cast<std::int16_t>(j + 1);
-  LineEntry& oldEnd = ctx.oldTable[j + 1];
-  oldEnd.RunStart = oldEnd.EndMark = 1;
-  oldEnd.Partner = static_cast<std::int16_t>(j + 1);
-
+  EndWindow(ctx, j, j);
   if (newIn.Eof) {
-    ctx.pair.Finished = 1;
     for (InputFile* input : {&newIn, &oldIn})
       SetReadFlags(*input, state.identicalLongest, state.identicalSplit, state.identicalEofChar);
   } else if (halted) {
