@@ -18,10 +18,13 @@
 #include "engine/dp_filter.h"
 #include "engine/host.h"
 #include "engine/reader_identical.h"
+#include "engine/reader_bytes.h"
 #include "engine/reader_prime.h"
 
 namespace trelmox {
 namespace {
+
+using namespace reader_bytes;
 
 // Room a line copy gets beyond its length: blank squeezing may write two bytes past the text.
 constexpr int kTextSpare = 4;

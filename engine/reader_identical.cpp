@@ -12,9 +12,12 @@
 
 #include "engine/host.h"
 #include "engine/reader.h"
+#include "engine/reader_bytes.h"
 
 namespace trelmox {
 namespace {
+
+using namespace reader_bytes;
 
 // A pair that fits in one refill is read as ever: counting it off would save nothing.
 constexpr std::int64_t kLeastIdenticalBytes = kReadBufSize;

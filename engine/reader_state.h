@@ -9,12 +9,6 @@
 
 namespace trelmox {
 
-// The bytes that end or change a line as the reader splits a file.
-inline constexpr unsigned char kCr = 13;
-inline constexpr unsigned char kLf = 10;
-inline constexpr unsigned char kEndOfText = 26;
-inline constexpr unsigned char kTab = 9;
-
 struct ReaderState {
   // File offset of ReadBuf[0]; the next unread byte lies at bufFileOffset + BufPos.
   std::int64_t bufFileOffset = 0;

@@ -24,6 +24,8 @@ class File {
   virtual std::int32_t DosStamp() = 0;
   // The last-write time in seconds since the epoch, or -1.
   virtual std::int64_t ModifiedTime() = 0;
+  // The nanoseconds of the last-write time within its second; 0 where the system keeps none.
+  virtual std::int32_t ModifiedNanoseconds() { return 0; }
 };
 
 // Reads until n bytes are in or the file gives no more; gives the count, -1 on a read error.
@@ -44,6 +46,7 @@ struct DirEntry {
   // Neither a regular file nor a directory, also through a symbolic link: a FIFO, a socket, a
   // device or a dangling link. Listings of files to compare leave such entries out.
   bool isSpecial = false;
+  bool isSymlink = false;  // the entry itself is a symbolic link (isDirectory tells its target)
 };
 
 class Env {

@@ -306,6 +306,7 @@ void CompareTextPair(RunContext& ctx) {
     host.LetEventsRun();
     ctx.ToggleBusy();
     ReportStep(ctx);
+    for (PairObserver* observer : ctx.observers) observer->WindowReported(ctx);
     pair.ListingPass = 0;
     if (run.DpActive) {
       DpRestoreCarry(ctx, ctx.newInput, ctx.newInput.WinCount + 1);
@@ -363,6 +364,7 @@ bool RunPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   } else {
     CompareTextPair(ctx);
   }
+  for (PairObserver* observer : ctx.observers) observer->PairEnded(ctx);
   ReleasePair(ctx, state, pool);
   return true;
 }

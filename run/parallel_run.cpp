@@ -604,8 +604,9 @@ class TurnTaker {
 bool UseParallelRun(const RunContext& ctx) {
   // A report list with a lowered capacity fills at a point only the serial order knows.
   const std::size_t unlimited = ReportList().Capacity();
+  // Observers read each window's matching in the run's own context, in pair order.
   return ctx.jobs > 1 && ctx.PairCount > 2 && ctx.MainReport.Capacity() == unlimited &&
-         ctx.OldSideReport.Capacity() == unlimited;
+         ctx.OldSideReport.Capacity() == unlimited && ctx.observers.empty();
 }
 
 void RunPairsInParallel(RunContext& ctx, PairState& state, BufferPool& pool) {

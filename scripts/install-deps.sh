@@ -15,10 +15,13 @@ packages=(
   git
   desktop-file-utils appstream
   dpkg-dev lintian file
+  patch python3 python3-jsonschema npm
 )
 
 missing=()
 for p in "${packages[@]}"; do
+  # npm may come with a nodejs from elsewhere, whose package conflicts with Debian's npm.
+  [ "$p" = npm ] && command -v npm >/dev/null && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
