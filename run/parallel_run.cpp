@@ -627,7 +627,8 @@ void RunPairsInParallel(RunContext& ctx, PairState& state, BufferPool& pool) {
   t.wantsStatus = ctx.host.WantsStatus();
   {
     TurnTaker taker(ctx, t);
-    PairWorkers workers(t, ctx.jobs, 1, last - 1);
+    // No more workers than pairs to compare ahead.
+    PairWorkers workers(t, std::min(ctx.jobs, last - 1), 1, last - 1);
     for (std::int32_t index = 1; index < last; ++index) {
       ctx.PairIndex = index;
       std::unique_ptr<PairOutcome> outcome = workers.Take(index, Observe(ctx));
