@@ -190,8 +190,8 @@ void CheckIdenticalPair(RunContext& ctx) {
   if (run.DpActive || run.ListLong || run.Ccol || newIn.WinStart != 0) return;
   if (newIn.Handle == nullptr || oldIn.Handle == nullptr || newIn.OpenError || oldIn.OpenError)
     return;
-  const std::int64_t size = newIn.Handle->Size();
-  if (size < kLeastIdenticalBytes || size != oldIn.Handle->Size()) return;
+  const std::int64_t size = newIn.reader.fileSize;
+  if (size < kLeastIdenticalBytes || size != oldIn.reader.fileSize) return;
   LineCounter counter(run.Ieof != 0, kAllLines);
   const bool identical = CompareAndCount(newIn, oldIn, counter);
   Restart(newIn);

@@ -205,6 +205,8 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   }
   ctx.newInput.BufCount = SizeField(state.newSize);
   ctx.oldInput.BufCount = SizeField(state.oldSize);
+  ctx.newInput.reader.fileSize = state.newSize;
+  ctx.oldInput.reader.fileSize = state.oldSize;
 
   ctx.newInput.Handle->Seek(0);
   ctx.oldInput.Handle->Seek(0);
