@@ -603,17 +603,17 @@ class MainWindowTest : public QObject, public UiFixture {
              QStringLiteral("INFORM: The processed files have differences."));
     QCOMPARE(dialogs.modals.size(), 1);
     Progress last;
-    QSet<int> starts;
+    int advances = 0;  // texts that showed the run further on than any text before them
     for (const QString& text : watch.texts) {
       Progress now = ProgressOf(text);
       QVERIFY2(now.known, qPrintable(text));
       QVERIFY2(now.startLine == 0 || now.startLine >= last.startLine, qPrintable(text));
       QVERIFY2(now.outputLine == 0 || now.outputLine >= last.outputLine, qPrintable(text));
-      if (now.startLine > 0) last.startLine = now.startLine;
-      if (now.outputLine > 0) last.outputLine = now.outputLine;
-      if (now.startLine > 0) starts << now.startLine;
+      if (now.startLine > last.startLine || now.outputLine > last.outputLine) ++advances;
+      last.startLine = qMax(last.startLine, now.startLine);
+      last.outputLine = qMax(last.outputLine, now.outputLine);
     }
-    QVERIFY2(starts.size() >= 2, qPrintable(watch.texts.join(QLatin1Char('|'))));
+    QVERIFY2(advances >= 3, qPrintable(watch.texts.join(QLatin1Char('|'))));
     QVERIFY(watch.firstSeen && watch.secondSeen);
     QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
   }
@@ -634,9 +634,9 @@ class MainWindowTest : public QObject, public UiFixture {
     auto halt = WhileStarting(window, [&] {
       if (!window.RunInProgress()) return;
       watch.Look(window);
-      int start = ProgressOf(watch.texts.back()).startLine;
-      if (haltedAt == 0 && start > 1) {
-        haltedAt = start;
+      Progress now = ProgressOf(watch.texts.back());
+      if (haltedAt == 0 && (now.startLine > 1 || now.outputLine > 0)) {
+        haltedAt = qMax(now.startLine, now.outputLine);
         window.MnButStop->click();
       }
     });
