@@ -89,6 +89,15 @@ class Bench:
         self.results.append((name, t_ours, m_ours, t_ref, m_ref, ratio))
         return t_ours
 
+    def dir_memory_mb(self):
+        # 64 MB and 16 MB for each worker; the workers are the cores unless -j says otherwise.
+        flags = self.args.dir_flags
+        jobs = os.cpu_count() or 1
+        for k, flag in enumerate(flags):
+            if flag in ("-j", "--jobs") and k + 1 < len(flags):
+                jobs = int(flags[k + 1])
+        return 64 + 16 * jobs
+
     def text_pair(self, lines):
         new, old = self.path(f"new{lines}.txt"), self.path(f"old{lines}.txt")
         if not os.path.exists(new):
@@ -98,18 +107,18 @@ class Bench:
     def case1(self):
         new, old = self.text_pair(self.args.lines)
         self.compare(f"1 text {self.args.lines} lines Delta", self.trelmox("Delta", new, old),
-                     ["diff", old, new], "diff", 0.5, 64)
+                     ["diff", old, new], "diff", 0.25, 64)
 
     def case2(self):
         new, old = self.text_pair(self.args.lines)
         self.compare(f"2 text {self.args.lines} lines Chng", self.trelmox("Chng", new, old),
-                     ["diff", "-U", "6", old, new], "diff -U 6", 0.7)
+                     ["diff", "-U", "6", old, new], "diff -U 6", 0.35)
 
     def case3(self):
         new, old = self.path("same_new.txt"), self.path("same_old.txt")
         gen_inputs.write_same_pair(new, old, self.args.lines, self.args.seed)
         self.compare(f"3 identical {self.args.lines} lines", self.trelmox("Delta", new, old),
-                     ["cmp", old, new], "cmp", 2.0)
+                     ["cmp", old, new], "cmp", 1.3)
         os.remove(new)
         os.remove(old)
 
@@ -127,7 +136,7 @@ class Bench:
         gen_inputs.write_dirs(new, old, self.args.files, 5.0, self.args.seed)
         self.compare(f"5 dirs {self.args.files} files Ovsum",
                      self.trelmox("Ovsum", new, old, *self.args.dir_flags),
-                     ["diff", "-rq", old, new], "diff -rq", 1.0)
+                     ["diff", "-rq", old, new], "diff -rq", 0.5, self.dir_memory_mb())
         shutil.rmtree(new)
         shutil.rmtree(old)
 
@@ -161,6 +170,9 @@ class Bench:
         self.compare(f"6 npm dir {folder or '.'} Delta",
                      self.trelmox("Delta", new_dir, old_dir, *self.args.dir_flags),
                      ["diff", "-r", old_dir, new_dir], "diff -r")
+        self.compare(f"6 npm dir {folder or '.'} Ovsum",
+                     self.trelmox("Ovsum", new_dir, old_dir, *self.args.dir_flags),
+                     ["diff", "-rq", old_dir, new_dir], "diff -rq", 0.5, self.dir_memory_mb())
         size_mb = os.path.getsize(os.path.join(new_root, largest)) / 1e6
         self.compare(f"6 npm {os.path.basename(largest)} {size_mb:.1f} MB",
                      self.trelmox("Delta", os.path.join(new_root, largest),
@@ -251,10 +263,28 @@ class Bench:
         print(f"9 window Halt during {lines} lines Long: answered within {worst:.3f} s "
               f"(target 0.2 s)  {'ok' if ok else 'OVER'}", flush=True)
 
+    def case10(self):
+        small, large = self.args.lines, self.args.big_lines
+        t_small, _ = timed(self.trelmox("Delta", *self.text_pair(small)), self.args.repeats)
+        new, old = self.text_pair(large)
+        t_large, m_large = timed(self.trelmox("Delta", new, old), self.args.repeats)
+        size_ratio = large / small
+        time_ratio = t_large / t_small if t_small > 0 else float("inf")
+        verdict = "ok" if time_ratio <= 1.3 * size_ratio else "OVER 1.3x linear"
+        if m_large > 64 * 1024:
+            verdict += " MEMORY over 64 MB"
+        if verdict != "ok":
+            self.failures.append(f"10 {large} lines")
+        print(f"10 text {large} lines Delta        trelmox {t_large:8.3f} s "
+              f"{m_large / 1024:8.1f} MB | {small} lines {t_small:8.3f} s | size x{size_ratio:.0f}, "
+              f"time x{time_ratio:.2f}  {verdict}", flush=True)
+        os.remove(new)
+        os.remove(old)
+
     def run(self):
         cases = {1: self.case1, 2: self.case2, 3: self.case3, 4: self.case4, 5: self.case5,
                  6: self.case6, 7: self.growth, 8: self.case8,
-                 9: self.case9}
+                 9: self.case9, 10: self.case10}
         chosen = self.args.case or sorted(cases)
         print(f"inputs under {self.work} (seed {self.args.seed}), median of "
               f"{self.args.repeats} runs after one warm-up", flush=True)
@@ -279,7 +309,7 @@ def main():
     parser.add_argument("--ui-bench", help="the ui_bench binary (case 9, the desktop program)")
     parser.add_argument("--case", type=int, action="append",
                         help="run only this case (1-6, 7 the growth check, 8 memory, 9 the "
-                             "desktop program); may repeat")
+                             "desktop program, 10 the 16M-line pair); may repeat")
     parser.add_argument("--quick", action="store_true", help="small sizes, for a smoke run")
     parser.add_argument("--repeats", type=int)
     parser.add_argument("--lines", type=int)
@@ -302,6 +332,7 @@ def main():
     args.files = args.files or (300 if quick else 10000)
     args.short_lines = args.short_lines or (30000 if quick else 300000)
     args.growth_sizes = [10000, 40000] if quick else [100000, 1000000, 4000000]
+    args.big_lines = 16 * args.lines
     args.ui_sizes = [20000, 100000] if quick else [500000, 2000000]
     if args.dir_flags is None:
         args.dir_flags = ["-t", "2"]

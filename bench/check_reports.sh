@@ -4,6 +4,7 @@
 # changes a report shows up at once. The corpus is copied to a fixed path with fixed stamps,
 # because the pair headers show both. With --update the stored reports are written anew.
 # Usage: bench/check_reports.sh [--update] [path to trelmox-cli]
+# TRELMOX_CLI_JOBS=N runs every report with N workers (-j N); the reports must not change.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 update=0
@@ -112,7 +113,8 @@ mkdir -p "$out"
 while IFS='|' read -r name args; do
   # shellcheck disable=SC2086
   status=0
-  "$cli" -q --report "$out/$name.txt" $args >/dev/null 2>"$out/$name.err" || status=$?
+  "$cli" -q ${TRELMOX_CLI_JOBS:+-j "$TRELMOX_CLI_JOBS"} --report "$out/$name.txt" $args \
+    >/dev/null 2>"$out/$name.err" || status=$?
   echo "exit status $status" >>"$out/$name.txt"
 done <<<"$cases"
 

@@ -65,18 +65,24 @@ bool RefuseOutputOverInput(const CliOptions& cli, const RunInputs& inputs) {
                  cli.oldReportFile.c_str());
     return true;
   }
+  // Each output is looked at once: a directory run has thousands of inputs.
+  const OutputCheck report(cli.reportFile);  // standard output when no report file is named
+  const std::unique_ptr<OutputCheck> oldReport =
+      cli.oldReportFile.empty() ? nullptr : std::make_unique<OutputCheck>(cli.oldReportFile);
+  const std::unique_ptr<OutputCheck> json =
+      cli.jsonFile.empty() ? nullptr : std::make_unique<OutputCheck>(cli.jsonFile);
   for (std::size_t i = 0; i < inputs.NewPairNames.size(); ++i) {
     for (const std::string& input :
          {JoinPath(inputs.NewInputDir, inputs.NewPairNames[i]),
           JoinPath(inputs.OldInputDir,
                    i < inputs.OldPairNames.size() ? inputs.OldPairNames[i] : std::string())}) {
-      if (!cli.reportFile.empty() && SameFile(cli.reportFile, input))
-        return refuse("the report file \"" + cli.reportFile + "\"", input);
-      if (!cli.oldReportFile.empty() && SameFile(cli.oldReportFile, input))
+      if (report.Names(input))
+        return refuse(cli.reportFile.empty() ? std::string("standard output")
+                                             : "the report file \"" + cli.reportFile + "\"",
+                      input);
+      if (oldReport != nullptr && oldReport->Names(input))
         return refuse("the report file \"" + cli.oldReportFile + "\"", input);
-      if (cli.reportFile.empty() && StandardOutputIs(input))
-        return refuse("standard output", input);
-      if (!cli.jsonFile.empty() && SameFile(cli.jsonFile, input))
+      if (json != nullptr && json->Names(input))
         return refuse("the JSON file \"" + cli.jsonFile + "\"", input);
     }
   }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "cli/cli_host.h"
 
@@ -150,6 +151,42 @@ bool StandardOutputIs(const std::string& path) {
   struct stat file;
   return ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
          ::stat(path.c_str(), &file) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino;
+}
+
+OutputCheck::OutputCheck(std::string path) : path_(std::move(path)) {
+  struct stat st;
+  const bool found =
+      path_.empty() ? ::fstat(STDOUT_FILENO, &st) == 0 : ::stat(path_.c_str(), &st) == 0;
+  if (found) {
+    kind_ = S_ISREG(st.st_mode) ? Kind::kRegular : Kind::kNotRegular;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+  } else if (!path_.empty()) {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    missingName_ = fs::weakly_canonical(fs::absolute(path_, failed), failed).filename().string();
+  }
+}
+
+bool OutputCheck::Names(const std::string& input) const {
+  switch (kind_) {
+    case Kind::kNotRegular:
+      // A device or pipe is never an input's file, and no missing input resolves to it.
+      return false;
+    case Kind::kRegular: {
+      struct stat st;
+      if (::stat(input.c_str(), &st) == 0) return st.st_dev == device_ && st.st_ino == inode_;
+      return !path_.empty() && SameFile(path_, input);
+    }
+    case Kind::kMissing:
+      break;
+  }
+  if (path_.empty()) return false;
+  // A file still to be made is an input only when both paths come to it, so both end in its
+  // name; an existing input resolves to an existing file, which it is not.
+  const std::size_t slash = input.rfind('/');
+  const std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
+  return name == missingName_ && SameFile(path_, input);
 }
 
 }  // namespace trelmox

@@ -6,6 +6,7 @@
 #define TRELMOX_CLI_REPORT_FILE_H_
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,22 @@ class ReportFile final : public ReportLineSink {
 bool SameFile(const std::string& a, const std::string& b);
 // True when standard output is the existing regular file at path.
 bool StandardOutputIs(const std::string& path);
+
+// One output (a path, or standard output when the path is empty) held against the many inputs
+// of a directory run: the output is looked at once, an input only where it may be the output's
+// file, and the answer is SameFile's (StandardOutputIs' for standard output).
+class OutputCheck {
+ public:
+  explicit OutputCheck(std::string path);
+  bool Names(const std::string& input) const;
+
+ private:
+  enum class Kind { kMissing, kNotRegular, kRegular };
+  std::string path_;
+  Kind kind_ = Kind::kMissing;
+  std::uint64_t device_ = 0, inode_ = 0;
+  std::string missingName_;  // a missing output's last name, as its full path resolves
+};
 
 }  // namespace trelmox
 

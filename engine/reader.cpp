@@ -17,15 +17,15 @@
 
 #include "engine/dp_filter.h"
 #include "engine/host.h"
+#include "engine/reader_identical.h"
+#include "engine/reader_bytes.h"
 #include "engine/reader_prime.h"
 
 namespace trelmox {
 namespace {
 
-constexpr unsigned char kCr = 13;
-constexpr unsigned char kLf = 10;
-constexpr unsigned char kEndOfText = 26;
-constexpr unsigned char kTab = 9;
+using namespace reader_bytes;
+
 // Room a line copy gets beyond its length: blank squeezing may write two bytes past the text.
 constexpr int kTextSpare = 4;
 // keptStart of an input whose first refill the pair's set-up already read (no window can start
@@ -376,9 +376,24 @@ void RewindInputs(RunContext& ctx) {
   RewindInput(ctx, ctx.oldInput);
 }
 
+void ShowReadProgress(RunContext& ctx, int j) {
+  ctx.ToggleBusy();
+  if (ctx.host.WantsStatus()) {
+    char progress[40];
+    std::snprintf(progress, sizeof progress, "- Line = %d ", j);
+    ctx.host.ShowStatus(std::string("Read Input Processing   ") + progress);
+  }
+  ctx.host.LetEventsRun();
+}
+
 void ReadWindow(RunContext& ctx) {
   InputFile& newIn = ctx.newInput;
   InputFile& oldIn = ctx.oldInput;
+  if (!newIn.reader.identicalChecked) {
+    newIn.reader.identicalChecked = true;
+    CheckIdenticalPair(ctx);
+  }
+  if (IsIdenticalPair(ctx)) return CountWindow(ctx);
   ctx.newTable.Clear();
   ctx.oldTable.Clear();
   newIn.reader.keeping = oldIn.reader.keeping = true;
@@ -394,15 +409,7 @@ void ReadWindow(RunContext& ctx) {
       if (!newIn.Eof) {
         ++j;
         StoreEntry(ctx, newIn, ctx.newTable, j);
-        if (j % kProgressStep == 0) {
-          ctx.ToggleBusy();
-          if (ctx.host.WantsStatus()) {
-            char progress[40];
-            std::snprintf(progress, sizeof progress, "- Line = %d ", j);
-            ctx.host.ShowStatus(std::string("Read Input Processing   ") + progress);
-          }
-          ctx.host.LetEventsRun();
-        }
+        if (j % kProgressStep == 0) ShowReadProgress(ctx, j);
       }
     }
     if (i + 1 >= kWindowLineLimit) break;
@@ -422,17 +429,23 @@ void ReadWindow(RunContext& ctx) {
     if (newIn.Eof && oldIn.Eof) break;
   }
   newIn.reader.keeping = oldIn.reader.keeping = false;
-  newIn.WinCount = newIn.WinLast = j;
-  oldIn.WinCount = oldIn.WinLast = i;
-  ctx.pair.NewCount = j;
-  ctx.pair.OldCount = i;
-  LineEntry& newEnd = ctx.newTable[j + 1];
+  EndWindow(ctx, j, i);
+}
+
+void EndWindow(RunContext& ctx, int newLines, int oldLines) {
+  InputFile& newIn = ctx.newInput;
+  InputFile& oldIn = ctx.oldInput;
+  newIn.WinCount = newIn.WinLast = newLines;
+  oldIn.WinCount = oldIn.WinLast = oldLines;
+  ctx.pair.NewCount = newLines;
+  ctx.pair.OldCount = oldLines;
+  LineEntry& newEnd = ctx.newTable[newLines + 1];
   newEnd.RunStart = newEnd.EndMark = 1;
-  newEnd.Partner = static_cast<std::int16_t>(i + 1);
-  LineEntry& oldEnd = ctx.oldTable[i + 1];
+  newEnd.Partner = static_cast<std::int16_t>(oldLines + 1);
+  LineEntry& oldEnd = ctx.oldTable[oldLines + 1];
   oldEnd.RunStart = oldEnd.EndMark = 1;
-  oldEnd.Partner = static_cast<std::int16_t>(j + 1);
-  if (j != i) ctx.pair.Differs = 1;
+  oldEnd.Partner = static_cast<std::int16_t>(newLines + 1);
+  if (newLines != oldLines) ctx.pair.Differs = 1;
   if (newIn.Eof && oldIn.Eof) ctx.pair.Finished = 1;
 }
 

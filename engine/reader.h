@@ -9,6 +9,11 @@ namespace trelmox {
 
 // Reads the next window of both inputs into the two line tables.
 void ReadWindow(RunContext& ctx);
+// Closes a window of newLines and oldLines lines: the counts, the end sentinels, and Differs and
+// Finished as the lines read leave them.
+void EndWindow(RunContext& ctx, int newLines, int oldLines);
+// The reading progress at new line j of a window: busy pictures, status text, pending events.
+void ShowReadProgress(RunContext& ctx, int j);
 // Reads the next line of one input into its LineBuf/LineLen, or sets its Eof.
 void ReadLine(RunContext& ctx, InputFile& input);
 // Positions both inputs so that their next line is line WinStart + 1 of the file.

@@ -39,6 +39,15 @@ struct ReaderState {
   bool keeping = false;         // the compare pass is reading a window
   bool replaying = false;       // lines come from the kept ones
   std::int32_t replayNext = 0;  // the kept line given next
+
+  // A pair of byte-identical files counted instead of read: its number of lines (-1 when the
+  // pair is read as ever) and what reading them all sets.
+  std::int64_t fileSize = -1;  // as the pair's set-up found it
+  bool identicalChecked = false;
+  std::int64_t identicalLines = -1;
+  std::int32_t identicalLongest = 0;
+  bool identicalSplit = false;
+  bool identicalEofChar = false;
 };
 
 }  // namespace trelmox

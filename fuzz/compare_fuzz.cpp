@@ -2,10 +2,12 @@
 // and listing type, through the real driver over an in-memory file system. Checks what a user
 // relies on: matched pairs never cross and name each other, matched lines have equal compare
 // texts, every line is counted exactly once, no report line is longer than 132 characters, the
-// end message fits and no run ends in the fault message.
+// end message fits, no run ends in the fault message, and a directory run of pairs cut from the
+// same bytes gives on three workers what it gives serially.
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/run_context.h"
@@ -18,6 +20,46 @@ namespace trelmox::fuzz {
 namespace {
 
 constexpr const char* kListTypes[] = {"Chng", "Delta", "Long", "Ovsum"};
+
+// A directory run of five pairs cut from the same bytes, as the host and the report lists see
+// it; with several workers it must be the serial run.
+struct DirectorySeen {
+  std::vector<std::string> mainReport, oldReport, statuses;
+  std::string message;
+  bool operator==(const DirectorySeen&) const = default;
+};
+
+DirectorySeen RunAsDirectory(const OptionSnapshot& options, const std::string& newBytes,
+                             const std::string& oldBytes, int jobs) {
+  FuzzHost host;
+  host.fmvl = options.fmvlLive;
+  host.udcEmbedded = options.udcEmbedded;
+  MemEnv env;
+  const std::string halfNew = newBytes.substr(0, newBytes.size() / 2);
+  const std::pair<std::string, std::string> files[] = {
+      {newBytes, oldBytes}, {oldBytes, newBytes}, {newBytes, newBytes}, {halfNew, oldBytes},
+      {oldBytes + "x\r\n", oldBytes}};
+  RunContext ctx(host);
+  ctx.env = &env;
+  ctx.jobs = jobs;
+  ctx.options = options;
+  ctx.inputs.NewInputDir = "/n";
+  ctx.inputs.OldInputDir = "/o";
+  ctx.inputs.CompareType = 2;
+  for (std::size_t k = 0; k < std::size(files); ++k) {
+    const std::string name = "p" + std::to_string(k) + ".txt";
+    env.AddFile("/n/" + name, files[k].first);
+    env.AddFile("/o/" + name, files[k].second);
+    ctx.inputs.NewPairNames.push_back(name);
+    ctx.inputs.OldPairNames.push_back(name);
+  }
+  DirectorySeen seen;
+  host.onStatus = [&seen](std::string_view text) { seen.statuses.emplace_back(text); };
+  seen.message = RunCompare(ctx).message;
+  seen.mainReport = ctx.MainReport.Lines();
+  seen.oldReport = ctx.OldSideReport.Lines();
+  return seen;
+}
 
 // Built only when a check fails.
 #define where ("new line " + std::to_string(i))
@@ -133,6 +175,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.rfind("Generating Report", 0) == 0) CheckMatchedWindow(ctx);
   };
   RunResult result = RunCompare(ctx);
+
+  if (b4 & 128)
+    FUZZ_CHECK(RunAsDirectory(options, newBytes, oldBytes, 1) ==
+                   RunAsDirectory(options, newBytes, oldBytes, 3),
+               "a directory run on three workers differs from the serial one");
 
   FUZZ_CHECK(result.message != kMsgFault, "the run ended in the fault message");
   FUZZ_CHECK(result.returnCode == 0);

@@ -28,6 +28,18 @@ class File {
   virtual std::int32_t ModifiedNanoseconds() { return 0; }
 };
 
+// Reads until n bytes are in or the file gives no more; gives the count, -1 on a read error.
+inline std::int64_t ReadFully(File& file, char* buffer, std::int64_t n) {
+  std::int64_t total = 0;
+  while (total < n) {
+    const std::int64_t got = file.Read(buffer + total, n - total);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
 struct DirEntry {
   std::string name;  // as listed, real letter case
   bool isDirectory = false;

@@ -76,18 +76,6 @@ std::string FileNamesText(const RunContext& ctx) {
          "   OFile = " + LowerBaseName(ctx.oldInput.FileName);
 }
 
-// Reads until n bytes are in or the file gives no more; -1 on a read error.
-std::int64_t ReadFully(File& file, char* buffer, std::int64_t n) {
-  std::int64_t total = 0;
-  while (total < n) {
-    std::int64_t got = file.Read(buffer + total, n - total);
-    if (got < 0) return -1;
-    if (got == 0) break;
-    total += got;
-  }
-  return total;
-}
-
 void AskExit(RunContext& ctx, const std::string& what, int code, const std::string& file) {
   ctx.pair.ReturnCode = 8;
   std::string question = "Error code \"" + std::to_string(code) + "\" while trying to " + what +
@@ -217,6 +205,8 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   }
   ctx.newInput.BufCount = SizeField(state.newSize);
   ctx.oldInput.BufCount = SizeField(state.oldSize);
+  ctx.newInput.reader.fileSize = state.newSize;
+  ctx.oldInput.reader.fileSize = state.oldSize;
 
   ctx.newInput.Handle->Seek(0);
   ctx.oldInput.Handle->Seek(0);

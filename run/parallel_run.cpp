@@ -63,15 +63,42 @@ PairAssumption Observe(const RunContext& ctx) {
   return a;
 }
 
+// Report lines held for a pair's turn, packed: a long report holds little more than its text.
+class PackedLines final : public ReportLineSink {
+ public:
+  void TakeLine(std::string_view line) override {
+    bytes_.append(line);
+    ends_.push_back(bytes_.size());
+  }
+  std::size_t size() const { return ends_.size(); }
+  std::size_t HeldBytes() const { return bytes_.size() + ends_.size() * sizeof(std::size_t); }
+  // Appends lines from..size() to list.
+  void AddTo(ReportList& list, std::size_t from) const {
+    for (std::size_t k = from; k < ends_.size(); ++k) {
+      const std::size_t start = k == 0 ? 0 : ends_[k - 1];
+      list.Add(std::string_view(bytes_).substr(start, ends_[k] - start));
+    }
+  }
+  void Clear() {
+    bytes_.clear();
+    ends_.clear();
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> ends_;
+};
+
 // A pair's result, ready to be taken into the run.
 struct PairOutcome {
   bool replayable = false;  // false: compare the pair again in its turn
   PairAssumption assumed;
   std::vector<PairEvent> events;
-  std::vector<std::string> mainLines, oldLines;
+  PackedLines mainLines, oldLines;  // stand-in lines first
   CompareRun run{};  // the pair's own part of the totals
   std::int32_t binaryStart = 0;
   std::int32_t passCounter = 0;  // the matcher's, as the pair left it
+  std::size_t heldBytes = 0;     // what the report lines hold
   PairControl pair{};
   PairSummary summary{};
 };
@@ -126,6 +153,10 @@ struct PairContext {
     ctx.FirstSummaryIndex = index;
     ctx.MainReport.Clear();
     ctx.OldSideReport.Clear();
+    mainLines.Clear();
+    oldLines.Clear();
+    ctx.MainReport.SetSink(&mainLines);
+    ctx.OldSideReport.SetSink(&oldLines);
     for (std::size_t i = 0; i < a.mainLines; ++i) ctx.MainReport.Add(" ");
     for (std::size_t i = 0; i < a.oldLines; ++i) ctx.OldSideReport.Add(" ");
     assumed = a;
@@ -134,15 +165,12 @@ struct PairContext {
   // Moves the pair's results out. REQUIRES: the pair was set up (one summary).
   void Harvest(PairOutcome& out) {
     out.assumed = assumed;
-    const auto& mainList = ctx.MainReport.Lines();
-    const auto& oldList = ctx.OldSideReport.Lines();
-    out.mainLines.assign(mainList.begin() + static_cast<std::ptrdiff_t>(assumed.mainLines),
-                         mainList.end());
-    out.oldLines.assign(oldList.begin() + static_cast<std::ptrdiff_t>(assumed.oldLines),
-                        oldList.end());
+    out.mainLines = std::move(mainLines);
+    out.oldLines = std::move(oldLines);
     out.run = ctx.run;
     out.binaryStart = assumed.binarySeen ? 1 : 0;
     out.passCounter = ctx.match.PassCounter;
+    out.heldBytes = out.mainLines.HeldBytes() + out.oldLines.HeldBytes();
     out.pair = ctx.pair;
     if (!ctx.summaries.empty()) out.summary = ctx.summaries.back();
   }
@@ -151,6 +179,7 @@ struct PairContext {
   PairState state;
   BufferPool pool;
   PairAssumption assumed;
+  PackedLines mainLines, oldLines;  // what the pair's report lists take
 };
 
 // The matcher's pass counter carries from pair to pair until a window with lines on both sides
@@ -313,6 +342,7 @@ class PairWorkers {
     const std::int32_t pairs = lastPair - firstPair + 1;
     chunk_ = std::clamp<std::int32_t>(pairs / (threads * kChunksPerWorker), 1, kLargestChunk);
     ahead_ = std::max(threads * kChunksAheadPerWorker * chunk_, kLeastPairsAhead);
+    heldBudget_ = static_cast<std::size_t>(threads) * kHeldBytesPerWorker;
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
   }
   ~PairWorkers() {
@@ -329,8 +359,10 @@ class PairWorkers {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
     queue_.clear();
-    for (std::size_t k = static_cast<std::size_t>(index); k < outcomes_.size(); ++k)
+    for (std::size_t k = static_cast<std::size_t>(index); k < outcomes_.size(); ++k) {
+      if (outcomes_[k] != nullptr) heldBytes_ -= outcomes_[k]->heldBytes;
       outcomes_[k].reset();
+    }
     nextPair_ = index;
   }
 
@@ -338,7 +370,10 @@ class PairWorkers {
   // run's state now as their assumption. REQUIRES: pairs are taken in order.
   std::unique_ptr<PairOutcome> Take(std::int32_t index, const PairAssumption& now) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (nextPair_ <= lastPair_ && nextPair_ < index + ahead_) {
+    // Pairs with long reports hold their lines until their turn: beyond the budget only the
+    // pair waited for is queued.
+    while (nextPair_ <= lastPair_ &&
+           (nextPair_ <= index || (nextPair_ < index + ahead_ && heldBytes_ < heldBudget_))) {
       const std::int32_t count = std::min(chunk_, lastPair_ - nextPair_ + 1);
       queue_.push_back({nextPair_, count, generation_, now});
       nextPair_ += count;
@@ -348,6 +383,7 @@ class PairWorkers {
     waitingFor_ = index;
     done_.wait(lock, [&] { return slot != nullptr; });
     waitingFor_ = -1;
+    heldBytes_ -= slot->heldBytes;
     return std::move(slot);
   }
 
@@ -360,6 +396,8 @@ class PairWorkers {
   // A tree of a few large files among many small ones starts the large ones early, while the
   // main thread still waits for a pair before them.
   static constexpr std::int32_t kLeastPairsAhead = 512;
+  // Report bytes held for pairs ahead, per worker; the rest of a worker's 16 MB is its context.
+  static constexpr std::size_t kHeldBytesPerWorker = 8u << 20;
 
   struct Task {
     std::int32_t first = 0, count = 0;
@@ -384,6 +422,7 @@ class PairWorkers {
         std::unique_ptr<PairOutcome> outcome = ComparePair(host, pc, index, task.assumed);
         std::lock_guard<std::mutex> lock(mutex_);
         if (task.generation != generation_ || cancel_) break;
+        heldBytes_ += outcome->heldBytes;
         outcomes_[static_cast<std::size_t>(index)] = std::move(outcome);
         if (waitingFor_ == index) done_.notify_one();
       }
@@ -417,6 +456,8 @@ class PairWorkers {
   std::int32_t nextPair_, lastPair_;
   std::int32_t chunk_ = 1, ahead_ = 1;
   std::int32_t waitingFor_ = -1;  // the pair the main thread waits for
+  std::size_t heldBytes_ = 0;     // report bytes of the outcomes not yet taken
+  std::size_t heldBudget_;
   std::uint32_t generation_ = 0;  // of the queue since the last restart
   std::atomic<bool> cancel_{false};
   std::vector<std::thread> threads_;
@@ -451,8 +492,8 @@ class TurnTaker {
       // The serial run keeps what a faulting pair wrote before the fault.
       ReleasePair(pc_.ctx, pc_.state, pc_.pool);
       pc_.Harvest(own);
-      for (std::string& line : own.mainLines) run_.MainReport.Add(line);
-      for (std::string& line : own.oldLines) run_.OldSideReport.Add(line);
+      own.mainLines.AddTo(run_.MainReport, own.assumed.mainLines);
+      own.oldLines.AddTo(run_.OldSideReport, own.assumed.oldLines);
       throw;
     }
     pc_.Harvest(own);
@@ -465,7 +506,8 @@ class TurnTaker {
   bool Holds(const PairOutcome& outcome, const PairAssumption& actual) const {
     // Under Sbsl even a pair that writes nothing levels the lists; otherwise the lists' state
     // only shapes the lines a pair writes.
-    const bool wrote = !outcome.mainLines.empty() || !outcome.oldLines.empty();
+    const bool wrote = outcome.mainLines.size() > outcome.assumed.mainLines ||
+                       outcome.oldLines.size() > outcome.assumed.oldLines;
     if ((wrote || run_.run.Sbsl) && (outcome.assumed.mainLines != actual.mainLines ||
                                      outcome.assumed.oldLines != actual.oldLines))
       return false;
@@ -526,8 +568,8 @@ class TurnTaker {
     if (outcome.passCounter != kUnknownPassCount) r.match.PassCounter = outcome.passCounter;
     r.busyFirstVisible = c.busyFirstVisible;
     r.busySecondVisible = c.busySecondVisible;
-    for (std::string& line : outcome.mainLines) r.MainReport.Add(line);
-    for (std::string& line : outcome.oldLines) r.OldSideReport.Add(line);
+    outcome.mainLines.AddTo(r.MainReport, outcome.assumed.mainLines);
+    outcome.oldLines.AddTo(r.OldSideReport, outcome.assumed.oldLines);
     r.summaries.push_back(outcome.summary);
     const CompareRun& p = outcome.run;
     CompareRun& run = r.run;
@@ -585,7 +627,8 @@ void RunPairsInParallel(RunContext& ctx, PairState& state, BufferPool& pool) {
   t.wantsStatus = ctx.host.WantsStatus();
   {
     TurnTaker taker(ctx, t);
-    PairWorkers workers(t, ctx.jobs, 1, last - 1);
+    // No more workers than pairs to compare ahead.
+    PairWorkers workers(t, std::min(ctx.jobs, last - 1), 1, last - 1);
     for (std::int32_t index = 1; index < last; ++index) {
       ctx.PairIndex = index;
       std::unique_ptr<PairOutcome> outcome = workers.Take(index, Observe(ctx));

@@ -177,6 +177,21 @@ TEST_F(CliOptionsTest, UsageErrorsNameWhatIsWrongAndTheValidValues) {
   }
 }
 
+TEST_F(CliOptionsTest, JobsCountWorkersAndMustBePositive) {
+  EXPECT_TRUE(Parse({"n", "o"}).run);
+  EXPECT_EQ(cli_.jobs, 0);  // the number of cores
+  EXPECT_TRUE(Parse({"-j", "3", "n", "o"}).run);
+  EXPECT_EQ(cli_.jobs, 3);
+  EXPECT_TRUE(Parse({"--jobs", "1", "n", "o"}).run);
+  EXPECT_EQ(cli_.jobs, 1);
+  for (const char* bad : {"0", "-2", "many"}) {
+    SCOPED_TRACE(bad);
+    CliParseOutcome outcome = Parse({"-j", bad, "n", "o"});
+    EXPECT_FALSE(outcome.run);
+    EXPECT_EQ(outcome.exitCode, 2);
+  }
+}
+
 TEST_F(CliOptionsTest, MalformedRangesAreUsageErrors) {
   for (const char* text : {"3-5", "0:5", ":5", "3:", "a:5", "3:5,", "3:5,8:eo", "3:5:7", "3:0"}) {
     SCOPED_TRACE(text);

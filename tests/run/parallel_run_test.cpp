@@ -111,6 +111,7 @@ struct Scenario {
   int haltAtEventRun = 0;        // 0: never
   bool fmvlBox = false;          // the live Fmvl box, whatever the snapshot says
   std::string udcTag = "#";      // the live Dudc tag
+  const char* mask = "*.*";      // the pairs taken
 };
 
 Seen RunCorpus(const OptionSet& set, const Scenario& scenario, int jobs) {
@@ -135,7 +136,7 @@ Seen RunCorpus(const OptionSet& set, const Scenario& scenario, int jobs) {
     for (const char* keyword : set.keywords)
       if (box.caption == keyword) box.checked = true;
   ctx.options.fmvlLive = false;
-  PairingResult built = BuildAllLikeNamedPairs(env, "/new", "/old", "*.*", &ctx.inputs);
+  PairingResult built = BuildAllLikeNamedPairs(env, "/new", "/old", scenario.mask, &ctx.inputs);
   EXPECT_EQ(built.status, PairingStatus::kReady);
   ctx.inputs.NewInputText = "/new";
   ctx.inputs.OldInputText = "/old";
@@ -180,6 +181,9 @@ TEST(ParallelRunTest, EveryWorkerCountGivesTheSerialRun) {
       {"Halt at the 150th event run", "", {}, 150, false, "#"},
       {"Fmvl box checked while the snapshot says off", "", {}, 0, true, "#"},
       {"Dudc tag changed", "", {}, 0, false, "%"},
+      {"three pairs, one between", "", {}, 0, false, "#", "f100.txt;f101.txt;f102.txt"},
+      {"four pairs, Halt in the second", "", {}, 3, false, "#",
+       "f100.txt;f101.txt;f102.txt;f104.txt"},
   };
   for (const OptionSet& set : kOptionSets) {
     for (const Scenario& scenario : scenarios) {

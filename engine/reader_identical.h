@@ -1,0 +1,24 @@
+// Byte-identical pairs: two files of the same bytes give the same lines on both sides, so when no
+// option looks at the lines themselves (no Dp filter, no Long listing, no compare columns) their
+// windows need only be counted. One pass compares the files as cmp does and counts the new
+// file's lines by the reader's rules; the windows are then counted off with the host calls of a
+// read, so that the run looks the same from outside.
+#ifndef TRELMOX_ENGINE_READER_IDENTICAL_H_
+#define TRELMOX_ENGINE_READER_IDENTICAL_H_
+
+#include "engine/run_context.h"
+
+namespace trelmox {
+
+// At the first window of a text pair: compares the two files when they may be counted off and
+// notes the count when they hold the same bytes. Leaves both files at their start otherwise.
+void CheckIdenticalPair(RunContext& ctx);
+// True when the pair's windows are counted off.
+bool IsIdenticalPair(const RunContext& ctx);
+// The next window of an identical pair, as ReadWindow leaves it except that the entries hold no
+// texts. REQUIRES: IsIdenticalPair(ctx).
+void CountWindow(RunContext& ctx);
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_ENGINE_READER_IDENTICAL_H_
