@@ -63,6 +63,9 @@ struct MatchState {
   // The free old lines of each text class, in increasing order, doubly linked (0 ends a list),
   // so that measuring a scan line visits only the members that can still start a run.
   std::vector<std::int32_t> freeHead, nextFree, prevFree;
+  // The class number of each free line, -1 (new) or -2 (old) for a line that is not free and
+  // for the end sentinels: a run grows while the two numbers agree.
+  std::vector<std::int32_t> freeNewText, freeOldText;
   RunTable runs;
   bool LongRunPass = false;
   bool LastWindow = false;
