@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace trelmox {
@@ -82,6 +83,26 @@ struct MatchState {
   // Grows whenever a line becomes decided or the window is cut; a cycle that leaves it and the
   // sync point unchanged would repeat itself for ever.
   std::int64_t progress = 0;
+
+  // A run starts from a fresh state; the tables keep their room, since every window fills the
+  // part it uses before reading it.
+  void StartRun() {
+    MatchState fresh;
+    fresh.BucketHeads.swap(BucketHeads);
+    fresh.newClass.swap(newClass);
+    fresh.oldClass.swap(oldClass);
+    fresh.classSlot.swap(classSlot);
+    fresh.classSlotHash.swap(classSlotHash);
+    fresh.movedScan.swap(movedScan);
+    fresh.newMarked.swap(newMarked);
+    fresh.oldMarked.swap(oldMarked);
+    fresh.freeHead.swap(freeHead);
+    fresh.nextFree.swap(nextFree);
+    fresh.prevFree.swap(prevFree);
+    fresh.freeNewText.swap(freeNewText);
+    fresh.freeOldText.swap(freeOldText);
+    *this = std::move(fresh);
+  }
 };
 
 }  // namespace trelmox

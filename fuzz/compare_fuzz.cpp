@@ -82,7 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string newBytes = bytes.substr(0, cut);
   const std::string oldBytes = bytes.substr(cut);
 
-  FuzzHost host;
   MemEnv env;
   MemFileData& newFile = env.AddFile("/n/f.txt", newBytes);
   MemFileData& oldFile = env.AddFile("/o/f.txt", oldBytes);
@@ -93,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     env.AddFile("/o/g.txt", newBytes);
   }
 
-  RunContext ctx(host);
-  ctx.env = &env;
+  RunContext& ctx = Reused().Fresh(env);
+  FuzzHost& host = Reused().host;
   OptionSnapshot& options = ctx.options;
   options.listType = kListTypes[b0 & 3];
   options.dpItemIndex = ((b0 >> 2) & 15) % 11;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/host.h"
+#include "engine/run_context.h"
 
 namespace trelmox::fuzz {
 
@@ -67,6 +68,36 @@ class FuzzHost final : public Host {
   std::string udcTag = "#";
   std::string udcEmbedded = "No";
 };
+
+// One host and one run context for the whole fuzzing process, as the desktop program keeps one
+// context from run to run: building the tables and buffers anew cost more than most inputs.
+// Each input starts from a fresh run's options, inputs and report and a host in its first state;
+// what the run itself resets is left to the run, so that reuse is tested too.
+struct ReusedRun {
+  FuzzHost host;
+  RunContext ctx{host};
+  const OptionSnapshot pristine = ctx.options;
+
+  RunContext& Fresh(Env& env) {
+    host.onStatus = nullptr;
+    host.halt = false;
+    host.fmvl = false;
+    host.udcTag = "#";
+    host.udcEmbedded = "No";
+    ctx.env = &env;
+    ctx.options = pristine;
+    ctx.inputs = RunInputs{};
+    ctx.MainReport.Clear();
+    ctx.OldSideReport.Clear();
+    return ctx;
+  }
+};
+
+// Built on first use and never destroyed, so nothing runs after the fuzzer's own exit handlers.
+inline ReusedRun& Reused() {
+  static ReusedRun* run = new ReusedRun;
+  return *run;
+}
 
 // The lines of a file as the reader must deliver them in its compare pass: ends at CR, LF or
 // CR LF, an empty line as one blank, character 26 ends the text unless ieof, tabs as blanks,

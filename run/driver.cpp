@@ -47,12 +47,7 @@ struct PairState {
   std::int64_t oldSize = 0;
 };
 
-// The read and line buffers of both sides, made once a run and lent to each pair: a directory
-// run of small files would otherwise spend most of its time getting and clearing fresh megabytes.
-struct BufferPool {
-  std::unique_ptr<char[]> readBuf[2];
-  std::unique_ptr<char[]> lineBuf[2];
-};
+using BufferPool = ReadBufferPool;
 
 void LendBuffers(BufferPool& pool, int side, InputFile& input) {
   if (pool.readBuf[side] == nullptr) {
@@ -215,8 +210,8 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
     ctx.BlankLine.fill(' ');
     ctx.runRecordsExist = 1;
     // The stages start a run with nothing carried over from the previous one.
-    ctx.dp = DpState{};
-    ctx.match = MatchState{};
+    ctx.dp.StartRun();
+    ctx.match.StartRun();
     ctx.listing = ListingState{};
     DecodeOptions(ctx);
   } else {
@@ -390,7 +385,7 @@ RunResult RunCompare(RunContext& ctx) {
     ctx.pair = PairControl{};
   }
   PairState state;
-  BufferPool pool;
+  BufferPool& pool = ctx.bufferPool;
   try {
     for (std::int32_t index = 0; index < ctx.PairCount; ++index) {
       ctx.PairIndex = index;
