@@ -54,7 +54,7 @@ for target in "${targets[@]}"; do
   else
     grep -E '^(Done|stat::number_of_executed_units)' "$work/$target.log" || true
     # The fuzzing rate once the seeds are in: the last status line's exec/s.
-    grep -oE 'exec/s: [0-9]+' "$work/$target.log" | tail -1 | sed 's/^/inputs per second: /' || true
+    grep -oE 'exec/s: [0-9]+' "$work/$target.log" | tail -1 | sed 's|^exec/s:|inputs per second:|' || true
     echo "$target: ok"
   fi
 done
