@@ -169,11 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(run.TotMoved <= run.TotDeletes, "moved lines are deleted lines too");
   if (!ctx.pair.Binary && ctx.pair.Finished && !twoPairs && !ctx.pair.EqualStamps) {
     const bool ieof = run.Ieof;
-    FUZZ_CHECK(run.TotNewLines == static_cast<int>(ModelLines(newBytes, ieof).size()),
-               "new lines processed");
-    FUZZ_CHECK(run.TotOldLines == static_cast<int>(ModelLines(oldBytes, ieof).size()),
-               "old lines processed");
-    if (ModelLines(newBytes, ieof) == ModelLines(oldBytes, ieof))
+    const std::vector<std::string> newModel = ModelLines(newBytes, ieof);
+    const std::vector<std::string> oldModel = ModelLines(oldBytes, ieof);
+    FUZZ_CHECK(run.TotNewLines == static_cast<int>(newModel.size()), "new lines processed");
+    FUZZ_CHECK(run.TotOldLines == static_cast<int>(oldModel.size()), "old lines processed");
+    if (newModel == oldModel)
       FUZZ_CHECK(run.TotInserts + run.TotDeletes + run.TotReformats == 0, "equal files differ");
   }
   if (ctx.pair.Binary && !ctx.pair.EqualStamps && !run.Txfo && !twoPairs)

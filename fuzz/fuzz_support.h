@@ -104,13 +104,26 @@ inline ReusedRun& Reused() {
 // segments of at most 2048 characters. Written from the rules, not from the reader's code.
 inline std::vector<std::string> ModelLines(std::string_view bytes, bool ieof) {
   std::vector<std::string> lines;
+  lines.reserve(bytes.size() / 8 + 1);
   std::size_t i = 0;
   const std::size_t n = bytes.size();
   while (i < n) {
+    // The plain characters of the line are taken in one piece; only the byte that stops them
+    // (a line end, 26, a tab or the segment length) is looked at on its own.
     std::string line;
     for (;;) {
+      std::size_t plain = i;
+      const std::size_t room = i + (2048 - line.size());
+      while (plain < n && plain < room) {
+        const char c = bytes[plain];
+        if (c == 13 || c == 10 || c == 26 || c == 9) break;
+        ++plain;
+      }
+      line.append(bytes.substr(i, plain - i));
+      i = plain;
       if (i >= n) break;
       unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (line.size() == 2048) break;
       if (c == 13) {
         ++i;
         if (i < n && bytes[i] == 10) ++i;
@@ -130,7 +143,7 @@ inline std::vector<std::string> ModelLines(std::string_view bytes, bool ieof) {
       ++i;
       if (line.size() == 2048) break;
     }
-    lines.push_back(line);  // a 26 that ended it is left unread and ends the input next time
+    lines.push_back(std::move(line));  // a 26 that ended it is left unread and ends the input next time
   }
   return lines;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/reader.h"
@@ -86,14 +87,20 @@ void CheckWindow(const RunContext& ctx, const LineTable& table, const InputFile&
       continue;
     }
     if (e.DpLine && ctx.run.DpActive) continue;
-    std::string source = line;
+    // The line itself unless columns or case folding make a text of their own.
+    std::string owned;
+    std::string_view source = line;
     if (ctx.run.Ccol) {
       bool shortLine = false;
-      source = ModelColumns(line, columns, &shortLine);
+      owned = ModelColumns(line, columns, &shortLine);
+      source = owned;
     }
-    if (ctx.run.Icas)
-      for (char& ch : source)
+    if (ctx.run.Icas) {
+      owned = std::string(source);
+      for (char& ch : owned)
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+      source = owned;
+    }
     ModelCompare m = ModelSqueeze(source);
     FUZZ_CHECK(e.CmpLen == m.cmpLen, where);
     FUZZ_CHECK(std::memcmp(e.Text, m.text.data(), m.text.size()) == 0, where);
