@@ -55,6 +55,8 @@ struct MatchState {
   // the passes that walk runs compare two integers instead of two texts. Sized to the windows
   // in hand, kept like the bucket heads.
   std::vector<std::int32_t> newClass, oldClass;
+  bool classesNumbered = false;  // newClass and oldClass hold the current windows' classes
+  std::int64_t textCompares = 0, textCompareBudget = 0;
   std::vector<std::int32_t> classSlot;      // open-addressing table: 0 empty, else a class member
   std::vector<std::uint64_t> classSlotHash;
   // Moved-line pass: one entry per new line, and the lines marked so far on each side as

@@ -52,6 +52,8 @@ class MovedLineFinder {
 };
 
 void MovedLineFinder::Find() {
+  // The sweeps grow runs over class numbers, so the classes are numbered in any case.
+  if (!m_.classesNumbered) NumberTextClasses(ctx_);
   BuildClasses();
   m_.movedScan.assign(static_cast<std::size_t>(NewCount()) + 2, MovedScanEntry{});
   m_.newMarked.assign(static_cast<std::size_t>(NewCount()) + 2, 0);
