@@ -90,6 +90,16 @@ def write_same_pair(new_path, old_path, lines, seed):
             f.write(text)
 
 
+def write_short_pair(new_path, old_path, lines, seed):
+    """Short numbered lines, a third of them changed on the old side: a report of about one
+    listing line per input line, the most a report grows for the bytes read."""
+    rng = random.Random(seed)
+    with open(new_path, "w", newline="\n") as new, open(old_path, "w", newline="\n") as old:
+        for i in range(lines):
+            new.write(f"l{i}\n")
+            old.write(f"x{rng.randrange(1000)}\n" if i % 3 == 0 else f"l{i}\n")
+
+
 def write_binary_pair(new_path, old_path, size, seed):
     """Two files of `size` bytes of noise that differ in their last byte only."""
     rng = random.Random(seed)

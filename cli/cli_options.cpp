@@ -139,6 +139,7 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
       "trelmox-cli"};
   std::string listType, keywords, dpCode, udcTag, udcEmbedded, subc, xtab, ccolNew, ccolOld;
   std::vector<std::string> pairTexts;
+  bool oldFirst = false;
   app.add_option("NEW", cli->newInput,
                  "new file or directory (with --settings: the stored new input when left out)");
   app.add_option("OLD", cli->oldInput, "old file or directory");
@@ -172,7 +173,22 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
                  "saved selections from; the options given here win");
   app.add_option("--report", cli->reportFile, "write the report there instead of standard output");
   app.add_option("--old-report", cli->oldReportFile, "with Sbsl, write the old-side report there");
+  std::string format;
+  app.add_option("--format", format,
+                 "report form: listing (default) or unified (a diff that patch and git apply "
+                 "take)");
+  app.add_option("-U,--unified", cli->unifiedContext,
+                 "context lines of the unified diff (default 3; implies --format unified)");
+  app.add_option("--json", cli->jsonFile, "also write the run as JSON data there");
+  app.add_flag("-r,--recursive", cli->recursive,
+               "compare type 2: also pair like-named files in like-named subdirectories");
+  app.add_flag("--old-first", oldFirst,
+               "take the inputs in the order OLD NEW, as git difftool -x hands them");
   app.add_flag("-q,--quiet", cli->quiet, "no progress");
+  app.add_option("-j,--jobs", cli->jobs,
+                 "directory runs: compare this many pairs at a time (default: the number of "
+                 "cores; 1 compares one pair after the other)")
+      ->check(CLI::PositiveNumber);
   app.set_version_flag("--version", std::string("trelmox-cli ") + TRELMOX_VERSION,
                        "show the version");
 
@@ -190,6 +206,8 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
     outcome.error = e.what();
     return outcome;
   }
+  // git names the old side first; the stored inputs then fill in for the one left out.
+  if (oldFirst) std::swap(cli->newInput, cli->oldInput);
   try {
     if (!cli->settingsFile.empty()) {
       ProfileFile settings;
@@ -251,6 +269,22 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
     if (!cli->oldReportFile.empty() && !sbsl)
       throw UsageError{"--old-report needs the Sbsl keyword in --options"};
     if (cli->mask.empty()) cli->mask = kDefaultMask;
+    if (app.count("--format") != 0)
+      cli->unified = PickChoice(format, std::array<const char*, 2>{"listing", "unified"},
+                                "report format") == std::string("unified");
+    if (app.count("--unified") != 0) {
+      if (cli->unifiedContext < 0)
+        throw UsageError{"-U " + std::to_string(cli->unifiedContext) +
+                         " is not a number of context lines (valid: 0 or more)"};
+      if (app.count("--format") != 0 && !cli->unified)
+        throw UsageError{"-U needs --format unified"};
+      cli->unified = true;
+    }
+    if (cli->unified && !cli->oldReportFile.empty())
+      throw UsageError{"--old-report needs the listing format"};
+    // The listing is not written then: without its lines the run holds only the totals, and
+    // the matching, which the patch is made of, is the same for every listing type.
+    if (cli->unified && app.count("--list-type") == 0) options.listType = "Ovsum";
   } catch (const UsageError& e) {
     outcome.exitCode = 2;
     outcome.error = e.message;

@@ -28,7 +28,12 @@ struct CliOptions {
   std::string savedLikeNamedSelection, savedPairSelection;
   std::string reportFile;     // empty: standard output
   std::string oldReportFile;  // with Sbsl only
+  bool unified = false;       // --format unified: a unified diff in place of the listing
+  int unifiedContext = 3;     // -U N: context lines of the unified diff
+  std::string jsonFile;       // --json: the run as data; empty: none
+  bool recursive = false;     // -r: compare type 2 with subdirectories
   bool quiet = false;
+  int jobs = 0;  // workers of a directory run; 0 until given: the number of cores
 };
 
 struct CliParseOutcome {

@@ -5,11 +5,16 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
+#include "cli/report_file.h"
 #include "engine/run_context.h"
+#include "report/json_report.h"
+#include "report/unified_diff.h"
 #include "run/driver.h"
 #include "run/pairing.h"
 
@@ -33,20 +38,49 @@ int Refused(const PairingResult& result) {
   return kExitUsage;
 }
 
-bool WriteReport(const ReportList& report, std::FILE* out) {
-  for (const std::string& line : report.Lines()) {
-    if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) return false;
-    if (std::fputc('\n', out) == EOF) return false;
-  }
-  return std::fflush(out) == 0;
-}
+// The old side of a side-by-side run when no --old-report asks for it: nothing to hold.
+class DroppedLines final : public ReportLineSink {
+ public:
+  void TakeLine(std::string_view) override {}
+};
 
-std::FILE* OpenReportFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr)
-    std::fprintf(stderr, "trelmox-cli: cannot write the report file \"%s\": %s\n", path.c_str(),
-                 std::strerror(errno));
-  return file;
+// An output that would overwrite a file the run is about to read is refused before anything is
+// opened for writing: the input would be compared truncated and then lost.
+bool RefuseOutputOverInput(const CliOptions& cli, const RunInputs& inputs) {
+  const auto refuse = [](const std::string& what, const std::string& input) {
+    std::fprintf(stderr, "trelmox-cli: %s is the input file \"%s\"; nothing was compared\n",
+                 what.c_str(), input.c_str());
+    return true;
+  };
+  for (const std::string* report : {&cli.reportFile, &cli.oldReportFile}) {
+    if (!cli.jsonFile.empty() && !report->empty() && SameFile(*report, cli.jsonFile)) {
+      std::fprintf(stderr, "trelmox-cli: --json and a report option name the same file \"%s\"\n",
+                   cli.jsonFile.c_str());
+      return true;
+    }
+  }
+  if (!cli.reportFile.empty() && !cli.oldReportFile.empty() &&
+      SameFile(cli.reportFile, cli.oldReportFile)) {
+    std::fprintf(stderr, "trelmox-cli: --report and --old-report name the same file \"%s\"\n",
+                 cli.oldReportFile.c_str());
+    return true;
+  }
+  for (std::size_t i = 0; i < inputs.NewPairNames.size(); ++i) {
+    for (const std::string& input :
+         {JoinPath(inputs.NewInputDir, inputs.NewPairNames[i]),
+          JoinPath(inputs.OldInputDir,
+                   i < inputs.OldPairNames.size() ? inputs.OldPairNames[i] : std::string())}) {
+      if (!cli.reportFile.empty() && SameFile(cli.reportFile, input))
+        return refuse("the report file \"" + cli.reportFile + "\"", input);
+      if (!cli.oldReportFile.empty() && SameFile(cli.oldReportFile, input))
+        return refuse("the report file \"" + cli.oldReportFile + "\"", input);
+      if (cli.reportFile.empty() && StandardOutputIs(input))
+        return refuse("standard output", input);
+      if (!cli.jsonFile.empty() && SameFile(cli.jsonFile, input))
+        return refuse("the JSON file \"" + cli.jsonFile + "\"", input);
+    }
+  }
+  return false;
 }
 
 int ExitStatusOf(const RunContext& ctx, const RunResult& result) {
@@ -57,6 +91,15 @@ int ExitStatusOf(const RunContext& ctx, const RunResult& result) {
   if (ctx.EndMessage == kMsgCcolError) return kExitUsage;
   if (ctx.EndMessage == kMsgDifferences) return kExitDifferences;
   return kExitEquivalent;
+}
+
+// The unified diff exits as diff does: 0 the same, 1 different, 2 trouble.
+constexpr int kExitDiffTrouble = 2;
+int UnifiedExitStatus(int listingStatus, const UnifiedDiffWriter& unified) {
+  if (unified.Failed()) return kExitDiffTrouble;
+  if (listingStatus != kExitEquivalent && listingStatus != kExitDifferences)
+    return kExitDiffTrouble;
+  return unified.FoundDifferences() ? kExitDifferences : kExitEquivalent;
 }
 
 int RunCli(int argc, char** argv) {
@@ -88,6 +131,7 @@ int RunCli(int argc, char** argv) {
   if (!cli.selectNames.empty() && compareType != 3)
     return UsageError("--select needs compare type 3");
   if (!cli.pairs.empty() && compareType != 4) return UsageError("--pair needs compare type 4");
+  if (cli.recursive && compareType != 2) return UsageError("--recursive needs compare type 2");
   // Like the dialogs at their first opening, take the stored selection when none is given.
   if (cli.selectNames.empty() && !cli.savedLikeNamedSelection.empty())
     cli.selectNames = TakeSavedLikeNamedSelection(&cli.savedLikeNamedSelection);
@@ -102,7 +146,10 @@ int RunCli(int argc, char** argv) {
       built = StartFilePair(env, cli.newInput, cli.oldInput, &inputs);
       break;
     case 2:
-      built = BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, &inputs, progress);
+      built = cli.recursive ? BuildRecursiveLikeNamedPairs(env, cli.newInput, cli.oldInput,
+                                                           cli.mask, &inputs, progress)
+                            : BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask,
+                                                     &inputs, progress);
       break;
     case 3:
       built = StartLikeNamedSelection(env, cli.newInput, cli.oldInput, cli.mask, cli.selectNames,
@@ -116,31 +163,73 @@ int RunCli(int argc, char** argv) {
   host.EndProgress();
   if (built.status != PairingStatus::kReady) return Refused(built);
 
+  if (RefuseOutputOverInput(cli, inputs)) return kExitUsage;
+  // The unified diff exits as diff does, with 2 for every kind of trouble.
+  const int fileFault = cli.unified ? kExitDiffTrouble : kExitFileFault;
   // Opened before the run so that a bad path costs nothing.
-  std::FILE* report = stdout;
-  if (!cli.reportFile.empty() && (report = OpenReportFile(cli.reportFile)) == nullptr)
-    return kExitFileFault;
-  std::FILE* oldReport = nullptr;
-  if (!cli.oldReportFile.empty() && (oldReport = OpenReportFile(cli.oldReportFile)) == nullptr)
-    return kExitFileFault;
+  ReportFile report, oldReport, json;
+  std::string error;
+  if ((!cli.reportFile.empty() && !report.Open(cli.reportFile, &error)) ||
+      (!cli.oldReportFile.empty() && !oldReport.Open(cli.oldReportFile, &error)) ||
+      (!cli.jsonFile.empty() && !json.Open(cli.jsonFile, &error))) {
+    std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
+    return fileFault;
+  }
 
   RunContext ctx(host);
   ctx.env = &env;
   ctx.options = cli.options;
   ctx.inputs = std::move(inputs);
+  // Each line is written as it is appended, so the report is never held whole. A unified diff
+  // takes the report's place.
+  DroppedLines dropped;
+  ctx.MainReport.SetSink(cli.unified ? static_cast<ReportLineSink*>(&dropped) : &report);
+  ctx.OldSideReport.SetSink(cli.oldReportFile.empty() ? static_cast<ReportLineSink*>(&dropped)
+                                                      : &oldReport);
+  ctx.jobs = cli.jobs > 0 ? cli.jobs : CoreCount();
+  std::unique_ptr<UnifiedDiffWriter> unified;
+  if (cli.unified) {
+    unified = std::make_unique<UnifiedDiffWriter>(env, report, cli.unifiedContext);
+    ctx.observers.push_back(unified.get());
+  }
+  JsonReport jsonReport;
+  if (!cli.jsonFile.empty()) ctx.observers.push_back(&jsonReport);
   host.ShowStatus("Executing Compare Section.");
   RunResult result = RunCompare(ctx);
+  if (unified != nullptr) unified->Finish(ctx);
   ctx.inputs.AllLikeNamedRun = 0;
   host.EndProgress();
 
   int status = ExitStatusOf(ctx, result);
-  bool written = WriteReport(ctx.MainReport, report);
-  if (report != stdout) written = std::fclose(report) == 0 && written;
-  if (oldReport != nullptr)
-    written = WriteReport(ctx.OldSideReport, oldReport) && std::fclose(oldReport) == 0 && written;
+  if (status == kExitHalted) {
+    // What a halted run wrote went to standard output only; a report file keeps its old text.
+    for (const std::string* name : {&cli.reportFile, &cli.oldReportFile, &cli.jsonFile})
+      if (!name->empty())
+        std::fprintf(stderr, "trelmox-cli: the run was halted; \"%s\" was left as it was\n",
+                     name->c_str());
+    report.Discard();
+    oldReport.Discard();
+    if (!cli.jsonFile.empty()) json.Discard();
+    if (cli.reportFile.empty() && !report.Commit(&error))
+      std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
+    return cli.unified ? kExitDiffTrouble : status;
+  }
+  if (unified != nullptr) status = UnifiedExitStatus(status, *unified);
+  bool written = report.Commit(&error);
+  if (written && !cli.oldReportFile.empty()) written = oldReport.Commit(&error);
+  if (written && !cli.jsonFile.empty()) {
+    const std::string text = jsonReport.Render(ctx, status);
+    for (std::size_t from = 0; from < text.size();) {
+      std::size_t end = text.find('\n', from);
+      if (end == std::string::npos) end = text.size();
+      json.TakeLine(std::string_view(text).substr(from, end - from));
+      from = end + 1;
+    }
+    written = json.Commit(&error);
+  }
   if (!written) {
-    std::fprintf(stderr, "trelmox-cli: writing the report failed: %s\n", std::strerror(errno));
-    return kExitFileFault;
+    std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
+    return fileFault;
   }
   return status;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/run_context.h"
+#include "platform/dir_list.h"
 #include "platform/file.h"
 
 namespace trelmox {
@@ -88,6 +89,17 @@ PairingResult BuildAllLikeNamedPairs(Env& env, const std::string& newDir, const 
                                      std::string_view mask, RunInputs* inputs,
                                      const PairingProgress& progress = {});
 
+// Compare type 2 over whole trees (trelmox-cli's --recursive): as BuildAllLikeNamedPairs, and
+// like-named files in like-named subdirectories (names compared without regard to case, at any
+// depth) pair too. Every name is the path relative to the input directory ("sub/deep/low.txt";
+// lower-cased in the directory lists, real case in the pair lists). A subdirectory on one side
+// only is one entry of its side's list, by its relative name (with a "/" appended when the
+// other side has a file of that name), and is not looked into; symbolic links to directories
+// are not followed. Pairs come in the sorted order of their old names.
+PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
+                                           const std::string& oldDir, std::string_view mask,
+                                           RunInputs* inputs, const PairingProgress& progress = {});
+
 // The like-named listing of the type 3 dialog: the lower-cased names common to both
 // directories, alphabetical or by extension, with both sides' listings for the real names.
 struct LikeNamedList {
@@ -116,11 +128,16 @@ void ReconcileLikeNamedSelection(std::vector<std::string>* selected,
 // message whose tail depends on reselectRequested, when no name is common. Whatever the
 // answer, the dialog is filled next (FillLikeNamedList) and CheckLikeNamedList decides whether
 // it opens.
+// A later pass, after the dialog's directory lookup, lists with the mask the dialog left.
 PairingResult ListLikeNamedForSelection(Env& env, const std::string& newDir,
                                         const std::string& oldDir, bool reselectRequested,
-                                        RunInputs* inputs, const PairingProgress& progress = {});
+                                        RunInputs* inputs, const PairingProgress& progress = {},
+                                        std::string_view mask = kDefaultMask);
 // kRefused with the "no common named files" message when the dialog's list is empty.
 PairingResult CheckLikeNamedList(int available);
+// A dialog's Start: kRefused with its "nothing selected" message when no name (compare type 3)
+// or no pair (type 4) is selected.
+PairingResult CheckSelectionMade(int compareType, std::size_t selected);
 // The like-named dialog's Start: every selected name, in list order, as a pair of the real
 // names; a name no longer in both listings is skipped.
 void AddLikeNamedPairs(const LikeNamedList& list, const std::vector<std::string>& selected,

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing Trelmox needs, only those missing.
+# Installs the Debian 12 packages that building, testing and packaging Trelmox need, only those
+# missing. It prints one line; apt's own output goes to a log file whose name that line gives.
 set -euo pipefail
 
 packages=(
@@ -9,16 +10,29 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   clang libclang-rt-14-dev
   diffutils
+  scdoc man-db groff-base
+  bash-completion
+  git
+  desktop-file-utils appstream
+  dpkg-dev lintian file
+  patch python3 python3-jsonschema npm
 )
 
 missing=()
 for p in "${packages[@]}"; do
+  # npm may come with a nodejs from elsewhere, whose package conflicts with Debian's npm.
+  [ "$p" = npm ] && command -v npm >/dev/null && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "Installing: ${missing[*]}" >&2
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+log=$(mktemp "${TMPDIR:-/tmp}/trelmox-install-deps.XXXXXX.log")
+echo "Installing missing packages: ${missing[*]} (apt's output: $log)" >&2
+if ! { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q \
+  --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  tail -n 20 "$log" >&2
+  echo "Installing the packages failed; apt's whole output is in $log" >&2
+  exit 1
+fi

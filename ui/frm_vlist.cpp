@@ -83,8 +83,8 @@ void TFrmVList::Prepare(const ReportList& mainReport, bool chngRun, const QStrin
   VLbListBox1->Header()->setText(
       QStringLiteral("Ref#  (New-Src + Inserts + Deletes)- Trelmox Line Compare ") +
       QStringLiteral("Trelmox V1.3 - ") + HeaderStamp(now));
-  NDirName->setText(newInput);
-  ODirName->setText(oldInput);
+  NDirName->SetName(newInput);
+  ODirName->SetName(oldInput);
 }
 
 void TFrmVList::Release() { VLbListBox1->Model()->SetReport(nullptr, false); }

@@ -51,8 +51,8 @@ class TFrmVList final : public QDialog {
   QCheckBox* LsPrintNoRefNum;
   QLabel* NFNameL;
   QLabel* OFNameL;
-  QLabel* NDirName;
-  QLabel* ODirName;
+  ElidedLabel* NDirName;
+  ElidedLabel* ODirName;
   FindDialog* FindDialog1;
 
   void LsButTopClick();

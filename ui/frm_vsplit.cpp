@@ -129,8 +129,8 @@ void TFrmVSplit::Prepare(const ReportList& mainReport, const ReportList& oldSide
       QStringLiteral("Ref# (New-Src + Inserts)- Trelmox Line Compare Trelmox V1.3 - ") + stamp);
   VsListbox3->Header()->setText(
       QStringLiteral("Ref# (New-Src + Deletes)- Trelmox Line Compare Trelmox V1.3 - ") + stamp);
-  VsNDirName->setText(DirectoryPart(newInput));
-  VsODirName->setText(DirectoryPart(oldInput));
+  VsNDirName->SetName(DirectoryPart(newInput));
+  VsODirName->SetName(DirectoryPart(oldInput));
 }
 
 void TFrmVSplit::Release() {

@@ -52,8 +52,8 @@ class TFrmVSplit final : public QDialog {
   QCheckBox* VsPrintNoRefNum;
   QLabel* VsNFNameL;
   QLabel* VsOFNameL;
-  QLabel* VsNDirName;
-  QLabel* VsODirName;
+  ElidedLabel* VsNDirName;
+  ElidedLabel* VsODirName;
   FindDialog* FindDialog1;
 
   int LeftWidth() const;

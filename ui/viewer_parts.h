@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/elided_label.h"
+
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -33,8 +35,8 @@ struct ViewerButtons {
   QCheckBox* PrintNoRefNum;
   QLabel* NewTitle;
   QLabel* OldTitle;
-  QLabel* NewName;
-  QLabel* OldName;
+  ElidedLabel* NewName;
+  ElidedLabel* OldName;
 };
 
 struct ViewerCaptions {

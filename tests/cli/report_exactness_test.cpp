@@ -77,8 +77,34 @@ class ReportExactnessTest : public ::testing::Test {
   }
 
   // Runs the program in the work directory with TZ=UTC and LC_ALL=C; standard output is kept.
+  // A run whose report goes to standard output runs a second time with --json, which must
+  // leave the report as it was and give the report's own numbers.
   Outcome Run(const std::vector<std::string>& args) {
-    const fs::path outPath = root_ / "stdout.txt";
+    Outcome outcome = RunOnce(args, root_ / "stdout.txt");
+    for (const std::string& arg : args)
+      if (arg == "--report") return outcome;
+    std::vector<std::string> withJson = args;
+    const fs::path json = root_ / "run.json";
+    fs::remove(json);
+    withJson.insert(withJson.begin(), {"--json", json.string()});
+    const fs::path listing = root_ / "listing.txt";
+    Outcome again = RunOnce(withJson, listing);
+    EXPECT_EQ(again.status, outcome.status);
+    EXPECT_EQ(again.out, outcome.out);
+    // Refused runs write no data.
+    if (!fs::exists(json)) {
+      EXPECT_EQ(outcome.status, 2);
+      return outcome;
+    }
+    const std::string check = std::string("python3 ") + TRELMOX_SOURCE_DIR +
+                              "/tests/cli/json_check.py " + TRELMOX_SOURCE_DIR +
+                              "/docs/json-report.schema.json " + json.string() + " " +
+                              listing.string() + " " + std::to_string(outcome.status);
+    EXPECT_EQ(std::system(check.c_str()), 0) << check;
+    return outcome;
+  }
+
+  Outcome RunOnce(const std::vector<std::string>& args, const fs::path& outPath) {
     pid_t pid = ::fork();
     if (pid == 0) {
       if (::chdir(work_.c_str()) != 0) ::_exit(126);
@@ -552,6 +578,69 @@ TEST_F(ReportExactnessTest, EqualStampedPairIsListedFromTheNewFileAlone) {
 
 // Type 2 with Noss and Inpn: changed pairs contribute their listing and one empty line, the
 // identical pair nothing; the summary lists the files without partner in two columns.
+// A tree of three levels under -r: pairs and unpaired entries go by their paths relative to the
+// input directories, a directory of one side only is one unpaired entry, and a link to a
+// directory is not followed.
+TEST_F(ReportExactnessTest, RecursiveRunNamesFilesByTheirRelativePaths) {
+  for (const char* name : {"a.txt", "d1/b.txt", "d1/d2/c.txt"}) {
+    Write(std::string("r/n/") + name, "x\n");
+    Write(std::string("r/o/") + name, "x\n");
+  }
+  Write("r/n/only-n.txt", "n\n");
+  Write("r/o/only-o.txt", "o\n");
+  Write("r/o/d1/o2.txt", "o\n");
+  Write("r/n/d1/d2/n3.txt", "n\n");
+  fs::create_directories(work_ / "r/n/nd");
+  fs::create_directories(work_ / "r/n/d1/n2dir");
+  fs::create_directories(work_ / "r/o/d1/d2/od3");
+  fs::create_directory_symlink("../n/d1", work_ / "r/o/link");
+  const std::string row = "       0       0        0       0       0       0";
+  ExpectReport({"-r", "-l", "Ovsum", "-o", "Inpn", "r/n", "r/o"},
+               {"New Dir = r/n ",
+                "Old Dir = r/o ",
+                "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION",
+                " ",
+                "CI New-Fi-Name        Old-Fi-Name     New-Proc Old-Proc Num-Mat New-Ins Old-Del "
+                "Num-Refm Tot-Chg N-DpLns O-DpLns",
+                "   a.txt              a.txt                  1        1       1" + row,
+                "   d1/b.txt           d1/b.txt               1        1       1" + row,
+                "   d1/d2/c.txt        d1/d2/c.txt            1        1       1" + row,
+                "  Legend:\"CI\"-Change Ind., *Bin* - Binary File, \"T/D=\", Time-Date-Len "
+                "Equal(Old File Not Checked).",
+                " ",
+                "      3 Total New/Old Paired Text Files Processed.",
+                "      0 Total New/Old Paired Binary Files Processed.",
+                "      0 Total New/Old Paired Files Processed had Changes.",
+                "      3 Total New/Old Paired Files Processed had No Changes.",
+                "      7 Total Files in New Directory.",
+                "      6 Total Files in Old Directory.",
+                "      6 Total New + Old Files Processed.",
+                "      4 Total UnPaired New Files Not Processed.",
+                "      3 Total UnPaired Old Files Not Processed.",
+                " ",
+                "Trelmox GROUPED PAIRED TEXT/BINARY FILE COMPARE SUMMARY TOTALS SECTION ",
+                "      3 Number Of Line Matches         0 Total Changes (Paired+NonPaired Chg)",
+                "      0 Total Reformatted Lines        0 Paired Changes (Refm+Paired Ins/Del)",
+                "      0 New File Line Insertions       0 Non-Paired Inserts (Extra Ins in Seq.)",
+                "      0 Old File Line Deletions        0 Non-Paired Deletes (Extra Del in Seq.)",
+                "      3 New File Lines Processed ",
+                "      3 Old File Lines Processed ",
+                " ",
+                " LIST OF UNPAIRED NEW AND OLD FILES NOT PROCESSED ",
+                " New File Name (4)                    Old File Name (3)",
+                " d1/d2/n3.txt                             : d1/d2/od3",
+                " d1/n2dir                                 : d1/o2.txt",
+                " nd                                       : only-o.txt",
+                " only-n.txt                              ",
+                "LISTING TYPE = Ovsum  OPTIONS = Inpn",
+                "INFORM: The processed files compare as equivalent files. "},
+               0);
+  // Without -r the subdirectories take no part.
+  Outcome flat = Run({"-l", "Ovsum", "-o", "Inpn", "r/n", "r/o"});
+  EXPECT_EQ(flat.out.find("d1/"), std::string::npos);
+  EXPECT_EQ(Run({"-r", "-t", "1", "r/n/a.txt", "r/o/a.txt"}).status, 2);
+}
+
 TEST_F(ReportExactnessTest, LikeNamedRunWithNossListsTheUnpairedFiles) {
   Write("t2/n/a.txt", "same\n");
   Write("t2/o/a.txt", "same\n");
@@ -688,8 +777,8 @@ TEST_F(ReportExactnessTest, SummaryShowsBinaryAndEqualStampedPairs) {
 }
 
 // Txfo: a binary pair that is not the run's last is left out before the report step, so it is
-// counted as omitted but not as a binary pair; with every processed pair changed the table is
-// left out.
+// counted as omitted but not as a binary pair and gets no row; the table is written although
+// every processed pair changed.
 TEST_F(ReportExactnessTest, TxfoBinaryPairBeforeTheLastIsOnlyCountedAsOmitted) {
   const std::string controls = "\x01\x02\x03\x04\x05\x06\x07\x08\x0b";
   Write("tc/n/a.bin", controls + "data-new-side");
@@ -718,6 +807,13 @@ TEST_F(ReportExactnessTest, TxfoBinaryPairBeforeTheLastIsOnlyCountedAsOmitted) {
                 "New Dir = tc/n ",
                 "Old Dir = tc/o ",
                 "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION",
+                " ",
+                "CI New-Fi-Name        Old-Fi-Name     New-Proc Old-Proc Num-Mat New-Ins Old-Del "
+                "Num-Refm Tot-Chg N-DpLns O-DpLns",
+                "*  b.txt              b.txt                  1        1       0       1       1   "
+                "     0       1       0       0",
+                "  Legend:\"CI\"-Change Ind., *Bin* - Binary File, \"T/D=\", Time-Date-Len "
+                "Equal(Old File Not Checked).",
                 " ",
                 "      2 Total New/Old Paired Text Files Processed.",
                 "      1 Total Paired New/Old Binary Files Not Processed due to Txfo option.",
@@ -961,6 +1057,48 @@ TEST_F(ReportExactnessTest, CcolPairsAreJudgedOnTheirFilteredColumns) {
             std::string::npos)
       << run.out;
   EXPECT_EQ(run.out.find("RN-"), std::string::npos);
+}
+
+// Files whose names differ only in case: one of each set is paired, every other one is counted
+// unpaired and gets its own row of the unpaired list, even when the other directory holds a
+// file of the same real name.
+TEST_F(ReportExactnessTest, CaseDuplicatesAreListedAsUnpaired) {
+  const std::string pad(35, ' ');
+  struct Case {
+    const char* dir;
+    std::vector<std::string> newNames, oldNames;
+    std::vector<std::string> list;
+  } cases[] = {
+      {"two",
+       {"a.txt", "A.txt"},
+       {"a.txt", "A.txt"},
+       {" New File Name (1)                    Old File Name (1)", " A.txt" + pad + " : A.txt"}},
+      {"three",
+       {"x.txt", "X.txt", "X.TXT"},
+       {"x.txt", "X.txt", "X.TXT"},
+       {" New File Name (2)                    Old File Name (2)", " X.txt" + pad + " : X.txt",
+        " X.TXT" + pad + " : X.TXT"}},
+      {"one-sided",
+       {"a.txt", "A.txt"},
+       {"a.txt"},
+       {" New File Name (1)                    Old File Name (0)", " A.txt" + pad}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    const std::string dir = c.dir;
+    for (const std::string& name : c.newNames) Write(dir + "/n/" + name, "same\n");
+    for (const std::string& name : c.oldNames) Write(dir + "/o/" + name, "same\n");
+    Write(dir + "/n/b.txt", "b\n");
+    Write(dir + "/o/b.txt", "b\n");
+    Outcome run = Run({"-t", "2", "-l", "Ovsum", "-o", "Chgo,Inpn", dir + "/n", dir + "/o"});
+    EXPECT_EQ(run.status, 0);
+    const std::string title = " LIST OF UNPAIRED NEW AND OLD FILES NOT PROCESSED \n";
+    const std::size_t from = run.out.find(title);
+    const std::size_t to = run.out.find("LISTING TYPE = ");
+    ASSERT_NE(from, std::string::npos) << run.out;
+    ASSERT_NE(to, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(from + title.size(), to - from - title.size()), Join(c.list));
+  }
 }
 
 }  // namespace
