@@ -93,26 +93,27 @@ class MainWindowTest : public QObject, public UiFixture {
     }
   };
 
-  // Where a status text says the run stands: the window's start line, the report's output line
-  // (0 when the text gives none); `known` is false for a text the run never gives.
+  // Where a status text says the run stands: the window's start line, the report's output line,
+  // the matcher's new line (0 when the text gives none); `known` is false for a text the run
+  // never gives.
   struct Progress {
     bool known = false;
-    int startLine = 0, outputLine = 0;
+    int startLine = 0, outputLine = 0, matchedLine = 0;
   };
   static Progress ProgressOf(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral(
         "^(Executing Compare Section\\.|Processing Data\\.|Read Input Processing   .*|"
         "Processing Data   NFile = long-new\\.txt   OFile = long-old\\.txt|"
         "Generating Report   NFile = long-new\\.txt   OFile = long-old\\.txt|"
-        "Compare Lines Pass Count \\(\\d+\\) Compare Cycles \\(\\d+\\) New Counter, "
+        "Compare Lines Pass Count \\(\\d+\\) Compare Cycles \\((\\d+)\\) New Counter, "
         "\\(\\d+\\) Old Counter|"
         "Writing Report lines Output Line = (\\d+)    - Proc File\\(0\\) of \\(1\\)\\.|"
         "Reading Data File\\(0\\) - Start Line = (\\d+)|"
         "Finding Matching Lines\\(0\\) - Start Line = (\\d+) UpTo Line = \\d+ \\.)$"));
     QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch()) return {};
-    return {true, qMax(match.captured(3).toInt(), match.captured(4).toInt()),
-            match.captured(2).toInt()};
+    return {true, qMax(match.captured(4).toInt(), match.captured(5).toInt()),
+            match.captured(3).toInt(), match.captured(2).toInt()};
   }
 
 
@@ -604,7 +605,7 @@ class MainWindowTest : public QObject, public UiFixture {
              QStringLiteral("INFORM: The processed files have differences."));
     QCOMPARE(dialogs.modals.size(), 1);
     Progress last;
-    QSet<int> starts;
+    QSet<int> starts, matched;
     for (const QString& text : watch.texts) {
       Progress now = ProgressOf(text);
       QVERIFY2(now.known, qPrintable(text));
@@ -613,8 +614,11 @@ class MainWindowTest : public QObject, public UiFixture {
       if (now.startLine > 0) last.startLine = now.startLine;
       if (now.outputLine > 0) last.outputLine = now.outputLine;
       if (now.startLine > 0) starts << now.startLine;
+      if (now.matchedLine > 0) matched << now.matchedLine;
     }
-    QVERIFY2(starts.size() >= 2, qPrintable(watch.texts.join(QLatin1Char('|'))));
+    // Between two repaints a window can be read whole, so its start may never be on screen;
+    // the run still shows where it stands, by a window's start or by the matcher's line.
+    QVERIFY2(starts.size() + matched.size() >= 2, qPrintable(watch.texts.join(QLatin1Char('|'))));
     QVERIFY(watch.firstSeen && watch.secondSeen);
     QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
   }
