@@ -138,19 +138,10 @@ class Bench:
         if shutil.which("npm") is None or shutil.which("tar") is None:
             print("6 npm package: skipped (npm is not installed)")
             return
-        sides = []
-        for package in self.args.npm:
-            dest = self.path("npm", package.replace("/", "_"))
-            os.makedirs(dest, exist_ok=True)
-            try:
-                out = subprocess.run(["npm", "pack", "--silent", package], cwd=dest, check=True,
-                                     capture_output=True, text=True, timeout=300).stdout
-                tarball = out.strip().splitlines()[-1]
-                subprocess.run(["tar", "xzf", tarball], cwd=dest, check=True)
-            except (subprocess.SubprocessError, IndexError, OSError) as e:
-                print(f"6 npm package: skipped (npm pack {package} failed: {e})")
-                return
-            sides.append(os.path.join(dest, "package"))
+        sides = [self.npm_package(package) for package in self.args.npm]
+        if None in sides:
+            print("6 npm package: skipped")
+            return
         new_root, old_root = sides[0], sides[1]
         largest = max(
             (os.path.relpath(os.path.join(d, f), new_root) for d, _, fs in os.walk(new_root)
@@ -171,9 +162,13 @@ class Bench:
                      ["diff", os.path.join(old_root, largest), os.path.join(new_root, largest)],
                      "diff")
 
-    def npm_file(self, package):
-        """The largest file of an npm package (`npm pack` into the inputs), or None."""
+    def npm_package(self, package):
+        """The unpacked root of an npm package (`npm pack`, from npm's own cache when it has the
+        tarball, into the inputs; once a run), or None when npm cannot get it."""
         dest = self.path("npm", package.replace("/", "_"))
+        root = os.path.join(dest, "package")
+        if os.path.isdir(root):
+            return root
         os.makedirs(dest, exist_ok=True)
         try:
             out = subprocess.run(["npm", "pack", "--silent", package], cwd=dest, check=True,
@@ -182,7 +177,7 @@ class Bench:
         except (subprocess.SubprocessError, IndexError, OSError) as e:
             print(f"npm pack {package} failed: {e}")
             return None
-        return os.path.join(dest, "package")
+        return root
 
     def case10(self):
         """Inputs that make the matching passes work hardest: each at most 0.5 s (diff is only
@@ -210,7 +205,7 @@ class Bench:
         if shutil.which("npm") is None or shutil.which("tar") is None:
             print("10 typescript.js Fmvl: skipped (npm is not installed)")
             return
-        roots = [self.npm_file(p) for p in self.args.npm]
+        roots = [self.npm_package(p) for p in self.args.npm]
         if None in roots:
             print("10 typescript.js Fmvl: skipped")
             return
