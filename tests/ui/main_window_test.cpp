@@ -637,9 +637,12 @@ class MainWindowTest : public QObject, public UiFixture {
     auto halt = WhileStarting(window, [&] {
       if (!window.RunInProgress()) return;
       watch.Look(window);
-      int start = ProgressOf(watch.texts.back()).startLine;
-      if (haltedAt == 0 && start > 1) {
-        haltedAt = start;
+      // Past the first line by a window's start or by the matcher's line: a window can be read
+      // whole between two repaints, and waiting for a start could wait for the last window.
+      const Progress now = ProgressOf(watch.texts.back());
+      const int at = qMax(now.startLine, now.matchedLine);
+      if (haltedAt == 0 && at > 1) {
+        haltedAt = at;
         window.MnButStop->click();
       }
     });
