@@ -53,8 +53,10 @@ for target in "${targets[@]}"; do
     echo "$target: FAILED"
   else
     grep -E '^(Done|stat::number_of_executed_units)' "$work/$target.log" || true
-    # The fuzzing rate once the seeds are in: the last status line's exec/s.
-    grep -oE 'exec/s: [0-9]+' "$work/$target.log" | tail -1 | sed 's|^exec/s:|inputs per second:|' || true
+    # The fuzzing rate once the seeds are in: the last status line's exec/s (libFuzzer gives 0
+    # for a run shorter than a second).
+    grep -oE 'exec/s: [0-9]+' "$work/$target.log" | tail -1 | grep -v ': 0$' |
+      sed 's|^exec/s:|inputs per second:|' || true
     echo "$target: ok"
   fi
 done
