@@ -1101,5 +1101,48 @@ TEST_F(ReportExactnessTest, CaseDuplicatesAreListedAsUnpaired) {
   }
 }
 
+// UTF-8 text takes its display columns in the text field, so the reference columns of every
+// line start at column 85 as an ASCII line's do: wide characters take two columns, a field is
+// never cut inside a character, and bytes that are not UTF-8 take one column each.
+TEST_F(ReportExactnessTest, Utf8TextKeepsTheReferenceColumnsInPlace) {
+  std::string e80, e128, wide;
+  for (int k = 0; k < 80; ++k) e80 += "\xc3\xa9";
+  for (int k = 0; k < 128; ++k) e128 += "\xc3\xa9";
+  for (int k = 0; k < 40; ++k) wide += "\xe6\x97\xa5";  // 40 wide characters, 80 columns
+  struct Line {
+    std::string text;   // as in the file
+    std::string field;  // the text field as listed, without its padding
+    int columns;        // the columns of field
+  } lines[] = {
+      {"plain ascii", "plain ascii", 11},
+      {"na\xc3\xafve caf\xc3\xa9", "na\xc3\xafve caf\xc3\xa9", 10},
+      {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 6},
+      {e128, e80, 80},
+      {"a" + wide, "a" + wide.substr(0, 39 * 3), 79},
+      {"\xff\xfe"
+       "ab",
+       "\xff\xfe"
+       "ab",
+       4},
+  };
+  std::string file;
+  for (const Line& line : lines) file += line.text + "\n";
+  Write("u/n.txt", file);
+  Write("u/o.txt", file);
+  Outcome run = Run({"-l", "Long", "u/n.txt", "u/o.txt"});
+  EXPECT_EQ(run.status, 0);
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    const Line& line = lines[k];
+    std::string refs = " 0000" + std::to_string(k + 1) + "              0000" +
+                       std::to_string(k + 1) + (k == 0 ? "   6    " : "");
+    std::string listed = "    " + line.field + std::string(80 - line.columns, ' ') + refs;
+    EXPECT_NE(run.out.find("\n" + listed + "\n"), std::string::npos) << run.out;
+  }
+  // Under Fscl the field is the first 128 columns, unpadded.
+  Outcome fscl = Run({"-l", "Long", "-o", "Fscl", "u/n.txt", "u/o.txt"});
+  EXPECT_NE(fscl.out.find("\n    " + e128 + "\n"), std::string::npos) << fscl.out;
+}
+
 }  // namespace
 }  // namespace trelmox

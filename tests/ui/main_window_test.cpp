@@ -69,9 +69,9 @@ class MainWindowTest : public QObject, public UiFixture {
   }
   QString Item(int type) { return QString::fromLatin1(kCompareTypeItems[type - 1]); }
   // A pair of many windows: numbered lines, every 40th one changed.
-  void WriteLongPair(QString* newFile, QString* oldFile) {
+  void WriteLongPair(QString* newFile, QString* oldFile, int lines = kLongRunLines) {
     QByteArray newText, oldText;
-    for (int i = 1; i <= kLongRunLines; ++i) {
+    for (int i = 1; i <= lines; ++i) {
       QByteArray line = "line " + QByteArray::number(i) + " of a long run\n";
       newText += line;
       oldText += i % 40 == 0 ? "changed " + line : line;
@@ -93,29 +93,27 @@ class MainWindowTest : public QObject, public UiFixture {
     }
   };
 
-  // Where a status text says the run stands: the window's start line, the report's output line,
-  // the matcher's new line (0 when the text gives none); `known` is false for a text the run
-  // never gives.
+  // Where a status text says the run stands: the window's start line, the report's output line
+  // (0 when the text gives none); `known` is false for a text the run never gives.
   struct Progress {
     bool known = false;
-    int startLine = 0, outputLine = 0, matchedLine = 0;
+    int startLine = 0, outputLine = 0;
   };
   static Progress ProgressOf(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral(
         "^(Executing Compare Section\\.|Processing Data\\.|Read Input Processing   .*|"
         "Processing Data   NFile = long-new\\.txt   OFile = long-old\\.txt|"
         "Generating Report   NFile = long-new\\.txt   OFile = long-old\\.txt|"
-        "Compare Lines Pass Count \\(\\d+\\) Compare Cycles \\((\\d+)\\) New Counter, "
+        "Compare Lines Pass Count \\(\\d+\\) Compare Cycles \\(\\d+\\) New Counter, "
         "\\(\\d+\\) Old Counter|"
         "Writing Report lines Output Line = (\\d+)    - Proc File\\(0\\) of \\(1\\)\\.|"
         "Reading Data File\\(0\\) - Start Line = (\\d+)|"
         "Finding Matching Lines\\(0\\) - Start Line = (\\d+) UpTo Line = \\d+ \\.)$"));
     QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch()) return {};
-    return {true, qMax(match.captured(4).toInt(), match.captured(5).toInt()),
-            match.captured(3).toInt(), match.captured(2).toInt()};
+    return {true, qMax(match.captured(3).toInt(), match.captured(4).toInt()),
+            match.captured(2).toInt()};
   }
-
 
  private slots:
   void init() { ResetScratch(); }
@@ -605,20 +603,17 @@ class MainWindowTest : public QObject, public UiFixture {
              QStringLiteral("INFORM: The processed files have differences."));
     QCOMPARE(dialogs.modals.size(), 1);
     Progress last;
-    QSet<int> starts, matched;
+    int advances = 0;  // texts that showed the run further on than any text before them
     for (const QString& text : watch.texts) {
       Progress now = ProgressOf(text);
       QVERIFY2(now.known, qPrintable(text));
       QVERIFY2(now.startLine == 0 || now.startLine >= last.startLine, qPrintable(text));
       QVERIFY2(now.outputLine == 0 || now.outputLine >= last.outputLine, qPrintable(text));
-      if (now.startLine > 0) last.startLine = now.startLine;
-      if (now.outputLine > 0) last.outputLine = now.outputLine;
-      if (now.startLine > 0) starts << now.startLine;
-      if (now.matchedLine > 0) matched << now.matchedLine;
+      if (now.startLine > last.startLine || now.outputLine > last.outputLine) ++advances;
+      last.startLine = qMax(last.startLine, now.startLine);
+      last.outputLine = qMax(last.outputLine, now.outputLine);
     }
-    // Between two repaints a window can be read whole, so its start may never be on screen;
-    // the run still shows where it stands, by a window's start or by the matcher's line.
-    QVERIFY2(starts.size() + matched.size() >= 2, qPrintable(watch.texts.join(QLatin1Char('|'))));
+    QVERIFY2(advances >= 3, qPrintable(watch.texts.join(QLatin1Char('|'))));
     QVERIFY(watch.firstSeen && watch.secondSeen);
     QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
   }
@@ -627,7 +622,9 @@ class MainWindowTest : public QObject, public UiFixture {
   // viewer, and the pair's totals never written.
   void haltDuringALongRunIsSeen() {
     QString newFile, oldFile;
-    WriteLongPair(&newFile, &oldFile);
+    // Long enough that a window start is still shown at some repaint however fast the windows
+    // go; the run ends at the halt, soon after.
+    WriteLongPair(&newFile, &oldFile, 4 * kLongRunLines);
     TFrmMain& window = Open();
     window.show();
     window.MnCbNewDirNm->setEditText(newFile);
@@ -637,12 +634,9 @@ class MainWindowTest : public QObject, public UiFixture {
     auto halt = WhileStarting(window, [&] {
       if (!window.RunInProgress()) return;
       watch.Look(window);
-      // Past the first line by a window's start or by the matcher's line: a window can be read
-      // whole between two repaints, and waiting for a start could wait for the last window.
-      const Progress now = ProgressOf(watch.texts.back());
-      const int at = qMax(now.startLine, now.matchedLine);
-      if (haltedAt == 0 && at > 1) {
-        haltedAt = at;
+      Progress now = ProgressOf(watch.texts.back());
+      if (haltedAt == 0 && (now.startLine > 1 || now.outputLine > 0)) {
+        haltedAt = qMax(now.startLine, now.outputLine);
         window.MnButStop->click();
       }
     });
@@ -801,7 +795,9 @@ class MainWindowTest : public QObject, public UiFixture {
     // On a desktop of several screens the main window goes to the last one.
     QScreen* screen = QGuiApplication::screens().last();
     const QRect area = screen->availableGeometry();
-    auto at = [](int part, int low, int high) { return part < 0 ? (low + high) / 2 : part ? high : low; };
+    auto at = [](int part, int low, int high) {
+      return part < 0 ? (low + high) / 2 : part ? high : low;
+    };
     QRect placed = window.frameGeometry();
     placed.moveCenter(QPoint(at(corner.x(), area.left(), area.right()),
                              at(corner.y(), area.top(), area.bottom())));
