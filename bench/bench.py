@@ -71,13 +71,16 @@ class Bench:
     def path(self, *names):
         return os.path.join(self.work, *names)
 
-    def compare(self, name, ours, theirs, ref_name, target=None, mem_target_mb=None):
+    def compare(self, name, ours, theirs, ref_name, target=None, mem_target_mb=None,
+                seconds_target=None):
         t_ours, m_ours = timed(ours, self.args.repeats)
         t_ref, m_ref = timed(theirs, self.args.repeats)
         ratio = t_ours / t_ref if t_ref > 0 else float("inf")
         verdict = ""
         if target is not None:
             verdict = "ok" if ratio <= target else f"OVER target {target}"
+        if seconds_target is not None:
+            verdict = "ok" if t_ours <= seconds_target else f"OVER target {seconds_target} s"
         if mem_target_mb is not None:
             over = m_ours > mem_target_mb * 1024
             verdict += f" MEMORY OVER {mem_target_mb} MB" if over else f" peak <= {mem_target_mb} MB"
@@ -144,19 +147,10 @@ class Bench:
         if shutil.which("npm") is None or shutil.which("tar") is None:
             print("6 npm package: skipped (npm is not installed)")
             return
-        sides = []
-        for package in self.args.npm:
-            dest = self.path("npm", package.replace("/", "_"))
-            os.makedirs(dest, exist_ok=True)
-            try:
-                out = subprocess.run(["npm", "pack", "--silent", package], cwd=dest, check=True,
-                                     capture_output=True, text=True, timeout=300).stdout
-                tarball = out.strip().splitlines()[-1]
-                subprocess.run(["tar", "xzf", tarball], cwd=dest, check=True)
-            except (subprocess.SubprocessError, IndexError, OSError) as e:
-                print(f"6 npm package: skipped (npm pack {package} failed: {e})")
-                return
-            sides.append(os.path.join(dest, "package"))
+        sides = [self.npm_package(package) for package in self.args.npm]
+        if None in sides:
+            print("6 npm package: skipped")
+            return
         new_root, old_root = sides[0], sides[1]
         largest = max(
             (os.path.relpath(os.path.join(d, f), new_root) for d, _, fs in os.walk(new_root)
@@ -179,6 +173,72 @@ class Bench:
                                   os.path.join(old_root, largest)),
                      ["diff", os.path.join(old_root, largest), os.path.join(new_root, largest)],
                      "diff")
+
+    def npm_package(self, package):
+        """The unpacked root of an npm package (`npm pack`, from npm's own cache when it has the
+        tarball, into the inputs; once a run), or None when npm cannot get it."""
+        dest = self.path("npm", package.replace("/", "_"))
+        root = os.path.join(dest, "package")
+        if os.path.isdir(root):
+            return root
+        os.makedirs(dest, exist_ok=True)
+        try:
+            out = subprocess.run(["npm", "pack", "--silent", package], cwd=dest, check=True,
+                                 capture_output=True, text=True, timeout=300).stdout
+            subprocess.run(["tar", "xzf", out.strip().splitlines()[-1]], cwd=dest, check=True)
+        except (subprocess.SubprocessError, IndexError, OSError) as e:
+            print(f"npm pack {package} failed: {e}")
+            return None
+        return root
+
+    def case10(self):
+        """Inputs that make the matching passes work hardest: each at most 0.5 s (diff is only
+        the yardstick), typescript's largest file with Fmvl at most 2 x diff."""
+        # Under 7,999 lines, so that each pair is one window and nothing is cut away early.
+        lines = 2000 if self.args.quick else 7990
+        shapes = [
+            ("shuffled", f"{lines} shuffled lines Fmvl", ["-o", "Fmvl"],
+             lambda n, o: gen_inputs.write_shuffled_pair(n, o, lines, self.args.seed)),
+            ("few", f"{lines} lines of 4 texts Fmvl", ["-o", "Fmvl"],
+             lambda n, o: gen_inputs.write_few_distinct_pair(n, o, lines, self.args.seed)),
+            ("identical", f"{lines} identical 2000-char lines", [],
+             lambda n, o: gen_inputs.write_identical_lines_pair(n, o, lines, 2000,
+                                                                self.args.seed)),
+            ("huge", "one 10 MB line", [],
+             lambda n, o: gen_inputs.write_huge_line_pair(n, o, 10_000_000, self.args.seed)),
+        ]
+        for key, label, extra, make in shapes:
+            new, old = self.path(f"hard_{key}_new.txt"), self.path(f"hard_{key}_old.txt")
+            make(new, old)
+            self.compare(f"10 {label}", self.trelmox("Chng", new, old, *extra),
+                         ["diff", old, new], "diff", seconds_target=0.5)
+            os.remove(new)
+            os.remove(old)
+        if shutil.which("npm") is None or shutil.which("tar") is None:
+            print("10 typescript.js Fmvl: skipped (npm is not installed)")
+            return
+        roots = [self.npm_package(p) for p in self.args.npm]
+        if None in roots:
+            print("10 typescript.js Fmvl: skipped")
+            return
+        new, old = (os.path.join(r, "lib", "typescript.js") for r in roots)
+        if not (os.path.exists(new) and os.path.exists(old)):
+            print("10 typescript.js Fmvl: skipped (no lib/typescript.js)")
+            return
+        self.compare("10 typescript.js Fmvl", self.trelmox("Chng", new, old, "-o", "Fmvl"),
+                     ["diff", old, new], "diff", 2.0)
+
+    def case11(self):
+        """Start-up: a pair of 5 KB files, many times, at most diff's time."""
+        new, old = self.path("small_new.txt"), self.path("small_old.txt")
+        gen_inputs.write_text_pair(new, old, 84, 5.0, self.args.seed)
+        saved = self.args.repeats
+        self.args.repeats = max(saved, 101)
+        try:
+            self.compare(f"11 pair of {os.path.getsize(old) // 1000} KB files Chng",
+                         self.trelmox("Chng", new, old), ["diff", old, new], "diff", 1.0)
+        finally:
+            self.args.repeats = saved
 
     def growth(self):
         sizes = self.args.growth_sizes
@@ -263,7 +323,7 @@ class Bench:
         print(f"9 window Halt during {lines} lines Long: answered within {worst:.3f} s "
               f"(target 0.2 s)  {'ok' if ok else 'OVER'}", flush=True)
 
-    def case10(self):
+    def case12(self):
         small, large = self.args.lines, self.args.big_lines
         t_small, _ = timed(self.trelmox("Delta", *self.text_pair(small)), self.args.repeats)
         new, old = self.text_pair(large)
@@ -274,8 +334,8 @@ class Bench:
         if m_large > 64 * 1024:
             verdict += " MEMORY over 64 MB"
         if verdict != "ok":
-            self.failures.append(f"10 {large} lines")
-        print(f"10 text {large} lines Delta        trelmox {t_large:8.3f} s "
+            self.failures.append(f"12 {large} lines")
+        print(f"12 text {large} lines Delta        trelmox {t_large:8.3f} s "
               f"{m_large / 1024:8.1f} MB | {small} lines {t_small:8.3f} s | size x{size_ratio:.0f}, "
               f"time x{time_ratio:.2f}  {verdict}", flush=True)
         os.remove(new)
@@ -284,7 +344,7 @@ class Bench:
     def run(self):
         cases = {1: self.case1, 2: self.case2, 3: self.case3, 4: self.case4, 5: self.case5,
                  6: self.case6, 7: self.growth, 8: self.case8,
-                 9: self.case9, 10: self.case10}
+                 9: self.case9, 10: self.case10, 11: self.case11, 12: self.case12}
         chosen = self.args.case or sorted(cases)
         print(f"inputs under {self.work} (seed {self.args.seed}), median of "
               f"{self.args.repeats} runs after one warm-up", flush=True)
@@ -309,7 +369,8 @@ def main():
     parser.add_argument("--ui-bench", help="the ui_bench binary (case 9, the desktop program)")
     parser.add_argument("--case", type=int, action="append",
                         help="run only this case (1-6, 7 the growth check, 8 memory, 9 the "
-                             "desktop program, 10 the 16M-line pair); may repeat")
+                             "desktop program, 10 hard inputs, 11 small files, 12 the 16M-line "
+                             "pair); may repeat")
     parser.add_argument("--quick", action="store_true", help="small sizes, for a smoke run")
     parser.add_argument("--repeats", type=int)
     parser.add_argument("--lines", type=int)

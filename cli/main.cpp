@@ -244,7 +244,8 @@ int RunCli(int argc, char** argv) {
 }  // namespace trelmox
 
 int main(int argc, char** argv) {
-  // The report's header dates follow the user's LC_TIME.
-  std::setlocale(LC_ALL, "");
+  // The report's header dates follow the user's LC_TIME; nothing else reads the locale, and
+  // loading every category of it costs a small compare a quarter of its time.
+  std::setlocale(LC_TIME, "");
   return trelmox::RunCli(argc, argv);
 }

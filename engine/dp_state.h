@@ -3,6 +3,7 @@
 #ifndef TRELMOX_ENGINE_DP_STATE_H_
 #define TRELMOX_ENGINE_DP_STATE_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,18 @@ struct DpSideRecord {
 
 struct DpState {
   DpSideRecord newSide, oldSide;
+
+  // A run starts with nothing recorded; the record tables keep their room.
+  void StartRun() {
+    for (DpSideRecord* side : {&newSide, &oldSide}) {
+      if (++side->generation == 0) {
+        std::fill(side->recordedIn.begin(), side->recordedIn.end(), 0);
+        side->generation = 1;
+      }
+      side->pairIndex = -1;
+      side->winStart = -1;
+    }
+  }
 };
 
 }  // namespace trelmox

@@ -65,18 +65,38 @@ inline bool SameText(const RunContext& ctx, int n, int o) {
   return LinesEqual(ctx, n, o);
 }
 
+// A window of ordinary lines compares each line a few times; numbering the classes would cost
+// more than that. Only a window that compares far more often (long equal lines repeated, runs
+// tried from every candidate) gets its classes numbered, and from then on compares numbers.
+inline void StartTextCompares(RunContext& ctx) {
+  MatchState& m = ctx.match;
+  m.classesNumbered = false;
+  m.textCompares = 0;
+  m.textCompareBudget =
+      8 * static_cast<std::int64_t>(ctx.newInput.WinCount + ctx.oldInput.WinCount) + 64;
+}
+
+inline bool WindowLinesEqual(RunContext& ctx, int n, int o) {
+  MatchState& m = ctx.match;
+  if (!m.classesNumbered) {
+    if (++m.textCompares <= m.textCompareBudget) return LinesEqual(ctx, n, o);
+    NumberTextClasses(ctx);
+  }
+  return SameText(ctx, n, o);
+}
+
 // The first old line equal to new line j in j's bucket, or the old end sentinel. Builds the
 // class of that line (NextSame chain of equal old lines, ending at the sentinel) the first time
 // it is met.
 inline int FindClass(RunContext& ctx, int j, int oldSentinel) {
   LineTable& old = ctx.oldTable;
   int c = ctx.match.BucketHeads[ctx.newTable[j].Key & kBucketMask];
-  while (c >= 1 && c < oldSentinel && !SameText(ctx, j, c)) c = old[c].Partner;
+  while (c >= 1 && c < oldSentinel && !WindowLinesEqual(ctx, j, c)) c = old[c].Partner;
   if (c < 1 || c >= oldSentinel) return oldSentinel;
   if (old[c].NextSame == 0) {
     int member = c;
     for (int d = old[c].Partner; d >= 1 && d < oldSentinel; d = old[d].Partner) {
-      if (!SameText(ctx, j, d)) continue;
+      if (!WindowLinesEqual(ctx, j, d)) continue;
       old[member].NextSame = static_cast<std::int16_t>(d);
       member = d;
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace trelmox {
@@ -54,6 +55,8 @@ struct MatchState {
   // the passes that walk runs compare two integers instead of two texts. Sized to the windows
   // in hand, kept like the bucket heads.
   std::vector<std::int32_t> newClass, oldClass;
+  bool classesNumbered = false;  // newClass and oldClass hold the current windows' classes
+  std::int64_t textCompares = 0, textCompareBudget = 0;
   std::vector<std::int32_t> classSlot;      // open-addressing table: 0 empty, else a class member
   std::vector<std::uint64_t> classSlotHash;
   // Moved-line pass: one entry per new line, and the lines marked so far on each side as
@@ -63,6 +66,9 @@ struct MatchState {
   // The free old lines of each text class, in increasing order, doubly linked (0 ends a list),
   // so that measuring a scan line visits only the members that can still start a run.
   std::vector<std::int32_t> freeHead, nextFree, prevFree;
+  // The class number of each free line, -1 (new) or -2 (old) for a line that is not free and
+  // for the end sentinels: a run grows while the two numbers agree.
+  std::vector<std::int32_t> freeNewText, freeOldText;
   RunTable runs;
   bool LongRunPass = false;
   bool LastWindow = false;
@@ -79,6 +85,26 @@ struct MatchState {
   // Grows whenever a line becomes decided or the window is cut; a cycle that leaves it and the
   // sync point unchanged would repeat itself for ever.
   std::int64_t progress = 0;
+
+  // A run starts from a fresh state; the tables keep their room, since every window fills the
+  // part it uses before reading it.
+  void StartRun() {
+    MatchState fresh;
+    fresh.BucketHeads.swap(BucketHeads);
+    fresh.newClass.swap(newClass);
+    fresh.oldClass.swap(oldClass);
+    fresh.classSlot.swap(classSlot);
+    fresh.classSlotHash.swap(classSlotHash);
+    fresh.movedScan.swap(movedScan);
+    fresh.newMarked.swap(newMarked);
+    fresh.oldMarked.swap(oldMarked);
+    fresh.freeHead.swap(freeHead);
+    fresh.nextFree.swap(nextFree);
+    fresh.prevFree.swap(prevFree);
+    fresh.freeNewText.swap(freeNewText);
+    fresh.freeOldText.swap(freeOldText);
+    *this = std::move(fresh);
+  }
 };
 
 }  // namespace trelmox

@@ -49,7 +49,7 @@ class WindowMatcher {
   int NextOld(int i) const { return NextOldLine(ctx_, i + 1); }
   int PrevNew(int i) const { return PrevNewLine(ctx_, i - 1); }
   int PrevOld(int i) const { return PrevOldLine(ctx_, i - 1); }
-  bool Equal(int n, int o) const { return SameText(ctx_, n, o); }
+  bool Equal(int n, int o) const { return WindowLinesEqual(ctx_, n, o); }
 
   void SetNoPartner(int n) {
     if (!new_[n].NoPartner) ++m_.progress;
@@ -90,7 +90,7 @@ void WindowMatcher::Match() {
   m_.runs = RunTable{};
   m_.lastRun = Run{};
 
-  NumberTextClasses(ctx_);
+  StartTextCompares(ctx_);
   BuildClasses();
 
   m_.CutNew = NextNewLine(ctx_, 1);
@@ -565,6 +565,7 @@ void NumberTextClasses(RunContext& ctx) {
   };
   for (int k = 1; k <= newCount; ++k) m.newClass[k] = number(k);
   for (int k = 1; k <= oldCount; ++k) m.oldClass[k] = number(-k);
+  m.classesNumbered = true;
 }
 
 void MatchWindow(RunContext& ctx) { WindowMatcher(ctx).Match(); }

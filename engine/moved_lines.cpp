@@ -11,6 +11,8 @@ namespace trelmox {
 
 namespace {
 
+constexpr std::int32_t kTakenNew = -1, kTakenOld = -2;
+
 class MovedLineFinder {
  public:
   explicit MovedLineFinder(RunContext& ctx)
@@ -50,11 +52,19 @@ class MovedLineFinder {
 };
 
 void MovedLineFinder::Find() {
+  // The sweeps grow runs over class numbers, so the classes are numbered in any case.
+  if (!m_.classesNumbered) NumberTextClasses(ctx_);
   BuildClasses();
   m_.movedScan.assign(static_cast<std::size_t>(NewCount()) + 2, MovedScanEntry{});
   m_.newMarked.assign(static_cast<std::size_t>(NewCount()) + 2, 0);
   m_.oldMarked.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
   LinkFreeOldLines();
+  m_.freeNewText.assign(static_cast<std::size_t>(NewCount()) + 2, kTakenNew);
+  m_.freeOldText.assign(static_cast<std::size_t>(OldCount()) + 2, kTakenOld);
+  for (int n = 1; n <= NewCount(); ++n)
+    if (FreeNew(n)) m_.freeNewText[n] = m_.newClass[n];
+  for (int o = 1; o <= OldCount(); ++o)
+    if (FreeOld(o)) m_.freeOldText[o] = m_.oldClass[o];
   m_.NewCounter = NextNewLine(ctx_, 1);
   m_.OldCounter = NextOldLine(ctx_, 1);
   while (m_.NewCounter <= NewCount() && m_.OldCounter <= OldCount()) {
@@ -160,8 +170,7 @@ void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) {
   for (int member = first; member != 0; member = m_.nextFree[member]) {
     int length = 1;
     int nx = NextNew(cur), ox = NextOld(member);
-    while (nx <= NewCount() && ox <= OldCount() && FreeNew(nx) && FreeOld(ox) &&
-           SameText(ctx_, nx, ox)) {
+    while (m_.freeNewText[nx] == m_.freeOldText[ox]) {
       ++length;
       nx = NextNew(nx);
       ox = NextOld(ox);
@@ -196,7 +205,7 @@ Run MovedLineFinder::MovedRun(int cur, int member, int length, int nx, int ox) c
   int startNew = cur, startOld = member;
   if (cur > 1 && member > 1) {
     int pn = PrevNew(cur), po = PrevOld(member);
-    while (pn > 1 && po > 1 && FreeNew(pn) && FreeOld(po) && SameText(ctx_, pn, po)) {
+    while (pn > 1 && po > 1 && m_.freeNewText[pn] == m_.freeOldText[po]) {
       ++back;
       startNew = pn;
       startOld = po;
@@ -249,6 +258,8 @@ void MovedLineFinder::MarkMovedRun(int k) {
       UnlinkFreeOldLine(o);
       Mark(m_.oldMarked, o);
     }
+    m_.freeNewText[n] = kTakenNew;
+    m_.freeOldText[o] = kTakenOld;
     new_[n].Moved = 1;
     old_[o].Moved = 1;
     new_[n].NoPartner = 1;

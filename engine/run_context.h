@@ -241,6 +241,14 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 std::string PairDisplayName(const RunInputs& inputs, std::string_view name);
 
 // The one shared context. Every stage reads and writes the records through it.
+// The read and line buffers of both sides, made at the first pair that needs them and lent to
+// each pair of every later run: a directory run of small files, or a program that runs many
+// compares, would otherwise spend most of its time getting and clearing fresh megabytes.
+struct ReadBufferPool {
+  std::unique_ptr<char[]> readBuf[2];
+  std::unique_ptr<char[]> lineBuf[2];
+};
+
 struct RunContext {
   explicit RunContext(Host& host);
 
@@ -275,6 +283,7 @@ struct RunContext {
   DpState dp;
   MatchState match;
   ListingState listing;
+  ReadBufferPool bufferPool;
 
   // Workers that compare the pairs of a directory run ahead of their turn; 1 runs every pair
   // in turn on the calling thread.

@@ -125,7 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string newBytes = bytes.substr(0, cut);
   const std::string oldBytes = bytes.substr(cut);
 
-  FuzzHost host;
   MemEnv env;
   MemFileData& newFile = env.AddFile("/n/f.txt", newBytes);
   MemFileData& oldFile = env.AddFile("/o/f.txt", oldBytes);
@@ -136,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     env.AddFile("/o/g.txt", newBytes);
   }
 
-  RunContext ctx(host);
-  ctx.env = &env;
+  RunContext& ctx = Reused().Fresh(env);
+  FuzzHost& host = Reused().host;
   OptionSnapshot& options = ctx.options;
   options.listType = kListTypes[b0 & 3];
   options.dpItemIndex = ((b0 >> 2) & 15) % 11;
@@ -218,11 +217,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(run.TotMoved <= run.TotDeletes, "moved lines are deleted lines too");
   if (!ctx.pair.Binary && ctx.pair.Finished && !twoPairs && !ctx.pair.EqualStamps) {
     const bool ieof = run.Ieof;
-    FUZZ_CHECK(run.TotNewLines == static_cast<int>(ModelLines(newBytes, ieof).size()),
-               "new lines processed");
-    FUZZ_CHECK(run.TotOldLines == static_cast<int>(ModelLines(oldBytes, ieof).size()),
-               "old lines processed");
-    if (ModelLines(newBytes, ieof) == ModelLines(oldBytes, ieof))
+    const std::vector<std::string> newModel = ModelLines(newBytes, ieof);
+    const std::vector<std::string> oldModel = ModelLines(oldBytes, ieof);
+    FUZZ_CHECK(run.TotNewLines == static_cast<int>(newModel.size()), "new lines processed");
+    FUZZ_CHECK(run.TotOldLines == static_cast<int>(oldModel.size()), "old lines processed");
+    if (newModel == oldModel)
       FUZZ_CHECK(run.TotInserts + run.TotDeletes + run.TotReformats == 0, "equal files differ");
   }
   if (ctx.pair.Binary && !ctx.pair.EqualStamps && !run.Txfo && !twoPairs)

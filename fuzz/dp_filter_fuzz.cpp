@@ -11,6 +11,7 @@
 #include "engine/dp_filter.h"
 #include "engine/run_context.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/mem_env.h"
 
 namespace trelmox::fuzz {
 namespace {
@@ -130,10 +131,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
 
-  FuzzHost host;
+  MemEnv env;
+  RunContext& ctx = Reused().Fresh(env);
+  FuzzHost& host = Reused().host;
   host.udcTag = tagChar == 0 ? "#" : std::string(1, tagChar);
   host.udcEmbedded = (flags & 1) ? "Yes" : "No";
-  RunContext ctx(host);
+  ctx.run = CompareRun{};
+  ctx.pair = PairControl{};
+  ctx.dp = DpState{};
+  ctx.newInput.Reset(false);
   ctx.run.DpActive = 1;
   Switch* codeSwitch[] = {nullptr,       &ctx.run.Dsem, &ctx.run.Drem, &ctx.run.Dblk,
                           &ctx.run.Ddlc, &ctx.run.Ddl2, &ctx.run.Dcpp, &ctx.run.Dvbc,

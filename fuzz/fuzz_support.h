@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/host.h"
+#include "engine/run_context.h"
 
 namespace trelmox::fuzz {
 
@@ -68,18 +69,61 @@ class FuzzHost final : public Host {
   std::string udcEmbedded = "No";
 };
 
+// One host and one run context for the whole fuzzing process, as the desktop program keeps one
+// context from run to run: building the tables and buffers anew cost more than most inputs.
+// Each input starts from a fresh run's options, inputs and report and a host in its first state;
+// what the run itself resets is left to the run, so that reuse is tested too.
+struct ReusedRun {
+  FuzzHost host;
+  RunContext ctx{host};
+  const OptionSnapshot pristine = ctx.options;
+
+  RunContext& Fresh(Env& env) {
+    host.onStatus = nullptr;
+    host.halt = false;
+    host.fmvl = false;
+    host.udcTag = "#";
+    host.udcEmbedded = "No";
+    ctx.env = &env;
+    ctx.options = pristine;
+    ctx.inputs = RunInputs{};
+    ctx.MainReport.Clear();
+    ctx.OldSideReport.Clear();
+    return ctx;
+  }
+};
+
+// Built on first use and never destroyed, so nothing runs after the fuzzer's own exit handlers.
+inline ReusedRun& Reused() {
+  static ReusedRun* run = new ReusedRun;
+  return *run;
+}
+
 // The lines of a file as the reader must deliver them in its compare pass: ends at CR, LF or
 // CR LF, an empty line as one blank, character 26 ends the text unless ieof, tabs as blanks,
 // segments of at most 2048 characters. Written from the rules, not from the reader's code.
 inline std::vector<std::string> ModelLines(std::string_view bytes, bool ieof) {
   std::vector<std::string> lines;
+  lines.reserve(bytes.size() / 8 + 1);
   std::size_t i = 0;
   const std::size_t n = bytes.size();
   while (i < n) {
+    // The plain characters of the line are taken in one piece; only the byte that stops them
+    // (a line end, 26, a tab or the segment length) is looked at on its own.
     std::string line;
     for (;;) {
+      std::size_t plain = i;
+      const std::size_t room = i + (2048 - line.size());
+      while (plain < n && plain < room) {
+        const char c = bytes[plain];
+        if (c == 13 || c == 10 || c == 26 || c == 9) break;
+        ++plain;
+      }
+      line.append(bytes.substr(i, plain - i));
+      i = plain;
       if (i >= n) break;
       unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (line.size() == 2048) break;
       if (c == 13) {
         ++i;
         if (i < n && bytes[i] == 10) ++i;
@@ -99,7 +143,7 @@ inline std::vector<std::string> ModelLines(std::string_view bytes, bool ieof) {
       ++i;
       if (line.size() == 2048) break;
     }
-    lines.push_back(line);  // a 26 that ended it is left unread and ends the input next time
+    lines.push_back(std::move(line));  // a 26 that ended it is left unread and ends the input next time
   }
   return lines;
 }

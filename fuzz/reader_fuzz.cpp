@@ -3,7 +3,9 @@
 // loss across windows, and every prepared line must carry its squeezed compare text and key.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/reader.h"
@@ -38,12 +40,14 @@ std::string ModelColumns(const std::string& line, const Columns& c, bool* shortL
 
 void SetUpInput(RunContext& ctx, MemEnv& env, InputFile& input, const std::string& path,
                 const Columns& c) {
+  // The buffers stay from input to input; only their contents are the new file's.
+  std::unique_ptr<char[]> readBuf = std::move(input.ReadBuf), lineBuf = std::move(input.LineBuf);
   input.Reset(false);
   input.FileName = path;
   input.Handle = env.OpenForRead(path);
   FUZZ_CHECK(input.Handle != nullptr);
-  input.ReadBuf.reset(new char[kReadBufSize]);
-  input.LineBuf.reset(new char[kLineLimit]);
+  input.ReadBuf = readBuf ? std::move(readBuf) : std::make_unique<char[]>(kReadBufSize);
+  input.LineBuf = lineBuf ? std::move(lineBuf) : std::make_unique<char[]>(kLineLimit);
   input.BufCount = static_cast<std::int32_t>(input.Handle->Size());
   input.Handle->Seek(0);
   input.ColStart1 = c.start1;
@@ -83,14 +87,20 @@ void CheckWindow(const RunContext& ctx, const LineTable& table, const InputFile&
       continue;
     }
     if (e.DpLine && ctx.run.DpActive) continue;
-    std::string source = line;
+    // The line itself unless columns or case folding make a text of their own.
+    std::string owned;
+    std::string_view source = line;
     if (ctx.run.Ccol) {
       bool shortLine = false;
-      source = ModelColumns(line, columns, &shortLine);
+      owned = ModelColumns(line, columns, &shortLine);
+      source = owned;
     }
-    if (ctx.run.Icas)
-      for (char& ch : source)
+    if (ctx.run.Icas) {
+      owned = std::string(source);
+      for (char& ch : owned)
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+      source = owned;
+    }
     ModelCompare m = ModelSqueeze(source);
     FUZZ_CHECK(e.CmpLen == m.cmpLen, where);
     FUZZ_CHECK(std::memcmp(e.Text, m.text.data(), m.text.size()) == 0, where);
@@ -128,12 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string newBytes = bytes;
   std::string oldBytes = (flags & 128) ? bytes : bytes.substr(cut) + bytes.substr(0, cut);
 
-  FuzzHost host;
   MemEnv env;
   env.AddFile("/n/a", newBytes);
   env.AddFile("/o/a", oldBytes);
-  RunContext ctx(host);
-  ctx.env = &env;
+  RunContext& ctx = Reused().Fresh(env);
+  ctx.run = CompareRun{};
+  ctx.pair = PairControl{};
   ctx.run.Ieof = flags & 1;
   ctx.run.Icas = (flags & 2) ? 1 : 0;
   ctx.run.Ccol = ccol ? 1 : 0;

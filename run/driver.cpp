@@ -173,8 +173,8 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
     ctx.BlankLine.fill(' ');
     ctx.runRecordsExist = 1;
     // The stages start a run with nothing carried over from the previous one.
-    ctx.dp = DpState{};
-    ctx.match = MatchState{};
+    ctx.dp.StartRun();
+    ctx.match.StartRun();
     ctx.listing = ListingState{};
     DecodeOptions(ctx);
   } else {
@@ -384,7 +384,7 @@ RunResult RunCompare(RunContext& ctx) {
     ctx.pair = PairControl{};
   }
   PairState state;
-  BufferPool pool;
+  BufferPool& pool = ctx.bufferPool;
   try {
     if (UseParallelRun(ctx)) {
       RunPairsInParallel(ctx, state, pool);

@@ -17,12 +17,8 @@ struct PairState {
   std::int64_t oldSize = 0;
 };
 
-// The read and line buffers of both sides, made once a run and lent to each pair: a directory
-// run of small files would otherwise spend most of its time getting and clearing fresh megabytes.
-struct BufferPool {
-  std::unique_ptr<char[]> readBuf[2];
-  std::unique_ptr<char[]> lineBuf[2];
-};
+// The read and line buffers of both sides (kept in the run context from run to run).
+using BufferPool = ReadBufferPool;
 
 // Sets up, compares and reports pair ctx.PairIndex, then releases it. False when the run stops
 // at this pair (a set-up failure or Halt).

@@ -2,13 +2,20 @@
 # Builds the libFuzzer targets with clang into build-fuzz and runs each one for a fixed number of
 # inputs from its seed corpus (a few seconds each), so a crash or a broken invariant fails here.
 # Usage: scripts/fuzz.sh [RUNS] [TARGET...]   (default 2000 inputs per target, all targets;
-# FUZZ_SECONDS caps each run). A failing input is kept under build-fuzz/artifacts/.
+# FUZZ_SECONDS caps each run). RUNS 0 fuzzes each target for FUZZ_SECONDS (600 unless given)
+# however many inputs that takes: FUZZ_SECONDS=600 scripts/fuzz.sh 0 for a long run.
+# A failing input is kept under build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 runs=${1:-2000}
 shift || true
-seconds=${FUZZ_SECONDS:-60}
+if [ "$runs" = 0 ]; then
+  runs=-1  # libFuzzer's "no limit": the time ends the run
+  seconds=${FUZZ_SECONDS:-600}
+else
+  seconds=${FUZZ_SECONDS:-60}
+fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTRELMOX_FUZZ=ON -DBUILD_TESTING=OFF -DTRELMOX_BUILD_GUI=OFF >/dev/null
 targets=()
@@ -29,7 +36,7 @@ failed=0
 for target in "${targets[@]}"; do
   name=${target%_fuzz}
   mkdir -p "$work/$name"
-  echo "== $target: $runs inputs"
+  if [ "$runs" = -1 ]; then echo "== $target: $seconds s"; else echo "== $target: $runs inputs"; fi
   # New inputs go to the scratch corpus (first directory); the seeds in the repo stay as they are.
   if ! build-fuzz/fuzz/"$target" -runs="$runs" -seed=1 -max_total_time="$seconds" \
       -max_len="${max_len[$target]:-4096}" -timeout=20 -rss_limit_mb=2048 \
@@ -46,6 +53,10 @@ for target in "${targets[@]}"; do
     echo "$target: FAILED"
   else
     grep -E '^(Done|stat::number_of_executed_units)' "$work/$target.log" || true
+    # The fuzzing rate once the seeds are in: the last status line's exec/s (libFuzzer gives 0
+    # for a run shorter than a second).
+    grep -oE 'exec/s: [0-9]+' "$work/$target.log" | tail -1 | grep -v ': 0$' |
+      sed 's|^exec/s:|inputs per second:|' || true
     echo "$target: ok"
   fi
 done
