@@ -1,0 +1,47 @@
+// Output files on the C library's buffered streams.
+#include "platform/output_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace trelmox {
+
+OutputFile::~OutputFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void OutputFile::Fail(int errorNumber) {
+  if (error_.empty()) error_ = std::strerror(errorNumber != 0 ? errorNumber : EIO);
+}
+
+bool OutputFile::Open(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) {
+    Fail(errno);
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::Write(std::string_view bytes) {
+  if (file_ == nullptr || !error_.empty()) return false;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    Fail(errno);
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::Close() {
+  if (file_ == nullptr) return false;
+  errno = 0;
+  bool flushed = std::fflush(file_) == 0;
+  if (!flushed) Fail(errno);
+  bool closed = std::fclose(file_) == 0;
+  if (!closed) Fail(errno);
+  file_ = nullptr;
+  return error_.empty();
+}
+
+}  // namespace trelmox
