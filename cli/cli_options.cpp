@@ -172,6 +172,10 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
                  "saved selections from; the options given here win");
   app.add_option("--report", cli->reportFile, "write the report there instead of standard output");
   app.add_option("--old-report", cli->oldReportFile, "with Sbsl, write the old-side report there");
+  app.add_option("--rtf", cli->rtfFile,
+                 "also write the coloured report there as RTF (with Sbsl: both lists)");
+  app.add_option("--html", cli->htmlFile,
+                 "also write the coloured report there as one HTML page (with Sbsl: two columns)");
   app.add_flag("-q,--quiet", cli->quiet, "no progress");
   app.set_version_flag("--version", std::string("trelmox-cli ") + TRELMOX_VERSION,
                        "show the version");

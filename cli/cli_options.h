@@ -28,6 +28,8 @@ struct CliOptions {
   std::string savedLikeNamedSelection, savedPairSelection;
   std::string reportFile;     // empty: standard output
   std::string oldReportFile;  // with Sbsl only
+  std::string rtfFile;        // the coloured report as RTF, as the viewers save it
+  std::string htmlFile;       // the coloured report as one HTML page
   bool quiet = false;
 };
 

@@ -5,11 +5,16 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
 #include "engine/run_context.h"
+#include "platform/output_file.h"
+#include "report/html_writer.h"
+#include "report/row_colour.h"
+#include "report/rtf_writer.h"
 #include "run/driver.h"
 #include "run/pairing.h"
 
@@ -47,6 +52,66 @@ std::FILE* OpenReportFile(const std::string& path) {
     std::fprintf(stderr, "trelmox-cli: cannot write the report file \"%s\": %s\n", path.c_str(),
                  std::strerror(errno));
   return file;
+}
+
+// The viewers' header stamp of the moment, "mm/dd/yy hh:nn" in local time.
+std::string HeaderStampNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::size_t length = std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M", &local);
+  return std::string(stamp, length);
+}
+
+// Writes a document to the file; on failure tells why and gives false.
+template <typename Write>
+bool WriteDocumentFile(const std::string& path, const char* what, Write write) {
+  OutputFile file;
+  bool written = file.Open(path);
+  if (written) {
+    written = write([&file](std::string_view piece) { return file.Write(piece); });
+    written = file.Close() && written;
+  }
+  if (!written)
+    std::fprintf(stderr, "trelmox-cli: cannot write the %s file \"%s\": %s\n", what, path.c_str(),
+                 file.Error().c_str());
+  return written;
+}
+
+// The coloured files of the run's report: the RTF as the viewer of the run's kind saves it
+// (the single list, or with Sbsl the left list then the right), the HTML page likewise.
+bool WriteColouredFiles(const CliOptions& cli, const RunContext& ctx) {
+  bool sbsl = ctx.run.Sbsl == 1;
+  bool chngRun = ctx.run.ListChng == 1;
+  bool written = true;
+  if (!cli.rtfFile.empty()) {
+    std::string stamp = HeaderStampNow();
+    std::vector<ViewerList> lists;
+    if (sbsl) {
+      lists.push_back({&ctx.MainReport, ReportSide::kLeft, false,
+                       ListHeaderText(ReportSide::kLeft, stamp)});
+      lists.push_back({&ctx.OldSideReport, ReportSide::kRight, false,
+                       ListHeaderText(ReportSide::kRight, stamp)});
+    } else {
+      lists.push_back({&ctx.MainReport, ReportSide::kSingle, chngRun,
+                       ListHeaderText(ReportSide::kSingle, stamp)});
+    }
+    written = WriteDocumentFile(cli.rtfFile, "RTF", [&lists](DocumentSink sink) {
+      return WriteColouredRtf(lists, true, std::move(sink));
+    });
+  }
+  if (!cli.htmlFile.empty()) {
+    HtmlReport report;
+    report.mainReport = &ctx.MainReport;
+    report.oldSideReport = sbsl ? &ctx.OldSideReport : nullptr;
+    report.chngRun = chngRun;
+    written = WriteDocumentFile(cli.htmlFile, "HTML", [&report](DocumentSink sink) {
+                return WriteHtmlReport(report, std::move(sink));
+              }) &&
+              written;
+  }
+  return written;
 }
 
 int ExitStatusOf(const RunContext& ctx, const RunResult& result) {
@@ -142,6 +207,7 @@ int RunCli(int argc, char** argv) {
     std::fprintf(stderr, "trelmox-cli: writing the report failed: %s\n", std::strerror(errno));
     return kExitFileFault;
   }
+  if (!WriteColouredFiles(cli, ctx)) return kExitFileFault;
   return status;
 }
 

@@ -28,11 +28,13 @@ void AppendHexByte(unsigned char byte, std::string* text) {
   text->push_back(kHex[byte & 0xF]);
 }
 
-// \uN takes a signed 16-bit number; one question mark follows for readers without Unicode.
+// \uN takes a signed 16-bit number; a question mark follows for readers without Unicode.
+// The blank between ends the control word: some readers lose a blank that follows a "?" which
+// ends it.
 void AppendUnicodeUnit(char32_t unit, std::string* text) {
   text->append("\\u");
   AppendNumber(unit > 0x7FFF ? static_cast<long>(unit) - 0x10000 : static_cast<long>(unit), text);
-  text->push_back('?');
+  text->append(" ?");
 }
 
 }  // namespace
