@@ -9,7 +9,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   clang libclang-rt-14-dev
   diffutils
+  poppler-utils pandoc unrtf python3-html5lib
 )
+# The HTML report's picture in scripts/screenshots.sh needs a browser; nothing else does.
+if [ "${1:-}" = "--screenshots" ]; then packages+=(chromium); fi
 
 missing=()
 for p in "${packages[@]}"; do

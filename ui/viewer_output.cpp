@@ -152,7 +152,8 @@ void AddColouredList(const ReportRowModel* rows, const QString& header, bool row
     text.clear();
     if (rowNumbers) AppendRowNumber(i, &text);
     text.append(lines.Line(i));
-    cursor.insertBlock();
+    // A plain block: the header's block may carry the page break before the second list.
+    cursor.insertBlock(QTextBlockFormat());
     cursor.insertText(DecodeReportBytes(text), format);
   }
 }
