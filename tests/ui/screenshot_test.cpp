@@ -1,8 +1,12 @@
-// Pictures of every page of the main window and of both viewers after a run on examples/, for
-// looking at the program without a desktop. With TRELMOX_SCREENSHOT_DIR set they are kept there.
+// Pictures of every page of the main window and of both viewers after a run on examples/, of the
+// coloured-build question, and the printed report and HTML page, for looking at the program
+// without a desktop. With TRELMOX_SCREENSHOT_DIR set they are kept there.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QMessageBox>
+#include <QPrinter>
+#include <memory>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -10,6 +14,7 @@
 #include <QtTest>
 
 #include "scripted_dialogs.h"
+#include "ui/dialog_service.h"
 #include "ui/frm_chg_flag.h"
 #include "ui/frm_main.h"
 #include "ui/frm_vlist.h"
@@ -60,18 +65,41 @@ class ScreenshotTest : public QObject {
         across->setValue(0);
         window.FrmVList->LsButLegend->click();
         Save(*window.FrmChgFlag, "legend");
+        SavePrintAndFiles(dialogs, *window.FrmVList);
       }
     };
     window.MnBtnStart->click();
     window.PrCkSbsl->setChecked(true);
     window.MnBtnStart->click();
     QCOMPARE(dialogs.modals.size(), 2);
-    for (const char* name : {"main_panel", "viewer_single", "viewer_side_by_side", "legend"})
+    for (const char* name : {"main_panel", "viewer_single", "viewer_side_by_side", "legend",
+                             "colour_question"})
       QVERIFY2(QFileInfo(outDir_ + QLatin1Char('/') + QLatin1String(name) + ".png").size() > 0,
                name);
   }
 
  private:
+  // The printed report as a PDF and the HTML page, which screenshots.sh turns into pictures,
+  // and the question before a coloured build.
+  void SavePrintAndFiles(ScriptedDialogs& dialogs, TFrmVList& viewer) {
+    QString pdf = outDir_ + QStringLiteral("/printed_report.pdf");
+    dialogs.onPrinter = [pdf](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(pdf);
+      printer.setPageSize(QPageSize(QPageSize::Letter));
+      return true;
+    };
+    viewer.LsButPrint->click();
+    dialogs.saveAnswers << outDir_ + QStringLiteral("/report.html")
+                        << outDir_ + QStringLiteral("/report.rtf");
+    viewer.LsButSaveAs->click();
+    dialogs.answers << false;
+    viewer.LsButSaveAs->click();
+    std::unique_ptr<QMessageBox> box(MakeMessageBox(&viewer, dialogs.questions.value(0), true));
+    box->show();
+    Save(*box, "colour_question");
+  }
+
   void Save(QWidget& widget, const char* name) {
     QCoreApplication::processEvents();
     QVERIFY(widget.grab().save(outDir_ + QLatin1Char('/') + QLatin1String(name) + ".png"));
