@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -71,6 +73,9 @@ class PagePrinter {
     lineHeight_ = qMax(1, metrics.height());
     ascent_ = metrics.ascent();
     margin_ = 3 * metrics.horizontalAdvance(QLatin1Char('X'));
+    advance_ = QFontMetricsF(regular_, &printer).horizontalAdvance(QLatin1Char('X'));
+    raw_ = QRawFont::fromFont(regular_);
+    raw_.setPixelSize(regular_.pointSizeF() * printer.logicalDpiY() / 72.0);
     rows_ = printer.height() / lineHeight_ - 4;
   }
 
@@ -93,8 +98,7 @@ class PagePrinter {
           (position_ > kPairBreakRow && row.contains(QLatin1String("New File =")))) {
         if (!NewPage()) return false;
       }
-      painter_.setFont(regular_);
-      painter_.drawText(margin_, position_ * lineHeight_ + ascent_, row);
+      DrawRow(row);
       ++position_;
     }
     return true;
@@ -105,6 +109,35 @@ class PagePrinter {
     if (!printer_.newPage()) return false;
     PageHeader();
     return true;
+  }
+
+  // Draws the row as one run of glyphs placed at their columns: the font is fixed-pitch, so the
+  // page looks as drawn text would, without shaping each row again, and the blanks, which are
+  // most of a listing line, put no glyphs into the printer's page description.
+  void DrawRow(const QString& row) {
+    QList<quint32> all = raw_.glyphIndexesForString(row);
+    glyphs_.clear();
+    positions_.clear();
+    qreal y = position_ * lineHeight_ + ascent_;
+    bool fontHasAll = all.size() == row.size();
+    for (qsizetype i = 0; i < row.size() && fontHasAll; ++i) {
+      if (row[i] == QLatin1Char(' ')) continue;
+      fontHasAll = all[i] != 0;
+      glyphs_.append(all[i]);
+      positions_.append(QPointF(margin_ + i * advance_, y));
+    }
+    if (!fontHasAll) {
+      // Characters the font lacks are left to the text engine, which finds another font.
+      painter_.setFont(regular_);
+      painter_.drawText(QPointF(margin_, y), row);
+      return;
+    }
+    if (glyphs_.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(glyphs_);
+    run.setPositions(positions_);
+    painter_.drawGlyphRun(QPointF(0, 0), run);
   }
 
   // PrintPageHeader: the header line and the page number in bold on row 2.
@@ -126,6 +159,10 @@ class PagePrinter {
   int width_ = 0;       // W: characters per line
   int lineHeight_ = 1;  // H
   int margin_ = 0;
+  qreal advance_ = 0;  // of one character in the regular style
+  QRawFont raw_;
+  QList<quint32> glyphs_;
+  QList<QPointF> positions_;
   int rows_ = 0;  // R: the row position that starts a new page
   int page_ = 0;
   int position_ = kFirstRow;
