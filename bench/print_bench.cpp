@@ -78,8 +78,7 @@ ReportList MakeReport(std::size_t count, std::size_t* bytes) {
   return report;
 }
 
-bool WriteTo(const std::string& path,
-             const std::function<bool(DocumentSink)>& write) {
+bool WriteTo(const std::string& path, const std::function<bool(DocumentSink)>& write) {
   OutputFile file;
   if (!file.Open(path)) return false;
   bool written = write([&file](std::string_view piece) { return file.Write(piece); });
@@ -109,9 +108,10 @@ int Main(int argc, char** argv) {
       std::printf("RTF save failed\n");
   });
   double extraMb = (StatusKilobytes("VmHWM") - before) / 1e3;
-  std::printf("RTF save: %.2f s (target <= 3 s), peak memory beyond the report %.1f MB "
-              "(target <= 2 x %.1f MB)\n",
-              rtf, extraMb, bytes / 1e6);
+  std::printf(
+      "RTF save: %.2f s (target <= 3 s), peak memory beyond the report %.1f MB "
+      "(target <= 2 x %.1f MB)\n",
+      rtf, extraMb, bytes / 1e6);
 
   ReportRowModel rows(ReportSide::kSingle);
   rows.SetReport(&report, true);

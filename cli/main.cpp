@@ -89,8 +89,8 @@ bool WriteColouredFiles(const CliOptions& cli, const RunContext& ctx) {
     std::string stamp = HeaderStampNow();
     std::vector<ViewerList> lists;
     if (sbsl) {
-      lists.push_back({&ctx.MainReport, ReportSide::kLeft, false,
-                       ListHeaderText(ReportSide::kLeft, stamp)});
+      lists.push_back(
+          {&ctx.MainReport, ReportSide::kLeft, false, ListHeaderText(ReportSide::kLeft, stamp)});
       lists.push_back({&ctx.OldSideReport, ReportSide::kRight, false,
                        ListHeaderText(ReportSide::kRight, stamp)});
     } else {
@@ -106,9 +106,10 @@ bool WriteColouredFiles(const CliOptions& cli, const RunContext& ctx) {
     report.mainReport = &ctx.MainReport;
     report.oldSideReport = sbsl ? &ctx.OldSideReport : nullptr;
     report.chngRun = chngRun;
-    written = WriteDocumentFile(cli.htmlFile, "HTML", [&report](DocumentSink sink) {
-                return WriteHtmlReport(report, std::move(sink));
-              }) &&
+    written = WriteDocumentFile(cli.htmlFile, "HTML",
+                                [&report](DocumentSink sink) {
+                                  return WriteHtmlReport(report, std::move(sink));
+                                }) &&
               written;
   }
   return written;

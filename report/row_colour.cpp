@@ -85,10 +85,10 @@ void AppendRowNumber(std::size_t row, std::string* text) {
 }
 
 std::string ListHeaderText(ReportSide side, std::string_view stamp) {
-  std::string header = side == ReportSide::kSingle
-                           ? "Ref#  (New-Src + Inserts + Deletes)- Trelmox Line Compare "
-                       : side == ReportSide::kLeft ? "Ref# (New-Src + Inserts)- Trelmox Line Compare "
-                                                   : "Ref# (New-Src + Deletes)- Trelmox Line Compare ";
+  std::string header =
+      side == ReportSide::kSingle ? "Ref#  (New-Src + Inserts + Deletes)- Trelmox Line Compare "
+      : side == ReportSide::kLeft ? "Ref# (New-Src + Inserts)- Trelmox Line Compare "
+                                  : "Ref# (New-Src + Deletes)- Trelmox Line Compare ";
   header += "Trelmox V1.3 - ";
   header += stamp;
   return header;

@@ -45,8 +45,8 @@ TFrmVList::TFrmVList(DialogService& dialogs, TFrmChgFlag& legend, ViewerKeptValu
   FindDialog1 = new FindDialog(this);
   output_ = std::make_unique<ViewerOutput>(
       dialogs_, kept,
-      ViewerOutput::Controls{this, {VLbListBox1}, LsCbPFontSz, LsPrintNoRefNum, LsLblHaltMessage,
-                             LsButReturn});
+      ViewerOutput::Controls{
+          this, {VLbListBox1}, LsCbPFontSz, LsPrintNoRefNum, LsLblHaltMessage, LsButReturn});
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -89,8 +89,8 @@ void TFrmVList::Prepare(const ReportList& mainReport, bool chngRun, const QStrin
   VLbListBox1->SelectRow(0);
   VLbListBox1->List()->scrollToTop();
   ShowKeptSize(LsCbLBFontSz, listFontSize);
-  VLbListBox1->Header()->setText(QString::fromStdString(
-      ListHeaderText(ReportSide::kSingle, HeaderStamp(now).toStdString())));
+  VLbListBox1->Header()->setText(
+      QString::fromStdString(ListHeaderText(ReportSide::kSingle, HeaderStamp(now).toStdString())));
   output_->SetNewInput(newInput);
   NDirName->setText(newInput);
   ODirName->setText(oldInput);

@@ -60,10 +60,13 @@ TFrmVSplit::TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, ViewerKeptVa
   VsNDirName = b.NewName;
   VsODirName = b.OldName;
   FindDialog1 = new FindDialog(this);
-  output_ = std::make_unique<ViewerOutput>(
-      dialogs_, kept,
-      ViewerOutput::Controls{this, {VsListbox2, VsListbox3}, VsCbPFontSz, VsPrintNoRefNum,
-                             LsLblHaltMessage, VsButReturn});
+  output_ = std::make_unique<ViewerOutput>(dialogs_, kept,
+                                           ViewerOutput::Controls{this,
+                                                                  {VsListbox2, VsListbox3},
+                                                                  VsCbPFontSz,
+                                                                  VsPrintNoRefNum,
+                                                                  LsLblHaltMessage,
+                                                                  VsButReturn});
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -245,8 +245,8 @@ void ViewerOutput::PrintListing() {
     lists.push_back({panel->Model(), header, !(Split() && left), left});
   }
   if (!PrintListingPages(printer, lists, layout)) {
-    QString target = printer.outputFileName().isEmpty() ? printer.printerName()
-                                                         : printer.outputFileName();
+    QString target =
+        printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
     dialogs_.ShowMessage(controls_.viewer, QStringLiteral("The print job failed.\n") + target);
   }
   controls_.returnButton->setFocus();
@@ -325,8 +325,7 @@ void ViewerOutput::ColorPrint() {
   BuildColoredText(ColouredMode::kPrint, &printer, QString());
 }
 
-void ViewerOutput::BuildColoredText(ColouredMode mode, QPrinter* printer,
-                                    const QString& fileName) {
+void ViewerOutput::BuildColoredText(ColouredMode mode, QPrinter* printer, const QString& fileName) {
   QString question =
       QStringLiteral("The colored RFT ") +
       (mode == ColouredMode::kPrint ? QStringLiteral("\"Print\"")
@@ -382,12 +381,13 @@ void ViewerOutput::BuildColoredText(ColouredMode mode, QPrinter* printer,
     }
   }
   if (oneJob) {
-    printer->setDocName(QString::fromLatin1(Split() ? kJobTitles[0] : "Trelmox SingleRichEdit Text"));
+    printer->setDocName(
+        QString::fromLatin1(Split() ? kJobTitles[0] : "Trelmox SingleRichEdit Text"));
     document.print(printer);
   }
   if (printer->printerState() == QPrinter::Error) {
-    dialogs_.ShowMessage(controls_.viewer, QStringLiteral("The print job failed.\n") +
-                                               printer->printerName());
+    dialogs_.ShowMessage(controls_.viewer,
+                         QStringLiteral("The print job failed.\n") + printer->printerName());
   }
   controls_.returnButton->setFocus();
 }

@@ -25,9 +25,9 @@ class ReportPanel;
 // One list as the plain print takes it.
 struct PrintedList {
   const ReportRowModel* rows;
-  QString header;    // the header line as printed (already without "Ref#" where asked)
-  bool cutRows;      // rows longer than the line width are cut to it
-  bool cutHeader;    // a header too long for the line is cut, ending in " . . ."
+  QString header;  // the header line as printed (already without "Ref#" where asked)
+  bool cutRows;    // rows longer than the line width are cut to it
+  bool cutHeader;  // a header too long for the line is cut, ending in " . . ."
 };
 
 struct PrintLayout {

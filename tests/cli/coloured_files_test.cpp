@@ -81,9 +81,8 @@ class ColouredFilesTest : public ::testing::Test {
   // The listing cells of the page, "ROW COLUMN COLOUR TEXT", as the parser reads them.
   static std::vector<std::string> HtmlCells(const std::string& path, bool* parsed) {
     std::vector<std::string> cells;
-    std::string output = Output("/usr/bin/python3 '" TRELMOX_SOURCE_DIR
-                                "/tests/report/html_rows.py' '" +
-                                path + "'");
+    std::string output = Output(
+        "/usr/bin/python3 '" TRELMOX_SOURCE_DIR "/tests/report/html_rows.py' '" + path + "'");
     *parsed = output.rfind("parse error", 0) != 0 && !output.empty();
     for (const std::string& line : SplitLines(output)) {
       std::istringstream fields(line);
@@ -117,9 +116,9 @@ TEST_F(ColouredFilesTest, RtfAndHtmlHoldTheReportOfASingleListRun) {
 
   std::vector<std::string> rtf = RtfParagraphs(In("r.rtf"));
   ASSERT_EQ(rtf.size(), report.size() + 1);
-  EXPECT_EQ(rtf[0].rfind("Ref#  (New-Src + Inserts + Deletes)- Trelmox Line Compare Trelmox V1.3 - ",
-                         0),
-            0u)
+  EXPECT_EQ(
+      rtf[0].rfind("Ref#  (New-Src + Inserts + Deletes)- Trelmox Line Compare Trelmox V1.3 - ", 0),
+      0u)
       << rtf[0];
   for (std::size_t i = 0; i < report.size(); ++i) EXPECT_EQ(rtf[i + 1], Numbered(i, report[i]));
 
@@ -141,10 +140,10 @@ TEST_F(ColouredFilesTest, RtfAndHtmlHoldTheReportOfASingleListRun) {
 }
 
 TEST_F(ColouredFilesTest, SideBySideRunWritesBothLists) {
-  ASSERT_EQ(Run({"-q", "-o", "Sbsl", Fixture("dirs/new"), Fixture("dirs/old"), "--report",
-                 In("left.txt"), "--old-report", In("right.txt"), "--rtf", In("s.rtf"), "--html",
-                 In("s.html")}),
-            1)
+  ASSERT_EQ(
+      Run({"-q", "-o", "Sbsl", Fixture("dirs/new"), Fixture("dirs/old"), "--report", In("left.txt"),
+           "--old-report", In("right.txt"), "--rtf", In("s.rtf"), "--html", In("s.html")}),
+      1)
       << err_;
   std::vector<std::string> left = SplitLines(ReadAll(In("left.txt")));
   std::vector<std::string> right = SplitLines(ReadAll(In("right.txt")));
@@ -169,8 +168,8 @@ TEST_F(ColouredFilesTest, AnUnwritableFileEndsWithStatus8AndTheSystemsText) {
   EXPECT_EQ(Run({"-q", Fixture("files/new/b.txt"), Fixture("files/old/b.txt"), "--report",
                  In("report.txt"), "--rtf", rtf}),
             8);
-  EXPECT_EQ(err_, "trelmox-cli: cannot write the RTF file \"" + rtf +
-                      "\": No such file or directory\n");
+  EXPECT_EQ(err_,
+            "trelmox-cli: cannot write the RTF file \"" + rtf + "\": No such file or directory\n");
   std::string html = In("no/such/dir/r.html");
   EXPECT_EQ(Run({"-q", Fixture("files/new/b.txt"), Fixture("files/old/b.txt"), "--report",
                  In("report.txt"), "--html", html}),

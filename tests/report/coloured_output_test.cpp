@@ -185,9 +185,9 @@ TEST_F(ColouredOutputTest, TextListingHoldsTheRowsAsTheViewersShowThem) {
   };
   ASSERT_TRUE(WriteListingText({{&left, ReportSide::kSingle, false, "Ref#  H"}}, into(&single)));
   EXPECT_EQ(single, " \nRef#  H\n   1  I - new\n   2      same\n");
-  ASSERT_TRUE(WriteListingText({{&left, ReportSide::kLeft, false, "Ref# L"},
-                                {&right, ReportSide::kRight, false, "Ref# R"}},
-                               into(&both)));
+  ASSERT_TRUE(WriteListingText(
+      {{&left, ReportSide::kLeft, false, "Ref# L"}, {&right, ReportSide::kRight, false, "Ref# R"}},
+      into(&both)));
   EXPECT_EQ(both,
             " \nRef# L\n   1  I - new\n   2      same\n \n \n \n \n \nRef# R\n   1  D - old\n");
 }
@@ -228,7 +228,8 @@ TEST_F(ColouredOutputTest, RtfColoursAreTheViewersAndChangeOnlyWhereTheyChange) 
   int changes = 0;
   for (std::size_t at = 0; (at = rtf.find("\\cf", at)) != std::string::npos; ++at) ++changes;
   int runs = 0;
-  for (std::size_t i = 0; i < expected.size(); ++i) runs += i == 0 || expected[i] != expected[i - 1];
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    runs += i == 0 || expected[i] != expected[i - 1];
   EXPECT_EQ(changes, runs);
 }
 

@@ -54,8 +54,7 @@ class PrintSaveTest : public QObject, public UiFixture {
     dialogs.onPrinter = [pdf](QPrinter& printer) {
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(pdf);
-      printer.setPageSize(
-          QPageSize(QSizeF(kPageWidthPoints, kPageHeightPoints), QPageSize::Point));
+      printer.setPageSize(QPageSize(QSizeF(kPageWidthPoints, kPageHeightPoints), QPageSize::Point));
       printer.setPageMargins(QMarginsF(0, 0, 0, 0));
       return true;
     };
@@ -64,11 +63,11 @@ class PrintSaveTest : public QObject, public UiFixture {
   // its lines with their blanks run together; text beyond the page's edge is read too.
   static QList<QStringList> PdfPages(const QString& pdf) {
     QProcess tool;
-    tool.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-raw"), QStringLiteral("-x"), QStringLiteral("0"),
-                QStringLiteral("-y"), QStringLiteral("0"), QStringLiteral("-W"),
-                QStringLiteral("100000"), QStringLiteral("-H"), QStringLiteral("100000"), pdf,
-                QStringLiteral("-")});
+    tool.start(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-raw"), QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"),
+         QStringLiteral("0"), QStringLiteral("-W"), QStringLiteral("100000"), QStringLiteral("-H"),
+         QStringLiteral("100000"), pdf, QStringLiteral("-")});
     tool.waitForFinished();
     QList<QStringList> pages;
     QStringList parts = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\f'));
@@ -83,7 +82,8 @@ class PrintSaveTest : public QObject, public UiFixture {
   }
   // The page's header line and page number, which may come out as one line or two.
   static QString HeadOf(const QStringList& page) {
-    if (page.size() > 1 && page[1].startsWith(QLatin1String("Page "))) return page[0] + ' ' + page[1];
+    if (page.size() > 1 && page[1].startsWith(QLatin1String("Page ")))
+      return page[0] + ' ' + page[1];
     return page.value(0);
   }
   static QStringList RowsOf(const QStringList& page) {
@@ -135,11 +135,13 @@ class PrintSaveTest : public QObject, public UiFixture {
   }
 
   void singlePrintBreaksPagesAtPairsPastRowSixAndCutsRows() {
-    QStringList lines = {QStringLiteral("New File = /n/a.txt"), QStringLiteral("    a"),
+    QStringList lines = {QStringLiteral("New File = /n/a.txt"),
+                         QStringLiteral("    a"),
                          QStringLiteral("New File = /n/b.txt"),  // row 6: no new page
                          QStringLiteral("    b"),
                          QStringLiteral("New File = /n/c.txt"),  // row 8: a new page
-                         QStringLiteral("    c"), QStringLiteral("    c2"),
+                         QStringLiteral("    c"),
+                         QStringLiteral("    c2"),
                          QStringLiteral("New File = /n/d.txt"),  // row 7: a new page
                          QStringLiteral("I - ") + QString(90, QLatin1Char('x'))};
     ReportList report = ListOf(lines);
@@ -154,16 +156,15 @@ class PrintSaveTest : public QObject, public UiFixture {
     QList<QStringList> pages = PdfPages(pdf);
     QCOMPARE(pages.size(), 3);
     // W is 80: the 70-character header is cut to 60 and " . . .".
-    QString header = QStringLiteral("Ref# ") + QString(54, QLatin1Char('h')) +
-                     QStringLiteral(" . . . Page %1");
-    for (int page = 0; page < 3; ++page)
-      QCOMPARE(HeadOf(pages[page]), header.arg(page + 1));
-    QCOMPARE(RowsOf(pages[0]), (QStringList{"1 New File = /n/a.txt", "2 a",
-                                            "3 New File = /n/b.txt", "4 b"}));
+    QString header =
+        QStringLiteral("Ref# ") + QString(54, QLatin1Char('h')) + QStringLiteral(" . . . Page %1");
+    for (int page = 0; page < 3; ++page) QCOMPARE(HeadOf(pages[page]), header.arg(page + 1));
+    QCOMPARE(RowsOf(pages[0]),
+             (QStringList{"1 New File = /n/a.txt", "2 a", "3 New File = /n/b.txt", "4 b"}));
     QCOMPARE(RowsOf(pages[1]), (QStringList{"5 New File = /n/c.txt", "6 c", "7 c2"}));
     // The row text of 100 characters is cut to 80.
-    QCOMPARE(RowsOf(pages[2]), (QStringList{"8 New File = /n/d.txt",
-                                            "9 I - " + QString(70, QLatin1Char('x'))}));
+    QCOMPARE(RowsOf(pages[2]),
+             (QStringList{"8 New File = /n/d.txt", "9 I - " + QString(70, QLatin1Char('x'))}));
     QVERIFY(viewer.LsButReturn->hasFocus() || !QApplication::focusWidget());
   }
 
@@ -197,7 +198,8 @@ class PrintSaveTest : public QObject, public UiFixture {
              QStringLiteral("Trelmox (Trelmoza Dir Extended) Compare Listing Page 1"));
     QCOMPARE(RowsOf(pages[0]), (QStringList{"I - inserted", "same"}));
 
-    ReportList left = ListOf({QStringLiteral("I - inserted")}), right = ListOf({QStringLiteral("    ")});
+    ReportList left = ListOf({QStringLiteral("I - inserted")}),
+               right = ListOf({QStringLiteral("    ")});
     TFrmVSplit& split = Split(left, right);
     split.VsPrintNoRefNum->setChecked(true);
     QString splitPdf = Path(QStringLiteral("noref-split.pdf"));
@@ -232,8 +234,8 @@ class PrintSaveTest : public QObject, public UiFixture {
              (QStringList{"1 New File = /n/a.txt", "2 I - ins", "3 I - " + longText}));
     // The old side's header is never cut.
     QCOMPARE(HeadOf(pages[1]), Header70().simplified() + QStringLiteral(" Page 2"));
-    QCOMPARE(RowsOf(pages[1]), (QStringList{"1 New File = /n/a.txt", "2 D - del",
-                                            "3 D - " + longText.left(70)}));
+    QCOMPARE(RowsOf(pages[1]),
+             (QStringList{"1 New File = /n/a.txt", "2 D - del", "3 D - " + longText.left(70)}));
   }
 
   void cancelledDialogsPrintAndSaveNothing() {
@@ -257,9 +259,8 @@ class PrintSaveTest : public QObject, public UiFixture {
     QCOMPARE(first.title, QStringLiteral("Save Compare Results"));
     QCOMPARE(first.directory, Path(QStringLiteral("new")));
     QVERIFY(first.fileName.isEmpty());
-    QCOMPARE(first.filters,
-             (QStringList{"Any File (*.*)", "Text File (*.Txt)", "RTF Color File (*.Rtf)",
-                          "HTML file (*.html)"}));
+    QCOMPARE(first.filters, (QStringList{"Any File (*.*)", "Text File (*.Txt)",
+                                         "RTF Color File (*.Rtf)", "HTML file (*.html)"}));
 
     QString kept = WriteFile(QStringLiteral("out/kept.txt"));
     Window().Kept.OutputFileName = kept.toStdString();
@@ -279,7 +280,8 @@ class PrintSaveTest : public QObject, public UiFixture {
                         "V1.3 - 03/05/24 07:09\n   1  I - new\n   2      same\n"));
     QCOMPARE(QString::fromStdString(Window().Kept.OutputFileName), name + QStringLiteral(".txt"));
 
-    ReportList left = ListOf({QStringLiteral("I - new")}), right = ListOf({QStringLiteral("D - old")});
+    ReportList left = ListOf({QStringLiteral("I - new")}),
+               right = ListOf({QStringLiteral("D - old")});
     TFrmVSplit& split = Split(left, right);
     QString splitName = Path(QStringLiteral("split.lst"));
     dialogs.saveAnswers << splitName;
@@ -325,15 +327,17 @@ class PrintSaveTest : public QObject, public UiFixture {
   }
 
   void htmlExtensionWritesThePage() {
-    ReportList left = ListOf({QStringLiteral("I - <new>")}), right = ListOf({QStringLiteral("D - old")});
+    ReportList left = ListOf({QStringLiteral("I - <new>")}),
+               right = ListOf({QStringLiteral("D - old")});
     TFrmVSplit& split = Split(left, right);
     QString name = Path(QStringLiteral("report.html"));
     dialogs.saveAnswers << name;
     split.VsButSaveAs->click();
     QByteArray html = ReadFile(name);
     QVERIFY(html.startsWith("<!DOCTYPE html>"));
-    QVERIFY(html.contains("<tr><td class=\"blue\">I - &lt;new&gt;</td><td class=\"red\">D - "
-                          "old</td></tr>"));
+    QVERIFY(
+        html.contains("<tr><td class=\"blue\">I - &lt;new&gt;</td><td class=\"red\">D - "
+                      "old</td></tr>"));
     QVERIFY(dialogs.questions.isEmpty());
   }
 
@@ -372,7 +376,8 @@ class PrintSaveTest : public QObject, public UiFixture {
     QCOMPARE(pages[0].mid(1, 2), (QStringList{"I - new", "same"}));
     QCOMPARE(PdfTitle(pdf), QStringLiteral("Trelmox SingleRichEdit Text"));
 
-    ReportList left = ListOf({QStringLiteral("I - new")}), right = ListOf({QStringLiteral("D - old")});
+    ReportList left = ListOf({QStringLiteral("I - new")}),
+               right = ListOf({QStringLiteral("D - old")});
     TFrmVSplit& split = Split(left, right);
     QString splitPdf = Path(QStringLiteral("colour-split.pdf"));
     PrintInto(splitPdf);

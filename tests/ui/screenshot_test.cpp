@@ -6,12 +6,12 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPrinter>
-#include <memory>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 #include "scripted_dialogs.h"
 #include "ui/dialog_service.h"
@@ -72,8 +72,8 @@ class ScreenshotTest : public QObject {
     window.PrCkSbsl->setChecked(true);
     window.MnBtnStart->click();
     QCOMPARE(dialogs.modals.size(), 2);
-    for (const char* name : {"main_panel", "viewer_single", "viewer_side_by_side", "legend",
-                             "colour_question"})
+    for (const char* name :
+         {"main_panel", "viewer_single", "viewer_side_by_side", "legend", "colour_question"})
       QVERIFY2(QFileInfo(outDir_ + QLatin1Char('/') + QLatin1String(name) + ".png").size() > 0,
                name);
   }
