@@ -220,6 +220,16 @@ ViewerOutput::ViewerOutput(DialogService& dialogs, ViewerKeptValues& kept, Contr
   controls_.haltMessage->hide();
 }
 
+std::vector<ViewerList> ViewerOutput::Lists() const {
+  std::vector<ViewerList> lists;
+  for (ReportPanel* panel : controls_.lists) {
+    ReportRowModel* rows = panel->Model();
+    lists.push_back(
+        {&ListOf(rows), rows->Side(), rows->ChngRun(), panel->Header()->text().toStdString()});
+  }
+  return lists;
+}
+
 int ViewerOutput::LineCount() const {
   int count = 0;
   for (ReportPanel* list : controls_.lists) count += list->Model()->rowCount();
@@ -301,13 +311,7 @@ void ViewerOutput::SaveFile(const QString& fileName, bool html) {
       report.chngRun = controls_.lists[0]->Model()->ChngRun();
       written = WriteHtmlReport(report, sink);
     } else {
-      std::vector<ViewerList> lists;
-      for (ReportPanel* panel : controls_.lists) {
-        ReportRowModel* rows = panel->Model();
-        lists.push_back(
-            {&ListOf(rows), rows->Side(), rows->ChngRun(), panel->Header()->text().toStdString()});
-      }
-      written = WriteListingText(lists, sink);
+      written = WriteListingText(Lists(), sink);
     }
     written = file.Close() && written;
   }
@@ -339,12 +343,7 @@ void ViewerOutput::BuildColoredText(ColouredMode mode, QPrinter* printer, const 
   BusyState busy(controls_.haltMessage);
 
   if (mode == ColouredMode::kSaveToFile) {
-    std::vector<ViewerList> lists;
-    for (ReportPanel* panel : controls_.lists) {
-      ReportRowModel* rows = panel->Model();
-      lists.push_back(
-          {&ListOf(rows), rows->Side(), rows->ChngRun(), panel->Header()->text().toStdString()});
-    }
+    std::vector<ViewerList> lists = Lists();
     OutputFile file;
     bool written = file.Open(fileName.toStdString());
     if (written) {

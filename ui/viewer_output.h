@@ -7,6 +7,7 @@
 #include <QString>
 #include <vector>
 
+#include "report/row_colour.h"
 #include "ui/kept_values.h"
 
 class QCheckBox;
@@ -74,6 +75,8 @@ class ViewerOutput {
  private:
   bool Split() const { return controls_.lists.size() == 2; }
   int LineCount() const;
+  // The lists with their header texts, as the files are written from them.
+  std::vector<ViewerList> Lists() const;
   void SaveFile(const QString& fileName, bool html);
   void ShowWriteFailure(const QString& fileName, const std::string& error);
 
