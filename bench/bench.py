@@ -78,8 +78,9 @@ class Bench:
         verdict = ""
         if target is not None:
             verdict = "ok" if ratio <= target else f"OVER target {target}"
-        if mem_target_mb is not None and m_ours > mem_target_mb * 1024:
-            verdict += f" MEMORY over {mem_target_mb} MB"
+        if mem_target_mb is not None:
+            over = m_ours > mem_target_mb * 1024
+            verdict += f" MEMORY OVER {mem_target_mb} MB" if over else f" peak <= {mem_target_mb} MB"
         if "OVER" in verdict:
             self.failures.append(name)
         print(f"{name:<34} trelmox {t_ours:8.3f} s {m_ours / 1024:8.1f} MB | "
@@ -184,9 +185,76 @@ class Bench:
             print(f"growth {sizes[k - 1]} -> {sizes[k]}: size x{size_ratio:.1f}, "
                   f"time x{time_ratio:.2f}  {'ok' if ok else 'OVER 1.3x linear'}", flush=True)
 
+    def case8(self):
+        lines = self.args.short_lines
+        new, old = self.path("short_new.txt"), self.path("short_old.txt")
+        gen_inputs.write_short_pair(new, old, lines, self.args.seed)
+        self.compare(f"8 memory {lines} short lines Long", self.trelmox("Long", new, old),
+                     ["diff", old, new], "diff", mem_target_mb=64)
+        self.compare(f"8 memory {lines} short lines Sbsl",
+                     self.trelmox("Long", new, old, "-o", "Sbsl", "--old-report", "/dev/null"),
+                     ["diff", "-y", old, new], "diff -y", mem_target_mb=64)
+        os.remove(new)
+        os.remove(old)
+
+    def ui_run(self, *argv):
+        """One run of ui_bench; gives its key=value fields."""
+        out = subprocess.run([self.args.ui_bench, *argv], check=True, capture_output=True,
+                             text=True, env={**os.environ, "QT_QPA_PLATFORM": "offscreen"}).stdout
+        fields = {}
+        for item in out.split():
+            key, _, value = item.partition("=")
+            fields[key] = value
+        return fields
+
+    def case9(self):
+        """The desktop program: a run started from the main window against trelmox-cli."""
+        if not self.args.ui_bench or not os.access(self.args.ui_bench, os.X_OK):
+            print("9 desktop program: skipped (no ui_bench)")
+            return
+        target = 1.2
+        for lines in self.args.ui_sizes:
+            new, old = self.text_pair(lines)
+            for listing in ("Chng", "Delta", "Long", "Ovsum"):
+                t_cli, _ = timed(self.trelmox(listing, new, old), self.args.repeats)
+                self.ui_run(listing, new, old)  # warm-up
+                runs = [self.ui_run(listing, new, old) for _ in range(self.args.repeats)]
+                t_ui = statistics.median(float(r["seconds"]) for r in runs)
+                ratio = t_ui / t_cli if t_cli > 0 else float("inf")
+                moving = min(int(r["statuses"]) for r in runs) > 1 and \
+                    min(int(r["picture_changes"]) for r in runs) > 1
+                ok = ratio <= target and moving and all(r["viewer"] == "yes" for r in runs)
+                name = f"9 window {lines} lines {listing}"
+                # A run of less than 0.1 s is over before the window repaints much; the fixed
+                # costs (the first repaint with Start greyed, the viewer's first paint) rule it.
+                short = t_cli < 0.1
+                verdict = "short run, no target" if short else \
+                    "ok" if ok else f"OVER target {target}" if moving else "NOT MOVING"
+                if not ok and not short:
+                    self.failures.append(name)
+                gap = max(int(r["longest_gap_ms"]) for r in runs)
+                print(f"{name:<34} window  {t_ui:8.3f} s | trelmox-cli {t_cli:8.3f} s | "
+                      f"ratio {ratio:6.2f}  status texts {runs[0]['statuses']:>4}, picture "
+                      f"changes {runs[0]['picture_changes']:>4}, longest gap {gap} ms  "
+                      f"{verdict}", flush=True)
+                self.results.append((name, t_ui, 0, t_cli, 0, ratio))
+        # Halt pressed a third of the way into the largest Long run must end it within 0.2 s.
+        lines = self.args.ui_sizes[-1]
+        new, old = self.text_pair(lines)
+        t_cli, _ = timed(self.trelmox("Long", new, old), 1)
+        halts = [float(self.ui_run("--halt-after", f"{t_cli / 3:.3f}", "Long", new, old)
+                       ["halt_seconds"]) for _ in range(self.args.repeats)]
+        worst = max(halts)
+        ok = 0 <= worst <= 0.2 and min(halts) >= 0
+        if not ok:
+            self.failures.append("9 window Halt")
+        print(f"9 window Halt during {lines} lines Long: answered within {worst:.3f} s "
+              f"(target 0.2 s)  {'ok' if ok else 'OVER'}", flush=True)
+
     def run(self):
         cases = {1: self.case1, 2: self.case2, 3: self.case3, 4: self.case4, 5: self.case5,
-                 6: self.case6, 7: self.growth}
+                 6: self.case6, 7: self.growth, 8: self.case8,
+                 9: self.case9}
         chosen = self.args.case or sorted(cases)
         print(f"inputs under {self.work} (seed {self.args.seed}), median of "
               f"{self.args.repeats} runs after one warm-up", flush=True)
@@ -208,13 +276,16 @@ class Bench:
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--cli", required=True, help="the trelmox-cli binary")
+    parser.add_argument("--ui-bench", help="the ui_bench binary (case 9, the desktop program)")
     parser.add_argument("--case", type=int, action="append",
-                        help="run only this case (1-6, 7 the growth check); may repeat")
+                        help="run only this case (1-6, 7 the growth check, 8 memory, 9 the "
+                             "desktop program); may repeat")
     parser.add_argument("--quick", action="store_true", help="small sizes, for a smoke run")
     parser.add_argument("--repeats", type=int)
     parser.add_argument("--lines", type=int)
     parser.add_argument("--binary-size", type=int, help="bytes of each binary file (1 GiB)")
     parser.add_argument("--files", type=int)
+    parser.add_argument("--short-lines", type=int, help="lines of each file of case 8")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--tmp", default=None, help="where the inputs are generated")
     parser.add_argument("--keep", action="store_true", help="keep the generated inputs")
@@ -229,7 +300,9 @@ def main():
     args.lines = args.lines or (20000 if quick else 1000000)
     args.binary_size = args.binary_size or ((16 << 20) if quick else (1 << 30))
     args.files = args.files or (300 if quick else 10000)
+    args.short_lines = args.short_lines or (30000 if quick else 300000)
     args.growth_sizes = [10000, 40000] if quick else [100000, 1000000, 4000000]
+    args.ui_sizes = [20000, 100000] if quick else [500000, 2000000]
     if args.dir_flags is None:
         args.dir_flags = ["-t", "2"]
     return Bench(args).run()

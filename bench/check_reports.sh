@@ -43,6 +43,17 @@ gen_inputs.write_same_pair(f"{sys.argv[1]}/big/new/same.txt",
 gen_inputs.write_dirs(f"{sys.argv[1]}/many/new", f"{sys.argv[1]}/many/old", 60, 20.0, 5)
 gen_inputs.write_binary_pair(f"{sys.argv[1]}/big/new/big.bin",
                              f"{sys.argv[1]}/big/old/big.bin", 3 << 20, 9)
+# Shapes that make the matching passes work hardest: every line moved, a few texts repeated
+# everywhere, one long text repeated, and one huge line cut into equal segments.
+os.makedirs(f"{sys.argv[1]}/hard/new")
+os.makedirs(f"{sys.argv[1]}/hard/old")
+hard = f"{sys.argv[1]}/hard"
+gen_inputs.write_shuffled_pair(f"{hard}/new/shuffled.txt", f"{hard}/old/shuffled.txt", 7990, 4)
+gen_inputs.write_few_distinct_pair(f"{hard}/new/few.txt", f"{hard}/old/few.txt", 2500, 6)
+gen_inputs.write_few_distinct_pair(f"{hard}/new/few2.txt", f"{hard}/old/few2.txt", 9000, 8)
+gen_inputs.write_identical_lines_pair(f"{hard}/new/same_lines.txt", f"{hard}/old/same_lines.txt",
+                                      7998, 300, 2)
+gen_inputs.write_huge_line_pair(f"{hard}/new/huge.txt", f"{hard}/old/huge.txt", (3 << 20) + 1000, 3)
 PY
 find "$work" -type f -exec touch -d '2024-03-05 06:07:08' {} +
 
@@ -50,6 +61,7 @@ N=$work/new
 O=$work/old
 B=$work/big
 W=$work/many
+H=$work/hard
 # name|arguments (one case a line; the report goes to <name>.txt)
 cases=$(cat <<CASES
 dir_chng|-t 2 $N $O
@@ -80,6 +92,15 @@ big_binary|-l Delta $B/new/big.bin $B/old/big.bin
 many_ovsum|-t 2 -l Ovsum $W/new $W/old
 many_delta|-t 2 -l Delta $W/new $W/old
 many_chng_inpn|-t 2 -l Chng -o Inpn,Chgo $W/new $W/old
+shuffled_chng_fmvl|-l Chng -o Fmvl $H/new/shuffled.txt $H/old/shuffled.txt
+shuffled_delta|-l Delta $H/new/shuffled.txt $H/old/shuffled.txt
+few_long_fmvl|-l Long -o Fmvl $H/new/few.txt $H/old/few.txt
+few_chng|-l Chng $H/new/few.txt $H/old/few.txt
+few2_delta_fmvl|-l Delta -o Fmvl,Icas $H/new/few2.txt $H/old/few2.txt
+same_lines_chng|-l Chng $H/new/same_lines.txt $H/old/same_lines.txt
+same_lines_delta_fmvl|-l Delta -o Fmvl $H/new/same_lines.txt $H/old/same_lines.txt
+huge_chng|-l Chng $H/new/huge.txt $H/old/huge.txt
+huge_delta_fmvl|-l Delta -o Fmvl $H/new/huge.txt $H/old/huge.txt
 CASES
 )
 

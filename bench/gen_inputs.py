@@ -5,6 +5,7 @@
   gen_inputs.py same NEW OLD --lines N [--seed S]
   gen_inputs.py binary NEW OLD --size BYTES [--seed S]
   gen_inputs.py dirs NEWDIR OLDDIR --files N [--change-pct P] [--seed S]
+  gen_inputs.py SHAPE NEW OLD [--lines N] [--seed S]    SHAPE: shuffled, few, identical, huge
 """
 
 import argparse
@@ -89,6 +90,16 @@ def write_same_pair(new_path, old_path, lines, seed):
             f.write(text)
 
 
+def write_short_pair(new_path, old_path, lines, seed):
+    """Short numbered lines, a third of them changed on the old side: a report of about one
+    listing line per input line, the most a report grows for the bytes read."""
+    rng = random.Random(seed)
+    with open(new_path, "w", newline="\n") as new, open(old_path, "w", newline="\n") as old:
+        for i in range(lines):
+            new.write(f"l{i}\n")
+            old.write(f"x{rng.randrange(1000)}\n" if i % 3 == 0 else f"l{i}\n")
+
+
 def write_binary_pair(new_path, old_path, size, seed):
     """Two files of `size` bytes of noise that differ in their last byte only."""
     rng = random.Random(seed)
@@ -130,14 +141,62 @@ def write_dirs(new_dir, old_dir, files, change_pct, seed):
             f.write(new_text)
 
 
+def write_shuffled_pair(new_path, old_path, lines, seed):
+    """The old file's lines in a random order: almost every match is a single crossing pair."""
+    rng = random.Random(seed)
+    old = [source_line(rng) for _ in range(lines)]
+    new = old[:]
+    rng.shuffle(new)
+    _write_lines(new_path, new)
+    _write_lines(old_path, old)
+
+
+def write_few_distinct_pair(new_path, old_path, lines, seed, distinct=4):
+    """Lines drawn from a handful of texts on both sides: every class is huge and every candidate
+    starts a short run."""
+    rng = random.Random(seed)
+    texts = [source_line(rng) for _ in range(distinct)]
+    _write_lines(new_path, [rng.choice(texts) for _ in range(lines)])
+    _write_lines(old_path, [rng.choice(texts) for _ in range(lines)])
+
+
+def write_identical_lines_pair(new_path, old_path, lines, width, seed):
+    """The same `width`-character line on both sides, `lines` - 1 times, and a different last
+    line on the old side: every candidate of every line starts a long run that ends in a
+    mismatch."""
+    rng = random.Random(seed)
+    text = "".join(rng.choice("abcdefghij klmnop") for _ in range(width))
+    _write_lines(new_path, [text] * (lines - 1))
+    _write_lines(old_path, [text] * (lines - 1) + ["the end"])
+
+
+def write_huge_line_pair(new_path, old_path, size, seed):
+    """One line of `size` bytes without a line end on each side, differing in its last byte: the
+    reader cuts it into thousands of equal segments."""
+    rng = random.Random(seed)
+    # A length that divides the segment length, so that every full segment is the same text.
+    unit = "".join(rng.choice("abcdefgh ;{}") for _ in range(512))
+    text = (unit * (size // len(unit) + 1))[:size]
+    with open(old_path, "w", newline="\n") as f:
+        f.write(text)
+    with open(new_path, "w", newline="\n") as f:
+        f.write(text[:-1] + "Z")
+
+
+def _write_lines(path, lines):
+    with open(path, "w", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("kind", choices=("text", "same", "binary", "dirs"))
+    parser.add_argument("kind", choices=("text", "same", "binary", "dirs", "shuffled", "few", "identical", "huge"))
     parser.add_argument("new")
     parser.add_argument("old")
     parser.add_argument("--lines", type=int, default=1000000)
     parser.add_argument("--size", type=int, default=1 << 30)
+    parser.add_argument("--width", type=int, default=2000)
     parser.add_argument("--files", type=int, default=10000)
     parser.add_argument("--change-pct", type=float, default=1.0)
     parser.add_argument("--seed", type=int, default=1)
@@ -148,8 +207,16 @@ def main():
         write_same_pair(args.new, args.old, args.lines, args.seed)
     elif args.kind == "binary":
         write_binary_pair(args.new, args.old, args.size, args.seed)
-    else:
+    elif args.kind == "dirs":
         write_dirs(args.new, args.old, args.files, args.change_pct, args.seed)
+    elif args.kind == "shuffled":
+        write_shuffled_pair(args.new, args.old, args.lines, args.seed)
+    elif args.kind == "few":
+        write_few_distinct_pair(args.new, args.old, args.lines, args.seed)
+    elif args.kind == "identical":
+        write_identical_lines_pair(args.new, args.old, args.lines, args.width, args.seed)
+    else:
+        write_huge_line_pair(args.new, args.old, args.size, args.seed)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,9 @@ if [ ! -x /usr/bin/time ]; then
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   $sudo apt-get install -y -qq time >/dev/null || echo "GNU time is missing: no peak memory" >&2
 fi
+# The desktop program's case (8) drives a real main window through ui_bench.
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DTRELMOX_BUILD_GUI=OFF >/dev/null
-cmake --build build-bench -j "${TRELMOX_JOBS:-8}" --target trelmox-cli
-exec python3 bench/bench.py --cli build-bench/cli/trelmox-cli "$@"
+  -DTRELMOX_BUILD_GUI=ON -DTRELMOX_BUILD_BENCH=ON >/dev/null
+cmake --build build-bench -j "${TRELMOX_JOBS:-8}" --target trelmox-cli ui_bench
+exec python3 bench/bench.py --cli build-bench/cli/trelmox-cli --ui-bench build-bench/bench/ui_bench \
+  "$@"

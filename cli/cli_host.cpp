@@ -4,21 +4,48 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace trelmox {
 namespace {
 
 volatile std::sig_atomic_t gHaltRequested = 0;
 
+// The temporary report files a hard interrupt removes; the handler reads a path only while its
+// slot is marked in use.
+constexpr int kRemovalSlots = 8;
+char gRemovalPaths[kRemovalSlots][PATH_MAX];
+volatile std::sig_atomic_t gRemovalInUse[kRemovalSlots];
+
 void OnInterrupt(int) {
   // The run polls the flag only at its progress steps; a second Ctrl-C must not wait for one.
-  if (gHaltRequested != 0) ::_exit(130);
+  if (gHaltRequested != 0) {
+    for (int i = 0; i < kRemovalSlots; ++i)
+      if (gRemovalInUse[i] != 0) ::unlink(gRemovalPaths[i]);
+    ::_exit(130);
+  }
   gHaltRequested = 1;
 }
 
 }  // namespace
+
+int RemoveOnHardInterrupt(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kRemovalSlots; ++i) {
+    if (gRemovalInUse[i] != 0) continue;
+    std::memcpy(gRemovalPaths[i], path.c_str(), path.size() + 1);
+    gRemovalInUse[i] = 1;
+    return i;
+  }
+  return -1;
+}
+
+void ForgetHardInterruptRemoval(int slot) {
+  if (slot >= 0 && slot < kRemovalSlots) gRemovalInUse[slot] = 0;
+}
 
 std::string OneLine(std::string_view text) {
   std::string line;

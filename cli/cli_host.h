@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/options.h"
 #include "engine/host.h"
+#include "engine/options.h"
 
 namespace trelmox {
 
@@ -40,6 +40,12 @@ class CliHost final : public Host {
   std::size_t shownWidth_ = 0;
   std::size_t columns_ = 0;  // room on the terminal's line; 0 when unknown
 };
+
+// A file to remove when a second Ctrl-C ends the program at once (a report's temporary file):
+// gives the slot to forget it by, or -1 when no slot is free or the path is too long.
+int RemoveOnHardInterrupt(const std::string& path);
+// REQUIRES: slot is -1 or was given by RemoveOnHardInterrupt.
+void ForgetHardInterruptRemoval(int slot);
 
 // A message of the system on one line: each line break (CR LF or a lone CR or LF) becomes one
 // blank.

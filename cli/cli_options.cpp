@@ -139,6 +139,7 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
       "trelmox-cli"};
   std::string listType, keywords, dpCode, udcTag, udcEmbedded, subc, xtab, ccolNew, ccolOld;
   std::vector<std::string> pairTexts;
+  bool oldFirst = false;
   app.add_option("NEW", cli->newInput,
                  "new file or directory (with --settings: the stored new input when left out)");
   app.add_option("OLD", cli->oldInput, "old file or directory");
@@ -172,11 +173,17 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
                  "saved selections from; the options given here win");
   app.add_option("--report", cli->reportFile, "write the report there instead of standard output");
   app.add_option("--old-report", cli->oldReportFile, "with Sbsl, write the old-side report there");
+  app.add_flag("--old-first", oldFirst,
+               "take the inputs in the order OLD NEW, as git difftool -x hands them");
   app.add_option("--rtf", cli->rtfFile,
                  "also write the coloured report there as RTF (with Sbsl: both lists)");
   app.add_option("--html", cli->htmlFile,
                  "also write the coloured report there as one HTML page (with Sbsl: two columns)");
   app.add_flag("-q,--quiet", cli->quiet, "no progress");
+  app.add_option("-j,--jobs", cli->jobs,
+                 "directory runs: compare this many pairs at a time (default: the number of "
+                 "cores; 1 compares one pair after the other)")
+      ->check(CLI::PositiveNumber);
   app.set_version_flag("--version", std::string("trelmox-cli ") + TRELMOX_VERSION,
                        "show the version");
 
@@ -194,6 +201,8 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
     outcome.error = e.what();
     return outcome;
   }
+  // git names the old side first; the stored inputs then fill in for the one left out.
+  if (oldFirst) std::swap(cli->newInput, cli->oldInput);
   try {
     if (!cli->settingsFile.empty()) {
       ProfileFile settings;

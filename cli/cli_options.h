@@ -31,6 +31,7 @@ struct CliOptions {
   std::string rtfFile;        // the coloured report as RTF, as the viewers save it
   std::string htmlFile;       // the coloured report as one HTML page
   bool quiet = false;
+  int jobs = 0;  // workers of a directory run; 0 until given: the number of cores
 };
 
 struct CliParseOutcome {

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
+#include "cli/report_file.h"
 #include "engine/run_context.h"
 #include "platform/output_file.h"
 #include "report/html_writer.h"
@@ -38,20 +40,40 @@ int Refused(const PairingResult& result) {
   return kExitUsage;
 }
 
-bool WriteReport(const ReportList& report, std::FILE* out) {
-  for (const std::string& line : report.Lines()) {
-    if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) return false;
-    if (std::fputc('\n', out) == EOF) return false;
-  }
-  return std::fflush(out) == 0;
-}
+// The old side of a side-by-side run when no --old-report asks for it: nothing to hold.
+class DroppedLines final : public ReportLineSink {
+ public:
+  void TakeLine(std::string_view) override {}
+};
 
-std::FILE* OpenReportFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr)
-    std::fprintf(stderr, "trelmox-cli: cannot write the report file \"%s\": %s\n", path.c_str(),
-                 std::strerror(errno));
-  return file;
+// An output that would overwrite a file the run is about to read is refused before anything is
+// opened for writing: the input would be compared truncated and then lost.
+bool RefuseOutputOverInput(const CliOptions& cli, const RunInputs& inputs) {
+  const auto refuse = [](const std::string& what, const std::string& input) {
+    std::fprintf(stderr, "trelmox-cli: %s is the input file \"%s\"; nothing was compared\n",
+                 what.c_str(), input.c_str());
+    return true;
+  };
+  if (!cli.reportFile.empty() && !cli.oldReportFile.empty() &&
+      SameFile(cli.reportFile, cli.oldReportFile)) {
+    std::fprintf(stderr, "trelmox-cli: --report and --old-report name the same file \"%s\"\n",
+                 cli.oldReportFile.c_str());
+    return true;
+  }
+  for (std::size_t i = 0; i < inputs.NewPairNames.size(); ++i) {
+    for (const std::string& input :
+         {JoinPath(inputs.NewInputDir, inputs.NewPairNames[i]),
+          JoinPath(inputs.OldInputDir,
+                   i < inputs.OldPairNames.size() ? inputs.OldPairNames[i] : std::string())}) {
+      if (!cli.reportFile.empty() && SameFile(cli.reportFile, input))
+        return refuse("the report file \"" + cli.reportFile + "\"", input);
+      if (!cli.oldReportFile.empty() && SameFile(cli.oldReportFile, input))
+        return refuse("the report file \"" + cli.oldReportFile + "\"", input);
+      if (cli.reportFile.empty() && StandardOutputIs(input))
+        return refuse("standard output", input);
+    }
+  }
+  return false;
 }
 
 // The viewers' header stamp of the moment, "mm/dd/yy hh:nn" in local time.
@@ -182,30 +204,48 @@ int RunCli(int argc, char** argv) {
   host.EndProgress();
   if (built.status != PairingStatus::kReady) return Refused(built);
 
+  if (RefuseOutputOverInput(cli, inputs)) return kExitUsage;
   // Opened before the run so that a bad path costs nothing.
-  std::FILE* report = stdout;
-  if (!cli.reportFile.empty() && (report = OpenReportFile(cli.reportFile)) == nullptr)
+  ReportFile report, oldReport;
+  std::string error;
+  if ((!cli.reportFile.empty() && !report.Open(cli.reportFile, &error)) ||
+      (!cli.oldReportFile.empty() && !oldReport.Open(cli.oldReportFile, &error))) {
+    std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
     return kExitFileFault;
-  std::FILE* oldReport = nullptr;
-  if (!cli.oldReportFile.empty() && (oldReport = OpenReportFile(cli.oldReportFile)) == nullptr)
-    return kExitFileFault;
+  }
 
   RunContext ctx(host);
   ctx.env = &env;
   ctx.options = cli.options;
   ctx.inputs = std::move(inputs);
+  // Each line is written as it is appended, so the report is never held whole.
+  DroppedLines dropped;
+  ctx.MainReport.SetSink(&report);
+  ctx.OldSideReport.SetSink(cli.oldReportFile.empty() ? static_cast<ReportLineSink*>(&dropped)
+                                                      : &oldReport);
+  ctx.jobs = cli.jobs > 0 ? cli.jobs : CoreCount();
   host.ShowStatus("Executing Compare Section.");
   RunResult result = RunCompare(ctx);
   ctx.inputs.AllLikeNamedRun = 0;
   host.EndProgress();
 
   int status = ExitStatusOf(ctx, result);
-  bool written = WriteReport(ctx.MainReport, report);
-  if (report != stdout) written = std::fclose(report) == 0 && written;
-  if (oldReport != nullptr)
-    written = WriteReport(ctx.OldSideReport, oldReport) && std::fclose(oldReport) == 0 && written;
+  if (status == kExitHalted) {
+    // What a halted run wrote went to standard output only; a report file keeps its old text.
+    for (const std::string* name : {&cli.reportFile, &cli.oldReportFile})
+      if (!name->empty())
+        std::fprintf(stderr, "trelmox-cli: the run was halted; \"%s\" was left as it was\n",
+                     name->c_str());
+    report.Discard();
+    oldReport.Discard();
+    if (cli.reportFile.empty() && !report.Commit(&error))
+      std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
+    return status;
+  }
+  bool written = report.Commit(&error);
+  if (written && !cli.oldReportFile.empty()) written = oldReport.Commit(&error);
   if (!written) {
-    std::fprintf(stderr, "trelmox-cli: writing the report failed: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
     return kExitFileFault;
   }
   if (!WriteColouredFiles(cli, ctx)) return kExitFileFault;

@@ -43,8 +43,7 @@ inline bool EnterRun(RunTable& table, const Run& run) {
 // line into its bucket through Partner, in increasing order; clears NextSame on the way.
 inline void HashOldLines(RunContext& ctx, int oldSentinel) {
   MatchState& m = ctx.match;
-  if (!m.BucketHeads) m.BucketHeads = std::make_unique<std::uint16_t[]>(kBucketCount);
-  for (int b = 0; b < kBucketCount; ++b) m.BucketHeads[b] = static_cast<std::uint16_t>(oldSentinel);
+  m.BucketHeads.assign(kBucketCount, static_cast<std::uint16_t>(oldSentinel));
   for (int i = ctx.oldInput.WinCount; i >= 1; --i) {
     LineEntry& line = ctx.oldTable[i];
     if (line.DpLine) continue;
@@ -55,18 +54,29 @@ inline void HashOldLines(RunContext& ctx, int oldSentinel) {
   }
 }
 
+// Numbers the text classes of both windows (newClass, oldClass) so that SameText is exact.
+void NumberTextClasses(RunContext& ctx);
+
+// LinesEqual for two lines of the windows, from their class numbers; entries outside the windows
+// (end sentinels, lines cut away) go the long way.
+inline bool SameText(const RunContext& ctx, int n, int o) {
+  if (n >= 1 && o >= 1 && n <= ctx.newInput.WinCount && o <= ctx.oldInput.WinCount)
+    return ctx.match.newClass[n] == ctx.match.oldClass[o];
+  return LinesEqual(ctx, n, o);
+}
+
 // The first old line equal to new line j in j's bucket, or the old end sentinel. Builds the
 // class of that line (NextSame chain of equal old lines, ending at the sentinel) the first time
 // it is met.
 inline int FindClass(RunContext& ctx, int j, int oldSentinel) {
   LineTable& old = ctx.oldTable;
   int c = ctx.match.BucketHeads[ctx.newTable[j].Key & kBucketMask];
-  while (c >= 1 && c < oldSentinel && !LinesEqual(ctx, j, c)) c = old[c].Partner;
+  while (c >= 1 && c < oldSentinel && !SameText(ctx, j, c)) c = old[c].Partner;
   if (c < 1 || c >= oldSentinel) return oldSentinel;
   if (old[c].NextSame == 0) {
     int member = c;
     for (int d = old[c].Partner; d >= 1 && d < oldSentinel; d = old[d].Partner) {
-      if (!LinesEqual(ctx, j, d)) continue;
+      if (!SameText(ctx, j, d)) continue;
       old[member].NextSame = static_cast<std::int16_t>(d);
       member = d;
     }

@@ -6,7 +6,7 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 namespace trelmox {
 
@@ -30,11 +30,39 @@ struct RunTable {
   const Run& operator[](int k) const { return entries[k]; }
 };
 
+// What one scan line of the moved-line pass gave in a sweep: its best runs, which the sweep's
+// table takes in, and how far it lets the scan jump. It stays good as long as no line inside
+// those runs (and the run that reaches furthest) has been marked since: marking only takes lines
+// away, so the other runs of the line can only get shorter and never overtake these.
+struct MovedScanEntry {
+  bool known = false;
+  std::int8_t count = 0;  // runs[0..count) are the line's table, in slot order
+  std::int8_t furthest = -1;  // runs[furthest] reaches furthest; -1 when none
+  std::int32_t furthestNext = 0;
+  std::array<Run, kRunSlots + 1> runs{};
+  // Lines marked inside each run's new and old span when the entry was made.
+  std::array<std::int32_t, kRunSlots + 1> newMarks{}, oldMarks{};
+};
+
 struct MatchState {
   std::int32_t NewCounter = 0, OldCounter = 0;
   std::int32_t NewLimit = 0, OldLimit = 0;
-  // Allocated per window; the moved-line pass takes it over when Fmvl is on.
-  std::unique_ptr<std::uint16_t[]> BucketHeads;
+  // Filled per window and kept between windows and runs, so a window allocates nothing once the
+  // first one has; the moved-line pass refills it when Fmvl is on.
+  std::vector<std::uint16_t> BucketHeads;
+  // Text classes of the window's lines: two lines are equal exactly when their numbers are, so
+  // the passes that walk runs compare two integers instead of two texts. Sized to the windows
+  // in hand, kept like the bucket heads.
+  std::vector<std::int32_t> newClass, oldClass;
+  std::vector<std::int32_t> classSlot;      // open-addressing table: 0 empty, else a class member
+  std::vector<std::uint64_t> classSlotHash;
+  // Moved-line pass: one entry per new line, and the lines marked so far on each side as
+  // Fenwick trees, so that an entry is checked in a few steps instead of being measured again.
+  std::vector<MovedScanEntry> movedScan;
+  std::vector<std::int32_t> newMarked, oldMarked;
+  // The free old lines of each text class, in increasing order, doubly linked (0 ends a list),
+  // so that measuring a scan line visits only the members that can still start a run.
+  std::vector<std::int32_t> freeHead, nextFree, prevFree;
   RunTable runs;
   bool LongRunPass = false;
   bool LastWindow = false;

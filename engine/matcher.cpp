@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/match_internal.h"
 #include "engine/moved_lines.h"
@@ -34,8 +35,6 @@ constexpr std::array<GapPattern, 8> kGapPatterns = {
 
 enum class Recorded { kNextCandidate, kSameRun, kStop };
 
-bool SkipsDpLines(const RunContext& ctx) { return ctx.run.DpActive || ctx.run.Ccol; }
-
 class WindowMatcher {
  public:
   explicit WindowMatcher(RunContext& ctx)
@@ -50,7 +49,7 @@ class WindowMatcher {
   int NextOld(int i) const { return NextOldLine(ctx_, i + 1); }
   int PrevNew(int i) const { return PrevNewLine(ctx_, i - 1); }
   int PrevOld(int i) const { return PrevOldLine(ctx_, i - 1); }
-  bool Equal(int n, int o) const { return LinesEqual(ctx_, n, o); }
+  bool Equal(int n, int o) const { return SameText(ctx_, n, o); }
 
   void SetNoPartner(int n) {
     if (!new_[n].NoPartner) ++m_.progress;
@@ -91,6 +90,7 @@ void WindowMatcher::Match() {
   m_.runs = RunTable{};
   m_.lastRun = Run{};
 
+  NumberTextClasses(ctx_);
   BuildClasses();
 
   m_.CutNew = NextNewLine(ctx_, 1);
@@ -113,7 +113,6 @@ void WindowMatcher::Match() {
   m_.LongRunPass = false;
 
   if (ctx_.run.Fmvl) FindMovedLines(ctx_);
-  m_.BucketHeads.reset();
   ShowStatus();
 }
 
@@ -130,7 +129,6 @@ void WindowMatcher::BuildClasses() {
   old_[oldSentinel].Partner = static_cast<std::int16_t>(NewCount() + 1);
   for (int i = 1; i <= OldCount(); ++i)
     if (old_[i].NextSame == 0) old_[i].NextSame = static_cast<std::int16_t>(oldSentinel);
-  if (!ctx_.run.Fmvl) m_.BucketHeads.reset();
 }
 
 void WindowMatcher::Cycle() {
@@ -503,35 +501,72 @@ void WindowMatcher::ShowStatus() {
   ++m_.PassCounter;
 }
 
+// A hash of the compare text eight bytes at a time; the line key alone is a sum that every
+// reordering of the same two-byte pieces shares.
+std::uint64_t TextHash(const LineEntry& line) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ (static_cast<std::uint64_t>(line.Key) << 32) ^
+                    static_cast<std::uint16_t>(line.CmpLen);
+  if (line.CmpLen <= 0 || line.Text == nullptr) return h;
+  const char* p = line.Text;
+  std::size_t left = static_cast<std::size_t>(line.CmpLen);
+  auto mix = [&h](std::uint64_t w) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 32;
+  };
+  for (; left >= 8; p += 8, left -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    mix(w);
+  }
+  if (left > 0) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, left);
+    mix(w ^ (static_cast<std::uint64_t>(left) << 59));
+  }
+  return h;
+}
+
 }  // namespace
 
+void NumberTextClasses(RunContext& ctx) {
+  MatchState& m = ctx.match;
+  const int newCount = ctx.newInput.WinCount, oldCount = ctx.oldInput.WinCount;
+  std::size_t capacity = 16;
+  while (capacity < 2 * static_cast<std::size_t>(newCount + oldCount)) capacity *= 2;
+  m.classSlot.assign(capacity, 0);
+  m.classSlotHash.resize(capacity);
+  m.newClass.resize(static_cast<std::size_t>(newCount) + 1);
+  m.oldClass.resize(static_cast<std::size_t>(oldCount) + 1);
+  // A line that LinesEqual finds equal to nothing, itself included, gets a number of its own
+  // above the slot numbers.
+  std::int32_t loner = static_cast<std::int32_t>(capacity);
+  // Members are named +k for new line k and -k for old line k.
+  auto line = [&ctx](std::int32_t member) -> const LineEntry& {
+    return member > 0 ? ctx.newTable[member] : ctx.oldTable[-member];
+  };
+  auto number = [&](std::int32_t member) -> std::int32_t {
+    const LineEntry& entry = line(member);
+    if (entry.CmpLen > 0 && entry.Text == nullptr) return loner++;
+    const std::uint64_t h = TextHash(entry);
+    for (std::size_t slot = h & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+      const std::int32_t other = m.classSlot[slot];
+      if (other == 0) {
+        m.classSlot[slot] = member;
+        m.classSlotHash[slot] = h;
+        return static_cast<std::int32_t>(slot);
+      }
+      if (m.classSlotHash[slot] != h) continue;
+      const LineEntry& rep = line(other);
+      if (rep.Key == entry.Key && rep.CmpLen == entry.CmpLen &&
+          (entry.CmpLen <= 0 ||
+           std::memcmp(rep.Text, entry.Text, static_cast<std::size_t>(entry.CmpLen)) == 0))
+        return static_cast<std::int32_t>(slot);
+    }
+  };
+  for (int k = 1; k <= newCount; ++k) m.newClass[k] = number(k);
+  for (int k = 1; k <= oldCount; ++k) m.oldClass[k] = number(-k);
+}
+
 void MatchWindow(RunContext& ctx) { WindowMatcher(ctx).Match(); }
-
-// Lines shorter than the first compare column carry DpLine under Ccol even with no Dp code in
-// force, so they are stepped over in that case too.
-int NextNewLine(const RunContext& ctx, int k) {
-  if (k > ctx.newInput.WinLast) return ctx.newInput.WinCount + 1;
-  if (SkipsDpLines(ctx))
-    while (k < kLineTableSlots - 1 && ctx.newTable[k].DpLine) ++k;
-  return k;
-}
-
-int NextOldLine(const RunContext& ctx, int k) {
-  if (SkipsDpLines(ctx))
-    while (k < kLineTableSlots - 1 && ctx.oldTable[k].DpLine) ++k;
-  return k;
-}
-
-int PrevNewLine(const RunContext& ctx, int k) {
-  if (SkipsDpLines(ctx))
-    while (k > 1 && ctx.newTable[k].DpLine) --k;
-  return k;
-}
-
-int PrevOldLine(const RunContext& ctx, int k) {
-  if (SkipsDpLines(ctx))
-    while (k > 1 && ctx.oldTable[k].DpLine) --k;
-  return k;
-}
 
 }  // namespace trelmox

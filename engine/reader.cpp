@@ -16,8 +16,8 @@
 #endif
 
 #include "engine/dp_filter.h"
-#include "engine/reader_prime.h"
 #include "engine/host.h"
+#include "engine/reader_prime.h"
 
 namespace trelmox {
 namespace {
@@ -440,11 +440,15 @@ void ExtractColumns(RunContext& ctx, InputFile& input, LineTable& table, int k) 
   LineEntry& entry = table[k];
   const int len = entry.Len;
   const int start1 = std::max(input.ColStart1, 1);
+  const std::int32_t lineNumber = input.WinStart + k;
+  const bool firstTest = lineNumber > input.ShortTestedLines;
+  if (firstTest) input.ShortTestedLines = lineNumber;
   if (len < input.ColStart1) {
     entry.ColLen = 0;
     entry.DpLine = 1;
     entry.ShortLine = 1;
     input.ShortLineSeen = 1;
+    if (!firstTest) return;
     if (&input == &ctx.newInput)
       ++ctx.pair.NewShortLines;
     else

@@ -4,8 +4,13 @@
 namespace trelmox {
 
 bool ReportList::Add(std::string_view line) {
-  if (lines_.size() >= capacity_) return false;
-  lines_.emplace_back(line);
+  if (count_ >= capacity_) return false;
+  if (sink_ != nullptr) {
+    sink_->TakeLine(line);
+  } else {
+    lines_.emplace_back(line);
+  }
+  ++count_;
   return true;
 }
 

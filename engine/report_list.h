@@ -1,5 +1,7 @@
 // An ordered list of report lines (8-bit text, at most 132 characters each, no line ends) that
-// grows while the run proceeds and that the viewers, printing and saving read afterwards.
+// grows while the run proceeds. The desktop program holds every line for its viewers, printing
+// and saving; a front end that only writes the report out gives the list a sink instead, which
+// takes each line the moment it is appended, so the report is never held whole.
 #ifndef TRELMOX_ENGINE_REPORT_LIST_H_
 #define TRELMOX_ENGINE_REPORT_LIST_H_
 
@@ -11,18 +13,34 @@
 
 namespace trelmox {
 
+// Takes the lines of one report list in order, each once, as soon as it is final. A line is
+// final when it is appended: no line of a list is changed afterwards, and side-by-side levelling
+// only appends blank lines to the shorter list.
+class ReportLineSink {
+ public:
+  virtual ~ReportLineSink() = default;
+  virtual void TakeLine(std::string_view line) = 0;
+};
+
 class ReportList {
  public:
-  std::size_t size() const { return lines_.size(); }
-  bool empty() const { return lines_.empty(); }
+  // Every line appended since the last Clear, whether held or handed to the sink.
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // REQUIRES: no sink (a list with a sink holds no lines).
   std::string_view Line(std::size_t i) const { return lines_[i]; }
   const std::vector<std::string>& Lines() const { return lines_; }
 
   // Appends one line; false (and nothing stored) when the list is at its capacity.
   bool Add(std::string_view line);
-  // The one in-place edit a report makes: text added to the end of an existing line.
-  void AppendTo(std::size_t i, std::string_view text) { lines_[i].append(text); }
-  void Clear() { lines_.clear(); }
+  void Clear() {
+    lines_.clear();
+    count_ = 0;
+  }
+
+  // From now on lines go to sink instead of being held; null holds them again. The sink must
+  // outlive its use here. REQUIRES: the list is empty.
+  void SetSink(ReportLineSink* sink) { sink_ = sink; }
 
   // The container's own limit; tests lower it to reach the refusal path.
   void SetCapacity(std::size_t capacity) { capacity_ = capacity; }
@@ -30,6 +48,8 @@ class ReportList {
 
  private:
   std::vector<std::string> lines_;
+  std::size_t count_ = 0;
+  ReportLineSink* sink_ = nullptr;
   std::size_t capacity_ = std::numeric_limits<int>::max();
 };
 

@@ -51,18 +51,21 @@ RunContext::RunContext(Host& h) : host(h) {
 }
 
 void RunContext::ToggleBusy() {
+  if (tap != nullptr) return tap->BusyStep(PairTap::Busy::kToggle);
   busyFirstVisible = !busyFirstVisible;
   busySecondVisible = !busySecondVisible;
   host.SetBusyPictures(busyFirstVisible, busySecondVisible);
 }
 
 void RunContext::ShowFirstBusy() {
+  if (tap != nullptr) return tap->BusyStep(PairTap::Busy::kShowFirst);
   busyFirstVisible = true;
   busySecondVisible = false;
   host.SetBusyPictures(true, false);
 }
 
 void RunContext::HideBusy() {
+  if (tap != nullptr) return tap->BusyStep(PairTap::Busy::kHide);
   busyFirstVisible = false;
   busySecondVisible = false;
   host.SetBusyPictures(false, false);
@@ -73,6 +76,17 @@ std::string LowerName(std::string_view name) {
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return lower;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  // A bare file name stays relative to the current directory.
+  if (dir.empty()) return name;
+  std::string path;
+  path.reserve(dir.size() + 1 + name.size());
+  path += dir;
+  if (dir.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 std::string PairDisplayName(const RunInputs& inputs, std::string_view name) {

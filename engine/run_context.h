@@ -4,6 +4,7 @@
 #define TRELMOX_ENGINE_RUN_CONTEXT_H_
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -11,17 +12,29 @@
 #include <vector>
 
 #include "engine/dp_state.h"
+#include "engine/listing_state.h"
 #include "engine/match_state.h"
 #include "engine/options.h"
 #include "engine/reader_state.h"
+#include "engine/report_list.h"
 #include "engine/text_arena.h"
 #include "platform/file.h"
-#include "engine/listing_state.h"
-#include "engine/report_list.h"
 
 namespace trelmox {
 
 class Host;
+
+// The steps of a pair whose effect depends on the run's progress before it: the busy pictures
+// (toggled from their state at the time) and the listing line count (a progress text every 60
+// lines of the whole run). A pair computed ahead of its turn notes them here, so that they can
+// be carried out in pair order with the run's own pictures and count.
+class PairTap {
+ public:
+  enum class Busy { kToggle, kShowFirst, kHide };
+  virtual ~PairTap() = default;
+  virtual void BusyStep(Busy step) = 0;
+  virtual void ListingLineCounted() = 0;
+};
 
 // A window is closed when the next line would be the 8000th, so it holds at most 7999 lines.
 inline constexpr int kWindowLineLimit = 8000;
@@ -39,7 +52,9 @@ inline constexpr int kBinarySample = 2048;
 inline constexpr int kBinaryThreshold = 9;
 inline constexpr int kProgressStep = 500;
 inline constexpr int kEndMessageLimit = 70;
-inline constexpr int kPathLimit = 255;
+// The longest path the system opens (PATH_MAX less its terminating zero); the old system's
+// 255-character path store is no limit here.
+inline constexpr int kPathLimit = PATH_MAX - 1;
 inline constexpr int kReportLineLimit = 132;
 inline constexpr int kListTypeLimit = 5;
 
@@ -135,6 +150,9 @@ struct InputFile {
   std::int32_t BufPos;
   std::int32_t LinesDone;
   std::int32_t WinStart;
+  // Lines from the file's start whose short-line test has been counted: a cut window reads its
+  // tail again, and each input line counts once.
+  std::int32_t ShortTestedLines;
   ReaderState reader;  // the reader's own bookkeeping (line start offsets and the like)
 
   // Zeroes every field and releases the buffers and the handle. With keepColumns the column
@@ -215,6 +233,8 @@ struct RunInputs {
 
 // ASCII lower case; names are compared and shown folded, never opened folded.
 std::string LowerName(std::string_view name);
+// The path a pair's file is opened under: its input directory and its name, one "/" between.
+std::string JoinPath(const std::string& dir, const std::string& name);
 // The name the report shows for a pair name: lower-cased for the directory types, as typed for
 // compare type 1.
 std::string PairDisplayName(const RunInputs& inputs, std::string_view name);
@@ -235,6 +255,8 @@ struct RunContext {
   LineTable newTable;
   LineTable oldTable;
   PairSummaryList summaries;
+  // The pair whose summary is summaries[0]: a pair compared ahead of its turn holds only its own.
+  std::int32_t FirstSummaryIndex = 0;
   std::array<char, kLineLimit> BlankLine{};
   std::array<char, kLineLimit> SaveLine{};
   std::int32_t PairIndex = 0;
@@ -250,6 +272,11 @@ struct RunContext {
   DpState dp;
   MatchState match;
   ListingState listing;
+
+  // Workers that compare the pairs of a directory run ahead of their turn; 1 runs every pair
+  // in turn on the calling thread.
+  int jobs = 1;
+  PairTap* tap = nullptr;  // set only on a pair computed ahead of its turn
 
   // The busy pictures lie on top of each other; toggling swaps both visible states.
   bool busyFirstVisible = false;

@@ -63,7 +63,7 @@ bool ListFilesByMask(Env& env, const std::string& dir, std::string_view mask,
   std::vector<DirEntry> entries;
   if (!env.ListDirectory(dir, &entries)) return false;
   for (DirEntry& entry : entries) {
-    if (entry.isDirectory || !MatchesMask(entry.name, mask)) continue;
+    if (entry.isDirectory || entry.isSpecial || !MatchesMask(entry.name, mask)) continue;
     names->push_back(std::move(entry.name));
   }
   return true;

@@ -20,9 +20,10 @@ inline constexpr const char* kDefaultMask = "*.*";
 // counts as "*.*".
 bool MatchesMask(std::string_view name, std::string_view mask);
 
-// The names, in their real letter case, of the files directly in dir (no recursion, hidden
-// files included, directories left out) that match the mask, in the order the system lists
-// them. False, with names emptied, when the directory cannot be listed.
+// The names, in their real letter case, of the regular files directly in dir (no recursion,
+// hidden files and links to regular files included; directories, FIFOs, sockets, devices and
+// dangling links left out) that match the mask, in the order the system lists them. False, with
+// names emptied, when the directory cannot be listed.
 bool ListFilesByMask(Env& env, const std::string& dir, std::string_view mask,
                      std::vector<std::string>* names);
 

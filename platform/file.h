@@ -29,6 +29,9 @@ class File {
 struct DirEntry {
   std::string name;  // as listed, real letter case
   bool isDirectory = false;
+  // Neither a regular file nor a directory, also through a symbolic link: a FIFO, a socket, a
+  // device or a dangling link. Listings of files to compare leave such entries out.
+  bool isSpecial = false;
 };
 
 class Env {

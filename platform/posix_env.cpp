@@ -81,11 +81,19 @@ class PosixFile final : public File {
   bool sizeStatFresh_ = false;  // sizeStat_ is the last look, nothing read or moved since
 };
 
+// The null device reads as an empty file at once: git names it for the missing side of a new
+// or a deleted file, as diff does.
+bool IsNullDevice(const struct stat& st) {
+  struct stat null;
+  return S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         st.st_rdev == null.st_rdev;
+}
+
 class PosixEnv final : public Env {
  public:
   std::unique_ptr<File> OpenForRead(const std::string& path) override {
     // Non-blocking so that a FIFO named as an input cannot hang the open; only regular files
-    // are compared.
+    // (and the null device, an empty one) are compared.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       lastError_ = errno;
@@ -97,7 +105,7 @@ class PosixEnv final : public Env {
       ::close(fd);
       return nullptr;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode) && !IsNullDevice(st)) {
       lastError_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
       ::close(fd);
       return nullptr;
@@ -127,13 +135,19 @@ class PosixEnv final : public Env {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       bool isDir = false;
+      bool isSpecial = false;
       if (e->d_type == DT_DIR) {
         isDir = true;
       } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        // A link counts as what it points to; one that points nowhere is no file to compare.
         struct stat st;
-        isDir = ::stat((base + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        const bool found = ::stat((base + name).c_str(), &st) == 0;
+        isDir = found && S_ISDIR(st.st_mode);
+        isSpecial = !found || (!isDir && !S_ISREG(st.st_mode));
+      } else if (e->d_type != DT_REG) {
+        isSpecial = true;
       }
-      entries->push_back({std::move(name), isDir});
+      entries->push_back({std::move(name), isDir, isSpecial});
     }
     ::closedir(dir);
     return true;
@@ -141,7 +155,8 @@ class PosixEnv final : public Env {
   int LastError() override { return lastError_; }
 
  private:
-  int lastError_ = 0;
+  // One per thread, as errno is: pairs compared on several threads each read their own.
+  static inline thread_local int lastError_ = 0;
 };
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/dp_filter.h"
+#include "engine/host.h"
 #include "engine/matcher.h"
 #include "engine/reader.h"
 #include "report/report_output.h"
-#include "engine/host.h"
 
 namespace trelmox {
 namespace {
@@ -746,18 +746,16 @@ void FillIdenticalWindow(RunContext& ctx) {
   }
 }
 
-void ListEqualStampFile(RunContext& ctx) {
-  if (ctx.pair.Binary) return;
+namespace {
+
+// One reading of an equal-stamped file from its start: counts its lines as a compare would and,
+// when runLength is given, lists them under Long with the run length on the first matched line.
+void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
   CompareRun& run = ctx.run;
   PairControl& pair = ctx.pair;
   InputFile& input = ctx.newInput;
-  if (run.ListLong) {
-    PairHeader(ctx);
-    AppendReportLine(ctx, " ");
-  }
   RewindInputs(ctx);
   bool remembered = false;
-  std::size_t firstMatched = 0;
   std::string text;
   for (;;) {
     ReadLine(ctx, input);
@@ -765,7 +763,17 @@ void ListEqualStampFile(RunContext& ctx) {
     ++pair.NewLines;
     text.assign(input.LineBuf.get(), input.LineLen);
     LineEntry entry{};
-    if (!run.DpActive) {
+    const bool cobolComment =
+        run.Dcob && input.LineLen >= kCobolMarkColumn && text[kCobolMarkColumn - 1] == '*';
+    // Counted as a compare counts it: under Ccol a line shorter than the first compare column
+    // is a Dp line of its own, and the Dp filter sees the compare columns alone.
+    const bool shortLine = run.Ccol && !cobolComment && input.LineLen < input.ColStart1;
+    if (shortLine) {
+      entry.DpLine = 1;
+      input.ShortLineSeen = 1;
+      ++pair.NewShortLines;
+      ++pair.NewDp;
+    } else if (!run.DpActive) {
       ++pair.Matches;
     } else {
       // No compare pass read this file and its lines are no window's lines (index 0), so the
@@ -775,11 +783,13 @@ void ListEqualStampFile(RunContext& ctx) {
       filtered.append(4, ' ');
       entry.Text = filtered.data();
       entry.Len = static_cast<std::int16_t>(input.LineLen);
-      if (run.Dcob && input.LineLen >= kCobolMarkColumn && text[kCobolMarkColumn - 1] == '*')
-        entry.DpLine = 1;
+      // A Cobol comment line takes no compare columns: the filter finds it blank, as there.
+      if (run.Ccol && !cobolComment)
+        entry.ColLen = static_cast<std::int16_t>(ColumnPositions(input, input.LineLen).size());
+      if (cobolComment) entry.DpLine = 1;
       const Switch listing = pair.ListingPass;
       pair.ListingPass = 0;
-      FilterAsCompared(ctx, input, entry, 0, false);
+      FilterAsCompared(ctx, input, entry, 0, !cobolComment);
       pair.ListingPass = listing;
       entry.Text = nullptr;
       if (entry.DpLine) {
@@ -790,26 +800,62 @@ void ListEqualStampFile(RunContext& ctx) {
       }
       if (run.Xdpl) text.assign(filtered.data(), input.LineLen);
     }
-    if (!run.ListLong || (entry.DpLine && run.Xdpl)) continue;
+    if (runLength == nullptr || (entry.DpLine && run.Xdpl)) continue;
     std::string line = "    " + text.substr(0, std::min<std::size_t>(text.size(), kFixedTextWidth));
     line.resize(4 + kFixedTextWidth, ' ');
     line += Format(" %.5d              %.5d", pair.NewLines, pair.NewLines);
-    const bool firstMatch = !remembered && !entry.DpLine && pair.Matches == 1;
-    const std::size_t before = ctx.MainReport.size();
-    AppendListingLine(ctx, line, true);
     // The run length belongs on the first matched line, not on a Dp line listed after it.
-    if (firstMatch && ctx.MainReport.size() > before) {
+    if (!remembered && !entry.DpLine && pair.Matches == 1) {
       remembered = true;
-      firstMatched = ctx.MainReport.size() - 1;
+      AppendListingLine(ctx, line, true, Format("   %-5d", *runLength));
+    } else {
+      AppendListingLine(ctx, line, true);
     }
   }
-  if (run.ListLong && remembered) {
-    const std::string length = Format("   %-5d", pair.Matches);
-    ctx.MainReport.AppendTo(firstMatched, length);
+}
+
+// The matched lines of the whole file, counted by a reading that lists nothing and leaves the
+// counters and the filters' carry state as it found them.
+std::int32_t CountEqualStampMatches(RunContext& ctx) {
+  PairControl& pair = ctx.pair;
+  InputFile& input = ctx.newInput;
+  const PairControl counters = pair;
+  const DpState dp = ctx.dp;
+  const Switch carry[] = {input.QuoteOpen, input.CBlockOpen, input.ParenStarOpen, input.HtmlOpen,
+                          input.BraceOpen};
+  ReadEqualStampFile(ctx, nullptr);
+  const std::int32_t matches = pair.Matches;
+  pair = counters;
+  ctx.dp = dp;
+  input.QuoteOpen = carry[0];
+  input.CBlockOpen = carry[1];
+  input.ParenStarOpen = carry[2];
+  input.HtmlOpen = carry[3];
+  input.BraceOpen = carry[4];
+  return matches;
+}
+
+}  // namespace
+
+void ListEqualStampFile(RunContext& ctx) {
+  if (ctx.pair.Binary) return;
+  PairControl& pair = ctx.pair;
+  if (ctx.run.ListLong) {
+    PairHeader(ctx);
+    AppendReportLine(ctx, " ");
+    // The run length stands on the first matched line but is known only at the file's end: a
+    // first reading counts it, so that no line is changed after it was written and a report can
+    // be written out while it grows.
+    const std::int32_t runLength = CountEqualStampMatches(ctx);
+    ReadEqualStampFile(ctx, &runLength);
+  } else {
+    ReadEqualStampFile(ctx, nullptr);
   }
   pair.OldLines = pair.NewLines;
   pair.OldDp = pair.NewDp;
   pair.OldPartDp = pair.NewPartDp;
+  pair.OldShortLines = pair.NewShortLines;
+  ctx.oldInput.ShortLineSeen = ctx.newInput.ShortLineSeen;
 }
 
 }  // namespace trelmox

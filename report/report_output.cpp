@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/local_time.h"
 #include "engine/host.h"
+#include "platform/local_time.h"
 
 namespace trelmox {
 namespace {
@@ -54,7 +54,7 @@ bool LevelLists(RunContext& ctx) {
   return true;
 }
 
-void StoreSideBySide(RunContext& ctx, std::string_view line) {
+void StoreSideBySide(RunContext& ctx, const std::string& line, std::string_view mainSuffix) {
   std::string_view flag = line.substr(0, std::min<std::size_t>(line.size(), 3));
   if (flag == "RN-") {
     if (!LevelLists(ctx) || !Store(ctx, ctx.MainReport, line)) return;
@@ -63,8 +63,11 @@ void StoreSideBySide(RunContext& ctx, std::string_view line) {
     Store(ctx, ctx.OldSideReport, line);
   } else if (flag == "I -" || flag == "IM-") {
     Store(ctx, ctx.MainReport, line);
-  } else {
+  } else if (mainSuffix.empty()) {
     if (LevelLists(ctx) && Store(ctx, ctx.MainReport, line)) Store(ctx, ctx.OldSideReport, line);
+  } else {
+    if (LevelLists(ctx) && Store(ctx, ctx.MainReport, line + std::string(mainSuffix)))
+      Store(ctx, ctx.OldSideReport, line);
   }
 }
 
@@ -81,10 +84,17 @@ void ShowListingProgress(RunContext& ctx) {
 
 std::string FileLine(const char* title, const InputFile& input) {
   std::int64_t modified = input.Handle ? input.Handle->ModifiedTime() : -1;
-  return std::string(title) + input.FileName + "  " + LocalDateTimeText(modified);
+  return std::string(title) + ReportName(input.FileName) + "  " + LocalDateTimeText(modified);
 }
 
 }  // namespace
+
+std::string ReportName(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return shown;
+}
 
 std::string CleanListingLine(const CompareRun& run, std::string_view line, bool fixedField) {
   line = Cut(line);
@@ -126,16 +136,25 @@ void AppendListingLine(RunContext& ctx, std::string_view line) {
   AppendListingLine(ctx, line, !ctx.run.Fscl);
 }
 
-void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField) {
+void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField,
+                       std::string_view mainSuffix) {
   if (ctx.run.HeaderPending) PairHeader(ctx);
   if (!ctx.run.ReportSuspended) {
     std::string stored = CleanListingLine(ctx.run, line, fixedField);
     if (ctx.run.Sbsl) {
-      StoreSideBySide(ctx, stored);
+      StoreSideBySide(ctx, stored, mainSuffix);
     } else {
+      stored += mainSuffix;
       Store(ctx, ctx.MainReport, stored);
     }
   }
+  if (ctx.tap != nullptr)
+    ctx.tap->ListingLineCounted();
+  else
+    CountListingLine(ctx);
+}
+
+void CountListingLine(RunContext& ctx) {
   ++ctx.OutputLineCount;
   if (ctx.OutputLineCount % kListingProgressStep == 0) ShowListingProgress(ctx);
 }

@@ -16,8 +16,13 @@ namespace trelmox {
 // everything after the flag.
 void AppendListingLine(RunContext& ctx, std::string_view line);
 // The same with the form of the line given: fixedField for the 80-column text field followed by
-// reference columns, false for the flag followed by up to 128 text characters.
-void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField);
+// reference columns, false for the flag followed by up to 128 text characters. mainSuffix is
+// added to the stored line in MainReport alone, after the clean-up (the run length of an
+// equal-stamped file, which the old side of a side-by-side report does not carry).
+void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField,
+                       std::string_view mainSuffix = {});
+// Counts one listing line of the run and shows the progress text when one is due.
+void CountListingLine(RunContext& ctx);
 // One header, totals or summary line, cut at 132 characters; under Sbsl it goes to both lists.
 void AppendReportLine(RunContext& ctx, std::string_view line);
 // Arms the pair header on its first call for a pair and writes it on the next.
@@ -28,6 +33,10 @@ void LevelReportLists(RunContext& ctx);
 // The listing line as it is stored: cut at 132, TABs expanded (Xtab) and other control
 // characters replaced in everything after the flag, the text field keeping its width.
 std::string CleanListingLine(const CompareRun& run, std::string_view line, bool fixedField);
+// A file or directory name as report lines show it: each control character (a line feed is
+// legal in a Linux name) becomes "?", so a name never breaks or garbles its line. The file is
+// still opened by its real name.
+std::string ReportName(std::string_view name);
 // The column ruler of the pair header for the current pair.
 std::string RulerLine(const RunContext& ctx);
 

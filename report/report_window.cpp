@@ -8,6 +8,20 @@
 namespace trelmox {
 namespace {
 
+// The short lines of a window whose two sides hold the same bytes, counted as the listing pass
+// counts them under Long: each a Dp line of its side, no match, so that no counter depends on
+// the listing type. Gives the new side's count.
+std::int32_t CountShortLines(RunContext& ctx) {
+  if (!ctx.run.Ccol) return 0;
+  std::int32_t newShort = 0;
+  for (int k = 1; k <= ctx.newInput.WinCount; ++k)
+    if (ctx.newTable[k].DpLine) ++newShort;
+  for (int k = 1; k <= ctx.oldInput.WinCount; ++k)
+    if (ctx.oldTable[k].DpLine) ++ctx.pair.OldDp;
+  ctx.pair.NewDp += newShort;
+  return newShort;
+}
+
 void ReportTextWindow(RunContext& ctx) {
   CompareRun& run = ctx.run;
   PairControl& pair = ctx.pair;
@@ -16,8 +30,9 @@ void ReportTextWindow(RunContext& ctx) {
       FillIdenticalWindow(ctx);
       if (!run.ListChng && !run.ListOvsum && !run.HeaderArmed) PairHeader(ctx);
     } else {
-      if (run.ListDelta && !pair.Finished) run.CarriedMatches += ctx.newInput.WinCount;
-      pair.Matches += ctx.newInput.WinCount;
+      const std::int32_t matches = ctx.newInput.WinCount - CountShortLines(ctx);
+      if (run.ListDelta && !pair.Finished) run.CarriedMatches += matches;
+      pair.Matches += matches;
     }
   }
   pair.NewLines += ctx.newInput.WinCount;

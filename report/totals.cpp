@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/host.h"
 #include "engine/options.h"
 #include "platform/local_time.h"
 #include "report/report_output.h"
-#include "engine/host.h"
 
 namespace trelmox {
 namespace {
@@ -47,7 +47,7 @@ std::string ListTypeText(const CompareRun& run) {
 // The file's name and last-write date and time, as the pair header writes them.
 std::string FileLine(const char* title, const InputFile& input) {
   std::int64_t modified = input.Handle ? input.Handle->ModifiedTime() : -1;
-  return title + input.FileName + "  " + LocalDateTimeText(modified);
+  return title + ReportName(input.FileName) + "  " + LocalDateTimeText(modified);
 }
 
 // "eol" for a stop column of 0 (to the end of the line), else the column.
@@ -70,6 +70,14 @@ const std::string& NameAt(const std::vector<std::string>& names, std::size_t i) 
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A directory list holds the names that take part lower-cased and the case duplicates that
+// take part in nothing in their real case, so only a lower-cased name can have been paired.
+bool Paired(const std::string& name, const std::vector<std::string>& otherSide) {
+  const bool lowerCased =
+      std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return lowerCased && Contains(otherSide, name);
 }
 
 // "%-*s" and "%*d" of the pair table's rows without a format call each: a directory run of many
@@ -96,10 +104,10 @@ void PairTable(RunContext& ctx) {
     const PairSummary& s = ctx.summaries[i];
     if (run.Chgo && !s.Changed) continue;
     if (s.Binary && run.Txfo) continue;
-    const std::string newName =
-        ShortenName(PairDisplayName(ctx.inputs, NameAt(ctx.inputs.NewPairNames, i)), 16);
-    const std::string oldName =
-        ShortenName(PairDisplayName(ctx.inputs, NameAt(ctx.inputs.OldPairNames, i)), 16);
+    const std::string newName = ShortenName(
+        ReportName(PairDisplayName(ctx.inputs, NameAt(ctx.inputs.NewPairNames, i))), 16);
+    const std::string oldName = ShortenName(
+        ReportName(PairDisplayName(ctx.inputs, NameAt(ctx.inputs.OldPairNames, i))), 16);
     std::string row;
     row.reserve(128);
     row += s.Changed ? "* " : "  ";
@@ -215,18 +223,18 @@ void UnpairedList(RunContext& ctx) {
   const std::vector<std::string>& olds = in.OldDirFiles;
   std::size_t j = 0;
   for (const std::string& name : in.NewDirFiles) {
-    if (Contains(olds, name)) continue;
-    std::string line = Format(" %-40s", ShortenName(name, 40).c_str());
-    while (j < olds.size() && Contains(in.NewDirFiles, olds[j])) ++j;
+    if (Paired(name, olds)) continue;
+    std::string line = Format(" %-40s", ShortenName(ReportName(name), 40).c_str());
+    while (j < olds.size() && Paired(olds[j], in.NewDirFiles)) ++j;
     if (j < olds.size()) {
-      line += " : " + ShortenName(olds[j], 40);
+      line += " : " + ShortenName(ReportName(olds[j]), 40);
       ++j;
     }
     Append(ctx, line);
   }
   for (; j < olds.size(); ++j)
-    if (!Contains(in.NewDirFiles, olds[j]))
-      Append(ctx, Format(" %-40s  :       %-40s", " ", olds[j].c_str()));
+    if (!Paired(olds[j], in.NewDirFiles))
+      Append(ctx, Format(" %-40s  :       %-40s", " ", ReportName(olds[j]).c_str()));
 }
 
 void SelectionList(RunContext& ctx) {
@@ -235,8 +243,9 @@ void SelectionList(RunContext& ctx) {
                   ? " USER SELECT FROM LIKE-NAME FILE LIST -- COMPARE OPTION (3)"
                   : " USER SELECT FROM UNLIKE/LIKE-NAME FILE LIST -- COMPARE OPTION (4)");
   for (std::size_t i = 0; i < in.NewPairNames.size(); ++i) {
-    std::string line = "  " + PairDisplayName(in, in.NewPairNames[i]);
-    if (in.PairDialogOpen) line += "  :  " + PairDisplayName(in, NameAt(in.OldPairNames, i));
+    std::string line = "  " + ReportName(PairDisplayName(in, in.NewPairNames[i]));
+    if (in.PairDialogOpen)
+      line += "  :  " + ReportName(PairDisplayName(in, NameAt(in.OldPairNames, i)));
     Append(ctx, line);
   }
 }
@@ -326,13 +335,12 @@ void GroupedSummary(RunContext& ctx) {
   const CompareRun& run = ctx.run;
   const RunInputs& in = ctx.inputs;
   if (!ctx.MainReport.empty()) Append(ctx, "  ");
-  Append(ctx, Format("New Dir = %s ", in.NewInputText.c_str()));
-  Append(ctx, Format("Old Dir = %s ", in.OldInputText.c_str()));
+  Append(ctx, Format("New Dir = %s ", ReportName(in.NewInputText).c_str()));
+  Append(ctx, Format("Old Dir = %s ", ReportName(in.OldInputText).c_str()));
   Append(ctx, "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION");
   Append(ctx, " ");
-  // Also left out when every processed pair changed: the rows would add nothing to the counts.
-  bool unchangedPair = ctx.PairCount - run.ChangedPairs - run.BinaryOmitted != 0;
-  if ((!run.Chgo || run.ChangedPairs > 0) && unchangedPair) PairTable(ctx);
+  // Kept when every pair changed too: that is the run whose rows a user reads most.
+  if (!run.Chgo || run.ChangedPairs > 0) PairTable(ctx);
   PairCounts(ctx);
   GrandTotals(ctx);
   if (in.AllLikeNamedRun && run.Inpn) UnpairedList(ctx);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,6 +20,8 @@
 #include "report/report_window.h"
 #include "engine/host.h"
 #include "run/option_decode.h"
+#include "run/pair_step.h"
+#include "run/parallel_run.h"
 
 namespace trelmox {
 namespace {
@@ -31,28 +34,6 @@ void ReportStep(RunContext& ctx) {
   FinishPair(ctx);
   ReportPairEnd(ctx);
 }
-
-// Run totals are 32-bit like the pair counters; a run over very large files pins them at the
-// limit instead of wrapping to a negative total.
-void AddSaturating(std::int32_t& total, std::int32_t value) {
-  const std::int64_t sum = std::int64_t{total} + value;
-  total = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-// What the driver knows of the pair in hand beyond the shared records.
-struct PairState {
-  bool setUp = false;  // the set-up mark: buffers and files are to be released
-  std::int64_t newSize = 0;
-  std::int64_t oldSize = 0;
-};
-
-// The read and line buffers of both sides, made once a run and lent to each pair: a directory
-// run of small files would otherwise spend most of its time getting and clearing fresh megabytes.
-struct BufferPool {
-  std::unique_ptr<char[]> readBuf[2];
-  std::unique_ptr<char[]> lineBuf[2];
-};
 
 void LendBuffers(BufferPool& pool, int side, InputFile& input) {
   if (pool.readBuf[side] == nullptr) {
@@ -93,17 +74,6 @@ std::string LowerBaseName(const std::string& path) {
 std::string FileNamesText(const RunContext& ctx) {
   return "NFile = " + LowerBaseName(ctx.newInput.FileName) +
          "   OFile = " + LowerBaseName(ctx.oldInput.FileName);
-}
-
-std::string JoinPath(const std::string& dir, const std::string& name) {
-  // A bare file name stays relative to the current directory.
-  if (dir.empty()) return name;
-  std::string path;
-  path.reserve(dir.size() + 1 + name.size());
-  path += dir;
-  if (dir.back() != '/') path += '/';
-  path += name;
-  return path;
 }
 
 // Reads until n bytes are in or the file gives no more; -1 on a read error.
@@ -363,6 +333,14 @@ void CompareTextPair(RunContext& ctx) {
   }
 }
 
+}  // namespace
+
+void AddSaturating(std::int32_t& total, std::int32_t value) {
+  const std::int64_t sum = std::int64_t{total} + value;
+  total = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
 void ReleasePair(RunContext& ctx, PairState& state, BufferPool& pool) {
   if (!state.setUp) return;
   TakeBuffersBack(pool, 0, ctx.newInput);
@@ -376,13 +354,37 @@ void ReleasePair(RunContext& ctx, PairState& state, BufferPool& pool) {
   state.setUp = false;
 }
 
-}  // namespace
+bool RunPair(RunContext& ctx, PairState& state, BufferPool& pool) {
+  SetUpPair(ctx, state, pool);
+  if (ctx.pair.ReturnCode != 0 || ctx.host.HaltRequested()) {
+    ReleasePair(ctx, state, pool);
+    return false;
+  }
+  if (ctx.pair.Binary) {
+    if (!ctx.run.Txfo) {
+      CompareBinaryPair(ctx, state);
+      ReportStep(ctx);
+    } else {
+      ++ctx.run.BinaryOmitted;
+      // The last pair still reports, so that the run's summary is written.
+      if (ctx.PairIndex + 1 == ctx.PairCount) ReportStep(ctx);
+    }
+  } else if (ctx.pair.EqualStamps) {
+    ctx.pair.Finished = 1;
+    ReportStep(ctx);
+  } else {
+    CompareTextPair(ctx);
+  }
+  ReleasePair(ctx, state, pool);
+  return true;
+}
 
 RunResult RunCompare(RunContext& ctx) {
   ctx.RunAborted = 0;
   ctx.OutputLineCount = 0;
   ctx.PairCount = static_cast<std::int32_t>(ctx.inputs.NewPairNames.size());
   ctx.summaries.clear();
+  ctx.FirstSummaryIndex = 0;
   ctx.summaries.reserve(static_cast<std::size_t>(ctx.PairCount));
   if (ctx.PairCount == 0) {
     // Nothing to set up: the end message must not read the records of an earlier run.
@@ -392,29 +394,13 @@ RunResult RunCompare(RunContext& ctx) {
   PairState state;
   BufferPool pool;
   try {
-    for (std::int32_t index = 0; index < ctx.PairCount; ++index) {
-      ctx.PairIndex = index;
-      SetUpPair(ctx, state, pool);
-      if (ctx.pair.ReturnCode != 0 || ctx.host.HaltRequested()) {
-        ReleasePair(ctx, state, pool);
-        break;
+    if (UseParallelRun(ctx)) {
+      RunPairsInParallel(ctx, state, pool);
+    } else {
+      for (std::int32_t index = 0; index < ctx.PairCount; ++index) {
+        ctx.PairIndex = index;
+        if (!RunPair(ctx, state, pool)) break;
       }
-      if (ctx.pair.Binary) {
-        if (!ctx.run.Txfo) {
-          CompareBinaryPair(ctx, state);
-          ReportStep(ctx);
-        } else {
-          ++ctx.run.BinaryOmitted;
-          // The last pair still reports, so that the run's summary is written.
-          if (index + 1 == ctx.PairCount) ReportStep(ctx);
-        }
-      } else if (ctx.pair.EqualStamps) {
-        ctx.pair.Finished = 1;
-        ReportStep(ctx);
-      } else {
-        CompareTextPair(ctx);
-      }
-      ReleasePair(ctx, state, pool);
     }
   } catch (...) {
     // The one place that catches everything: any fault inside a pair ends the run.
@@ -431,6 +417,8 @@ RunResult RunCompare(RunContext& ctx) {
   ctx.summaries.clear();
   return result;
 }
+
+int CoreCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 void ChooseEndMessage(RunContext& ctx) {
   const CompareRun& run = ctx.run;
@@ -454,7 +442,8 @@ void ChooseEndMessage(RunContext& ctx) {
 }
 
 void FinishPair(RunContext& ctx) {
-  PairSummary& summary = ctx.summaries.at(static_cast<std::size_t>(ctx.PairIndex));
+  PairSummary& summary =
+      ctx.summaries.at(static_cast<std::size_t>(ctx.PairIndex - ctx.FirstSummaryIndex));
   PairControl& pair = ctx.pair;
   CompareRun& run = ctx.run;
   if (pair.Differs) {

@@ -17,8 +17,10 @@ struct RunResult {
 // Runs every pair of ctx.inputs. REQUIRES: the pair lists are of equal length.
 RunResult RunCompare(RunContext& ctx);
 // Adds the finished pair to its summary and to the run totals; called by the report step.
-// REQUIRES: the pair's summary exists (entry PairIndex of ctx.summaries).
+// REQUIRES: the pair's summary exists (entry PairIndex - FirstSummaryIndex of ctx.summaries).
 void FinishPair(RunContext& ctx);
+// The number of cores the machine offers, at least 1: the front ends' number of workers.
+int CoreCount();
 // Sets ctx.EndMessage to the first end-of-run message whose condition the records meet.
 void ChooseEndMessage(RunContext& ctx);
 

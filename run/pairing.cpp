@@ -343,10 +343,9 @@ void SortByExtension(std::vector<std::string>* names) {
     if (!SameName(ea, eb)) return NameLess(ea, eb);
     return !SameName(a, b) && NameLess(a, b);
   };
-  std::vector<std::string>& list = *names;
-  for (std::size_t i = 0; i + 1 < list.size(); ++i)
-    for (std::size_t j = i + 1; j < list.size(); ++j)
-      if (before(list[j], list[i])) std::swap(list[i], list[j]);
+  // A selection sort under this order gives the sorted order; a list of many thousand names
+  // needs the quicker sort. Names equal but for case keep their order.
+  std::stable_sort(names->begin(), names->end(), before);
 }
 
 std::vector<std::string> TakeSavedLikeNamedSelection(std::string* saved) {
@@ -376,13 +375,13 @@ void ReconcileLikeNamedSelection(std::vector<std::string>* selected,
 
 PairingResult ListLikeNamedForSelection(Env& env, const std::string& newDir,
                                         const std::string& oldDir, bool reselectRequested,
-                                        RunInputs* inputs, const PairingProgress& progress) {
+                                        RunInputs* inputs, const PairingProgress& progress,
+                                        std::string_view mask) {
   PairingResult refusal;
   if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
   StartDirectoryRun(newDir, oldDir, 3, inputs);
   DirFileList newFiles, oldFiles;
-  if (WalkLikeNamed(env, newDir, oldDir, kDefaultMask, &newFiles, &oldFiles, inputs, progress)
-          .empty())
+  if (WalkLikeNamed(env, newDir, oldDir, mask, &newFiles, &oldFiles, inputs, progress).empty())
     return Refuse(std::string(kMsgNoPairsList) +
                   (reselectRequested ? " or use a different file filter mask." : "."));
   return Ready(3);
@@ -391,6 +390,11 @@ PairingResult ListLikeNamedForSelection(Env& env, const std::string& newDir,
 PairingResult CheckLikeNamedList(int available) {
   if (available == 0) return Refuse(kMsgNoCommonNames, InputFocus::kNewInput);
   return Ready(3);
+}
+
+PairingResult CheckSelectionMade(int compareType, std::size_t selected) {
+  if (selected == 0) return Refuse(compareType == 3 ? kMsgNothingSelected : kMsgNoPairsSelected);
+  return Ready(compareType);
 }
 
 void AddLikeNamedPairs(const LikeNamedList& list, const std::vector<std::string>& selected,

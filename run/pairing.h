@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/run_context.h"
+#include "platform/dir_list.h"
 #include "platform/file.h"
 
 namespace trelmox {
@@ -116,11 +117,16 @@ void ReconcileLikeNamedSelection(std::vector<std::string>* selected,
 // message whose tail depends on reselectRequested, when no name is common. Whatever the
 // answer, the dialog is filled next (FillLikeNamedList) and CheckLikeNamedList decides whether
 // it opens.
+// A later pass, after the dialog's directory lookup, lists with the mask the dialog left.
 PairingResult ListLikeNamedForSelection(Env& env, const std::string& newDir,
                                         const std::string& oldDir, bool reselectRequested,
-                                        RunInputs* inputs, const PairingProgress& progress = {});
+                                        RunInputs* inputs, const PairingProgress& progress = {},
+                                        std::string_view mask = kDefaultMask);
 // kRefused with the "no common named files" message when the dialog's list is empty.
 PairingResult CheckLikeNamedList(int available);
+// A dialog's Start: kRefused with its "nothing selected" message when no name (compare type 3)
+// or no pair (type 4) is selected.
+PairingResult CheckSelectionMade(int compareType, std::size_t selected);
 // The like-named dialog's Start: every selected name, in list order, as a pair of the real
 // names; a name no longer in both listings is skipped.
 void AddLikeNamedPairs(const LikeNamedList& list, const std::vector<std::string>& selected,

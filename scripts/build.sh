@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree. Usage: build.sh DIR [cmake options...]
+# TRELMOX_JOBS caps the parallel jobs (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1; shift
 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${TRELMOX_JOBS:-$(nproc)}"

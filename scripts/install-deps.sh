@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing Trelmox needs, only those missing.
+# Installs the Debian 12 packages that building, testing and packaging Trelmox need, only those
+# missing. It prints one line; apt's own output goes to a log file whose name that line gives.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   clang libclang-rt-14-dev
   diffutils
+  scdoc man-db groff-base
+  bash-completion
+  git
+  desktop-file-utils appstream
+  dpkg-dev lintian file
   poppler-utils pandoc unrtf python3-html5lib
 )
 # The HTML report's picture in scripts/screenshots.sh needs a browser; nothing else does.
@@ -22,6 +28,11 @@ done
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "Installing: ${missing[*]}" >&2
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+log=$(mktemp "${TMPDIR:-/tmp}/trelmox-install-deps.XXXXXX.log")
+echo "Installing missing packages: ${missing[*]} (apt's output: $log)" >&2
+if ! { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q \
+  --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  tail -n 20 "$log" >&2
+  echo "Installing the packages failed; apt's whole output is in $log" >&2
+  exit 1
+fi

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -83,7 +84,9 @@ class MemEnv final : public Env {
   void SetOpenHook(std::function<void(const std::string&)> hook) { openHook_ = std::move(hook); }
   int opens = 0;
 
+  // Pairs compared on several threads open files at the same time.
   std::unique_ptr<File> OpenForRead(const std::string& path) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     ++opens;
     if (openHook_) openHook_(path);
     auto it = files_.find(path);
@@ -133,7 +136,8 @@ class MemEnv final : public Env {
   std::map<std::string, std::shared_ptr<MemFileData>> files_;
   std::set<std::string> dirs_;
   std::function<void(const std::string&)> openHook_;
-  int lastError_ = 0;
+  std::mutex mutex_;
+  static inline thread_local int lastError_ = 0;  // per thread, as errno is
 };
 
 }  // namespace trelmox

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -25,9 +26,13 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/dialog_service.h"
 #include "ui/frm_chg_flag.h"
+#include "ui/frm_dir_lookup2.h"
+#include "ui/frm_lnm.h"
+#include "ui/frm_ulnm.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
 #include "ui/hint_switch.h"
@@ -68,6 +73,32 @@ QPixmap BusyPicture(int phase) {
   painter.drawPie(2, 2, 16, 16, (phase == 0 ? 90 : 270) * 16, 90 * 16);
   return picture;
 }
+
+// A word-wrapping label that never asks its layout for more height: a long text wraps and is cut
+// at the bottom edge, where a taller label would push every other control of this fixed-size
+// window up.
+class FixedHeightLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+  bool hasHeightForWidth() const override { return false; }
+};
+
+// The status line's place in the panel. A run changes the text many times a second; a label
+// inside a layout would make each change lay out and paint the whole panel again, while inside
+// this holder a change repaints the label alone.
+class StatusHolder final : public QWidget {
+ public:
+  explicit StatusHolder(QWidget* parent) : QWidget(parent), label_(new QLabel(this)) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  }
+  QLabel* Label() const { return label_; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { label_->setGeometry(rect()); }
+
+ private:
+  QLabel* label_;
+};
 
 QStringList DroppedNames(const QMimeData* data) {
   QStringList names;
@@ -133,6 +164,9 @@ TFrmMain::TFrmMain(const MainWindowSetup& setup, QWidget* parent)
   setWindowTitle(Text(kCaption));
 
   // The viewers take their kept values from the settings just read, so they come after.
+  FrmLNm = new TFrmLNm(*this, dialogs_);
+  FrmULNm = new TFrmULNm(*this, dialogs_);
+  FrmDirLookUp2 = new TFrmDirLookUp2(*this, dialogs_);
   FrmChgFlag = new TFrmChgFlag(this);
   FrmVSplit = new TFrmVSplit(dialogs_, *FrmChgFlag, Kept, this);
   FrmVList = new TFrmVList(dialogs_, *FrmChgFlag, Kept, this);
@@ -171,6 +205,8 @@ QWidget* TFrmMain::BuildMainPanel() {
     box->setMinimumContentsLength(30);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setAcceptDrops(true);
+    // The program completes nothing: a typed name is never changed into a history entry.
+    box->setCompleter(nullptr);
     box->installEventFilter(this);
     box->lineEdit()->installEventFilter(this);
     return box;
@@ -203,6 +239,7 @@ QWidget* TFrmMain::BuildMainPanel() {
   MnCbListType = new QComboBox(page);
   MnCbListType->setEditable(true);
   MnCbListType->setInsertPolicy(QComboBox::NoInsert);
+  MnCbListType->setCompleter(nullptr);
   for (const char* item : {"Chng", "Delta", "Long", "Ovsum"}) MnCbListType->addItem(Text(item));
   MnCbListType->setCurrentIndex(0);
   MnCbListType->setToolTip(Text(listHint));
@@ -214,6 +251,7 @@ QWidget* TFrmMain::BuildMainPanel() {
   MnCbCompareType = new QComboBox(page);
   MnCbCompareType->setEditable(true);
   MnCbCompareType->setInsertPolicy(QComboBox::NoInsert);
+  MnCbCompareType->setCompleter(nullptr);
   for (const char* item : kCompareTypeItems) MnCbCompareType->addItem(Text(item));
   MnCbCompareType->setToolTip(Text(typeHint));
   MnCbCompareType->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -259,24 +297,25 @@ QWidget* TFrmMain::BuildMainPanel() {
       new QGroupBox(Text("Preferences and Dp (Don't Process) User Selected Options:"), page);
   optionsGroup->setToolTip(Text("Displays options user selected thru Preferences and Dp Options"));
   auto* optionsLayout = new QVBoxLayout(optionsGroup);
-  MnlblOptsUsed = new QLabel(Text("None"), optionsGroup);
+  MnlblOptsUsed = new FixedHeightLabel(Text("None"), optionsGroup);
   MnlblOptsUsed->setTextFormat(Qt::PlainText);
   MnlblOptsUsed->setWordWrap(true);
-  MnlblOptsUsed->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  MnlblOptsUsed->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  MnlblOptsUsed->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   optionsLayout->addWidget(MnlblOptsUsed);
   grid->addWidget(optionsGroup, 6, 2, 1, 3);
 
   auto* statusRow = new QHBoxLayout;
   const char* statusHint = "Status and Progress Messages";
   statusRow->addWidget(Label("Status:", page, statusHint));
-  MnCurrStatus = new QLabel(page);
+  auto* statusHolder = new StatusHolder(page);
+  MnCurrStatus = statusHolder->Label();
   // Status texts carry file names, which are shown as they are, never read as markup.
   MnCurrStatus->setTextFormat(Qt::PlainText);
   MnCurrStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  MnCurrStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  MnCurrStatus->setMinimumHeight(MnCurrStatus->fontMetrics().height() + 8);
   MnCurrStatus->setFocusPolicy(Qt::StrongFocus);
-  statusRow->addWidget(MnCurrStatus, 1);
+  statusHolder->setFixedHeight(MnCurrStatus->fontMetrics().height() + 8);
+  statusRow->addWidget(statusHolder, 1);
   auto* pictures = new QWidget(page);
   pictures->setFixedSize(20, 20);
   MnImage1 = new QLabel(pictures);
@@ -298,14 +337,6 @@ QWidget* TFrmMain::BuildMainPanel() {
   connect(MnBtnRshow, &QPushButton::clicked, this, &TFrmMain::MnBtnRshowClick);
   connect(MnBtnDirLookUp, &QToolButton::clicked, this, &TFrmMain::MnDirLookUpClick);
   connect(MnCkTurnOffHint, &QCheckBox::clicked, this, &TFrmMain::MnCkTurnOffHintClick);
-  return page;
-}
-
-QWidget* TFrmMain::BuildDirFileSelect() {
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  layout->addWidget(Label("Returned Directory/File Names:", page));
-  layout->addStretch(1);
   return page;
 }
 
@@ -382,6 +413,7 @@ void TFrmMain::AATabbedNotebook1Change(int index) {
     ShowOptionsUsed();
   }
   if (leaving == 3) ShowOptionsUsed();
+  if (index == 1) EnterDirFileSelect();
 }
 
 void TFrmMain::MnButStopClick() { HaltRequested = true; }
@@ -460,13 +492,36 @@ void TFrmMain::OvBtnHelpClick() {
     HelpViewer->setWindowFlags(Qt::Window);
     HelpViewer->setWindowTitle(Text("Trelmoza Help"));
     HelpViewer->setOpenExternalLinks(true);
-    HelpViewer->resize(560, 480);
     HelpViewer->setSource(QUrl(QStringLiteral("qrc:/help/trelmoza.html")));
   }
   HelpViewer->home();
   HelpViewer->scrollToAnchor(QStringLiteral("contents"));
+  PlaceHelpViewer();
   HelpViewer->show();
   HelpViewer->raise();
+}
+
+// The help window opens over the main window, on the screen that holds it, and never reaches
+// past that screen's edges, whatever the sizes of the screen and of the window frame.
+void TFrmMain::PlaceHelpViewer() {
+  constexpr QSize kHelpSize(560, 480);
+  QScreen* screen = this->screen();
+  if (screen == nullptr) return;
+  HelpViewer->setScreen(screen);
+  const QRect area = screen->availableGeometry();
+  // Before the help window is first shown its frame is unknown; the main window's is a fair guess.
+  const QMargins frame(geometry().left() - frameGeometry().left(),
+                       geometry().top() - frameGeometry().top(),
+                       frameGeometry().right() - geometry().right(),
+                       frameGeometry().bottom() - geometry().bottom());
+  const QSize room = area.size().shrunkBy(frame);
+  const QSize size = (HelpViewer->isVisible() ? HelpViewer->size() : kHelpSize).boundedTo(room);
+  QRect outer(QPoint(0, 0), size.grownBy(frame));
+  outer.moveCenter(frameGeometry().center());
+  outer.moveLeft(std::clamp(outer.left(), area.left(), area.right() - outer.width() + 1));
+  outer.moveTop(std::clamp(outer.top(), area.top(), area.bottom() - outer.height() + 1));
+  HelpViewer->resize(size);
+  HelpViewer->move(outer.topLeft());
 }
 
 void TFrmMain::Message(const QString& text) { dialogs_.ShowMessage(this, text); }
@@ -527,9 +582,10 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
       }
       case QEvent::FocusOut: {
         // Only a move to another control leaves the box; its own drop-down list or another
-        // window taking the focus does not.
+        // window taking the focus does not. The combo box holds the focus and hands its focus
+        // events to the line edit directly, so the leaving is seen on the box itself.
         Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (watched == box->lineEdit() && reason != Qt::PopupFocusReason &&
+        if (watched == box && reason != Qt::PopupFocusReason &&
             reason != Qt::ActiveWindowFocusReason) {
           LeaveInputBox(box);
         }

@@ -23,16 +23,23 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTextBrowser;
 class QToolButton;
+class QTreeView;
 
 namespace trelmox {
 
 class DialogService;
+class DirPicker;
 class HintSwitch;
+class PathLabel;
+class TFrmDirLookUp2;
+class TFrmLNm;
+class TFrmULNm;
 class TFrmChgFlag;
 class TFrmVList;
 class TFrmVSplit;
@@ -74,6 +81,22 @@ class TFrmMain final : public QWidget {
   QLabel* MnVerNum;
   QLabel* MnImage1;
   QLabel* MnImage2;
+
+  // Dir/File Select.
+  QLineEdit* DSInDirN;
+  QLineEdit* DSInDirO;
+  PathLabel* DSLblDirNm;
+  QTreeView* DSDirectoryListBox1;
+  QComboBox* DSDriveComboBox1;
+  QListView* DSFileListBox1;
+  QLineEdit* DSEdFileNm;
+  QPushButton* DSUNewDirBut;
+  QPushButton* DSUOldDirBut;
+  QPushButton* DSUNewFileBut;
+  QPushButton* DSUOldFileBut;
+  QPushButton* DSReturnBut;
+  QPushButton* DSCancelBut;
+  DirPicker* DSPicker;
 
   // Preferences, in panel order.
   QWidget* PrPanPreferences;
@@ -119,6 +142,9 @@ class TFrmMain final : public QWidget {
   QPushButton* OvBtnHelp;
   QTextBrowser* HelpViewer = nullptr;  // made when help is first asked for
 
+  TFrmLNm* FrmLNm;
+  TFrmULNm* FrmULNm;
+  TFrmDirLookUp2* FrmDirLookUp2;
   TFrmChgFlag* FrmChgFlag;
   TFrmVSplit* FrmVSplit;
   TFrmVList* FrmVList;
@@ -174,12 +200,23 @@ class TFrmMain final : public QWidget {
   // The run sequence of every compare type once the pair lists are filled.
   void RunComparePairs();
 
+  // Dir/File Select.
+  void DSUNewDirButClick();
+  void DSUOldDirButClick();
+  void DSUNewFileButClick();
+  void DSUOldFileButClick();
+  void DSFileListBox1Click(const QString& name);
+  void DSReturnButClick();
+  void DSCancelButClick();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class QtHost;
+  friend class TFrmLNm;
+  friend class TFrmULNm;
 
   QWidget* BuildMainPanel();
   QWidget* BuildDirFileSelect();
@@ -188,6 +225,17 @@ class TFrmMain final : public QWidget {
   QWidget* BuildAbout();
   QWidget* BuildOverView();
   void AATabbedNotebook1Change(int index);
+  void EnterDirFileSelect();
+  void UseAsDir(QComboBox* input, QLineEdit* field);
+  void UseAsFile(QLineEdit* field);
+  // Compare types 3 and 4 from their checked inputs to the closed dialog.
+  void BuildLikeNamedSelection(const std::string& newText, const std::string& oldText,
+                               const PairingProgress& progress);
+  void ShowLikeNamedSelection();
+  void ShowPairSelection(const std::string& newText, const std::string& oldText);
+  // What the settings file keeps of the two dialogs' selections.
+  std::string LikeNamedSelectionText() const;
+  std::string PairSelectionText() const;
 
   void ReadSettings();
   bool WriteSettings();
@@ -197,6 +245,7 @@ class TFrmMain final : public QWidget {
   bool IsFile(const QString& path) const;
   bool IsDirectory(const QString& path) const;
   void LeaveInputBox(QComboBox* box);
+  void PlaceHelpViewer();
   // Shows the refusal's messages and moves the focus where it points; false when it refused.
   bool Accepted(const PairingResult& result);
   void SetBusy(bool firstVisible, bool secondVisible);
@@ -212,6 +261,9 @@ class TFrmMain final : public QWidget {
   bool startInProgress_ = false;
   bool runInProgress_ = false;
   bool closeAfterRun_ = false;
+  // Each saved selection is taken into its dialog the first time the dialog is filled.
+  bool likeNamedFilled_ = false;
+  bool pairsFilled_ = false;
 };
 
 }  // namespace trelmox

@@ -336,9 +336,10 @@ bool TFrmMain::WriteSettings() {
   set("CmpSt2Col", ToFile(PrEdCcolNw2->text()));
   set("CmpOSt1Col", ToFile(PrEdCcolOd1->text()));
   set("CmpOSt2Col", ToFile(PrEdCcolOd2->text()));
-  // Until the selection dialogs exist, the selections read at start stand for their lists.
-  if (!SavedPairSelection.empty()) set("SvULList", SavedPairSelection);
-  if (!SavedLikeNamedSelection.empty()) set("SvLList", SavedLikeNamedSelection);
+  const std::string pairs = PairSelectionText();
+  if (!pairs.empty()) set("SvULList", pairs);
+  const std::string likeNamed = LikeNamedSelectionText();
+  if (!likeNamed.empty()) set("SvLList", likeNamed);
   set("OutFn", Kept.OutputFileName);
   if (!MakeSettingsDirectory(settingsPath_)) return false;
   return profile.Save(settingsPath_);

@@ -85,10 +85,6 @@ void TFrmMain::MnBtnStartClick() {
       run_->ToggleBusy();
     QCoreApplication::processEvents();
   };
-  const QString laterDialog = Text("Compare type \"") + MnCbCompareType->currentText() +
-                              Text(
-                                  "\" needs its selection dialog, which comes with a later "
-                                  "version.");
   switch (check.compareType) {
     case 1:
       if (Accepted(StartFilePair(env, newText, oldText, &inputs))) RunComparePairs();
@@ -106,27 +102,12 @@ void TFrmMain::MnBtnStartClick() {
       inputs.OldDirFiles.clear();
       break;
     }
-    case 3: {
-      // The walk's refusal is only told: the dialog lists the common names again itself, and
-      // that listing decides whether it opens.
-      ReselectRequested = false;
-      Accepted(ListLikeNamedForSelection(env, newText, oldText, false, &inputs, progress));
-      run_->HideBusy();
-      LikeNamedList list;
-      if (Accepted(CheckLikeNamedList(
-              FillLikeNamedList(env, newText, oldText, kDefaultMask, false, &list))))
-        Message(laterDialog);
-      inputs.NewDirFiles.clear();
-      inputs.OldDirFiles.clear();
+    case 3:
+      BuildLikeNamedSelection(newText, oldText, progress);
       break;
-    }
-    case 4: {
-      DirFileList newFiles, oldFiles;
-      if (Accepted(ListPairSelectionFiles(env, newText, oldText, kDefaultMask, kDefaultMask, false,
-                                          &newFiles, &oldFiles)))
-        Message(laterDialog);
+    case 4:
+      ShowPairSelection(newText, oldText);
       break;
-    }
     default:
       break;
   }
@@ -157,6 +138,8 @@ void TFrmMain::RunComparePairs() {
   ctx.inputs.OldInputText = MnCbOldDirNm->currentText().toStdString();
   int type = CompareTypeOfText(MnCbCompareType->currentText().toStdString());
   ctx.inputs.CompareType = type == 0 ? 1 : type;
+  // The pairs are compared on all cores; the host is still called from this thread only.
+  ctx.jobs = CoreCount();
   runInProgress_ = true;
   RunResult result = RunCompare(ctx);
   runInProgress_ = false;

@@ -92,8 +92,8 @@ void TFrmVList::Prepare(const ReportList& mainReport, bool chngRun, const QStrin
   VLbListBox1->Header()->setText(
       QString::fromStdString(ListHeaderText(ReportSide::kSingle, HeaderStamp(now).toStdString())));
   output_->SetNewInput(newInput);
-  NDirName->setText(newInput);
-  ODirName->setText(oldInput);
+  NDirName->SetName(newInput);
+  ODirName->SetName(oldInput);
 }
 
 TFrmVList::~TFrmVList() = default;

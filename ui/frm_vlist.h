@@ -55,8 +55,8 @@ class TFrmVList final : public QDialog {
   QLabel* LsLblHaltMessage;
   QLabel* NFNameL;
   QLabel* OFNameL;
-  QLabel* NDirName;
-  QLabel* ODirName;
+  ElidedLabel* NDirName;
+  ElidedLabel* ODirName;
   FindDialog* FindDialog1;
 
   void LsButTopClick();

@@ -140,8 +140,8 @@ void TFrmVSplit::Prepare(const ReportList& mainReport, const ReportList& oldSide
   VsListbox2->Header()->setText(QString::fromStdString(ListHeaderText(ReportSide::kLeft, stamp)));
   VsListbox3->Header()->setText(QString::fromStdString(ListHeaderText(ReportSide::kRight, stamp)));
   output_->SetNewInput(newInput);
-  VsNDirName->setText(DirectoryPart(newInput));
-  VsODirName->setText(DirectoryPart(oldInput));
+  VsNDirName->SetName(DirectoryPart(newInput));
+  VsODirName->SetName(DirectoryPart(oldInput));
 }
 
 TFrmVSplit::~TFrmVSplit() = default;

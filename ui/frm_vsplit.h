@@ -56,8 +56,8 @@ class TFrmVSplit final : public QDialog {
   QLabel* LsLblHaltMessage;
   QLabel* VsNFNameL;
   QLabel* VsOFNameL;
-  QLabel* VsNDirName;
-  QLabel* VsODirName;
+  ElidedLabel* VsNDirName;
+  ElidedLabel* VsODirName;
   FindDialog* FindDialog1;
 
   int LeftWidth() const;

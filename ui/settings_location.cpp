@@ -9,8 +9,12 @@
 
 namespace trelmox {
 
-std::string SettingsFilePath(const std::string& programDir) {
-  if (!programDir.empty() && ::access(programDir.c_str(), W_OK) == 0)
+std::string InstalledProgramDir() { return TRELMOX_INSTALL_BINDIR; }
+
+std::string SettingsFilePath(const std::string& programDir, const std::string& installedDir) {
+  std::error_code error;
+  bool installed = std::filesystem::equivalent(programDir, installedDir, error);
+  if (!programDir.empty() && !installed && ::access(programDir.c_str(), W_OK) == 0)
     return programDir + "/" + kSettingsFileName;
   std::string configHome;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <charconv>
 
+#include "ui/elided_label.h"
 #include "ui/kept_values.h"
 
 namespace trelmox {
@@ -16,8 +17,9 @@ std::string KeptMeasure(int value) { return std::to_string(value).substr(0, 4); 
 
 namespace {
 
-QLabel* ColouredLabel(const QString& text, const QColor& colour, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+template <typename Label = QLabel>
+Label* ColouredLabel(const QString& text, const QColor& colour, QWidget* parent) {
+  auto* label = new Label(text, parent);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
@@ -61,9 +63,9 @@ ViewerButtons MakeViewerButtons(QWidget* panel, const ViewerCaptions& captions) 
 
   b.NewTitle = ColouredLabel(QStringLiteral("New Dir = "), QColor(0, 0, 255), panel);
   b.OldTitle = ColouredLabel(QStringLiteral("Old Dir = "), QColor(255, 0, 0), panel);
-  b.NewName = ColouredLabel(QString(), QColor(0, 0, 255), panel);
-  b.OldName = ColouredLabel(QString(), QColor(255, 0, 0), panel);
-  for (QLabel* name : {b.NewName, b.OldName}) {
+  b.NewName = ColouredLabel<ElidedLabel>(QString(), QColor(0, 0, 255), panel);
+  b.OldName = ColouredLabel<ElidedLabel>(QString(), QColor(255, 0, 0), panel);
+  for (ElidedLabel* name : {b.NewName, b.OldName}) {
     // The inputs are shown as typed, even a name holding "<".
     name->setTextFormat(Qt::PlainText);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

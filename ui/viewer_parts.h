@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/elided_label.h"
+
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -34,8 +36,8 @@ struct ViewerButtons {
   QLabel* HaltMessage;  // hidden but while a coloured build runs
   QLabel* NewTitle;
   QLabel* OldTitle;
-  QLabel* NewName;
-  QLabel* OldName;
+  ElidedLabel* NewName;
+  ElidedLabel* OldName;
 };
 
 struct ViewerCaptions {

@@ -114,6 +114,15 @@ TEST_F(CliOptionsTest, SelectionsAndPairsRepeat) {
   EXPECT_EQ(cli_.newInput, "n");
 }
 
+TEST_F(CliOptionsTest, OldFirstTakesTheInputsInGitsOrder) {
+  ASSERT_TRUE(Parse({"--old-first", "a/old.txt", "b/new.txt"}).run);
+  EXPECT_EQ(cli_.newInput, "b/new.txt");
+  EXPECT_EQ(cli_.oldInput, "a/old.txt");
+  CliParseOutcome outcome = Parse({"--old-first", "a/old.txt"});
+  EXPECT_FALSE(outcome.run);
+  EXPECT_EQ(outcome.error, "NEW and OLD are required");
+}
+
 TEST_F(CliOptionsTest, UsageErrorsNameWhatIsWrongAndTheValidValues) {
   struct Case {
     Words args;

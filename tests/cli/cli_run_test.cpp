@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -170,6 +171,71 @@ TEST_F(CliRunTest, ReportFileThatCannotBeWrittenStopsBeforeTheRun) {
             0u);
 }
 
+// An output path that names a file the run reads, also through a link or inside a directory
+// run, is refused before anything is written: the input would be truncated, compared empty and
+// lost.
+TEST_F(CliRunTest, OutputNamingAnInputIsRefusedAndTheInputKept) {
+  fs::create_symlink(work_ / "files" / "old" / "b.txt", work_ / "link.txt");
+  const std::string newText = ReadAll(work_ / "files" / "new" / "b.txt");
+  const std::string oldText = ReadAll(work_ / "files" / "old" / "b.txt");
+  struct Case {
+    std::vector<std::string> args;
+    const char* refusal;
+  } cases[] = {
+      {{"--report", "files/new/b.txt", "files/new/b.txt", "files/old/b.txt"},
+       "trelmox-cli: the report file \"files/new/b.txt\" is the input file \"files/new/b.txt\"; "
+       "nothing was compared\n"},
+      {{"--report", "link.txt", "files/new/b.txt", "files/old/b.txt"},
+       "trelmox-cli: the report file \"link.txt\" is the input file \"files/old/b.txt\"; nothing "
+       "was compared\n"},
+      {{"-o", "Sbsl", "--old-report", "files/old/b.txt", "files/new/b.txt", "files/old/b.txt"},
+       "trelmox-cli: the report file \"files/old/b.txt\" is the input file \"files/old/b.txt\"; "
+       "nothing was compared\n"},
+      {{"--report", "files/new/../old/b.txt", "files/new", "files/old"},
+       "trelmox-cli: the report file \"files/new/../old/b.txt\" is the input file "
+       "\"files/old/b.txt\"; nothing was compared\n"},
+      {{"-o", "Sbsl", "--report", "r.txt", "--old-report", "./r.txt", "files/new/b.txt",
+        "files/old/b.txt"},
+       "trelmox-cli: --report and --old-report name the same file \"./r.txt\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    Outcome outcome = Run(c.args);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.refusal);
+    EXPECT_EQ(ReadAll(work_ / "files" / "new" / "b.txt"), newText);
+    EXPECT_EQ(ReadAll(work_ / "files" / "old" / "b.txt"), oldText);
+  }
+  // Nothing was left beside the inputs either.
+  for (const char* dir : {"files/new", "files/old"})
+    EXPECT_EQ(std::distance(fs::directory_iterator(work_ / dir), fs::directory_iterator()),
+              std::distance(fs::directory_iterator(fs::path(TRELMOX_FIXTURE_DIR) / "cli" / dir),
+                            fs::directory_iterator()));
+}
+
+// A report file that cannot be written to the end leaves no half-written file in place of the
+// old one; a device such as /dev/null is written as it stands.
+TEST_F(CliRunTest, ReportFileIsReplacedOnlyByAWholeReport) {
+  std::ofstream(work_ / "r.txt") << "old report\n";
+  fs::create_symlink("r.txt", work_ / "r-link.txt");
+  Outcome outcome = Run({"--report", "r-link.txt", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(fs::is_symlink(work_ / "r-link.txt"));
+  EXPECT_EQ(MaskStamps(ReadAll(work_ / "r.txt")), Expected("files_insert.txt"));
+
+  outcome = Run({"--report", "/dev/full", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 8);
+  EXPECT_EQ(outcome.err.rfind("trelmox-cli: cannot write the report file \"/dev/full\"", 0), 0u)
+      << outcome.err;
+  outcome = Run({"--report", "/dev/null", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  // No temporary file was left behind.
+  for (const fs::directory_entry& entry : fs::directory_iterator(work_))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
 TEST_F(CliRunTest, WholeReports) {
   struct Case {
     std::vector<std::string> args;
@@ -237,7 +303,8 @@ TEST_F(CliRunTest, FileThatCannotBeOpenedIsAskedAboutAndExitsWithEight) {
   fs::create_directories(dirs / "old");
   ASSERT_EQ(::mkfifo((dirs / "new" / "p.txt").c_str(), 0644), 0);
   std::ofstream(dirs / "old" / "p.txt") << "text\n";
-  Outcome outcome = Run({"fifo/new", "fifo/old"});
+  // Named directly: a directory listing leaves a FIFO out.
+  Outcome outcome = Run({"fifo/new/p.txt", "fifo/old/p.txt"});
   EXPECT_EQ(outcome.status, 8);
   EXPECT_EQ(outcome.err.rfind("Error code \"", 0), 0u);
   EXPECT_NE(outcome.err.find("\" while trying to open New Input File. \"fifo/new/p.txt\". Exit "
@@ -298,7 +365,7 @@ bool CatchesInterrupt(pid_t pid) {
   return false;
 }
 
-TEST_F(CliRunTest, InterruptHaltsTheRunAndWritesTheReportSoFar) {
+TEST_F(CliRunTest, InterruptHaltsTheRunAndWritesTheReportSoFarToStandardOutputOnly) {
   fs::create_directories(work_ / "big");
   {
     std::ofstream newFile(work_ / "big" / "new.txt"), oldFile(work_ / "big" / "old.txt");
@@ -307,19 +374,35 @@ TEST_F(CliRunTest, InterruptHaltsTheRunAndWritesTheReportSoFar) {
       oldFile << "line " << (i % 7 == 0 ? -i : i) << "\n";
     }
   }
-  pid_t pid = Start({"-l", "Long", "big/new.txt", "big/old.txt"});
-  while (!CatchesInterrupt(pid)) {
-    int wstatus;
-    if (::waitpid(pid, &wstatus, WNOHANG) == pid) FAIL() << "ended before it could be halted";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ::kill(pid, SIGINT);
-  Outcome outcome = Finish(pid);
+  // Starts the run and interrupts it once it catches Ctrl-C; status -1 when it ended first.
+  auto interrupted = [](const std::vector<std::string>& args) {
+    pid_t pid = Start(args);
+    while (!CatchesInterrupt(pid)) {
+      int wstatus;
+      if (::waitpid(pid, &wstatus, WNOHANG) == pid) return Outcome{};
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(pid, SIGINT);
+    return Finish(pid);
+  };
+  Outcome outcome = interrupted({"-l", "Long", "big/new.txt", "big/old.txt"});
+  ASSERT_NE(outcome.status, -1) << "ended before it could be halted";
   if (outcome.status == 1) GTEST_SKIP() << "the run finished before the interrupt reached it";
   EXPECT_EQ(outcome.status, 130);
   std::string last = "INFORM: The User requested a premature program stop. \n";
   ASSERT_GE(outcome.out.size(), last.size());
   EXPECT_EQ(outcome.out.substr(outcome.out.size() - last.size()), last);
+
+  // A report file is not replaced by the report of a halted run.
+  std::ofstream(work_ / "kept.txt") << "old report\n";
+  outcome = interrupted({"-l", "Long", "--report", "kept.txt", "big/new.txt", "big/old.txt"});
+  ASSERT_NE(outcome.status, -1) << "ended before it could be halted";
+  if (outcome.status == 1) GTEST_SKIP() << "the run finished before the interrupt reached it";
+  EXPECT_EQ(outcome.status, 130);
+  EXPECT_EQ(outcome.err, "trelmox-cli: the run was halted; \"kept.txt\" was left as it was\n");
+  EXPECT_EQ(ReadAll(work_ / "kept.txt"), "old report\n");
+  for (const fs::directory_entry& entry : fs::directory_iterator(work_))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 }  // namespace

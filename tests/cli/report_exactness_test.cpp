@@ -688,8 +688,8 @@ TEST_F(ReportExactnessTest, SummaryShowsBinaryAndEqualStampedPairs) {
 }
 
 // Txfo: a binary pair that is not the run's last is left out before the report step, so it is
-// counted as omitted but not as a binary pair; with every processed pair changed the table is
-// left out.
+// counted as omitted but not as a binary pair and gets no row; the table is written although
+// every processed pair changed.
 TEST_F(ReportExactnessTest, TxfoBinaryPairBeforeTheLastIsOnlyCountedAsOmitted) {
   const std::string controls = "\x01\x02\x03\x04\x05\x06\x07\x08\x0b";
   Write("tc/n/a.bin", controls + "data-new-side");
@@ -718,6 +718,13 @@ TEST_F(ReportExactnessTest, TxfoBinaryPairBeforeTheLastIsOnlyCountedAsOmitted) {
                 "New Dir = tc/n ",
                 "Old Dir = tc/o ",
                 "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION",
+                " ",
+                "CI New-Fi-Name        Old-Fi-Name     New-Proc Old-Proc Num-Mat New-Ins Old-Del "
+                "Num-Refm Tot-Chg N-DpLns O-DpLns",
+                "*  b.txt              b.txt                  1        1       0       1       1   "
+                "     0       1       0       0",
+                "  Legend:\"CI\"-Change Ind., *Bin* - Binary File, \"T/D=\", Time-Date-Len "
+                "Equal(Old File Not Checked).",
                 " ",
                 "      2 Total New/Old Paired Text Files Processed.",
                 "      1 Total Paired New/Old Binary Files Not Processed due to Txfo option.",
@@ -961,6 +968,48 @@ TEST_F(ReportExactnessTest, CcolPairsAreJudgedOnTheirFilteredColumns) {
             std::string::npos)
       << run.out;
   EXPECT_EQ(run.out.find("RN-"), std::string::npos);
+}
+
+// Files whose names differ only in case: one of each set is paired, every other one is counted
+// unpaired and gets its own row of the unpaired list, even when the other directory holds a
+// file of the same real name.
+TEST_F(ReportExactnessTest, CaseDuplicatesAreListedAsUnpaired) {
+  const std::string pad(35, ' ');
+  struct Case {
+    const char* dir;
+    std::vector<std::string> newNames, oldNames;
+    std::vector<std::string> list;
+  } cases[] = {
+      {"two",
+       {"a.txt", "A.txt"},
+       {"a.txt", "A.txt"},
+       {" New File Name (1)                    Old File Name (1)", " A.txt" + pad + " : A.txt"}},
+      {"three",
+       {"x.txt", "X.txt", "X.TXT"},
+       {"x.txt", "X.txt", "X.TXT"},
+       {" New File Name (2)                    Old File Name (2)", " X.txt" + pad + " : X.txt",
+        " X.TXT" + pad + " : X.TXT"}},
+      {"one-sided",
+       {"a.txt", "A.txt"},
+       {"a.txt"},
+       {" New File Name (1)                    Old File Name (0)", " A.txt" + pad}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    const std::string dir = c.dir;
+    for (const std::string& name : c.newNames) Write(dir + "/n/" + name, "same\n");
+    for (const std::string& name : c.oldNames) Write(dir + "/o/" + name, "same\n");
+    Write(dir + "/n/b.txt", "b\n");
+    Write(dir + "/o/b.txt", "b\n");
+    Outcome run = Run({"-t", "2", "-l", "Ovsum", "-o", "Chgo,Inpn", dir + "/n", dir + "/o"});
+    EXPECT_EQ(run.status, 0);
+    const std::string title = " LIST OF UNPAIRED NEW AND OLD FILES NOT PROCESSED \n";
+    const std::size_t from = run.out.find(title);
+    const std::size_t to = run.out.find("LISTING TYPE = ");
+    ASSERT_NE(from, std::string::npos) << run.out;
+    ASSERT_NE(to, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(from + title.size(), to - from - title.size()), Join(c.list));
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Rules every matching result keeps, checked on many seeded random window pairs: pairs never
 // cross, links are symmetric, partners are equal lines, moved lines are apart from matched ones,
-// the result is reproducible and a cut window ends with valid end sentinels.
+// the result is reproducible, a cut window ends with valid end sentinels, and the result is the
+// one the plain matcher gives, also on the shapes that make the fast paths work hardest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "engine/matcher.h"
 #include "tests/engine/match_fixture.h"
+#include "tests/engine/reference_match.h"
 
 namespace trelmox {
 namespace {
@@ -98,6 +101,15 @@ class MatchPropertyTest : public MatchFixture {
     Match(s.newLines, s.oldLines, s.lastWindow);
   }
 
+  std::vector<int> ReferenceOutcome(const Scenario& s) {
+    ctx.run.DpActive = s.dpActive;
+    ctx.run.Fmvl = s.fmvl;
+    LoadWindows(ctx, s.newLines, s.oldLines);
+    ctx.pair.Finished = s.lastWindow ? 1 : 0;
+    reference::MatchWindow(ctx);
+    return Outcome();
+  }
+
   // Everything the listing reads from a matched window.
   std::vector<int> Outcome() const {
     std::vector<int> out{ctx.newInput.WinCount, ctx.oldInput.WinCount};
@@ -168,9 +180,11 @@ class MatchPropertyTest : public MatchFixture {
   }
 
   void CheckScenario(const Scenario& s) {
+    const std::vector<int> expected = ReferenceOutcome(s);
     Run(s);
     CheckRules(s);
     const std::vector<int> first = Outcome();
+    EXPECT_TRUE(first == expected) << "differs from the plain matcher";
     Run(s);
     EXPECT_EQ(Outcome(), first) << "same input, different result";
   }
@@ -200,6 +214,62 @@ TEST_F(MatchPropertyTest, FullWindowsWithScatteredEdits) {
     s.oldLines = Edit(rng, s.newLines, 20, s.dpActive);
     if (s.oldLines.size() > 7999) s.oldLines.resize(7999);
     CheckScenario(s);
+  }
+}
+
+// Shapes that once made the matching passes crawl: every line moved, a few texts everywhere,
+// one long text repeated (as a huge line cut into segments gives), the same with Dp lines and
+// with a window that is cut.
+TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
+  std::mt19937 rng(11);
+  const std::string longText(300, 'q');
+  auto repeated = [](const std::string& text, int count) {
+    return std::vector<TestLine>(static_cast<std::size_t>(count), TestLine(text));
+  };
+  struct Case {
+    const char* name;
+    Scenario s;
+  };
+  std::vector<Case> cases;
+  {
+    Scenario s;
+    s.newLines = Lines("shuffled line ", 3000);
+    s.oldLines = s.newLines;
+    std::shuffle(s.oldLines.begin(), s.oldLines.end(), rng);
+    s.fmvl = true;
+    cases.push_back({"shuffled, Fmvl", s});
+    s.fmvl = false;
+    s.lastWindow = false;
+    cases.push_back({"shuffled, cut window", s});
+  }
+  for (int alphabet : {1, 2, 4}) {
+    Scenario s;
+    s.newLines = RandomLines(rng, 1200, alphabet, false);
+    s.oldLines = RandomLines(rng, 1200, alphabet, false);
+    s.fmvl = true;
+    cases.push_back({"few distinct texts, Fmvl", s});
+    s.dpActive = true;
+    for (auto* side : {&s.newLines, &s.oldLines})
+      for (TestLine& line : *side) line.dp = rng() % 9 == 0;
+    s.lastWindow = false;
+    cases.push_back({"few distinct texts, Dp lines, cut window, Fmvl", s});
+  }
+  {
+    Scenario s;
+    s.newLines = repeated(longText, 2500);
+    s.oldLines = Join({repeated(longText, 2500), {"the end"}});
+    cases.push_back({"one long text repeated, old ends otherwise", s});
+    s.newLines.push_back(TestLine(std::string(200, 'q')));
+    s.fmvl = true;
+    cases.push_back({"one long text repeated, both end with a shorter one, Fmvl", s});
+    s.lastWindow = false;
+    s.fmvl = false;
+    cases.push_back({"one long text repeated, cut window", s});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckScenario(c.s);
+    if (HasFatalFailure() || HasNonfatalFailure()) return;
   }
 }
 

@@ -238,11 +238,21 @@ TEST_F(MatcherTest, StatusTextAtEveryFiftiethWindowCountedFromTheLastFullOne) {
   EXPECT_EQ(matcherTexts().size(), 3u);
 }
 
-TEST_F(MatcherTest, BucketTableIsReleasedWhenMatchingEnds) {
+// The tables of one window are kept for the next; nothing of the earlier window may leak into
+// the next result.
+TEST_F(MatcherTest, NothingOfTheWindowBeforeLeaksIntoTheNext) {
   for (bool fmvl : {false, true}) {
+    SCOPED_TRACE(fmvl ? "Fmvl" : "no Fmvl");
     ctx.run.Fmvl = fmvl;
-    Match({"A", "B"}, {"B", "A"});
-    EXPECT_EQ(ctx.match.BucketHeads, nullptr);
+    const auto newLines = Join({Lines("b", 3), {"A"}, Lines("c", 2)});
+    const auto oldLines = Join({{"A"}, Lines("c", 2), Lines("b", 3)});
+    Match(newLines, oldLines);
+    const V expected = Partners();
+    const V expectedMoved = MovedPartners();
+    Match(Join({Lines("c", 40), Lines("b", 30), {"A"}}), Join({Lines("b", 30), Lines("c", 45)}));
+    Match(newLines, oldLines);
+    EXPECT_EQ(Partners(), expected);
+    EXPECT_EQ(MovedPartners(), expectedMoved);
   }
 }
 

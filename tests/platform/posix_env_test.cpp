@@ -78,6 +78,16 @@ TEST_F(PosixEnvTest, RefusesWhatIsNotAnExistingRegularFile) {
   }
 }
 
+TEST_F(PosixEnvTest, NullDeviceIsAnEmptyFile) {
+  std::unique_ptr<File> file = env.OpenForRead("/dev/null");
+  ASSERT_NE(file, nullptr);
+  char buffer[16];
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0);
+  EXPECT_EQ(file->Size(), 0);
+  EXPECT_EQ(env.OpenForRead("/dev/zero"), nullptr);  // endless: never an input
+  EXPECT_EQ(env.LastError(), EINVAL);
+}
+
 TEST_F(PosixEnvTest, FilesAndDirectoriesExist) {
   std::string file = Write("f.txt", "");
   EXPECT_TRUE(env.FileExists(file));

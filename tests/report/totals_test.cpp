@@ -425,6 +425,7 @@ TEST_F(TotalsTest, LikeNamedRunWithTxfoAndUnpairedFiles) {
             }));
 }
 
+// The pair table stays when every pair changed: that is the run whose rows a user needs most.
 TEST_F(TotalsTest, AllPairedLikeNamedRunWithEveryPairChanged) {
   RunInputs& in = ctx_->inputs;
   in.NewInputText = "n";
@@ -444,6 +445,13 @@ TEST_F(TotalsTest, AllPairedLikeNamedRunWithEveryPairChanged) {
                 "New Dir = n ",
                 "Old Dir = o ",
                 "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION",
+                " ",
+                "CI New-Fi-Name        Old-Fi-Name     New-Proc Old-Proc Num-Mat New-Ins Old-Del "
+                "Num-Refm Tot-Chg N-DpLns O-DpLns",
+                "*  only.txt           only.txt               3        0       0       3       0 "
+                "       0       3       0       0",
+                "  Legend:\"CI\"-Change Ind., *Bin* - Binary File, \"T/D=\", Time-Date-Len "
+                "Equal(Old File Not Checked).",
                 " ",
                 "      1 Total New/Old Paired Text Files Processed.",
                 "      0 Total New/Old Paired Binary Files Processed.",

@@ -400,9 +400,10 @@ TEST_F(DriverTest, FileNamesAreJoinedWithOneSeparatorAndNeverCut) {
   EXPECT_EQ(ctx.oldInput.FileName, "/old/a.txt");
   EXPECT_TRUE(host.questions.empty());
 
-  // The first 255 characters name a file too; it must not be opened instead.
-  const std::string dir = "/new/" + std::string(250, 'd');
-  env.AddFile((dir + "/a.txt").substr(0, 255), "");
+  // A path longer than the system opens is refused, never cut to a shorter one (which may
+  // name a different file).
+  const std::string dir = "/new/" + std::string(kPathLimit, 'd');
+  env.AddFile((dir + "/a.txt").substr(0, kPathLimit), "");
   ctx.inputs.NewInputDir = dir;
   env.openCount = 0;
   Run();
@@ -455,6 +456,85 @@ TEST_F(DriverTest, ColumnRangesSurviveIntoLaterPairs) {
   EXPECT_EQ(ctx.newInput.ColStop1, 3);
   EXPECT_EQ(ctx.newInput.ColStart2, 5);
   EXPECT_TRUE(ctx.newInput.Range2Valid);
+}
+
+// Ccol short lines are counted once per input line, as Dp lines, whatever the listing type: the
+// first window is byte-identical (the listing pass skips it for Chng, Delta and Ovsum) and the
+// later windows differ and are cut, so their tails are read again.
+TEST(CcolCountingTest, ShortLinesCountOnceAndAlikeForEveryListingType) {
+  std::string newText, oldText;
+  int shortLines = 0;
+  for (int i = 1; i <= 24000; ++i) {
+    const bool isShort = i <= 10000 || i % 3 == 0;
+    shortLines += isShort ? 1 : 0;
+    const std::string line = isShort ? "ab" : "line " + std::to_string(i);
+    newText += line + "\n";
+    oldText += (!isShort && i % 50 == 1 ? "changed " + std::to_string(i) : line) + "\n";
+  }
+  struct Counts {
+    std::int32_t newLines, newDp, oldDp, matches, inserts, deletes, newShort, oldShort;
+    bool operator==(const Counts&) const = default;
+  };
+  std::vector<Counts> seen;
+  for (const char* listType : {"Long", "Chng", "Delta", "Ovsum"}) {
+    SCOPED_TRACE(listType);
+    FakeHost host;
+    FakeEnv env;
+    RunContext ctx(host);
+    ctx.env = &env;
+    env.AddFile("/n/a.txt", newText, kStamp);
+    env.AddFile("/o/a.txt", oldText, kStamp);
+    ctx.inputs.NewInputDir = "/n";
+    ctx.inputs.OldInputDir = "/o";
+    ctx.inputs.NewPairNames = {"a.txt"};
+    ctx.inputs.OldPairNames = {"a.txt"};
+    ctx.options.listType = listType;
+    ctx.options.ccolNew1 = ctx.options.ccolOld1 = "3:eol";
+    for (PreferenceBox& box : ctx.options.preferences)
+      if (box.caption == "Ccol") box.checked = true;
+    RunCompare(ctx);
+    const PairControl& p = ctx.pair;
+    seen.push_back({p.NewLines, p.NewDp, p.OldDp, p.Matches, p.Inserts, p.Deletes, p.NewShortLines,
+                    p.OldShortLines});
+    EXPECT_EQ(p.NewLines, 24000);
+    EXPECT_EQ(p.NewShortLines, shortLines);
+    EXPECT_EQ(p.OldShortLines, shortLines);
+    EXPECT_EQ(p.NewDp, shortLines);
+    EXPECT_TRUE(seen.front() == seen.back());
+  }
+}
+
+// An equal-stamped pair under Ccol counts its lines as the compared pair would: the Dp filter
+// sees the compare columns, and a line shorter than the first column is a short Dp line.
+TEST_F(DriverTest, EqualStampedCcolPairCountsAsTheComparedPair) {
+  Check("Aeqf");
+  Check("Ccol");
+  ctx.options.ccolNew1 = ctx.options.ccolOld1 = "3:eol";
+  ctx.options.dpItemIndex = 3;  // Dblk
+  AddPair("a.txt", "abcdef\nab\nab    \nabcdef\n", "abcdef\nab\nab    \nabcdef\n");
+  Run();
+  ASSERT_TRUE(ctx.pair.EqualStamps);
+  EXPECT_EQ(ctx.pair.Matches, 2);
+  EXPECT_EQ(ctx.pair.NewDp, 2);  // "ab" is short, "ab    " holds only blanks in its columns
+  EXPECT_EQ(ctx.pair.NewShortLines, 1);
+  EXPECT_EQ(ctx.pair.OldDp, 2);
+
+  // The same files compared (stamps differ) give the same counts.
+  FakeHost host2;
+  FakeEnv env2;
+  RunContext compared(host2);
+  compared.env = &env2;
+  compared.options = ctx.options;
+  compared.inputs.NewInputDir = "/new";
+  compared.inputs.OldInputDir = "/old";
+  compared.inputs.NewPairNames = compared.inputs.OldPairNames = {"a.txt"};
+  env2.AddFile("/new/a.txt", "abcdef\nab\nab    \nabcdef\n", kStamp);
+  env2.AddFile("/old/a.txt", "abcdef\nab\nab    \nabcdef\n", kStamp + 1);
+  RunCompare(compared);
+  ASSERT_FALSE(compared.pair.EqualStamps);
+  EXPECT_EQ(compared.pair.Matches, ctx.pair.Matches);
+  EXPECT_EQ(compared.pair.NewDp, ctx.pair.NewDp);
+  EXPECT_EQ(compared.pair.NewShortLines, ctx.pair.NewShortLines);
 }
 
 TEST_F(DriverTest, FinishPairAddsThePairToItsSummaryAndTheTotals) {

@@ -3,11 +3,14 @@
 // must end with a clear message, report lines that fit the page, and its inputs untouched.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -270,6 +273,45 @@ TEST_F(HostileInputTest, FifoOrDeviceIsRefused) {
   EXPECT_NE(host_.questions[0].find("\"/dev/zero\""), std::string::npos);
 }
 
+// Inside a directory run, whatever is not a regular file is left out of the listings as a
+// subdirectory is, so one stale link or FIFO in a build tree does not end the run; a link to a
+// regular file is compared as that file.
+TEST_F(HostileInputTest, DirectoryEntriesThatAreNoRegularFilesAreLeftOut) {
+  SKIP_UNLESS_MATCHING();
+  Write("new", "a.txt", Lines(3, "a"));
+  Write("old", "a.txt", Lines(3, "a"));
+  Write("old", "target.txt", Lines(2, "t"));
+  Write("new", "linked.txt", Lines(2, "t") + "added\n");
+  fs::create_symlink(root_ / "old" / "target.txt", root_ / "old" / "linked.txt");
+  for (const char* side : {"new", "old"}) {
+    ASSERT_EQ(mkfifo((root_ / side / "pipe.txt").c_str(), 0600), 0);
+    fs::create_symlink(root_ / side / "gone", root_ / side / "stale.txt");
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (root_ / side / "sock.txt").string();
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(sock);
+  }
+  PairDirectories();
+  EXPECT_EQ(ctx_.inputs.NewPairNames, (std::vector<std::string>{"a.txt", "linked.txt"}));
+  EXPECT_EQ(ctx_.inputs.UnpairedNewCount, 0);
+  EXPECT_EQ(ctx_.inputs.UnpairedOldCount, 1);  // target.txt
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  EXPECT_TRUE(host_.questions.empty());
+  EXPECT_EQ(result.message, kMsgDifferences);
+  EXPECT_EQ(ctx_.run.TotInserts, 1);
+  const std::vector<std::string>& report = ctx_.MainReport.Lines();
+  EXPECT_NE(std::find(report.begin(), report.end(),
+                      "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION"),
+            report.end());
+}
+
 TEST_F(HostileInputTest, DirectoryOfTwentyThousandFiles) {
   SKIP_UNLESS_MATCHING();
   const int kFiles = 20000;
@@ -291,9 +333,8 @@ TEST_F(HostileInputTest, DirectoryOfTwentyThousandFiles) {
   EXPECT_EQ(ctx_.run.TotInserts, kFiles / 200);
 }
 
-// A path longer than the 255 characters a file name may hold is either compared under its full
-// name or refused with a question; it is never cut to a different file's name, and the report's
-// header lines still fit the page.
+// A path longer than the old system's 255 characters that Linux opens is compared under its
+// full name; the report's header lines still fit the page.
 TEST_F(HostileInputTest, PathOfThreeHundredCharacters) {
   fs::path deep = root_ / "new" / std::string(120, 'd') / std::string(120, 'e');
   fs::create_directories(deep);
@@ -303,14 +344,13 @@ TEST_F(HostileInputTest, PathOfThreeHundredCharacters) {
   Pair(name, name);
   RunResult result = Run(deep.string(), (root_ / "old").string());
   SKIP_IF_STUB();
-  ASSERT_GT(deep.string().size() + name.size(), 255u);
+  ASSERT_GT(deep.string().size() + name.size(), 300u);
   ExpectCleanEnd(result);
-  if (host_.questions.empty()) {
-    EXPECT_EQ(ctx_.run.TotNewLines, 4);
-    EXPECT_EQ(result.message, kMsgDifferences);
-  } else {
-    EXPECT_EQ(ctx_.run.TotNewLines, 0);
-  }
+  EXPECT_TRUE(host_.questions.empty());
+  EXPECT_EQ(ctx_.run.TotNewLines, 4);
+  EXPECT_EQ(result.message, kMsgDifferences);
+  const std::string header = "New File = " + (deep / name).string();
+  EXPECT_EQ(ctx_.MainReport.Line(0), header.substr(0, kReportLineLimit));
 }
 
 TEST_F(HostileInputTest, NameLongerThanTheFileSystemAllows) {
@@ -341,6 +381,38 @@ TEST_F(HostileInputTest, NamesThatAreNotUtf8) {
   EXPECT_EQ(ctx_.run.TotNewLines, 9);
   EXPECT_EQ(ctx_.run.ChangedPairs, 3);
   EXPECT_EQ(result.message, kMsgDifferences);
+}
+
+// A name may hold any control character, a line feed too; report lines show each as "?" and
+// stay whole lines, while the files are opened under their real names.
+TEST_F(HostileInputTest, ControlCharactersInNamesAreShownAsQuestionMarks) {
+  SKIP_UNLESS_MATCHING();
+  Write("new", "a\nb.txt", Lines(2, "new"));
+  Write("old", "a\nb.txt", Lines(2, "old"));
+  Write("new", "tab\tesc\x1b.txt", Lines(1, "same"));
+  Write("old", "tab\tesc\x1b.txt", Lines(1, "same"));
+  Write("new", "only\rnew.txt", "x\n");
+  PairDirectories();
+  CheckBox("Inpn");
+  RunResult result = Run();
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  EXPECT_EQ(ctx_.run.TotNewLines, 3);
+  std::vector<std::string> report = ctx_.MainReport.Lines();
+  for (const std::string& line : report)
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 32;
+    })) << line;
+  auto hasLine = [&report](const std::string& start) {
+    return std::any_of(report.begin(), report.end(),
+                       [&start](const std::string& line) { return line.rfind(start, 0) == 0; });
+  };
+  const std::string newDir = (root_ / "new").string();
+  EXPECT_TRUE(hasLine("New File = " + newDir + "/a?b.txt  "));
+  EXPECT_TRUE(hasLine("New File(2) = " + newDir + "/a?b.txt  "));
+  EXPECT_TRUE(hasLine("*  a?b.txt            a?b.txt   "));
+  EXPECT_TRUE(hasLine("   tab?esc?.txt       tab?esc?.txt  "));
+  EXPECT_TRUE(hasLine(" only?new.txt    "));
 }
 
 // A file that changes while its windows are read: the run still ends normally and counts what

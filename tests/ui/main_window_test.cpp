@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -27,9 +28,20 @@ class MainWindowTest : public QObject, public UiFixture {
   Q_OBJECT
 
  private:
-  static void Leave(QComboBox* box) {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(box->lineEdit(), &out);
+  // Gives the box the focus in a shown, active window, as a click into it would.
+  static bool FocusInto(TFrmMain& window, QComboBox* box) {
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) return false;
+    box->setFocus(Qt::MouseFocusReason);
+    return box->hasFocus();
+  }
+  // Leaves the focused box with Tab or with a click into the other input box.
+  static void Leave(TFrmMain& window, bool byTab) {
+    if (byTab)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    else
+      QTest::mouseClick(window.MnCbOldDirNm->lineEdit(), Qt::LeftButton);
   }
   static void Drop(QComboBox* box, const QStringList& names) {
     QMimeData data;
@@ -56,6 +68,53 @@ class MainWindowTest : public QObject, public UiFixture {
     return timer;
   }
   QString Item(int type) { return QString::fromLatin1(kCompareTypeItems[type - 1]); }
+  // A pair of many windows: numbered lines, every 40th one changed.
+  void WriteLongPair(QString* newFile, QString* oldFile) {
+    QByteArray newText, oldText;
+    for (int i = 1; i <= kLongRunLines; ++i) {
+      QByteArray line = "line " + QByteArray::number(i) + " of a long run\n";
+      newText += line;
+      oldText += i % 40 == 0 ? "changed " + line : line;
+    }
+    *newFile = WriteFile(QStringLiteral("long-new.txt"), newText);
+    *oldFile = WriteFile(QStringLiteral("long-old.txt"), oldText);
+  }
+  static constexpr int kLongRunLines = 100000;
+
+  // What the status line and the pictures show at each pass of the event loop during a run.
+  struct RunWatch {
+    QStringList texts;  // each text once, in the order seen
+    bool firstSeen = false, secondSeen = false;
+    void Look(TFrmMain& window) {
+      QString text = window.MnCurrStatus->text();
+      if (texts.isEmpty() || texts.back() != text) texts << text;
+      firstSeen = firstSeen || (window.MnImage1->isVisible() && !window.MnImage2->isVisible());
+      secondSeen = secondSeen || (window.MnImage2->isVisible() && !window.MnImage1->isVisible());
+    }
+  };
+
+  // Where a status text says the run stands: the window's start line, the report's output line
+  // (0 when the text gives none); `known` is false for a text the run never gives.
+  struct Progress {
+    bool known = false;
+    int startLine = 0, outputLine = 0;
+  };
+  static Progress ProgressOf(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(Executing Compare Section\\.|Processing Data\\.|Read Input Processing   .*|"
+        "Processing Data   NFile = long-new\\.txt   OFile = long-old\\.txt|"
+        "Generating Report   NFile = long-new\\.txt   OFile = long-old\\.txt|"
+        "Compare Lines Pass Count \\(\\d+\\) Compare Cycles \\(\\d+\\) New Counter, "
+        "\\(\\d+\\) Old Counter|"
+        "Writing Report lines Output Line = (\\d+)    - Proc File\\(0\\) of \\(1\\)\\.|"
+        "Reading Data File\\(0\\) - Start Line = (\\d+)|"
+        "Finding Matching Lines\\(0\\) - Start Line = (\\d+) UpTo Line = \\d+ \\.)$"));
+    QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) return {};
+    return {true, qMax(match.captured(3).toInt(), match.captured(4).toInt()),
+            match.captured(2).toInt()};
+  }
+
 
  private slots:
   void init() { ResetScratch(); }
@@ -170,22 +229,31 @@ class MainWindowTest : public QObject, public UiFixture {
   void leavingAnInputBox_data() {
     QTest::addColumn<QStringList>("history");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("byTab");
     QTest::addColumn<QStringList>("expected");
     // F names an existing file, G another one, D a directory.
-    QTest::newRow("file third in the history moves up")
-        << QStringList{"G", "/nowhere", "F"} << "F" << QStringList{"F", "G", "/nowhere"};
+    QTest::newRow("file third in the history moves up, Tab")
+        << QStringList{"G", "/nowhere", "F"} << "F" << true << QStringList{"F", "G", "/nowhere"};
+    QTest::newRow("file third in the history moves up, click")
+        << QStringList{"G", "/nowhere", "F"} << "F" << false << QStringList{"F", "G", "/nowhere"};
     QTest::newRow("same file in other letter case")
-        << QStringList{"G", "f-upper"} << "F-UPPER" << QStringList{"F-UPPER", "G"};
-    QTest::newRow("new file goes on top") << QStringList{"G"} << "F" << QStringList{"F", "G"};
-    QTest::newRow("file at the top stays") << QStringList{"F", "G"} << "F" << QStringList{"F", "G"};
-    QTest::newRow("directory changes nothing") << QStringList{"G"} << "D" << QStringList{"G"};
+        << QStringList{"G", "f-upper"} << "F-UPPER" << true << QStringList{"F-UPPER", "G"};
+    QTest::newRow("new file goes on top, Tab")
+        << QStringList{"G"} << "F" << true << QStringList{"F", "G"};
+    QTest::newRow("new file goes on top, click")
+        << QStringList{"G"} << "F" << false << QStringList{"F", "G"};
+    QTest::newRow("file at the top stays")
+        << QStringList{"F", "G"} << "F" << true << QStringList{"F", "G"};
+    QTest::newRow("directory changes nothing")
+        << QStringList{"G"} << "D" << true << QStringList{"G"};
     QTest::newRow("missing name changes nothing")
-        << QStringList{"G"} << "/no/such" << QStringList{"G"};
+        << QStringList{"G"} << "/no/such" << false << QStringList{"G"};
   }
 
   void leavingAnInputBox() {
     QFETCH(QStringList, history);
     QFETCH(QString, text);
+    QFETCH(bool, byTab);
     QFETCH(QStringList, expected);
     QMap<QString, QString> names{{"F", WriteFile("f.txt")},
                                  {"G", WriteFile("g.txt")},
@@ -196,7 +264,9 @@ class MainWindowTest : public QObject, public UiFixture {
     TFrmMain& window = Open();
     for (const QString& entry : history) window.MnCbNewDirNm->addItem(real(entry));
     window.MnCbNewDirNm->setEditText(real(text));
-    Leave(window.MnCbNewDirNm);
+    QVERIFY(FocusInto(window, window.MnCbNewDirNm));
+    Leave(window, byTab);
+    QVERIFY(!window.MnCbNewDirNm->hasFocus());
     QStringList expectedReal;
     for (const QString& entry : expected) expectedReal << real(entry);
     QCOMPARE(History(window.MnCbNewDirNm), expectedReal);
@@ -209,9 +279,27 @@ class MainWindowTest : public QObject, public UiFixture {
     window.MnCbNewDirNm->setEditText(file);
     for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
       QFocusEvent out(QEvent::FocusOut, reason);
-      QApplication::sendEvent(window.MnCbNewDirNm->lineEdit(), &out);
+      QApplication::sendEvent(window.MnCbNewDirNm, &out);
     }
     QCOMPARE(window.MnCbNewDirNm->count(), 0);
+  }
+
+  // Typing a directory that begins a history entry, then Tab: the box keeps what was typed.
+  void typedTextIsNeverCompleted() {
+    QString dir = MakeDir("tree");
+    QString entry = WriteFile("tree/file.txt");
+    TFrmMain& window = Open();
+    for (QComboBox* box : {window.MnCbNewDirNm, window.MnCbOldDirNm}) {
+      box->addItem(entry);
+      box->setEditText(QString());
+      QVERIFY(FocusInto(window, box));
+      QTest::keyClicks(box, dir);
+      QCOMPARE(box->currentText(), dir);
+      QCOMPARE(box->lineEdit()->selectedText(), QString());
+      QTest::keyClick(box, Qt::Key_Tab);
+      QCOMPARE(box->currentText(), dir);
+      QCOMPARE(History(box), QStringList{entry});
+    }
   }
 
   void reShow_data() {
@@ -314,13 +402,6 @@ class MainWindowTest : public QObject, public UiFixture {
         << "No paired (same name) new/old filenames are found.\nSelect another directory pair."
            "|New and Old Input File Directories have no common named files. \n Respecify "
            "Directories or use a different filter mask.";
-    for (int type : {3, 4}) {
-      QTest::addRow("type %d dialog comes later", type)
-          << type << "D"
-          << "C"
-          << "Compare type \"" + Item(type) +
-                 "\" needs its selection dialog, which comes with a later version.";
-    }
     QTest::newRow("type 4 with an empty new directory")
         << 4 << "Z"
         << "E"
@@ -338,12 +419,13 @@ class MainWindowTest : public QObject, public UiFixture {
     QFETCH(QString, newInput);
     QFETCH(QString, oldInput);
     QFETCH(QString, message);
-    QMap<QString, QString> names{{"F", WriteFile("f.txt")}, {"G", WriteFile("g.txt")},
-                                 {"D", MakeDir("d")},       {"E", MakeDir("e")},
-                                 {"C", MakeDir("c")},       {"Z", MakeDir("z")}};
+    QMap<QString, QString> names{{"F", WriteFile("f.txt")},
+                                 {"G", WriteFile("g.txt")},
+                                 {"D", MakeDir("d")},
+                                 {"E", MakeDir("e")},
+                                 {"Z", MakeDir("z")}};
     WriteFile("d/only-new.txt");
     WriteFile("e/only-old.txt");
-    WriteFile("c/ONLY-NEW.txt");
     TFrmMain& window = Open();
     window.MnCbNewDirNm->setEditText(names.value(newInput, newInput));
     window.MnCbOldDirNm->setEditText(names.value(oldInput, oldInput));
@@ -503,6 +585,71 @@ class MainWindowTest : public QObject, public UiFixture {
     QVERIFY(window.MnBtnRshow->isEnabled());
   }
 
+  // A long run's status line shows the run's own texts in the run's order, moves on while the
+  // run goes, ends with the end message, and the pictures alternate.
+  void longRunShowsItsTextsInOrder() {
+    QString newFile, oldFile;
+    WriteLongPair(&newFile, &oldFile);
+    TFrmMain& window = Open();
+    window.show();
+    window.MnCbNewDirNm->setEditText(newFile);
+    window.MnCbOldDirNm->setEditText(oldFile);
+    window.MnCbListType->setCurrentText(QStringLiteral("Long"));
+    RunWatch watch;
+    auto look = WhileStarting(window, [&] {
+      if (window.RunInProgress()) watch.Look(window);
+    });
+    window.MnBtnStart->click();
+    QCOMPARE(window.MnCurrStatus->text(),
+             QStringLiteral("INFORM: The processed files have differences."));
+    QCOMPARE(dialogs.modals.size(), 1);
+    Progress last;
+    QSet<int> starts;
+    for (const QString& text : watch.texts) {
+      Progress now = ProgressOf(text);
+      QVERIFY2(now.known, qPrintable(text));
+      QVERIFY2(now.startLine == 0 || now.startLine >= last.startLine, qPrintable(text));
+      QVERIFY2(now.outputLine == 0 || now.outputLine >= last.outputLine, qPrintable(text));
+      if (now.startLine > 0) last.startLine = now.startLine;
+      if (now.outputLine > 0) last.outputLine = now.outputLine;
+      if (now.startLine > 0) starts << now.startLine;
+    }
+    QVERIFY2(starts.size() >= 2, qPrintable(watch.texts.join(QLatin1Char('|'))));
+    QVERIFY(watch.firstSeen && watch.secondSeen);
+    QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
+  }
+
+  // Halt pressed while a long pair is in its windows ends the run there: the Halt message, no
+  // viewer, and the pair's totals never written.
+  void haltDuringALongRunIsSeen() {
+    QString newFile, oldFile;
+    WriteLongPair(&newFile, &oldFile);
+    TFrmMain& window = Open();
+    window.show();
+    window.MnCbNewDirNm->setEditText(newFile);
+    window.MnCbOldDirNm->setEditText(oldFile);
+    RunWatch watch;
+    int haltedAt = 0;
+    auto halt = WhileStarting(window, [&] {
+      if (!window.RunInProgress()) return;
+      watch.Look(window);
+      int start = ProgressOf(watch.texts.back()).startLine;
+      if (haltedAt == 0 && start > 1) {
+        haltedAt = start;
+        window.MnButStop->click();
+      }
+    });
+    window.MnBtnStart->click();
+    QVERIFY(haltedAt > 1);
+    QVERIFY(window.HaltRequested);
+    QVERIFY(dialogs.modals.isEmpty());
+    QCOMPARE(window.MnCurrStatus->text(),
+             QStringLiteral("INFORM: The User requested a premature program stop. "));
+    for (std::size_t i = 0; i < window.Run().MainReport.size(); ++i)
+      QVERIFY(window.Run().MainReport.Line(i).find("TOTALS") == std::string::npos);
+    QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
+  }
+
   void startNeverNests() {
     QString newDir = MakeDir("new");
     QString oldDir = MakeDir("old");
@@ -603,6 +750,71 @@ class MainWindowTest : public QObject, public UiFixture {
       QCOMPARE(box->standardButtons(), question ? QMessageBox::Yes | QMessageBox::No
                                                 : QMessageBox::StandardButtons(QMessageBox::Ok));
     }
+  }
+
+  // However long the options-used text grows, the main panel's controls stay where they are.
+  void optionsUsedTextKeepsThePanelInPlace() {
+    TFrmMain& window = Open();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* page = window.AATabbedNotebook1->widget(0);
+    auto places = [&] {
+      QCoreApplication::processEvents();
+      QList<QRect> rects;
+      for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        rects << child->geometry();
+      return rects;
+    };
+    const QList<QRect> before = places();
+    const int oneLine = window.MnlblOptsUsed->height();
+    window.SetDpItemIndex(3);
+    // One option more at each step, so the text wraps onto two lines and then onto more.
+    for (QCheckBox* box : window.PreferenceBoxes) {
+      box->setChecked(true);
+      window.ShowOptionsUsed();
+      QVERIFY2(places() == before, qPrintable(window.MnlblOptsUsed->text()));
+    }
+    QVERIFY(window.MnlblOptsUsed->text().size() > 60);
+    QVERIFY(window.MnlblOptsUsed->height() >= oneLine);
+  }
+
+  // Wherever the main window stands, even half off the screen, help opens fully on its screen.
+  void helpOpensOnTheMainWindowsScreen_data() {
+    QTest::addColumn<QPoint>("corner");  // where the main window's centre goes, in screen parts
+    QTest::newRow("bottom right") << QPoint(1, 1);
+    QTest::newRow("top left") << QPoint(0, 0);
+    QTest::newRow("middle") << QPoint(-1, -1);
+  }
+
+  void helpOpensOnTheMainWindowsScreen() {
+    QFETCH(QPoint, corner);
+    TFrmMain& window = Open();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // On a desktop of several screens the main window goes to the last one.
+    QScreen* screen = QGuiApplication::screens().last();
+    const QRect area = screen->availableGeometry();
+    auto at = [](int part, int low, int high) { return part < 0 ? (low + high) / 2 : part ? high : low; };
+    QRect placed = window.frameGeometry();
+    placed.moveCenter(QPoint(at(corner.x(), area.left(), area.right()),
+                             at(corner.y(), area.top(), area.bottom())));
+    window.move(placed.topLeft());
+    QTRY_COMPARE(window.screen(), screen);
+    window.ShowPage(5);
+    window.OvBtnHelp->click();
+    QVERIFY(QTest::qWaitForWindowExposed(window.HelpViewer));
+    QCOMPARE(window.HelpViewer->screen(), screen);
+    QVERIFY2(area.contains(window.HelpViewer->frameGeometry()),
+             qPrintable(QStringLiteral("help at %1,%2 %3x%4 on a screen of %5x%6")
+                            .arg(window.HelpViewer->frameGeometry().x())
+                            .arg(window.HelpViewer->frameGeometry().y())
+                            .arg(window.HelpViewer->frameGeometry().width())
+                            .arg(window.HelpViewer->frameGeometry().height())
+                            .arg(area.width())
+                            .arg(area.height())));
+    QVERIFY(window.HelpViewer->width() >= qMin(560, area.width() / 2));
+    window.ShowPage(0);
+    QVERIFY(window.close());
   }
 
   void haltButtonSetsTheRequest() {

@@ -1,9 +1,13 @@
-// Pictures of every page of the main window and of both viewers after a run on examples/, of the
-// coloured-build question, and the printed report and HTML page, for looking at the program
-// without a desktop. With TRELMOX_SCREENSHOT_DIR set they are kept there.
+// Pictures of every page of the main window, of both viewers after a run on examples/, of the
+// coloured-build question, the printed report and HTML page, and of the selection page, the
+// directory panel and both pair dialogs filled from examples/, for looking at the program
+// without a desktop. With TRELMOX_SCREENSHOT_DIR set they are kept there;
+// TRELMOX_SCREENSHOT_EXAMPLES names another copy of examples/ to run on.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QListView>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
@@ -16,7 +20,10 @@
 #include "scripted_dialogs.h"
 #include "ui/dialog_service.h"
 #include "ui/frm_chg_flag.h"
+#include "ui/frm_dir_lookup2.h"
+#include "ui/frm_lnm.h"
 #include "ui/frm_main.h"
+#include "ui/frm_ulnm.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
 #include "ui/report_panel.h"
@@ -49,7 +56,10 @@ class ScreenshotTest : public QObject {
     }
     window.ShowPage(0);
 
-    QString examples = QStringLiteral(TRELMOX_SOURCE_DIR "/examples");
+    // The README's pictures take a copy of examples/ at a place that names no checkout.
+    QByteArray examplesCopy = qgetenv("TRELMOX_SCREENSHOT_EXAMPLES");
+    QString examples = examplesCopy.isEmpty() ? QStringLiteral(TRELMOX_SOURCE_DIR "/examples")
+                                              : QString::fromLocal8Bit(examplesCopy);
     window.MnCbNewDirNm->setEditText(examples + QStringLiteral("/new"));
     window.MnCbOldDirNm->setEditText(examples + QStringLiteral("/old"));
     window.MnCbCompareType->setEditText(QString::fromLatin1(kCompareTypeItems[1]));
@@ -72,6 +82,43 @@ class ScreenshotTest : public QObject {
     window.PrCkSbsl->setChecked(true);
     window.MnBtnStart->click();
     QCOMPARE(dialogs.modals.size(), 2);
+    window.PrCkSbsl->setChecked(false);
+
+    // The selection page on the examples, the two pair dialogs and the directory panel.
+    window.MnCbNewDirNm->setEditText(examples + QStringLiteral("/new/notes.txt"));
+    window.ShowPage(1);
+    Save(window, "dir_file_select_examples");
+    window.ShowPage(0);
+    window.MnCbNewDirNm->setEditText(examples + QStringLiteral("/new"));
+    window.MnCkViewResults->setChecked(true);
+    bool lookedUp = false;
+    dialogs.onModal = [&](QDialog& dialog) {
+      if (&dialog == window.FrmLNm && !lookedUp) {
+        lookedUp = true;
+        window.FrmLNm->LNAvailLBx->item(0)->setSelected(true);
+        window.FrmLNm->LNSelHighBtn->click();
+        window.FrmLNm->LNAvailLBx->item(0)->setSelected(true);
+        Save(dialog, "like_named_dialog");
+        window.FrmLNm->DSLookUpBut->click();
+      } else if (&dialog == window.FrmULNm) {
+        TFrmULNm& pairs = *window.FrmULNm;
+        pairs.ULFListBoxN->setCurrentIndex(pairs.ULFListBoxN->model()->index(0, 0));
+        pairs.ULFListBoxO->setCurrentIndex(pairs.ULFListBoxO->model()->index(3, 0));
+        pairs.ULSelArrowBut->click();
+        pairs.ULFListBoxO->setCurrentIndex(pairs.ULFListBoxO->model()->index(2, 0));
+        Save(dialog, "pair_dialog");
+      } else if (&dialog == static_cast<QDialog*>(window.FrmDirLookUp2)) {
+        Save(dialog, "dir_lookup_panel");
+      }
+    };
+    window.MnCbCompareType->setCurrentIndex(2);
+    window.MnBtnStart->click();
+    window.MnCbCompareType->setCurrentIndex(3);
+    window.MnBtnStart->click();
+    for (const char* name :
+         {"dir_file_select_examples", "like_named_dialog", "pair_dialog", "dir_lookup_panel"})
+      QVERIFY2(QFileInfo(outDir_ + QLatin1Char('/') + QLatin1String(name) + ".png").size() > 0,
+               name);
     for (const char* name :
          {"main_panel", "viewer_single", "viewer_side_by_side", "legend", "colour_question"})
       QVERIFY2(QFileInfo(outDir_ + QLatin1Char('/') + QLatin1String(name) + ".png").size() > 0,

@@ -2,6 +2,7 @@
 // Main Panel.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #include "ui/hint_switch.h"
+#include "ui/settings_location.h"
 #include "ui_fixture.h"
 
 namespace trelmox {
@@ -239,6 +241,37 @@ class SettingsTest : public QObject, public UiFixture {
     QVERIFY(!window.close());
     QCOMPARE(dialogs.messages, QStringList{QStringLiteral("Unable to write to ") + IniPath()});
     QVERIFY(window.isVisible());
+  }
+
+  void settingsLiveBesideAProgramOfItsOwnOnly_data() {
+    QTest::addColumn<QString>("programDir");
+    QTest::addColumn<QString>("installedDir");
+    QTest::addColumn<QString>("expected");
+    // $D stands for the scratch directory, $C for the configuration directory in it.
+    QTest::newRow("a build tree") << "$D"
+                                  << "/usr/bin"
+                                  << "$D/Trelmox.ini";
+    QTest::newRow("installed, writable as root") << "$D"
+                                                 << "$D/."
+                                                 << "$C/trelmox/Trelmox.ini";
+    QTest::newRow("read-only program directory") << "$D/missing"
+                                                 << "/usr/bin"
+                                                 << "$C/trelmox/Trelmox.ini";
+  }
+  void settingsLiveBesideAProgramOfItsOwnOnly() {
+    QFETCH(QString, programDir);
+    QFETCH(QString, installedDir);
+    QFETCH(QString, expected);
+    const QString scratch = QFileInfo(IniPath()).path();
+    auto expand = [&](QString text) {
+      return text.replace("$C", scratch + "/config").replace("$D", scratch);
+    };
+    QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", expand("$C").toUtf8());
+    std::string path =
+        SettingsFilePath(expand(programDir).toStdString(), expand(installedDir).toStdString());
+    qputenv("XDG_CONFIG_HOME", saved);
+    QCOMPARE(QString::fromStdString(path), expand(expected));
   }
 };
 

@@ -206,6 +206,68 @@ class ViewerTest : public QObject, public UiFixture {
             QFontInfo(viewer.VLbListBox1->List()->font()).fixedPitch());
   }
 
+  // A name longer than the bottom labels is cut in the middle, whole in the tool tip, and
+  // never widens the viewer.
+  void longNamesAreCutInTheMiddle() {
+    const QString dir = QStringLiteral("/home/user/") + QString(QStringLiteral("deep/")).repeated(60);
+    const QString newName = dir + QStringLiteral("new-end.txt");
+    const QString oldName = dir + QStringLiteral("old-end.txt");
+    ReportList report = Lines(3);
+    TFrmMain& w = Open();
+    w.FrmVList->Prepare(report, false, newName, oldName, QDateTime(), "8");
+    w.FrmVSplit->Prepare(report, report, newName, oldName, QDateTime());
+    struct Case {
+      QDialog* viewer;
+      ElidedLabel* label;
+      QString whole;
+    };
+    for (const Case& c : {Case{w.FrmVList, w.FrmVList->NDirName, newName},
+                          Case{w.FrmVList, w.FrmVList->ODirName, oldName},
+                          Case{w.FrmVSplit, w.FrmVSplit->VsNDirName, dir.chopped(1)}}) {
+      c.viewer->resize(700, 400);
+      c.viewer->show();
+      QVERIFY(QTest::qWaitForWindowExposed(c.viewer));
+      QCOMPARE(c.viewer->width(), 700);
+      QVERIFY(c.label->geometry().right() < c.viewer->width());
+      QCOMPARE(c.label->text(), c.whole);
+      QCOMPARE(c.label->toolTip(), c.whole);
+      const QString shown = c.label->ShownText();
+      QVERIFY2(shown.contains(QStringLiteral("...")), qPrintable(shown));
+      QVERIFY(c.whole.startsWith(shown.section(QStringLiteral("..."), 0, 0)));
+      QVERIFY(c.whole.endsWith(shown.section(QStringLiteral("..."), -1)));
+      QVERIFY(c.label->fontMetrics().horizontalAdvance(shown) <= c.label->contentsRect().width());
+      QVERIFY(shown.size() > 20);
+      c.viewer->hide();
+    }
+  }
+
+  void elidingKeepsWhatFits_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("room");  // in widths of "x"
+    QTest::newRow("fits") << QStringLiteral("/a/b.txt") << 40;
+    QTest::newRow("cut") << QStringLiteral("/abcdefghij/klmnopqrstuvwxyz/0123456789.txt") << 20;
+    QTest::newRow("surrogate pair at the cut")
+        << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(30) << 20;
+    QTest::newRow("no room") << QStringLiteral("/abcdefghij") << 0;
+  }
+
+  void elidingKeepsWhatFits() {
+    QFETCH(QString, text);
+    QFETCH(int, room);
+    QFontMetrics metrics(QApplication::font());
+    const int width = metrics.horizontalAdvance(QLatin1Char('x')) * room;
+    const QString shown = ElideMiddle(text, metrics, width);
+    if (metrics.horizontalAdvance(text) <= width) {
+      QCOMPARE(shown, text);
+      return;
+    }
+    QVERIFY(shown.contains(QStringLiteral("...")));
+    QVERIFY(metrics.horizontalAdvance(shown) <= width || shown == QStringLiteral("..."));
+    for (QChar c : shown) QVERIFY(c != QChar::ReplacementCharacter);
+    QVERIFY(QString::fromUtf8(shown.toUtf8()) == shown);
+    QVERIFY(!shown.isEmpty() && !shown.front().isLowSurrogate() && !shown.back().isHighSurrogate());
+  }
+
   void splitViewerShowsDirectoriesAndHeaders() {
     ReportList left = Lines(3), right = Lines(3);
     TFrmVSplit& viewer = Split(left, right);

@@ -1,0 +1,155 @@
+// Report files of trelmox-cli.
+#include "cli/report_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/cli_host.h"
+
+namespace trelmox {
+namespace {
+
+// Report lines are short: a large buffer keeps the writes few.
+constexpr std::size_t kWriteBuffer = 1 << 16;
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string CannotWrite(const std::string& target, int error) {
+  return "cannot write the report file \"" + target + "\": " + std::strerror(error);
+}
+
+}  // namespace
+
+ReportFile::ReportFile() : out_(stdout) {}
+
+ReportFile::~ReportFile() { Discard(); }
+
+bool ReportFile::Open(const std::string& target, std::string* error) {
+  target_ = target;
+  std::string destination = target;
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    *error = CannotWrite(target, EISDIR);
+    return false;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or FIFO (/dev/null, a pipe) cannot be replaced and holds no old report.
+    out_ = std::fopen(target.c_str(), "wb");
+    if (out_ == nullptr) {
+      *error = CannotWrite(target, errno);
+      return false;
+    }
+    std::setvbuf(out_, nullptr, _IOFBF, kWriteBuffer);
+    return true;
+  }
+  if (exists) {
+    // A link to the report stays a link: the file it points to is the one replaced.
+    char resolved[PATH_MAX];
+    if (::realpath(target.c_str(), resolved) != nullptr) destination = resolved;
+  }
+  std::string pattern = DirectoryOf(destination) + "/." + NameOf(destination) + ".XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    *error = CannotWrite(target, errno);
+    return false;
+  }
+  mode_t mode = st.st_mode & 07777;
+  if (!exists) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(fd, mode);
+  out_ = ::fdopen(fd, "wb");
+  if (out_ == nullptr) {
+    *error = CannotWrite(target, errno);
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    return false;
+  }
+  std::setvbuf(out_, nullptr, _IOFBF, kWriteBuffer);
+  temp_ = pattern;
+  target_ = destination;
+  interruptSlot_ = RemoveOnHardInterrupt(temp_);
+  return true;
+}
+
+void ReportFile::TakeLine(std::string_view line) {
+  if (writeError_ != 0) return;
+  if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() ||
+      std::fputc('\n', out_) == EOF)
+    writeError_ = errno != 0 ? errno : EIO;
+}
+
+bool ReportFile::Commit(std::string* error) {
+  if (writeError_ == 0 && std::fflush(out_) != 0) writeError_ = errno;
+  if (out_ == stdout) {
+    if (writeError_ == 0) return true;
+    *error = std::string("writing the report failed: ") + std::strerror(writeError_);
+    return false;
+  }
+  // The new report must be on the disk before it takes the old one's place.
+  if (writeError_ == 0 && !temp_.empty() && ::fsync(::fileno(out_)) != 0) writeError_ = errno;
+  if (std::fclose(out_) != 0 && writeError_ == 0) writeError_ = errno;
+  out_ = nullptr;
+  if (writeError_ == 0 && !temp_.empty() && std::rename(temp_.c_str(), target_.c_str()) != 0)
+    writeError_ = errno;
+  if (writeError_ != 0) {
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    *error = CannotWrite(target_, writeError_);
+  }
+  temp_.clear();
+  ForgetHardInterruptRemoval(interruptSlot_);
+  interruptSlot_ = -1;
+  return writeError_ == 0;
+}
+
+void ReportFile::Discard() {
+  if (out_ != nullptr && out_ != stdout) std::fclose(out_);
+  if (out_ != stdout) out_ = nullptr;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  ForgetHardInterruptRemoval(interruptSlot_);
+  interruptSlot_ = -1;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
+    return S_ISREG(first.st_mode) && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+  // A file still to be made is named twice when both paths come to the same one.
+  namespace fs = std::filesystem;
+  std::error_code failedA, failedB;
+  const fs::path pathA = fs::weakly_canonical(fs::absolute(a, failedA), failedA);
+  const fs::path pathB = fs::weakly_canonical(fs::absolute(b, failedB), failedB);
+  return !failedA && !failedB && pathA == pathB;
+}
+
+bool StandardOutputIs(const std::string& path) {
+  struct stat out;
+  struct stat file;
+  return ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
+         ::stat(path.c_str(), &file) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino;
+}
+
+}  // namespace trelmox

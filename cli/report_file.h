@@ -1,0 +1,48 @@
+// Where trelmox-cli writes a report list while the run proceeds: standard output, a device or
+// FIFO as it stands, or a regular file by way of a temporary file beside it that takes the
+// file's place only once the whole report is in, so that a run that fails or is halted never
+// leaves a half-written report in place of an old one.
+#ifndef TRELMOX_CLI_REPORT_FILE_H_
+#define TRELMOX_CLI_REPORT_FILE_H_
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine/report_list.h"
+
+namespace trelmox {
+
+class ReportFile final : public ReportLineSink {
+ public:
+  ReportFile();            // standard output
+  ~ReportFile() override;  // a temporary file not committed is removed
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+
+  // Opens a temporary file in the target's directory (for a target that is a device or FIFO, the
+  // target itself). False, with error set, when nothing can be written there.
+  bool Open(const std::string& target, std::string* error);
+  void TakeLine(std::string_view line) override;
+  // Writes out what is still buffered and puts a temporary file in place of its target. False,
+  // with error set, when any write failed; the target then stays as it was.
+  bool Commit(std::string* error);
+  // Removes the temporary file; the target stays as it was.
+  void Discard();
+
+ private:
+  std::FILE* out_;
+  std::string target_, temp_;
+  int interruptSlot_ = -1;
+  int writeError_ = 0;
+};
+
+// True when both paths name one regular file, also through links, or one file still to be
+// made. A device such as /dev/null may stand for both.
+bool SameFile(const std::string& a, const std::string& b);
+// True when standard output is the existing regular file at path.
+bool StandardOutputIs(const std::string& path);
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_CLI_REPORT_FILE_H_

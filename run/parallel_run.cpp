@@ -1,0 +1,601 @@
+// Directory runs on several cores. A worker compares a pair ahead of its turn in a context of its
+// own, noting every host call with the answer it went on and every step whose effect depends on
+// the run so far; in its turn the main thread replays those notes on the run's host and takes
+// the pair's report lines and totals in. Where the replay meets an answer other than the one the
+// worker went on (Halt pressed, a box changed), or the worker met a question it cannot answer,
+// the pair is compared again in its turn on the main thread, the calls already made being
+// answered from what the host said, so that the host sees each call once and in serial order.
+#include "run/parallel_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/host.h"
+#include "report/report_output.h"
+
+namespace trelmox {
+namespace {
+
+struct PairEvent {
+  enum class Kind : std::uint8_t {
+    kStatus, kBusy, kEvents, kQuestion, kMessage, kHalt, kSetHalt, kFmvl, kUdcTag,
+    kUdcEmbedded,
+    kToggle, kShowFirst, kHide, kLines  // tapped steps, carried out on the run's own state
+  };
+  Kind kind;
+  bool answer = false;
+  std::int32_t count = 0;  // kLines: listing lines counted in a row; kBusy: the two pictures
+  std::string text;
+};
+
+// Where a pair's output depends on the run's state at its start: whether the report lists are
+// empty (a blank line opens a header or the totals), their difference in length under Sbsl, and
+// whether an earlier pair was binary (the totals' binary size line). Stand-in lines give a
+// pair's own lists the same emptiness and difference.
+struct PairAssumption {
+  std::size_t mainLines = 0, oldLines = 0;
+  bool binarySeen = false;
+};
+
+PairAssumption Observe(const RunContext& ctx) {
+  PairAssumption a;
+  std::size_t m = ctx.MainReport.size(), o = ctx.OldSideReport.size();
+  if (!ctx.run.Sbsl) {
+    a.mainLines = m > 0 ? 1 : 0;
+    a.oldLines = o > 0 ? 1 : 0;
+  } else {
+    const std::size_t common = std::min(m, o);
+    const std::size_t drop = common > 0 ? common - 1 : 0;
+    a.mainLines = m - drop;
+    a.oldLines = o - drop;
+  }
+  a.binarySeen = ctx.run.BinaryPairs > 0;
+  return a;
+}
+
+// A pair's result, ready to be taken into the run.
+struct PairOutcome {
+  bool replayable = false;  // false: compare the pair again in its turn
+  PairAssumption assumed;
+  std::vector<PairEvent> events;
+  std::vector<std::string> mainLines, oldLines;
+  CompareRun run{};  // the pair's own part of the totals
+  std::int32_t binaryStart = 0;
+  std::int32_t passCounter = 0;  // the matcher's, as the pair left it
+  PairControl pair{};
+  PairSummary summary{};
+};
+
+// What every pair context starts from: the run as the first pair decoded it, with no totals.
+struct PairTemplate {
+  RunInputs inputs;
+  OptionSnapshot options;
+  Env* env = nullptr;
+  CompareRun run{};
+  InputFile newColumns, oldColumns;  // only the column ranges are used
+  std::int32_t pairCount = 0;
+  bool wantsStatus = true;
+};
+
+void ZeroTotals(CompareRun& run) {
+  run.CarriedMatches = 0;
+  run.BinaryPairs = run.EqualStampPairs = run.BinaryOmitted = 0;
+  run.TotNewLines = run.TotOldLines = run.TotMatches = run.TotReformats = run.TotInserts = 0;
+  run.TotDeletes = run.TotNewDp = run.TotNewPartDp = run.TotOldDp = run.TotOldPartDp = 0;
+  run.TotChanges = run.TotPairedChanges = run.TotNewBinBytes = run.TotOldBinBytes = 0;
+  run.TotMoved = run.ChangedPairs = run.MaxReturnCode = 0;
+  run.HeaderArmed = run.HeaderPending = run.ReportSuspended = 0;
+}
+
+void CopyColumns(const InputFile& from, InputFile& to) {
+  to.ColStart1 = from.ColStart1;
+  to.ColStop1 = from.ColStop1;
+  to.ColStart2 = from.ColStart2;
+  to.ColStop2 = from.ColStop2;
+  to.Range2Valid = from.Range2Valid;
+}
+
+// A context that compares one pair at a time apart from the run's own.
+struct PairContext {
+  explicit PairContext(Host& host, const PairTemplate& t) : ctx(host) {
+    ctx.inputs = t.inputs;
+    ctx.options = t.options;
+    ctx.env = t.env;
+    ctx.runRecordsExist = 1;
+    CopyColumns(t.newColumns, ctx.newInput);
+    CopyColumns(t.oldColumns, ctx.oldInput);
+  }
+
+  void Prepare(const PairTemplate& t, std::int32_t index, const PairAssumption& a) {
+    ctx.run = t.run;
+    ctx.run.BinaryPairs = a.binarySeen ? 1 : 0;
+    ctx.PairIndex = index;
+    ctx.PairCount = t.pairCount;
+    ctx.RunAborted = 0;
+    ctx.summaries.clear();
+    ctx.FirstSummaryIndex = index;
+    ctx.MainReport.Clear();
+    ctx.OldSideReport.Clear();
+    for (std::size_t i = 0; i < a.mainLines; ++i) ctx.MainReport.Add(" ");
+    for (std::size_t i = 0; i < a.oldLines; ++i) ctx.OldSideReport.Add(" ");
+    assumed = a;
+  }
+
+  // Moves the pair's results out. REQUIRES: the pair was set up (one summary).
+  void Harvest(PairOutcome& out) {
+    out.assumed = assumed;
+    const auto& mainList = ctx.MainReport.Lines();
+    const auto& oldList = ctx.OldSideReport.Lines();
+    out.mainLines.assign(mainList.begin() + static_cast<std::ptrdiff_t>(assumed.mainLines),
+                         mainList.end());
+    out.oldLines.assign(oldList.begin() + static_cast<std::ptrdiff_t>(assumed.oldLines),
+                        oldList.end());
+    out.run = ctx.run;
+    out.binaryStart = assumed.binarySeen ? 1 : 0;
+    out.passCounter = ctx.match.PassCounter;
+    out.pair = ctx.pair;
+    if (!ctx.summaries.empty()) out.summary = ctx.summaries.back();
+  }
+
+  RunContext ctx;
+  PairState state;
+  BufferPool pool;
+  PairAssumption assumed;
+};
+
+// The matcher's pass counter carries from pair to pair until a window with lines on both sides
+// sets it to 0; a window with an empty side shows a status text by it and counts on. A pair
+// compared ahead starts it here, far above any count of cycles: ending above it shows that the
+// pair went on the count of the pairs before, ending at it that the pair left it as it was.
+constexpr std::int32_t kUnknownPassCount = 1 << 30;
+
+// Thrown on a worker when the pair needs an answer only its turn can give.
+struct TurnNeeded {};
+
+// The host of a worker: notes every call and answers as an undisturbed run would.
+class RecordingHost final : public Host, public PairTap {
+ public:
+  RecordingHost(const PairTemplate& t, const std::atomic<bool>& cancel)
+      : wantsStatus_(t.wantsStatus), options_(t.options), cancel_(cancel) {}
+
+  void Begin(std::vector<PairEvent>* events) { events_ = events; }
+
+  void ShowStatus(std::string_view text) override { Note(PairEvent::Kind::kStatus, false, text); }
+  bool WantsStatus() const override { return wantsStatus_; }
+  void SetBusyPictures(bool, bool) override { throw std::logic_error("busy pictures untapped"); }
+  void LetEventsRun() override { Note(PairEvent::Kind::kEvents, false, {}); }
+  bool AskYesNo(std::string_view) override { throw TurnNeeded{}; }
+  void ShowMessage(std::string_view text) override { Note(PairEvent::Kind::kMessage, false, text); }
+  // A cancelled run ends the pair early; its outcome is dropped.
+  bool HaltRequested() const override {
+    Note(PairEvent::Kind::kHalt, false, {});
+    return cancel_.load(std::memory_order_relaxed);
+  }
+  void SetHaltRequested(bool) override { throw TurnNeeded{}; }
+  bool FmvlChecked() override {
+    Note(PairEvent::Kind::kFmvl, options_.fmvlLive, {});
+    return options_.fmvlLive;
+  }
+  std::string UdcTag() override {
+    Note(PairEvent::Kind::kUdcTag, false, options_.udcTag);
+    return options_.udcTag;
+  }
+  std::string UdcEmbedded() override {
+    Note(PairEvent::Kind::kUdcEmbedded, false, options_.udcEmbedded);
+    return options_.udcEmbedded;
+  }
+
+  void BusyStep(Busy step) override {
+    Note(step == Busy::kToggle      ? PairEvent::Kind::kToggle
+         : step == Busy::kShowFirst ? PairEvent::Kind::kShowFirst
+                                    : PairEvent::Kind::kHide,
+         false, {});
+  }
+  void ListingLineCounted() override {
+    if (!events_->empty() && events_->back().kind == PairEvent::Kind::kLines) {
+      ++events_->back().count;
+      return;
+    }
+    events_->push_back(PairEvent{PairEvent::Kind::kLines, false, 1, {}});
+  }
+
+ private:
+  void Note(PairEvent::Kind kind, bool answer, std::string_view text) const {
+    events_->push_back(PairEvent{kind, answer, 0, std::string(text)});
+  }
+
+  bool wantsStatus_;
+  const OptionSnapshot& options_;
+  const std::atomic<bool>& cancel_;
+  std::vector<PairEvent>* events_ = nullptr;
+};
+
+// The run's host as a pair in its turn meets it. It forwards every call and keeps the answers;
+// after Rewind it answers the calls made so far from what it kept, and forwards the rest.
+class TurnHost final : public Host {
+ public:
+  explicit TurnHost(Host& host) : host_(host) {}
+
+  void Reset() {
+    calls_.clear();
+    next_ = 0;
+    replaying_ = false;
+  }
+  void Rewind() {
+    next_ = 0;
+    replaying_ = true;
+  }
+
+  void ShowStatus(std::string_view text) override {
+    if (!Replayed(PairEvent::Kind::kStatus)) Keep(PairEvent::Kind::kStatus), host_.ShowStatus(text);
+  }
+  bool WantsStatus() const override { return host_.WantsStatus(); }
+  void SetBusyPictures(bool first, bool second) override {
+    if (!Replayed(PairEvent::Kind::kBusy))
+      Keep(PairEvent::Kind::kBusy), host_.SetBusyPictures(first, second);
+  }
+  void LetEventsRun() override {
+    if (!Replayed(PairEvent::Kind::kEvents)) Keep(PairEvent::Kind::kEvents), host_.LetEventsRun();
+  }
+  bool AskYesNo(std::string_view question) override {
+    if (Replayed(PairEvent::Kind::kQuestion)) return calls_[next_ - 1].answer;
+    return Keep(PairEvent::Kind::kQuestion).answer = host_.AskYesNo(question);
+  }
+  void ShowMessage(std::string_view text) override {
+    if (!Replayed(PairEvent::Kind::kMessage))
+      Keep(PairEvent::Kind::kMessage), host_.ShowMessage(text);
+  }
+  bool HaltRequested() const override {
+    if (Replayed(PairEvent::Kind::kHalt)) return calls_[next_ - 1].answer;
+    return Keep(PairEvent::Kind::kHalt).answer = host_.HaltRequested();
+  }
+  void SetHaltRequested(bool on) override {
+    if (!Replayed(PairEvent::Kind::kSetHalt))
+      Keep(PairEvent::Kind::kSetHalt), host_.SetHaltRequested(on);
+  }
+  bool FmvlChecked() override {
+    if (Replayed(PairEvent::Kind::kFmvl)) return calls_[next_ - 1].answer;
+    return Keep(PairEvent::Kind::kFmvl).answer = host_.FmvlChecked();
+  }
+  std::string UdcTag() override {
+    if (Replayed(PairEvent::Kind::kUdcTag)) return calls_[next_ - 1].text;
+    return Keep(PairEvent::Kind::kUdcTag).text = host_.UdcTag();
+  }
+  std::string UdcEmbedded() override {
+    if (Replayed(PairEvent::Kind::kUdcEmbedded)) return calls_[next_ - 1].text;
+    return Keep(PairEvent::Kind::kUdcEmbedded).text = host_.UdcEmbedded();
+  }
+
+ private:
+  // True when the call was made before the rewind; the pair, compared again, makes the same
+  // calls in the same order up to there.
+  bool Replayed(PairEvent::Kind kind) const {
+    if (!replaying_ || next_ >= calls_.size()) return false;
+    if (calls_[next_].kind != kind) throw std::logic_error("pair compared again took another path");
+    ++next_;
+    return true;
+  }
+  PairEvent& Keep(PairEvent::Kind kind) const {
+    if (replaying_) {
+      scratch_ = PairEvent{kind, false, 0, {}};
+      return scratch_;
+    }
+    calls_.push_back(PairEvent{kind, false, 0, {}});
+    return calls_.back();
+  }
+
+  Host& host_;
+  mutable std::vector<PairEvent> calls_;
+  mutable std::size_t next_ = 0;
+  mutable PairEvent scratch_{};
+  bool replaying_ = false;
+};
+
+// The workers and the pairs they have compared ahead. Pairs are handed out in runs of
+// neighbours, so that a directory of small files does not pay a hand-over for each pair.
+class PairWorkers {
+ public:
+  PairWorkers(const PairTemplate& t, int threads, std::int32_t firstPair, std::int32_t lastPair)
+      : template_(t),
+        outcomes_(static_cast<std::size_t>(lastPair) + 1),
+        nextPair_(firstPair),
+        lastPair_(lastPair) {
+    const std::int32_t pairs = lastPair - firstPair + 1;
+    chunk_ = std::clamp<std::int32_t>(pairs / (threads * kChunksPerWorker), 1, kLargestChunk);
+    ahead_ = std::max(threads * kChunksAheadPerWorker * chunk_, kLeastPairsAhead);
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  ~PairWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      cancel_ = true;
+    }
+    queued_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // Drops every pair from index on, queued, in hand or done; they are queued again by Take.
+  void Restart(std::int32_t index) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++generation_;
+    queue_.clear();
+    for (std::size_t k = static_cast<std::size_t>(index); k < outcomes_.size(); ++k)
+      outcomes_[k].reset();
+    nextPair_ = index;
+  }
+
+  // Waits for the outcome of pair index, after queueing the pairs up to the look-ahead with the
+  // run's state now as their assumption. REQUIRES: pairs are taken in order.
+  std::unique_ptr<PairOutcome> Take(std::int32_t index, const PairAssumption& now) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (nextPair_ <= lastPair_ && nextPair_ < index + ahead_) {
+      const std::int32_t count = std::min(chunk_, lastPair_ - nextPair_ + 1);
+      queue_.push_back({nextPair_, count, generation_, now});
+      nextPair_ += count;
+      queued_.notify_one();
+    }
+    std::unique_ptr<PairOutcome>& slot = outcomes_[static_cast<std::size_t>(index)];
+    waitingFor_ = index;
+    done_.wait(lock, [&] { return slot != nullptr; });
+    waitingFor_ = -1;
+    return std::move(slot);
+  }
+
+ private:
+  // Runs per worker that the pairs are cut into, at most kLargestChunk pairs each; runs queued
+  // ahead per worker.
+  static constexpr int kChunksPerWorker = 8;
+  static constexpr std::int32_t kLargestChunk = 32;
+  static constexpr int kChunksAheadPerWorker = 3;
+  // A tree of a few large files among many small ones starts the large ones early, while the
+  // main thread still waits for a pair before them.
+  static constexpr std::int32_t kLeastPairsAhead = 512;
+
+  struct Task {
+    std::int32_t first = 0, count = 0;
+    std::uint32_t generation = 0;
+    PairAssumption assumed;
+  };
+
+  void Work() {
+    RecordingHost host(template_, cancel_);
+    PairContext pc(host, template_);
+    pc.ctx.tap = &host;
+    for (;;) {
+      Task task;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        queued_.wait(lock, [&] { return cancel_ || !queue_.empty(); });
+        if (cancel_) return;
+        task = queue_.front();
+        queue_.pop_front();
+      }
+      for (std::int32_t index = task.first; index < task.first + task.count; ++index) {
+        std::unique_ptr<PairOutcome> outcome = ComparePair(host, pc, index, task.assumed);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (task.generation != generation_ || cancel_) break;
+        outcomes_[static_cast<std::size_t>(index)] = std::move(outcome);
+        if (waitingFor_ == index) done_.notify_one();
+      }
+    }
+  }
+
+  std::unique_ptr<PairOutcome> ComparePair(RecordingHost& host, PairContext& pc,
+                                           std::int32_t index, const PairAssumption& assumed) {
+    auto outcome = std::make_unique<PairOutcome>();
+    host.Begin(&outcome->events);
+    pc.Prepare(template_, index, assumed);
+    pc.ctx.match.PassCounter = kUnknownPassCount;
+    try {
+      outcome->replayable = RunPair(pc.ctx, pc.state, pc.pool);
+      if (outcome->replayable) pc.Harvest(*outcome);
+      if (outcome->passCounter > kUnknownPassCount) outcome->replayable = false;
+    } catch (...) {
+      // A question, or a fault the pair will meet again in its turn.
+      ReleasePair(pc.ctx, pc.state, pc.pool);
+      outcome->replayable = false;
+    }
+    if (!outcome->replayable) outcome->events.clear();
+    return outcome;
+  }
+
+  const PairTemplate& template_;
+  std::mutex mutex_;
+  std::condition_variable queued_, done_;
+  std::deque<Task> queue_;
+  std::vector<std::unique_ptr<PairOutcome>> outcomes_;  // by pair index
+  std::int32_t nextPair_, lastPair_;
+  std::int32_t chunk_ = 1, ahead_ = 1;
+  std::int32_t waitingFor_ = -1;  // the pair the main thread waits for
+  std::uint32_t generation_ = 0;  // of the queue since the last restart
+  std::atomic<bool> cancel_{false};
+  std::vector<std::thread> threads_;
+};
+
+// Takes a pair into the run in its turn: replays a worker's outcome, or compares the pair here.
+class TurnTaker {
+ public:
+  TurnTaker(RunContext& run, const PairTemplate& t) : run_(run), host_(run.host), pc_(host_, t) {}
+
+  // False when the run stops at this pair. *stale tells whether the pair's outcome was computed
+  // from a state of the run other than the actual one.
+  bool TakeIn(std::int32_t index, const PairTemplate& t, PairOutcome* outcome, bool* stale) {
+    const PairAssumption actual = Observe(run_);
+    host_.Reset();
+    Follow(index);
+    *stale = outcome != nullptr && outcome->replayable &&
+             (!Holds(*outcome, actual) || run_.run.HeaderPending != 0 ||
+              run_.run.ReportSuspended != 0 || run_.run.CarriedMatches != 0);
+    if (outcome != nullptr && outcome->replayable && !*stale && Replay(*outcome)) {
+      Commit(*outcome);
+      return true;
+    }
+    host_.Rewind();
+    Follow(index);
+    pc_.Prepare(t, index, actual);
+    PairOutcome own;
+    bool goOn = false;
+    try {
+      goOn = RunPair(pc_.ctx, pc_.state, pc_.pool);
+    } catch (...) {
+      // The serial run keeps what a faulting pair wrote before the fault.
+      ReleasePair(pc_.ctx, pc_.state, pc_.pool);
+      pc_.Harvest(own);
+      for (std::string& line : own.mainLines) run_.MainReport.Add(line);
+      for (std::string& line : own.oldLines) run_.OldSideReport.Add(line);
+      throw;
+    }
+    pc_.Harvest(own);
+    Commit(own);
+    return goOn;
+  }
+
+ private:
+  // Whether the pair's output is what it would have been from the run's actual state.
+  bool Holds(const PairOutcome& outcome, const PairAssumption& actual) const {
+    // Under Sbsl even a pair that writes nothing levels the lists; otherwise the lists' state
+    // only shapes the lines a pair writes.
+    const bool wrote = !outcome.mainLines.empty() || !outcome.oldLines.empty();
+    if ((wrote || run_.run.Sbsl) && (outcome.assumed.mainLines != actual.mainLines ||
+                                     outcome.assumed.oldLines != actual.oldLines))
+      return false;
+    // Only the totals of a changed text pair look at earlier binary pairs.
+    const bool totalsWritten = outcome.pair.Differs && !outcome.pair.Binary;
+    return !totalsWritten || outcome.assumed.binarySeen == actual.binarySeen;
+  }
+
+  // The pair's context takes the run's pictures and listing count.
+  void Follow(std::int32_t index) {
+    RunContext& c = pc_.ctx;
+    c.PairIndex = index;
+    c.PairCount = run_.PairCount;
+    c.OutputLineCount = run_.OutputLineCount;
+    c.match.PassCounter = run_.match.PassCounter;
+    c.busyFirstVisible = run_.busyFirstVisible;
+    c.busySecondVisible = run_.busySecondVisible;
+  }
+
+  bool Replay(const PairOutcome& outcome) {
+    RunContext& c = pc_.ctx;
+    for (const PairEvent& e : outcome.events) {
+      switch (e.kind) {
+        case PairEvent::Kind::kStatus: host_.ShowStatus(e.text); break;
+        case PairEvent::Kind::kEvents: host_.LetEventsRun(); break;
+        case PairEvent::Kind::kMessage: host_.ShowMessage(e.text); break;
+        case PairEvent::Kind::kHalt:
+          if (host_.HaltRequested() != e.answer) return false;
+          break;
+        case PairEvent::Kind::kFmvl:
+          if (host_.FmvlChecked() != e.answer) return false;
+          break;
+        case PairEvent::Kind::kUdcTag:
+          if (host_.UdcTag() != e.text) return false;
+          break;
+        case PairEvent::Kind::kUdcEmbedded:
+          if (host_.UdcEmbedded() != e.text) return false;
+          break;
+        case PairEvent::Kind::kToggle: c.ToggleBusy(); break;
+        case PairEvent::Kind::kShowFirst: c.ShowFirstBusy(); break;
+        case PairEvent::Kind::kHide: c.HideBusy(); break;
+        case PairEvent::Kind::kLines:
+          for (std::int32_t i = 0; i < e.count; ++i) CountListingLine(c);
+          break;
+        case PairEvent::Kind::kBusy:
+        case PairEvent::Kind::kQuestion:
+        case PairEvent::Kind::kSetHalt:
+          throw std::logic_error("a worker noted a call it cannot make");
+      }
+    }
+    return true;
+  }
+
+  void Commit(PairOutcome& outcome) {
+    RunContext& r = run_;
+    const RunContext& c = pc_.ctx;
+    r.OutputLineCount = c.OutputLineCount;
+    if (outcome.passCounter != kUnknownPassCount) r.match.PassCounter = outcome.passCounter;
+    r.busyFirstVisible = c.busyFirstVisible;
+    r.busySecondVisible = c.busySecondVisible;
+    for (std::string& line : outcome.mainLines) r.MainReport.Add(line);
+    for (std::string& line : outcome.oldLines) r.OldSideReport.Add(line);
+    r.summaries.push_back(outcome.summary);
+    const CompareRun& p = outcome.run;
+    CompareRun& run = r.run;
+    for (auto field : {&CompareRun::TotNewLines, &CompareRun::TotOldLines, &CompareRun::TotMatches,
+                       &CompareRun::TotReformats, &CompareRun::TotInserts, &CompareRun::TotDeletes,
+                       &CompareRun::TotNewDp, &CompareRun::TotNewPartDp, &CompareRun::TotOldDp,
+                       &CompareRun::TotOldPartDp, &CompareRun::TotChanges,
+                       &CompareRun::TotPairedChanges, &CompareRun::TotNewBinBytes,
+                       &CompareRun::TotOldBinBytes, &CompareRun::TotMoved})
+      AddSaturating(run.*field, p.*field);
+    run.BinaryPairs += p.BinaryPairs - outcome.binaryStart;
+    run.EqualStampPairs += p.EqualStampPairs;
+    run.BinaryOmitted += p.BinaryOmitted;
+    run.ChangedPairs += p.ChangedPairs;
+    run.MaxReturnCode = std::max(run.MaxReturnCode, p.MaxReturnCode);
+    // A text pair clears the header switch before it can be read; any other pair can only arm it.
+    const bool textPair = !outcome.pair.Binary && !outcome.pair.EqualStamps;
+    run.HeaderArmed = textPair ? p.HeaderArmed : static_cast<Switch>(run.HeaderArmed | p.HeaderArmed);
+    run.HeaderPending = p.HeaderPending;
+    run.ReportSuspended = p.ReportSuspended;
+    run.CarriedMatches = p.CarriedMatches;
+    r.pair = outcome.pair;
+  }
+
+  RunContext& run_;
+  TurnHost host_;
+  PairContext pc_;
+};
+
+}  // namespace
+
+bool UseParallelRun(const RunContext& ctx) {
+  // A report list with a lowered capacity fills at a point only the serial order knows.
+  const std::size_t unlimited = ReportList().Capacity();
+  return ctx.jobs > 1 && ctx.PairCount > 2 && ctx.MainReport.Capacity() == unlimited &&
+         ctx.OldSideReport.Capacity() == unlimited;
+}
+
+void RunPairsInParallel(RunContext& ctx, PairState& state, BufferPool& pool) {
+  const std::int32_t last = ctx.PairCount - 1;
+  ctx.PairIndex = 0;
+  // The first pair decodes the options every other pair starts from.
+  if (!RunPair(ctx, state, pool)) return;
+
+  PairTemplate t;
+  t.inputs = ctx.inputs;
+  t.options = ctx.options;
+  t.env = ctx.env;
+  t.run = ctx.run;
+  ZeroTotals(t.run);
+  CopyColumns(ctx.newInput, t.newColumns);
+  CopyColumns(ctx.oldInput, t.oldColumns);
+  t.pairCount = ctx.PairCount;
+  t.wantsStatus = ctx.host.WantsStatus();
+  {
+    TurnTaker taker(ctx, t);
+    PairWorkers workers(t, ctx.jobs, 1, last - 1);
+    for (std::int32_t index = 1; index < last; ++index) {
+      ctx.PairIndex = index;
+      std::unique_ptr<PairOutcome> outcome = workers.Take(index, Observe(ctx));
+      bool stale = false;
+      if (!taker.TakeIn(index, t, outcome.get(), &stale)) return;
+      // The pairs ahead went on the same state: compare them again from the actual one.
+      if (stale) workers.Restart(index + 1);
+    }
+  }
+  ctx.PairIndex = last;
+  RunPair(ctx, state, pool);
+}
+
+}  // namespace trelmox

@@ -1,0 +1,712 @@
+// Picking the inputs and the pairs through the real widgets: the Dir/File Select page, the
+// directory selection panel, the like-named and the pair selection dialogs, their runs against
+// trelmox-cli's reports, and the selections kept across a restart.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+#include <deque>
+#include <functional>
+
+#include "ui/dir_picker.h"
+#include "ui/frm_dir_lookup2.h"
+#include "ui/frm_lnm.h"
+#include "ui/frm_ulnm.h"
+#include "ui_fixture.h"
+
+extern char** environ;
+
+namespace trelmox {
+
+class SelectionTest : public QObject, public UiFixture {
+  Q_OBJECT
+
+ private:
+  using Step = std::function<void(QDialog&)>;
+
+  // Each modal window that opens takes the next step; with none left it closes untouched, as
+  // its close box would close it.
+  void Script(std::initializer_list<Step> steps) {
+    steps_ = steps;
+    dialogs.onModal = [this](QDialog& dialog) {
+      if (steps_.empty()) return;
+      Step step = steps_.front();
+      steps_.pop_front();
+      step(dialog);
+    };
+  }
+
+  // A window on the two directories with the compare type, Bypass checked so no viewer opens.
+  TFrmMain& OpenOn(const QString& newDir, const QString& oldDir, int type) {
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(newDir);
+    window.MnCbOldDirNm->setEditText(oldDir);
+    window.MnCbCompareType->setCurrentIndex(type - 1);
+    window.MnCkViewResults->setChecked(true);
+    return window;
+  }
+
+  static QStringList Items(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    return items;
+  }
+  static void Highlight(QListWidget* list, const QStringList& names) {
+    list->clearSelection();
+    for (const QString& name : names)
+      list->findItems(name, Qt::MatchExactly).front()->setSelected(true);
+  }
+  static void Choose(QListView* list, const QString& name) {
+    const QAbstractItemModel* model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      if (model->index(row, 0).data().toString() == name) {
+        list->selectionModel()->select(model->index(row, 0), QItemSelectionModel::ClearAndSelect);
+        list->setCurrentIndex(model->index(row, 0));
+        return;
+      }
+    QFAIL(qPrintable("not listed: " + name));
+  }
+  static void AddPair(TFrmULNm& dialog, const QString& newName, const QString& oldName) {
+    Choose(dialog.ULFListBoxN, newName);
+    Choose(dialog.ULFListBoxO, oldName);
+    dialog.ULSelArrowBut->click();
+  }
+  static void EnterFilter(QComboBox* box, const QString& text) {
+    box->setEditText(text);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  }
+  static void Highlight(QTreeView* tree, const QString& path) {
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    tree->setCurrentIndex(model->index(path));
+  }
+  static void DoubleClick(QTreeView* tree, const QString& path) {
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    emit tree->doubleClicked(model->index(path));
+  }
+
+  QString Report(TFrmMain& window) {
+    QString text;
+    for (const std::string& line : window.Run().MainReport.Lines())
+      text += QString::fromStdString(line) + QLatin1Char('\n');
+    return text;
+  }
+  // trelmox-cli's standard output for the arguments, in this process's environment, so that
+  // the header stamps come out in the same local time.
+  static QString CliReport(const QStringList& args) {
+    int out[2];
+    if (::pipe(out) != 0) return QString();
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      std::vector<std::string> all{TRELMOX_CLI_PATH};
+      for (const QString& arg : args) all.push_back(arg.toStdString());
+      std::vector<char*> argv;
+      for (std::string& arg : all) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execve(TRELMOX_CLI_PATH, argv.data(), environ);
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(out[0], buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return QString::fromUtf8(bytes);
+  }
+
+  // Two small directories with like-named, case-differing and one-sided files.
+  void MakePairDirs() {
+    WriteFile("new/a.txt", "a\nb\nc\n");
+    WriteFile("new/B.TXT", "same\n");
+    WriteFile("new/c.pas", "x\ny\n");
+    WriteFile("new/only.txt", "n\n");
+    WriteFile("old/a.txt", "a\nc\n");
+    WriteFile("old/b.txt", "same\n");
+    WriteFile("old/c.pas", "x\nz\n");
+    WriteFile("old/gone.txt", "o\n");
+  }
+
+  std::deque<Step> steps_;
+
+ private slots:
+  void init() { ResetScratch(); }
+
+  // ---- Dir/File Select page ----
+
+  void enteringThePage_data() {
+    QTest::addColumn<QString>("newInput");
+    QTest::addColumn<QString>("oldInput");
+    QTest::addColumn<QString>("newField");
+    QTest::addColumn<QString>("oldField");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("a missing file in an existing directory") << "Data/missing.txt"
+                                                             << "Nowhere/x"
+                                                             << "Data/"
+                                                             << ""
+                                                             << "Data"
+                                                             << "";
+    QTest::newRow("two directories open the new one") << "Data"
+                                                      << "Old"
+                                                      << "Data"
+                                                      << "Old"
+                                                      << "Data"
+                                                      << "";
+    QTest::newRow("a file highlights itself") << "Data/Notes.txt"
+                                              << "Old/Notes.txt"
+                                              << "Data/Notes.txt"
+                                              << "Old/Notes.txt"
+                                              << "Data"
+                                              << "Notes.txt";
+    QTest::newRow("an old directory opens after a new file") << "Data/Notes.txt"
+                                                             << "Old"
+                                                             << "Data/Notes.txt"
+                                                             << "Old"
+                                                             << "Old"
+                                                             << "Notes.txt";
+  }
+
+  void enteringThePage() {
+    QFETCH(QString, newInput);
+    QFETCH(QString, oldInput);
+    QFETCH(QString, newField);
+    QFETCH(QString, oldField);
+    QFETCH(QString, opened);
+    QFETCH(QString, fileName);
+    WriteFile("Data/Notes.txt");
+    WriteFile("Old/Notes.txt");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(Path(newInput));
+    window.MnCbOldDirNm->setEditText(Path(oldInput));
+    window.MnBtnDirLookUp->click();
+    QCOMPARE(window.AATabbedNotebook1->currentIndex(), 1);
+    QCOMPARE(window.DSInDirN->text(), Path(newField));
+    QCOMPARE(window.DSInDirO->text(), oldField.isEmpty() ? QString() : Path(oldField));
+    QCOMPARE(window.DSPicker->CurrentDir(), Path(opened));
+    QVERIFY(window.DSLblDirNm->text().endsWith(QLatin1Char('/') + opened));
+    QCOMPARE(window.DSEdFileNm->text(), fileName);
+    QCOMPARE(window.DSPicker->HighlightedFile(), opened == "Data" ? fileName : QString());
+  }
+
+  void useAsDirAsksWhenTheHighlightIsNotOpened_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes takes the opened directory") << true;
+    QTest::newRow("No leaves the field") << false;
+  }
+
+  void useAsDirAsksWhenTheHighlightIsNotOpened() {
+    QFETCH(bool, yes);
+    QString data = MakeDir("Data");
+    QString sub = MakeDir("Data/Sub");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(data);
+    window.ShowPage(1);
+    window.DSInDirN->setText(QStringLiteral("before"));
+    Highlight(window.DSDirectoryListBox1, sub);
+    dialogs.answers << yes;
+    window.DSUNewDirBut->click();
+    QCOMPARE(dialogs.questions, QStringList{"Directory  \"Sub\" not double-clicked since \"" +
+                                            data + "\" is shown as expanded. Use \"" + data +
+                                            "\"? (Yes) or Return to reselect \"Sub\" ? (No)"});
+    QCOMPARE(window.DSInDirN->text(), yes ? data : QStringLiteral("before"));
+  }
+
+  void doubleClickedFolderIsTakenWithoutAQuestion() {
+    QString data = MakeDir("Data");
+    QString sub = MakeDir("Data/Sub");
+    TFrmMain& window = Open();
+    window.MnCbOldDirNm->setEditText(QStringLiteral("typed"));
+    window.MnCbNewDirNm->setEditText(data);
+    window.ShowPage(1);
+    DoubleClick(window.DSDirectoryListBox1, sub);
+    window.DSUOldDirBut->click();
+    QVERIFY(dialogs.questions.isEmpty());
+    // The real letter case stays: the name is opened on a case-sensitive file system.
+    QCOMPARE(window.DSInDirO->text(), sub);
+    QCOMPARE(History(window.MnCbOldDirNm), QStringList{"typed"});
+  }
+
+  void aFolderNamedLikeAnEarlierOneIsAskedAbout() {
+    QString opened = MakeDir("ab/b");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(opened);
+    window.ShowPage(1);
+    window.DSUNewDirBut->click();
+    QCOMPARE(dialogs.questions.size(), 1);
+    QVERIFY(dialogs.questions.front().startsWith(QStringLiteral("Directory  \"b\" not")));
+  }
+
+  void useAsFile() {
+    QString notes = WriteFile("Data/Notes.txt");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(Path("Data"));
+    window.ShowPage(1);
+    window.DSUNewFileBut->click();
+    QCOMPARE(dialogs.messages, QStringList{"Invalid File Name Used"});
+    Choose(window.DSFileListBox1, QStringLiteral("Notes.txt"));
+    window.DSUOldFileBut->click();
+    QCOMPARE(window.DSInDirO->text(), notes);
+    QCOMPARE(dialogs.messages.size(), 1);
+  }
+
+  void returnWithAFileAndADirectoryType_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No stays on the page") << false;
+    QTest::newRow("Yes returns without changing the inputs") << true;
+  }
+
+  void returnWithAFileAndADirectoryType() {
+    QFETCH(bool, yes);
+    QString notes = WriteFile("Data/Notes.txt");
+    TFrmMain& window = Open();
+    window.MnCbCompareType->setCurrentIndex(1);
+    window.MnCbNewDirNm->setEditText(notes);
+    window.ShowPage(1);
+    window.MnCbNewDirNm->setEditText(QStringLiteral("kept"));
+    dialogs.answers << yes;
+    window.DSReturnBut->click();
+    QCOMPARE(dialogs.questions,
+             QStringList{"One or both of your selected names is a full file name.This conflicts "
+                         "with the \"Compare Type\" selected which requires a Dir only name. "
+                         "Return and change \"Compare Type\" (Yes) or Continue Selecting Dir "
+                         "(No) "});
+    QCOMPARE(window.AATabbedNotebook1->currentIndex(), yes ? 0 : 1);
+    QCOMPARE(window.MnCbNewDirNm->currentText(), QStringLiteral("kept"));
+  }
+
+  void returnSetsTheInputsAndCancelRestoresThem() {
+    QString data = MakeDir("Data");
+    QString old = MakeDir("Old");
+    QString notes = WriteFile("Data/Notes.txt");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(QStringLiteral("typed-new"));
+    window.MnCbOldDirNm->setEditText(old);
+    window.ShowPage(1);
+    window.DSPicker->Open(data);
+    window.DSUNewDirBut->click();
+    window.DSUOldDirBut->click();
+    Choose(window.DSFileListBox1, QStringLiteral("Notes.txt"));
+    window.DSUNewFileBut->click();
+    window.DSUOldFileBut->click();
+    QCOMPARE(window.DSInDirN->text(), notes);
+    window.DSCancelBut->click();
+    QCOMPARE(window.AATabbedNotebook1->currentIndex(), 0);
+    QCOMPARE(window.MnCbNewDirNm->currentText(), QStringLiteral("typed-new"));
+    QCOMPARE(window.MnCbOldDirNm->currentText(), old);
+
+    window.ShowPage(1);
+    window.DSPicker->Open(data);
+    window.DSUNewDirBut->click();
+    window.DSReturnBut->click();
+    QVERIFY(dialogs.questions.isEmpty());
+    QCOMPARE(window.AATabbedNotebook1->currentIndex(), 0);
+    QCOMPARE(window.MnCbNewDirNm->currentText(), data);
+    QCOMPARE(window.MnCbOldDirNm->currentText(), old);
+    // The text the box held is in the history already (the first visit's Use As put it
+    // there), so Return adds nothing.
+    QCOMPARE(History(window.MnCbNewDirNm), QStringList{"typed-new"});
+    QCOMPARE(History(window.MnCbOldDirNm), QStringList{old});
+  }
+
+  void pathLabelKeepsTheLastFolder() {
+    PathLabel label;
+    label.resize(80, 20);
+    const QString path = QStringLiteral("/a/very/long/path/that/cannot/fit/LastFolder");
+    label.SetPath(path);
+    QVERIFY(label.text().startsWith(QStringLiteral("...")));
+    QVERIFY(label.text().endsWith(QStringLiteral("/LastFolder")));
+    QCOMPARE(label.Path(), path);
+  }
+
+  void driveListStartsAtTheRootAndHome() {
+    QStringList roots = DriveRoots();
+    QCOMPARE(roots.value(0), QStringLiteral("/"));
+    QCOMPARE(roots.value(1), QDir::homePath());
+    QCOMPARE(roots.removeDuplicates(), 0);
+  }
+
+  // ---- the like-named dialog (type 3) ----
+
+  void likeNamedMovesAndCounts() {
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+      WriteFile(QStringLiteral("new/%1.txt").arg(name));
+      WriteFile(QStringLiteral("old/%1.txt").arg(name));
+    }
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+    TFrmLNm& d = *window.FrmLNm;
+    Script({[&](QDialog&) {
+      QCOMPARE(d.windowTitle(),
+               QStringLiteral("Trelmox File Selection of Like Named File Pairs For Comparison"));
+      QCOMPARE(d.LNCapN->text(), Path("new"));
+      QCOMPARE(d.LNNumPFVal->text(), QStringLiteral("(5)"));
+      d.LNSelHighBtn->click();
+      d.LNUSelHighBtn->click();
+      d.LNUndoBtn->click();
+      d.LNStartBtn->click();
+      QCOMPARE(Items(d.LNAvailLBx).size(), 5);
+      d.LNSelAllBtn->click();
+      Highlight(d.LNSelLBx, {"b.txt", "d.txt"});
+      d.LNUSelHighBtn->click();
+      QCOMPARE(d.LNNumPFVal->text(), QStringLiteral("(2)"));
+      QCOMPARE(d.LNNumSelVal->text(), QStringLiteral("(3)"));
+      QCOMPARE(Items(d.LNSelLBx), (QStringList{"a.txt", "c.txt", "e.txt"}));
+      Highlight(d.LNAvailLBx, {"d.txt"});
+      d.LNSelHighBtn->click();
+      QCOMPARE(Items(d.LNSelLBx), (QStringList{"a.txt", "c.txt", "d.txt", "e.txt"}));
+      d.LNCancelBtn->click();
+    }});
+    window.MnBtnStart->click();
+    const QString none =
+        QStringLiteral("No filename highlighted.  Highlight a filename and repeat.");
+    QCOMPARE(dialogs.messages,
+             (QStringList{none, none, "Nothing to Undo",
+                          "No paired filenames have been selected.\nHighlight one or more Like "
+                          "Named Paired File and repeat."}));
+    QCOMPARE(dialogs.modals.size(), 1);
+    QVERIFY(window.Run().MainReport.Lines().empty());
+  }
+
+  void extensionSort() {
+    for (const char* name : {"b.txt", "a.pas", "c", "d.pas"}) {
+      WriteFile(QStringLiteral("new/") + name);
+      WriteFile(QStringLiteral("old/") + name);
+    }
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+    TFrmLNm& d = *window.FrmLNm;
+    Script({[&](QDialog&) {
+      d.LNSortExt->click();
+      QCOMPARE(Items(d.LNAvailLBx), (QStringList{"c", "a.pas", "d.pas", "b.txt"}));
+      Highlight(d.LNAvailLBx, {"c", "b.txt"});
+      d.LNSelHighBtn->click();
+      Highlight(d.LNSelLBx, {"b.txt", "c"});
+      d.LNUSelHighBtn->click();
+      QCOMPARE(Items(d.LNAvailLBx), (QStringList{"c", "a.pas", "d.pas", "b.txt"}));
+      d.LNSortNm->click();
+      QCOMPARE(Items(d.LNAvailLBx), (QStringList{"a.pas", "b.txt", "c", "d.pas"}));
+    }});
+    window.MnBtnStart->click();
+  }
+
+  void likeNamedFilter() {
+    for (const char* name : {"a.txt", "b.pas", "c.pas"}) {
+      WriteFile(QStringLiteral("new/") + name);
+      WriteFile(QStringLiteral("old/") + name);
+    }
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+    TFrmLNm& d = *window.FrmLNm;
+    Script({[&](QDialog&) {
+      d.LNSelAllBtn->click();
+      EnterFilter(d.LnEdFileFilter, QStringLiteral("*.xyz"));
+      QVERIFY(Items(d.LNAvailLBx).isEmpty());
+      QCOMPARE(Items(d.LNSelLBx).size(), 3);
+      EnterFilter(d.LnEdFileFilter, QStringLiteral("*.txt"));
+      QCOMPARE(Items(d.LNSelLBx), QStringList{"a.txt"});
+      QVERIFY(Items(d.LNAvailLBx).isEmpty());
+      EnterFilter(d.LnEdFileFilter, QString());
+      QCOMPARE(d.LnEdFileFilter->currentText(), QStringLiteral("*.*"));
+      QCOMPARE(Items(d.LNAvailLBx), (QStringList{"b.pas", "c.pas"}));
+      QCOMPARE(History(d.LnEdFileFilter), (QStringList{"*.*", "*.txt", "*.xyz"}));
+    }});
+    window.MnBtnStart->click();
+    QVERIFY(dialogs.messages.isEmpty());
+  }
+
+  void likeNamedRunEqualsTheCliReport() {
+    MakePairDirs();
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+    TFrmLNm& d = *window.FrmLNm;
+    Script({[&](QDialog& dialog) {
+      QCOMPARE(Items(d.LNAvailLBx), (QStringList{"a.txt", "b.txt", "c.pas"}));
+      Highlight(d.LNAvailLBx, {"c.pas", "b.txt"});
+      d.LNSelHighBtn->click();
+      d.LNStartBtn->click();
+      QVERIFY(dialog.isHidden());
+    }});
+    window.MnBtnStart->click();
+    QCOMPARE(window.Run().inputs.NewPairNames, (std::vector<std::string>{"B.TXT", "c.pas"}));
+    QCOMPARE(Report(window), CliReport({"-t", "3", "--select", "c.pas", "--select", "b.txt",
+                                        Path("new"), Path("old")}));
+    QVERIFY(Report(window).contains(QStringLiteral("b.txt")));
+    QCOMPARE(window.Run().inputs.LikeNamedDialogOpen, Switch{0});
+    QVERIFY(window.AATabbedNotebook1->isEnabled());
+  }
+
+  void theMainWindowTakesNoInputWhileADialogIsOpen() {
+    MakePairDirs();
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
+    window.show();
+    bool heldDuringRun = false;
+    // The run happens while the dialog is hidden; its viewer finds the main window still held.
+    window.MnCkViewResults->setChecked(false);
+    Script({[&](QDialog&) {
+              AddPair(*window.FrmULNm, QStringLiteral("a.txt"), QStringLiteral("a.txt"));
+              QVERIFY(!window.AATabbedNotebook1->isEnabled());
+              QVERIFY(!window.close());
+              window.FrmULNm->ULStartBtn->click();
+            },
+            [&](QDialog&) {
+              heldDuringRun = !window.AATabbedNotebook1->isEnabled() && !window.close();
+            }});
+    window.MnBtnStart->click();
+    QVERIFY(heldDuringRun);
+    QVERIFY(window.AATabbedNotebook1->isEnabled());
+    QVERIFY(window.isVisible());
+    QVERIFY(window.close());
+  }
+
+  void savedLikeNamedSelectionIsCheckedAtTheFirstOpening() {
+    MakePairDirs();
+    WriteIni("[Trelmox]\nSvLList=C.PAS;vanished.txt;a.txt;\n");
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+    TFrmLNm& d = *window.FrmLNm;
+    Script({[&](QDialog&) {
+              QCOMPARE(Items(d.LNSelLBx), (QStringList{"a.txt", "c.pas"}));
+              QCOMPARE(Items(d.LNAvailLBx), QStringList{"b.txt"});
+              d.LNUndoBtn->click();
+            },
+            [&](QDialog&) { QCOMPARE(Items(d.LNSelLBx), QStringList{}); }});
+    window.MnBtnStart->click();
+    window.MnBtnStart->click();
+    QCOMPARE(dialogs.modals.size(), 2);
+  }
+
+  void selectionsSurviveARestart() {
+    MakePairDirs();
+    {
+      TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+      Script({[&](QDialog&) {
+                Highlight(window.FrmLNm->LNAvailLBx, {"c.pas", "a.txt"});
+                window.FrmLNm->LNSelHighBtn->click();
+              },
+              [&](QDialog&) {
+                AddPair(*window.FrmULNm, QStringLiteral("B.TXT"), QStringLiteral("a.txt"));
+                AddPair(*window.FrmULNm, QStringLiteral("only.txt"), QStringLiteral("gone.txt"));
+              }});
+      window.MnBtnStart->click();
+      window.MnCbCompareType->setCurrentIndex(3);
+      window.MnBtnStart->click();
+      QVERIFY(window.close());
+    }
+    QByteArray ini = ReadIni();
+    QVERIFY2(ini.contains("SvLList=a.txt;c.pas;\n"), ini.constData());
+    QVERIFY2(ini.contains("SvULList=B.TXT : a.txt;only.txt : gone.txt;\n"), ini.constData());
+
+    // A program run that never opens the dialogs keeps them too.
+    Open();
+    QVERIFY(Window().close());
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+    QStringList likeNamed, pairs;
+    Script({[&](QDialog&) { likeNamed = Items(window.FrmLNm->LNSelLBx); },
+            [&](QDialog&) { pairs = Items(window.FrmULNm->ULSelListBox); }});
+    window.MnBtnStart->click();
+    window.MnCbCompareType->setCurrentIndex(3);
+    window.MnBtnStart->click();
+    QCOMPARE(likeNamed, (QStringList{"a.txt", "c.pas"}));
+    QCOMPARE(pairs, (QStringList{"B.TXT : a.txt", "only.txt : gone.txt"}));
+  }
+
+  void emptySelectionsWriteNoKeys() {
+    MakePairDirs();
+    WriteIni("[Trelmox]\nSvLList=a.txt;\nSvULList=a.txt : a.txt;\n");
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+    Script({[&](QDialog&) { window.FrmLNm->LNUndoBtn->click(); },
+            [&](QDialog&) {
+              window.FrmULNm->ULSelListBox->selectAll();
+              window.FrmULNm->ULUndoBtn->click();
+            }});
+    window.MnBtnStart->click();
+    window.MnCbCompareType->setCurrentIndex(3);
+    window.MnBtnStart->click();
+    QVERIFY(window.close());
+    QVERIFY(!ReadIni().contains("SvLList"));
+    QVERIFY(!ReadIni().contains("SvULList"));
+  }
+
+  // ---- the directory selection panel ----
+
+  void dirLookUpFromTheLikeNamedDialogReopensOnTheNewInputs() {
+    MakePairDirs();
+    for (const char* name : {"other/x.txt", "other/a.txt"}) WriteFile(name);
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+    TFrmLNm& d = *window.FrmLNm;
+    TFrmDirLookUp2& panel = *window.FrmDirLookUp2;
+    QStringList secondAvailable;
+    Script({[&](QDialog&) {
+              Highlight(d.LNAvailLBx, {"a.txt", "b.txt"});
+              d.LNSelHighBtn->click();
+              d.DSLookUpBut->click();
+            },
+            [&](QDialog& shown) {
+              QCOMPARE(&shown, static_cast<QDialog*>(&panel));
+              QCOMPARE(panel.windowTitle(), QStringLiteral("Trelmox  Directory Selection Panel"));
+              QCOMPARE(panel.size(), QSize(514, 363));
+              QCOMPARE(panel.focusWidget(), static_cast<QWidget*>(panel.DSButReturn));
+              QCOMPARE(panel.DSInDirN->text(), Path("new"));
+              QCOMPARE(panel.DSInDirO->text(), Path("old"));
+              QCOMPARE(panel.Picker().CurrentDir(), Path("new"));
+              DoubleClick(panel.DSDirectoryListBox1, Path("other"));
+              panel.DSUButOldDir->click();
+              panel.DSButReturn->click();
+            },
+            [&](QDialog& shown) {
+              QCOMPARE(&shown, static_cast<QDialog*>(&d));
+              QCOMPARE(d.LNCapO->text(), Path("other"));
+              secondAvailable = Items(d.LNAvailLBx);
+              QCOMPARE(Items(d.LNSelLBx), QStringList{"a.txt"});
+            }});
+    window.MnBtnStart->click();
+    QVERIFY(dialogs.questions.isEmpty());
+    QCOMPARE(dialogs.modals.size(), 3);
+    QCOMPARE(window.MnCbOldDirNm->currentText(), Path("other"));
+    QCOMPARE(window.DSInDirO->text(), Path("other"));
+    QCOMPARE(History(window.MnCbOldDirNm), QStringList{Path("old")});
+    QVERIFY(secondAvailable.isEmpty());
+    QVERIFY(window.Run().MainReport.Lines().empty());
+  }
+
+  void panelCancelKeepsTheInputsAndReopens() {
+    MakePairDirs();
+    MakeDir("other");
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+    TFrmDirLookUp2& panel = *window.FrmDirLookUp2;
+    Script({[&](QDialog&) { window.FrmLNm->DSLookUpBut->click(); },
+            [&](QDialog&) {
+              DoubleClick(panel.DSDirectoryListBox1, Path("other"));
+              panel.DSUButNewDir->click();
+              QCOMPARE(panel.DSInDirN->text(), Path("other"));
+              panel.DSButCancel->click();
+              QCOMPARE(panel.DSInDirN->text(), Path("new"));
+            },
+            [&](QDialog& shown) { QCOMPARE(&shown, static_cast<QDialog*>(window.FrmLNm)); }});
+    window.MnBtnStart->click();
+    QCOMPARE(dialogs.modals.size(), 3);
+    QCOMPARE(window.MnCbNewDirNm->currentText(), Path("new"));
+  }
+
+  void panelClosedByItsCloseBoxEndsThePairSelection() {
+    MakePairDirs();
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
+    Script({[&](QDialog&) { window.FrmULNm->ULLookUpBut->click(); }});
+    window.MnBtnStart->click();
+    QCOMPARE(dialogs.modals.size(), 2);
+    QVERIFY(dialogs.messages.isEmpty());
+  }
+
+  // ---- the pair dialog (type 4) ----
+
+  void pairDialogRefusalsAndDuplicates() {
+    MakePairDirs();
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
+    TFrmULNm& d = *window.FrmULNm;
+    Script({[&](QDialog&) {
+      QCOMPARE(d.windowTitle(), QStringLiteral("Trelmox File Selection of Unlike/Like Named File "
+                                               "Pairs for Comparison"));
+      QCOMPARE(d.ULNumFValN->text(), QStringLiteral("(4)"));
+      QCOMPARE(d.ULFileEdN->text(), QStringLiteral("*.*"));
+      d.ULStartBtn->click();
+      d.ULUndoBtn->click();
+      Choose(d.ULFListBoxN, QStringLiteral("a.txt"));
+      QCOMPARE(d.ULFileEdN->text(), QStringLiteral("a.txt"));
+      d.ULSelArrowBut->click();
+      AddPair(d, QStringLiteral("a.txt"), QStringLiteral("b.txt"));
+      AddPair(d, QStringLiteral("a.txt"), QStringLiteral("b.txt"));
+      AddPair(d, QStringLiteral("c.pas"), QStringLiteral("c.pas"));
+      QCOMPARE(d.ULSelNumVal->text(), QStringLiteral("(3)"));
+      AddPair(d, QStringLiteral("only.txt"), QStringLiteral("gone.txt"));
+      d.ULSelListBox->item(0)->setSelected(true);
+      d.ULSelListBox->item(2)->setSelected(true);
+      d.ULSelListBox->item(3)->setSelected(true);
+      d.ULUndoBtn->click();
+      QCOMPARE(Items(d.ULSelListBox), QStringList{"a.txt : b.txt"});
+      AddPair(d, QStringLiteral("a.txt"), QStringLiteral("b.txt"));
+      d.ULStartBtn->click();
+    }});
+    window.MnBtnStart->click();
+    QCOMPARE(dialogs.messages,
+             (QStringList{"No paired filenames have been selected.\nHighlight one or more Like "
+                          "Named Paired Files,\n and \"Select New-Old Pair\" button to transfer "
+                          "components to \"Selected List\".",
+                          "No file pairs have been selected to undo",
+                          "The Compare files must be individually selected. \nSelect each "
+                          "separate component and then \npress the \"Select New-Old Pair\" "
+                          "arrow"}));
+    QCOMPARE(window.Run().inputs.NewPairNames, (std::vector<std::string>{"a.txt", "a.txt"}));
+    QCOMPARE(window.Run().inputs.OldPairNames, (std::vector<std::string>{"b.txt", "b.txt"}));
+  }
+
+  void pairRunEqualsTheCliReport() {
+    MakePairDirs();
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
+    TFrmULNm& d = *window.FrmULNm;
+    Script({[&](QDialog&) {
+      AddPair(d, QStringLiteral("B.TXT"), QStringLiteral("b.txt"));
+      AddPair(d, QStringLiteral("a.txt"), QStringLiteral("c.pas"));
+      AddPair(d, QStringLiteral("only.txt"), QStringLiteral("gone.txt"));
+      d.ULStartBtn->click();
+    }});
+    window.MnBtnStart->click();
+    QCOMPARE(Report(window), CliReport({"-t", "4", "--pair", "B.TXT:b.txt", "--pair", "a.txt:c.pas",
+                                        "--pair", "only.txt:gone.txt", Path("new"), Path("old")}));
+    QVERIFY(Report(window).contains(QStringLiteral("only.txt")));
+    QCOMPARE(window.Run().inputs.PairDialogOpen, Switch{0});
+  }
+
+  void startSkipsPairsNoLongerListed() {
+    MakePairDirs();
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
+    TFrmULNm& d = *window.FrmULNm;
+    Script({[&](QDialog&) {
+      AddPair(d, QStringLiteral("a.txt"), QStringLiteral("a.txt"));
+      AddPair(d, QStringLiteral("only.txt"), QStringLiteral("gone.txt"));
+      QFile::remove(Path("old/gone.txt"));
+      EnterFilter(d.ULFilterComboBoxO, QStringLiteral("*.txt"));
+      QCOMPARE(d.ULNumFValO->text(), QStringLiteral("(2)"));
+      QCOMPARE(d.ULSelNumVal->text(), QStringLiteral("(2)"));
+      d.ULStartBtn->click();
+    }});
+    window.MnBtnStart->click();
+    QVERIFY(dialogs.messages.isEmpty());
+    QCOMPARE(window.Run().inputs.NewPairNames, std::vector<std::string>{"a.txt"});
+  }
+
+  void longNamesAreKeptWhole() {
+    const QString longName = QString(240, QLatin1Char('n')) + QStringLiteral("-long.txt");
+    WriteFile(QStringLiteral("new/") + longName, "a\n");
+    WriteFile(QStringLiteral("old/") + longName, "b\n");
+    {
+      TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
+      Script({[&](QDialog&) { AddPair(*window.FrmULNm, longName, longName); }});
+      window.MnBtnStart->click();
+      QVERIFY(window.close());
+    }
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
+    Script({[&](QDialog&) { window.FrmULNm->ULStartBtn->click(); }});
+    window.MnBtnStart->click();
+    QCOMPARE(window.Run().inputs.NewPairNames, std::vector<std::string>{longName.toStdString()});
+  }
+};
+
+}  // namespace trelmox
+
+QTEST_MAIN(trelmox::SelectionTest)
+#include "selection_test.moc"
