@@ -4,6 +4,7 @@
 #define TRELMOX_PLATFORM_OUTPUT_FILE_H_
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,27 @@ class OutputFile {
  private:
   void Fail(int errorNumber);
 
+  std::FILE* file_ = nullptr;
+  std::string error_;
+};
+
+// An unnamed temporary file for a part of a document that is written before the parts that go
+// in front of it are known; it goes away with the object.
+class ScratchFile {
+ public:
+  ScratchFile() = default;
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  ~ScratchFile();
+
+  // False, and nothing more written, once the file could not be made or written.
+  bool Write(std::string_view bytes);
+  // Hands what was written, from the start, to take in pieces; false when reading failed or
+  // take refused a piece.
+  bool ReadBack(const std::function<bool(std::string_view)>& take);
+  const std::string& Error() const { return error_; }
+
+ private:
   std::FILE* file_ = nullptr;
   std::string error_;
 };

@@ -1,9 +1,11 @@
 // The HTML writer of the coloured report.
 #include "report/html_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "report/report_bytes.h"
 #include "report/row_colour.h"
 
@@ -66,41 +68,6 @@ bool StartsWith(std::string_view line, std::string_view prefix) {
   return line.substr(0, prefix.size()) == prefix;
 }
 
-struct Anchors {
-  std::vector<std::size_t> pairRows;  // the rows of the pair headers
-  std::size_t summaryRow = 0;
-  bool hasSummary = false;
-};
-
-// The pair headers and the grouped summary as the listing writes them: at the start of a line,
-// where no listed file text can stand (that begins after the change-flag column).
-Anchors FindAnchors(const ReportList& report) {
-  Anchors anchors;
-  for (std::size_t i = 0; i < report.size(); ++i) {
-    std::string_view line = report.Line(i);
-    if (StartsWith(line, "New File = ")) anchors.pairRows.push_back(i);
-    if (!anchors.hasSummary && StartsWith(line, "New Dir = ")) {
-      anchors.hasSummary = true;
-      anchors.summaryRow = i;
-    }
-  }
-  return anchors;
-}
-
-void AppendCell(const ReportList* list, ReportSide side, bool chngRun, std::size_t row,
-                std::string* html) {
-  if (list == nullptr || row >= list->size()) {
-    html->append("<td></td>");
-    return;
-  }
-  std::string_view line = list->Line(row);
-  html->append("<td class=\"");
-  html->append(kColourClass[static_cast<int>(LineColour(side, line, chngRun))]);
-  html->append("\">");
-  AppendHtmlText(line, html);
-  html->append("</td>");
-}
-
 }  // namespace
 
 void AppendHtmlText(std::string_view bytes, std::string* html) {
@@ -116,11 +83,75 @@ void AppendHtmlText(std::string_view bytes, std::string* html) {
   }
 }
 
-bool WriteHtmlReport(const HtmlReport& report, DocumentSink sink) {
-  DocumentBuffer out(std::move(sink));
+HtmlPageWriter::HtmlPageWriter(bool sideBySide, DocumentSink body)
+    : sideBySide_(sideBySide), body_(std::move(body)) {}
+
+void HtmlPageWriter::AddLeft(std::string_view line, RowColour colour) {
+  if (!sideBySide_) {
+    ColouredLine left(std::string(line), colour);
+    AppendRow(&left, nullptr);
+  } else if (!waitingRight_.empty()) {
+    ColouredLine left(std::string(line), colour);
+    AppendRow(&left, &waitingRight_.front());
+    waitingRight_.pop_front();
+  } else {
+    waitingLeft_.emplace_back(line, colour);
+  }
+}
+
+void HtmlPageWriter::AddRight(std::string_view line, RowColour colour) {
+  if (!waitingLeft_.empty()) {
+    ColouredLine right(std::string(line), colour);
+    AppendRow(&waitingLeft_.front(), &right);
+    waitingLeft_.pop_front();
+  } else {
+    waitingRight_.emplace_back(line, colour);
+  }
+}
+
+// The pair headers and the grouped summary are found where the listing writes them: at the
+// start of a line of the main list, where no listed file text can stand (that begins after the
+// change-flag column).
+void HtmlPageWriter::AppendRow(const ColouredLine* left, const ColouredLine* right) {
+  std::string& html = body_.Text();
+  html.append("<tr");
+  if (left != nullptr && StartsWith(left->first, "New File = ")) {
+    pairNames_.push_back(left->first.substr(11));
+    html.append(" id=\"pair" + std::to_string(pairNames_.size()) + "\"");
+  } else if (left != nullptr && !hasSummary_ && StartsWith(left->first, "New Dir = ")) {
+    hasSummary_ = true;
+    html.append(" id=\"summary\"");
+  }
+  html.push_back('>');
+  for (const ColouredLine* cell : {left, right}) {
+    if (cell == nullptr) {
+      if (sideBySide_) html.append("<td></td>");
+      continue;
+    }
+    html.append("<td class=\"");
+    html.append(kColourClass[static_cast<int>(cell->second)]);
+    html.append("\">");
+    AppendHtmlText(cell->first, &html);
+    html.append("</td>");
+  }
+  html.append("</tr>\n");
+  body_.Spill();
+}
+
+bool HtmlPageWriter::FinishBody() {
+  for (const ColouredLine& left : waitingLeft_) AppendRow(&left, nullptr);
+  for (const ColouredLine& right : waitingRight_) AppendRow(nullptr, &right);
+  waitingLeft_.clear();
+  waitingRight_.clear();
+  return body_.Flush();
+}
+
+bool HtmlPageWriter::WritePage(const std::string& title, DocumentSink page,
+                               const std::function<bool(const DocumentSink&)>& copyBody) {
+  DocumentBuffer out(page);
   std::string& html = out.Text();
   html.append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
-  AppendHtmlText(report.title, &html);
+  AppendHtmlText(title, &html);
   html.append("</title>\n<style>\n");
   html.append(kStyle);
   for (int i = 0; i < kRowColourCount; ++i) {
@@ -131,43 +162,43 @@ bool WriteHtmlReport(const HtmlReport& report, DocumentSink sink) {
     html.append(rule);
   }
   html.append("</style>\n</head>\n<body>\n");
-
-  const ReportList& left = *report.mainReport;
-  const ReportList* right = report.oldSideReport;
-  bool sideBySide = right != nullptr;
-  Anchors anchors = FindAnchors(left);
-  bool contents = anchors.pairRows.size() > 1 || anchors.hasSummary;
-  if (contents) {
+  if (pairNames_.size() > 1 || hasSummary_) {
     html.append("<nav>\n<h2>Contents</h2>\n<ol>\n");
-    for (std::size_t i = 0; i < anchors.pairRows.size(); ++i) {
+    for (std::size_t i = 0; i < pairNames_.size(); ++i) {
       html.append("<li><a href=\"#pair" + std::to_string(i + 1) + "\">");
-      AppendHtmlText(left.Line(anchors.pairRows[i]).substr(11), &html);
+      AppendHtmlText(pairNames_[i], &html);
       html.append("</a></li>\n");
+      out.Spill();
     }
-    if (anchors.hasSummary) html.append("<li><a href=\"#summary\">Grouped summary</a></li>\n");
+    if (hasSummary_) html.append("<li><a href=\"#summary\">Grouped summary</a></li>\n");
     html.append("</ol>\n</nav>\n");
   }
-
   html.append("<table class=\"listing\">\n");
-  std::size_t rows = left.size();
-  if (sideBySide && right->size() > rows) rows = right->size();
-  std::size_t nextPair = 0;
-  ReportSide leftSide = sideBySide ? ReportSide::kLeft : ReportSide::kSingle;
-  for (std::size_t row = 0; row < rows && out.ok(); ++row) {
-    html.append("<tr");
-    if (contents && nextPair < anchors.pairRows.size() && anchors.pairRows[nextPair] == row) {
-      html.append(" id=\"pair" + std::to_string(++nextPair) + "\"");
-    } else if (contents && anchors.hasSummary && anchors.summaryRow == row) {
-      html.append(" id=\"summary\"");
-    }
-    html.push_back('>');
-    AppendCell(&left, leftSide, report.chngRun, row, &html);
-    if (sideBySide) AppendCell(right, ReportSide::kRight, false, row, &html);
-    html.append("</tr>\n");
-    out.Spill();
-  }
-  html.append("</table>\n</body>\n</html>\n");
+  if (!out.Flush() || !copyBody(page)) return false;
+  out.Text().append("</table>\n</body>\n</html>\n");
   return out.Flush();
+}
+
+bool WriteHtmlReport(const HtmlReport& report, DocumentSink sink) {
+  // The rows wait in a scratch file while the contents in front of them are gathered.
+  ScratchFile body;
+  const ReportList& left = *report.mainReport;
+  const ReportList* right = report.oldSideReport;
+  HtmlPageWriter page(right != nullptr,
+                      [&body](std::string_view piece) { return body.Write(piece); });
+  ReportSide leftSide = right != nullptr ? ReportSide::kLeft : ReportSide::kSingle;
+  // Side by side, the lists are taken row by row, so no side waits long for the other.
+  std::size_t rows = std::max(left.size(), right != nullptr ? right->size() : 0);
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (i < left.size())
+      page.AddLeft(left.Line(i), LineColour(leftSide, left.Line(i), report.chngRun));
+    if (right != nullptr && i < right->size())
+      page.AddRight(right->Line(i), LineColour(ReportSide::kRight, right->Line(i), false));
+  }
+  if (!page.FinishBody()) return false;
+  return page.WritePage(report.title, std::move(sink), [&body](const DocumentSink& out) {
+    return body.ReadBack(out);
+  });
 }
 
 }  // namespace trelmox

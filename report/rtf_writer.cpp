@@ -39,7 +39,8 @@ void AppendUnicodeUnit(char32_t unit, std::string* text) {
 
 }  // namespace
 
-RtfWriter::RtfWriter(DocumentSink sink) : out_(std::move(sink)) {
+RtfWriter::RtfWriter(DocumentSink sink, RtfPart part) : out_(std::move(sink)), part_(part) {
+  if (part_ == RtfPart::kBody) return;
   std::string& text = out_.Text();
   text.append(kDocumentStart);
   text.append("{\\colortbl;");
@@ -102,8 +103,15 @@ void RtfWriter::AppendText(std::string_view bytes) {
   }
 }
 
+void RtfWriter::AppendBody(std::string_view rtf) {
+  out_.Text().append(rtf);
+  // The part set its own colours; the next line sets the colour again.
+  colourInForce_ = -1;
+  out_.Spill();
+}
+
 bool RtfWriter::Finish() {
-  out_.Text().append("}\n");
+  if (part_ == RtfPart::kDocument) out_.Text().append("}\n");
   return out_.Flush();
 }
 

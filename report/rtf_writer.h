@@ -13,13 +13,18 @@
 
 namespace trelmox {
 
+// kDocument: a whole document. kBody: paragraphs only, to go into a document's body later.
+enum class RtfPart { kDocument, kBody };
+
 class RtfWriter {
  public:
-  // Writes the document header at once.
-  explicit RtfWriter(DocumentSink sink);
+  // A document's header is written at once.
+  explicit RtfWriter(DocumentSink sink, RtfPart part = RtfPart::kDocument);
   // One paragraph holding the bytes as text, in the colour.
   void AddLine(std::string_view bytes, RowColour colour);
-  // Ends the document and hands on the rest; false when any piece could not be written.
+  // Paragraphs another writer made as a kBody part.
+  void AppendBody(std::string_view rtf);
+  // Ends a document and hands on the rest; false when any piece could not be written.
   bool Finish();
   bool ok() const { return out_.ok(); }
 
@@ -27,6 +32,7 @@ class RtfWriter {
   void AppendText(std::string_view bytes);
 
   DocumentBuffer out_;
+  RtfPart part_;
   int colourInForce_ = -1;
 };
 
