@@ -11,12 +11,9 @@
 
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
+#include "cli/coloured_files.h"
 #include "cli/report_file.h"
 #include "engine/run_context.h"
-#include "platform/output_file.h"
-#include "report/html_writer.h"
-#include "report/row_colour.h"
-#include "report/rtf_writer.h"
 #include "run/driver.h"
 #include "run/pairing.h"
 
@@ -69,6 +66,9 @@ bool RefuseOutputOverInput(const CliOptions& cli, const RunInputs& inputs) {
         return refuse("the report file \"" + cli.reportFile + "\"", input);
       if (!cli.oldReportFile.empty() && SameFile(cli.oldReportFile, input))
         return refuse("the report file \"" + cli.oldReportFile + "\"", input);
+      for (const std::string* coloured : {&cli.rtfFile, &cli.htmlFile})
+        if (!coloured->empty() && SameFile(*coloured, input))
+          return refuse("the report file \"" + *coloured + "\"", input);
       if (cli.reportFile.empty() && StandardOutputIs(input))
         return refuse("standard output", input);
     }
@@ -86,56 +86,19 @@ std::string HeaderStampNow() {
   return std::string(stamp, length);
 }
 
-// Writes a document to the file; on failure tells why and gives false.
-template <typename Write>
-bool WriteDocumentFile(const std::string& path, const char* what, Write write) {
-  OutputFile file;
-  bool written = file.Open(path);
-  if (written) {
-    written = write([&file](std::string_view piece) { return file.Write(piece); });
-    written = file.Close() && written;
+// Hands each line to two sinks: the report's own and the coloured files'.
+class TeeLines final : public ReportLineSink {
+ public:
+  TeeLines(ReportLineSink& first, ReportLineSink& second) : first_(first), second_(second) {}
+  void TakeLine(std::string_view line) override {
+    first_.TakeLine(line);
+    second_.TakeLine(line);
   }
-  if (!written)
-    std::fprintf(stderr, "trelmox-cli: cannot write the %s file \"%s\": %s\n", what, path.c_str(),
-                 file.Error().c_str());
-  return written;
-}
 
-// The coloured files of the run's report: the RTF as the viewer of the run's kind saves it
-// (the single list, or with Sbsl the left list then the right), the HTML page likewise.
-bool WriteColouredFiles(const CliOptions& cli, const RunContext& ctx) {
-  bool sbsl = ctx.run.Sbsl == 1;
-  bool chngRun = ctx.run.ListChng == 1;
-  bool written = true;
-  if (!cli.rtfFile.empty()) {
-    std::string stamp = HeaderStampNow();
-    std::vector<ViewerList> lists;
-    if (sbsl) {
-      lists.push_back(
-          {&ctx.MainReport, ReportSide::kLeft, false, ListHeaderText(ReportSide::kLeft, stamp)});
-      lists.push_back({&ctx.OldSideReport, ReportSide::kRight, false,
-                       ListHeaderText(ReportSide::kRight, stamp)});
-    } else {
-      lists.push_back({&ctx.MainReport, ReportSide::kSingle, chngRun,
-                       ListHeaderText(ReportSide::kSingle, stamp)});
-    }
-    written = WriteDocumentFile(cli.rtfFile, "RTF", [&lists](DocumentSink sink) {
-      return WriteColouredRtf(lists, true, std::move(sink));
-    });
-  }
-  if (!cli.htmlFile.empty()) {
-    HtmlReport report;
-    report.mainReport = &ctx.MainReport;
-    report.oldSideReport = sbsl ? &ctx.OldSideReport : nullptr;
-    report.chngRun = chngRun;
-    written = WriteDocumentFile(cli.htmlFile, "HTML",
-                                [&report](DocumentSink sink) {
-                                  return WriteHtmlReport(report, std::move(sink));
-                                }) &&
-              written;
-  }
-  return written;
-}
+ private:
+  ReportLineSink& first_;
+  ReportLineSink& second_;
+};
 
 int ExitStatusOf(const RunContext& ctx, const RunResult& result) {
   if (result.returnCode == 8 || ctx.EndMessage == kMsgFault) return kExitFileFault;
@@ -215,14 +178,22 @@ int RunCli(int argc, char** argv) {
   }
 
   RunContext ctx(host);
+  ColouredFiles coloured(ctx, cli.rtfFile, cli.htmlFile, HeaderStampNow());
+  if (!coloured.Open(&error)) {
+    std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
+    return kExitFileFault;
+  }
   ctx.env = &env;
   ctx.options = cli.options;
   ctx.inputs = std::move(inputs);
   // Each line is written as it is appended, so the report is never held whole.
   DroppedLines dropped;
-  ctx.MainReport.SetSink(&report);
-  ctx.OldSideReport.SetSink(cli.oldReportFile.empty() ? static_cast<ReportLineSink*>(&dropped)
-                                                      : &oldReport);
+  TeeLines mainLines(report, coloured.MainLines());
+  TeeLines oldSideLines(
+      cli.oldReportFile.empty() ? static_cast<ReportLineSink&>(dropped) : oldReport,
+      coloured.OldSideLines());
+  ctx.MainReport.SetSink(&mainLines);
+  ctx.OldSideReport.SetSink(&oldSideLines);
   ctx.jobs = cli.jobs > 0 ? cli.jobs : CoreCount();
   host.ShowStatus("Executing Compare Section.");
   RunResult result = RunCompare(ctx);
@@ -232,12 +203,14 @@ int RunCli(int argc, char** argv) {
   int status = ExitStatusOf(ctx, result);
   if (status == kExitHalted) {
     // What a halted run wrote went to standard output only; a report file keeps its old text.
-    for (const std::string* name : {&cli.reportFile, &cli.oldReportFile})
+    for (const std::string* name :
+         {&cli.reportFile, &cli.oldReportFile, &cli.rtfFile, &cli.htmlFile})
       if (!name->empty())
         std::fprintf(stderr, "trelmox-cli: the run was halted; \"%s\" was left as it was\n",
                      name->c_str());
     report.Discard();
     oldReport.Discard();
+    coloured.Discard();
     if (cli.reportFile.empty() && !report.Commit(&error))
       std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
     return status;
@@ -248,7 +221,10 @@ int RunCli(int argc, char** argv) {
     std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
     return kExitFileFault;
   }
-  if (!WriteColouredFiles(cli, ctx)) return kExitFileFault;
+  if (!coloured.Commit(&error)) {
+    std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
+    return kExitFileFault;
+  }
   return status;
 }
 

@@ -168,14 +168,23 @@ TEST_F(ColouredFilesTest, AnUnwritableFileEndsWithStatus8AndTheSystemsText) {
   EXPECT_EQ(Run({"-q", Fixture("files/new/b.txt"), Fixture("files/old/b.txt"), "--report",
                  In("report.txt"), "--rtf", rtf}),
             8);
-  EXPECT_EQ(err_,
-            "trelmox-cli: cannot write the RTF file \"" + rtf + "\": No such file or directory\n");
+  EXPECT_EQ(err_, "trelmox-cli: cannot write the report file \"" + rtf +
+                      "\": No such file or directory\n");
   std::string html = In("no/such/dir/r.html");
   EXPECT_EQ(Run({"-q", Fixture("files/new/b.txt"), Fixture("files/old/b.txt"), "--report",
                  In("report.txt"), "--html", html}),
             8);
-  EXPECT_EQ(err_, "trelmox-cli: cannot write the HTML file \"" + html +
+  EXPECT_EQ(err_, "trelmox-cli: cannot write the report file \"" + html +
                       "\": No such file or directory\n");
+}
+
+TEST_F(ColouredFilesTest, AColouredFileNamingAnInputIsRefused) {
+  std::string input = In("b.txt");
+  fs::copy_file(Fixture("files/new/b.txt"), input);
+  EXPECT_EQ(
+      Run({"-q", input, Fixture("files/old/b.txt"), "--report", In("report.txt"), "--rtf", input}),
+      2);
+  EXPECT_EQ(ReadAll(input), ReadAll(Fixture("files/new/b.txt")));
 }
 
 }  // namespace
