@@ -164,18 +164,15 @@ TEST_F(ColouredFilesTest, SideBySideRunWritesBothLists) {
 }
 
 TEST_F(ColouredFilesTest, AnUnwritableFileEndsWithStatus8AndTheSystemsText) {
-  std::string rtf = In("no/such/dir/r.rtf");
-  EXPECT_EQ(Run({"-q", Fixture("files/new/b.txt"), Fixture("files/old/b.txt"), "--report",
-                 In("report.txt"), "--rtf", rtf}),
-            8);
-  EXPECT_EQ(err_, "trelmox-cli: cannot write the report file \"" + rtf +
-                      "\": No such file or directory\n");
-  std::string html = In("no/such/dir/r.html");
-  EXPECT_EQ(Run({"-q", Fixture("files/new/b.txt"), Fixture("files/old/b.txt"), "--report",
-                 In("report.txt"), "--html", html}),
-            8);
-  EXPECT_EQ(err_, "trelmox-cli: cannot write the report file \"" + html +
-                      "\": No such file or directory\n");
+  for (const char* option : {"--rtf", "--html"}) {
+    SCOPED_TRACE(option);
+    std::string target = In("no/such/dir/coloured");
+    EXPECT_EQ(Run({"-q", Fixture("files/new/b.txt"), Fixture("files/old/b.txt"), "--report",
+                   In("report.txt"), option, target}),
+              8);
+    EXPECT_EQ(err_, "trelmox-cli: cannot write the report file \"" + target +
+                        "\": No such file or directory\n");
+  }
 }
 
 TEST_F(ColouredFilesTest, AColouredFileNamingAnInputIsRefused) {
