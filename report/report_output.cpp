@@ -55,7 +55,8 @@ bool LevelLists(RunContext& ctx) {
 }
 
 void StoreSideBySide(RunContext& ctx, const std::string& line, std::string_view mainSuffix) {
-  std::string_view flag = line.substr(0, std::min<std::size_t>(line.size(), 3));
+  // A view of the line itself: a view of substr's temporary would dangle.
+  std::string_view flag = std::string_view(line).substr(0, 3);
   if (flag == "RN-") {
     if (!LevelLists(ctx) || !Store(ctx, ctx.MainReport, line)) return;
     if (!ctx.run.Lorl) Store(ctx, ctx.OldSideReport, " ");
