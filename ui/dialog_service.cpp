@@ -34,6 +34,11 @@ class DesktopDialogs final : public DialogService {
     std::unique_ptr<QMessageBox> box(MakeMessageBox(parent, question, true));
     return box->exec() == QMessageBox::Yes;
   }
+  bool AskYesNoInformation(QWidget* parent, const QString& question) override {
+    std::unique_ptr<QMessageBox> box(MakeMessageBox(parent, question, true));
+    box->setIcon(QMessageBox::Information);
+    return box->exec() == QMessageBox::Yes;
+  }
   int ExecModal(QDialog& dialog) override { return dialog.exec(); }
   bool AskPrinter(QWidget* parent, QPrinter& printer) override {
     QPrintDialog dialog(&printer, parent);

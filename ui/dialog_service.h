@@ -29,6 +29,10 @@ class DialogService {
   virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
   // A question with Yes and No buttons; true for Yes.
   virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
+  // The same question shown as information, for warnings before long work.
+  virtual bool AskYesNoInformation(QWidget* parent, const QString& question) {
+    return AskYesNo(parent, question);
+  }
   // Shows the window modally and gives its result when it has closed.
   virtual int ExecModal(QDialog& dialog) = 0;
   // The print dialog on the printer; true when the user goes ahead.

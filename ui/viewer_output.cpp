@@ -339,7 +339,7 @@ void ViewerOutput::BuildColoredText(ColouredMode mode, QPrinter* printer, const 
           "may occur over a long disabled period. No graceful termination is possible once the "
           "process is initiated. The line count volume is ") +
       QString::number(LineCount()) + QStringLiteral(". Continue(yes) or Abort(no)");
-  if (!dialogs_.AskYesNo(controls_.viewer, question)) return;
+  if (!dialogs_.AskYesNoInformation(controls_.viewer, question)) return;
   BusyState busy(controls_.haltMessage);
 
   if (mode == ColouredMode::kSaveToFile) {

@@ -143,6 +143,7 @@ class ScreenshotTest : public QObject {
     dialogs.answers << false;
     viewer.LsButSaveAs->click();
     std::unique_ptr<QMessageBox> box(MakeMessageBox(&viewer, dialogs.questions.value(0), true));
+    box->setIcon(QMessageBox::Information);
     box->show();
     Save(*box, "colour_question");
   }
