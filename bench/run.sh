@@ -12,7 +12,7 @@ if [ ! -x /usr/bin/time ]; then
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   $sudo apt-get install -y -qq time >/dev/null || echo "GNU time is missing: no peak memory" >&2
 fi
-# The desktop program's case (8) drives a real main window through ui_bench.
+# The desktop program's case (9) drives a real main window through ui_bench.
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DTRELMOX_BUILD_GUI=ON -DTRELMOX_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench -j "${TRELMOX_JOBS:-8}" --target trelmox-cli ui_bench

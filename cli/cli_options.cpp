@@ -173,6 +173,15 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
                  "saved selections from; the options given here win");
   app.add_option("--report", cli->reportFile, "write the report there instead of standard output");
   app.add_option("--old-report", cli->oldReportFile, "with Sbsl, write the old-side report there");
+  std::string format;
+  app.add_option("--format", format,
+                 "report form: listing (default) or unified (a diff that patch and git apply "
+                 "take)");
+  app.add_option("-U,--unified", cli->unifiedContext,
+                 "context lines of the unified diff (default 3; implies --format unified)");
+  app.add_option("--json", cli->jsonFile, "also write the run as JSON data there");
+  app.add_flag("-r,--recursive", cli->recursive,
+               "compare type 2: also pair like-named files in like-named subdirectories");
   app.add_flag("--old-first", oldFirst,
                "take the inputs in the order OLD NEW, as git difftool -x hands them");
   app.add_option("--rtf", cli->rtfFile,
@@ -264,6 +273,22 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
     if (!cli->oldReportFile.empty() && !sbsl)
       throw UsageError{"--old-report needs the Sbsl keyword in --options"};
     if (cli->mask.empty()) cli->mask = kDefaultMask;
+    if (app.count("--format") != 0)
+      cli->unified = PickChoice(format, std::array<const char*, 2>{"listing", "unified"},
+                                "report format") == std::string("unified");
+    if (app.count("--unified") != 0) {
+      if (cli->unifiedContext < 0)
+        throw UsageError{"-U " + std::to_string(cli->unifiedContext) +
+                         " is not a number of context lines (valid: 0 or more)"};
+      if (app.count("--format") != 0 && !cli->unified)
+        throw UsageError{"-U needs --format unified"};
+      cli->unified = true;
+    }
+    if (cli->unified && !cli->oldReportFile.empty())
+      throw UsageError{"--old-report needs the listing format"};
+    // The listing is not written then: without its lines the run holds only the totals, and
+    // the matching, which the patch is made of, is the same for every listing type.
+    if (cli->unified && app.count("--list-type") == 0) options.listType = "Ovsum";
   } catch (const UsageError& e) {
     outcome.exitCode = 2;
     outcome.error = e.message;

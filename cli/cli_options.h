@@ -30,6 +30,10 @@ struct CliOptions {
   std::string oldReportFile;  // with Sbsl only
   std::string rtfFile;        // the coloured report as RTF, as the viewers save it
   std::string htmlFile;       // the coloured report as one HTML page
+  bool unified = false;       // --format unified: a unified diff in place of the listing
+  int unifiedContext = 3;     // -U N: context lines of the unified diff
+  std::string jsonFile;       // --json: the run as data; empty: none
+  bool recursive = false;     // -r: compare type 2 with subdirectories
   bool quiet = false;
   int jobs = 0;  // workers of a directory run; 0 until given: the number of cores
 };

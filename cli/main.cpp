@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@
 #include "cli/coloured_files.h"
 #include "cli/report_file.h"
 #include "engine/run_context.h"
+#include "report/json_report.h"
+#include "report/unified_diff.h"
 #include "run/driver.h"
 #include "run/pairing.h"
 
@@ -51,6 +54,13 @@ bool RefuseOutputOverInput(const CliOptions& cli, const RunInputs& inputs) {
                  what.c_str(), input.c_str());
     return true;
   };
+  for (const std::string* report : {&cli.reportFile, &cli.oldReportFile}) {
+    if (!cli.jsonFile.empty() && !report->empty() && SameFile(*report, cli.jsonFile)) {
+      std::fprintf(stderr, "trelmox-cli: --json and a report option name the same file \"%s\"\n",
+                   cli.jsonFile.c_str());
+      return true;
+    }
+  }
   if (!cli.reportFile.empty() && !cli.oldReportFile.empty() &&
       SameFile(cli.reportFile, cli.oldReportFile)) {
     std::fprintf(stderr, "trelmox-cli: --report and --old-report name the same file \"%s\"\n",
@@ -71,6 +81,8 @@ bool RefuseOutputOverInput(const CliOptions& cli, const RunInputs& inputs) {
           return refuse("the report file \"" + *coloured + "\"", input);
       if (cli.reportFile.empty() && StandardOutputIs(input))
         return refuse("standard output", input);
+      if (!cli.jsonFile.empty() && SameFile(cli.jsonFile, input))
+        return refuse("the JSON file \"" + cli.jsonFile + "\"", input);
     }
   }
   return false;
@@ -110,6 +122,15 @@ int ExitStatusOf(const RunContext& ctx, const RunResult& result) {
   return kExitEquivalent;
 }
 
+// The unified diff exits as diff does: 0 the same, 1 different, 2 trouble.
+constexpr int kExitDiffTrouble = 2;
+int UnifiedExitStatus(int listingStatus, const UnifiedDiffWriter& unified) {
+  if (unified.Failed()) return kExitDiffTrouble;
+  if (listingStatus != kExitEquivalent && listingStatus != kExitDifferences)
+    return kExitDiffTrouble;
+  return unified.FoundDifferences() ? kExitDifferences : kExitEquivalent;
+}
+
 int RunCli(int argc, char** argv) {
   CliOptions cli;
   CliParseOutcome parsed = ParseCliOptions(argc, argv, &cli);
@@ -139,6 +160,7 @@ int RunCli(int argc, char** argv) {
   if (!cli.selectNames.empty() && compareType != 3)
     return UsageError("--select needs compare type 3");
   if (!cli.pairs.empty() && compareType != 4) return UsageError("--pair needs compare type 4");
+  if (cli.recursive && compareType != 2) return UsageError("--recursive needs compare type 2");
   // Like the dialogs at their first opening, take the stored selection when none is given.
   if (cli.selectNames.empty() && !cli.savedLikeNamedSelection.empty())
     cli.selectNames = TakeSavedLikeNamedSelection(&cli.savedLikeNamedSelection);
@@ -153,7 +175,10 @@ int RunCli(int argc, char** argv) {
       built = StartFilePair(env, cli.newInput, cli.oldInput, &inputs);
       break;
     case 2:
-      built = BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, &inputs, progress);
+      built = cli.recursive ? BuildRecursiveLikeNamedPairs(env, cli.newInput, cli.oldInput,
+                                                           cli.mask, &inputs, progress)
+                            : BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask,
+                                                     &inputs, progress);
       break;
     case 3:
       built = StartLikeNamedSelection(env, cli.newInput, cli.oldInput, cli.mask, cli.selectNames,
@@ -168,13 +193,16 @@ int RunCli(int argc, char** argv) {
   if (built.status != PairingStatus::kReady) return Refused(built);
 
   if (RefuseOutputOverInput(cli, inputs)) return kExitUsage;
+  // The unified diff exits as diff does, with 2 for every kind of trouble.
+  const int fileFault = cli.unified ? kExitDiffTrouble : kExitFileFault;
   // Opened before the run so that a bad path costs nothing.
-  ReportFile report, oldReport;
+  ReportFile report, oldReport, json;
   std::string error;
   if ((!cli.reportFile.empty() && !report.Open(cli.reportFile, &error)) ||
-      (!cli.oldReportFile.empty() && !oldReport.Open(cli.oldReportFile, &error))) {
+      (!cli.oldReportFile.empty() && !oldReport.Open(cli.oldReportFile, &error)) ||
+      (!cli.jsonFile.empty() && !json.Open(cli.jsonFile, &error))) {
     std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
-    return kExitFileFault;
+    return fileFault;
   }
 
   RunContext ctx(host);
@@ -186,17 +214,27 @@ int RunCli(int argc, char** argv) {
   ctx.env = &env;
   ctx.options = cli.options;
   ctx.inputs = std::move(inputs);
-  // Each line is written as it is appended, so the report is never held whole.
+  // Each line is written as it is appended, so the report is never held whole. A unified diff
+  // takes the report's place.
   DroppedLines dropped;
-  TeeLines mainLines(report, coloured.MainLines());
+  TeeLines mainLines(cli.unified ? static_cast<ReportLineSink&>(dropped) : report,
+                     coloured.MainLines());
   TeeLines oldSideLines(
       cli.oldReportFile.empty() ? static_cast<ReportLineSink&>(dropped) : oldReport,
       coloured.OldSideLines());
   ctx.MainReport.SetSink(&mainLines);
   ctx.OldSideReport.SetSink(&oldSideLines);
   ctx.jobs = cli.jobs > 0 ? cli.jobs : CoreCount();
+  std::unique_ptr<UnifiedDiffWriter> unified;
+  if (cli.unified) {
+    unified = std::make_unique<UnifiedDiffWriter>(env, report, cli.unifiedContext);
+    ctx.observers.push_back(unified.get());
+  }
+  JsonReport jsonReport;
+  if (!cli.jsonFile.empty()) ctx.observers.push_back(&jsonReport);
   host.ShowStatus("Executing Compare Section.");
   RunResult result = RunCompare(ctx);
+  if (unified != nullptr) unified->Finish(ctx);
   ctx.inputs.AllLikeNamedRun = 0;
   host.EndProgress();
 
@@ -204,26 +242,38 @@ int RunCli(int argc, char** argv) {
   if (status == kExitHalted) {
     // What a halted run wrote went to standard output only; a report file keeps its old text.
     for (const std::string* name :
-         {&cli.reportFile, &cli.oldReportFile, &cli.rtfFile, &cli.htmlFile})
+         {&cli.reportFile, &cli.oldReportFile, &cli.jsonFile, &cli.rtfFile, &cli.htmlFile})
       if (!name->empty())
         std::fprintf(stderr, "trelmox-cli: the run was halted; \"%s\" was left as it was\n",
                      name->c_str());
     report.Discard();
     oldReport.Discard();
     coloured.Discard();
+    if (!cli.jsonFile.empty()) json.Discard();
     if (cli.reportFile.empty() && !report.Commit(&error))
       std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
-    return status;
+    return cli.unified ? kExitDiffTrouble : status;
   }
+  if (unified != nullptr) status = UnifiedExitStatus(status, *unified);
   bool written = report.Commit(&error);
   if (written && !cli.oldReportFile.empty()) written = oldReport.Commit(&error);
+  if (written && !cli.jsonFile.empty()) {
+    const std::string text = jsonReport.Render(ctx, status);
+    for (std::size_t from = 0; from < text.size();) {
+      std::size_t end = text.find('\n', from);
+      if (end == std::string::npos) end = text.size();
+      json.TakeLine(std::string_view(text).substr(from, end - from));
+      from = end + 1;
+    }
+    written = json.Commit(&error);
+  }
   if (!written) {
     std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
-    return kExitFileFault;
+    return fileFault;
   }
   if (!coloured.Commit(&error)) {
     std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
-    return kExitFileFault;
+    return fileFault;
   }
   return status;
 }

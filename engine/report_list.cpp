@@ -1,6 +1,8 @@
 // The report list container.
 #include "engine/report_list.h"
 
+#include <algorithm>
+
 namespace trelmox {
 
 bool ReportList::Add(std::string_view line) {
@@ -8,10 +10,48 @@ bool ReportList::Add(std::string_view line) {
   if (sink_ != nullptr) {
     sink_->TakeLine(line);
   } else {
-    lines_.emplace_back(line);
+    if (line.size() > blockLeft_) {
+      const std::size_t bytes = std::max(kBlockBytes, line.size());
+      if (nextBlock_.valid() && bytes == kBlockBytes)
+        blocks_.push_back(nextBlock_.get());
+      else
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+      blockFree_ = blocks_.back().get();
+      blockLeft_ = bytes;
+      if (blocks_.size() >= 2 && !nextBlock_.valid())
+        nextBlock_ = std::async(std::launch::async, &ReportList::MappedBlock);
+    }
+    std::copy(line.begin(), line.end(), blockFree_);
+    held_.push_back({blockFree_, line.size()});
+    blockFree_ += line.size();
+    blockLeft_ -= line.size();
   }
   ++count_;
   return true;
+}
+
+std::vector<std::string> ReportList::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(held_.size());
+  for (std::size_t i = 0; i < held_.size(); ++i) lines.emplace_back(Line(i));
+  return lines;
+}
+
+ReportList::Block ReportList::MappedBlock() {
+  // One write per page of 4 KiB, the smallest page the system maps.
+  constexpr std::size_t kPageBytes = 4096;
+  Block block = std::make_unique_for_overwrite<char[]>(kBlockBytes);
+  for (std::size_t at = 0; at < kBlockBytes; at += kPageBytes) block[at] = 0;
+  return block;
+}
+
+void ReportList::Clear() {
+  if (nextBlock_.valid()) nextBlock_.get();
+  std::vector<HeldLine>().swap(held_);
+  blocks_.clear();
+  blockFree_ = nullptr;
+  blockLeft_ = 0;
+  count_ = 0;
 }
 
 }  // namespace trelmox

@@ -6,7 +6,9 @@
 #define TRELMOX_ENGINE_REPORT_LIST_H_
 
 #include <cstddef>
+#include <future>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,16 +29,14 @@ class ReportList {
   // Every line appended since the last Clear, whether held or handed to the sink.
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  // REQUIRES: no sink (a list with a sink holds no lines).
-  std::string_view Line(std::size_t i) const { return lines_[i]; }
-  const std::vector<std::string>& Lines() const { return lines_; }
+  // REQUIRES: no sink (a list with a sink holds no lines). The view stays valid until Clear.
+  std::string_view Line(std::size_t i) const { return {held_[i].text, held_[i].size}; }
+  // A copy of every held line.
+  std::vector<std::string> Lines() const;
 
   // Appends one line; false (and nothing stored) when the list is at its capacity.
   bool Add(std::string_view line);
-  void Clear() {
-    lines_.clear();
-    count_ = 0;
-  }
+  void Clear();
 
   // From now on lines go to sink instead of being held; null holds them again. The sink must
   // outlive its use here. REQUIRES: the list is empty.
@@ -47,7 +47,24 @@ class ReportList {
   std::size_t Capacity() const { return capacity_; }
 
  private:
-  std::vector<std::string> lines_;
+  // A report of millions of lines is held as its bytes, packed into large blocks, and one
+  // pointer and length per line: a string per line would cost an allocation each, and about
+  // half again the memory.
+  static constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
+  using Block = std::unique_ptr<char[]>;
+  struct HeldLine {
+    const char* text;
+    std::size_t size;
+  };
+  // Gives a block whose pages the system has already mapped.
+  static Block MappedBlock();
+  std::vector<HeldLine> held_;
+  std::vector<Block> blocks_;
+  // Once a list has outgrown its first blocks, the next one is made ready on another thread:
+  // first touching fresh memory costs the system about as much as the run's own work on it.
+  std::future<Block> nextBlock_;
+  char* blockFree_ = nullptr;
+  std::size_t blockLeft_ = 0;
   std::size_t count_ = 0;
   ReportLineSink* sink_ = nullptr;
   std::size_t capacity_ = std::numeric_limits<int>::max();

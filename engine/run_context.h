@@ -15,6 +15,7 @@
 #include "engine/listing_state.h"
 #include "engine/match_state.h"
 #include "engine/options.h"
+#include "engine/pair_observer.h"
 #include "engine/reader_state.h"
 #include "engine/report_list.h"
 #include "engine/text_arena.h"
@@ -267,6 +268,8 @@ struct RunContext {
 
   ReportList MainReport;
   ReportList OldSideReport;
+  // Outputs built beside the report lists; not owned, empty unless a front end asks for one.
+  std::vector<PairObserver*> observers;
   std::int32_t OutputLineCount = 0;
 
   DpState dp;

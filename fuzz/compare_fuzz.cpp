@@ -10,6 +10,7 @@
 
 #include "engine/run_context.h"
 #include "fuzz/fuzz_support.h"
+#include "report/text_columns.h"
 #include "run/driver.h"
 #include "tests/mem_env.h"
 
@@ -138,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(result.message.size() <= static_cast<std::size_t>(kEndMessageLimit));
   for (const ReportList* list : {&ctx.MainReport, &ctx.OldSideReport})
     for (const std::string& line : list->Lines())
-      FUZZ_CHECK(line.size() <= static_cast<std::size_t>(kReportLineLimit),
-                 "report line of " + std::to_string(line.size()) + " characters: " + line);
+      FUZZ_CHECK(TextColumns(line) <= kReportLineLimit,
+                 "report line of " + std::to_string(TextColumns(line)) + " columns: " + line);
 
   const CompareRun& run = ctx.run;
   if (ctx.pair.CcolError) return 0;

@@ -9,8 +9,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "report/html_writer.h"
-#include "report/report_bytes.h"
 #include "report/rtf_writer.h"
+#include "report/text_columns.h"
 
 namespace trelmox::fuzz {
 namespace {
@@ -22,7 +22,7 @@ CodePoints Reading(std::string_view bytes) {
   CodePoints text;
   while (!bytes.empty()) {
     char32_t c = 0;
-    int length = Utf8SequenceLength(bytes, &c);
+    int length = static_cast<int>(Utf8SequenceAt(bytes, 0, &c));
     if (length == 0) {
       c = static_cast<unsigned char>(bytes.front());
       length = 1;
@@ -120,7 +120,7 @@ void CheckHtmlText(const std::string& html) {
   std::string_view rest = html;
   while (!rest.empty()) {
     char32_t c = 0;
-    int length = Utf8SequenceLength(rest, &c);
+    int length = static_cast<int>(Utf8SequenceAt(rest, 0, &c));
     FUZZ_CHECK(length > 0, "HTML text is not UTF-8");
     FUZZ_CHECK(c != '<' && c != '>' && c != '"' && c != '\'', "markup character in HTML text");
     FUZZ_CHECK(c == '\t' || (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c <= 0x9F)),

@@ -24,6 +24,8 @@ class File {
   virtual std::int32_t DosStamp() = 0;
   // The last-write time in seconds since the epoch, or -1.
   virtual std::int64_t ModifiedTime() = 0;
+  // The nanoseconds of the last-write time within its second; 0 where the system keeps none.
+  virtual std::int32_t ModifiedNanoseconds() { return 0; }
 };
 
 struct DirEntry {
@@ -32,6 +34,7 @@ struct DirEntry {
   // Neither a regular file nor a directory, also through a symbolic link: a FIFO, a socket, a
   // device or a dangling link. Listings of files to compare leave such entries out.
   bool isSpecial = false;
+  bool isSymlink = false;  // the entry itself is a symbolic link (isDirectory tells its target)
 };
 
 class Env {

@@ -66,6 +66,11 @@ class PosixFile final : public File {
     if (!Stat(&st)) return -1;
     return st.st_mtime;
   }
+  std::int32_t ModifiedNanoseconds() override {
+    struct stat st;
+    if (!Stat(&st)) return 0;
+    return static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+  }
 
  private:
   bool Stat(struct stat* st) {
@@ -136,6 +141,7 @@ class PosixEnv final : public Env {
       if (name == "." || name == "..") continue;
       bool isDir = false;
       bool isSpecial = false;
+      bool isLink = e->d_type == DT_LNK;
       if (e->d_type == DT_DIR) {
         isDir = true;
       } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
@@ -144,10 +150,12 @@ class PosixEnv final : public Env {
         const bool found = ::stat((base + name).c_str(), &st) == 0;
         isDir = found && S_ISDIR(st.st_mode);
         isSpecial = !found || (!isDir && !S_ISREG(st.st_mode));
+        if (e->d_type == DT_UNKNOWN)
+          isLink = ::lstat((base + name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
       } else if (e->d_type != DT_REG) {
         isSpecial = true;
       }
-      entries->push_back({std::move(name), isDir, isSpecial});
+      entries->push_back({std::move(name), isDir, isSpecial, isLink});
     }
     ::closedir(dir);
     return true;

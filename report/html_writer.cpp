@@ -8,6 +8,7 @@
 #include "platform/output_file.h"
 #include "report/report_bytes.h"
 #include "report/row_colour.h"
+#include "report/text_columns.h"
 
 namespace trelmox {
 namespace {
@@ -73,7 +74,7 @@ bool StartsWith(std::string_view line, std::string_view prefix) {
 void AppendHtmlText(std::string_view bytes, std::string* html) {
   while (!bytes.empty()) {
     char32_t codePoint = 0;
-    int length = Utf8SequenceLength(bytes, &codePoint);
+    int length = static_cast<int>(Utf8SequenceAt(bytes, 0, &codePoint));
     if (length == 0) {
       codePoint = static_cast<unsigned char>(bytes.front());
       length = 1;
@@ -196,9 +197,8 @@ bool WriteHtmlReport(const HtmlReport& report, DocumentSink sink) {
       page.AddRight(right->Line(i), LineColour(ReportSide::kRight, right->Line(i), false));
   }
   if (!page.FinishBody()) return false;
-  return page.WritePage(report.title, std::move(sink), [&body](const DocumentSink& out) {
-    return body.ReadBack(out);
-  });
+  return page.WritePage(report.title, std::move(sink),
+                        [&body](const DocumentSink& out) { return body.ReadBack(out); });
 }
 
 }  // namespace trelmox

@@ -15,6 +15,7 @@
 #include "engine/matcher.h"
 #include "engine/reader.h"
 #include "report/report_output.h"
+#include "report/text_columns.h"
 
 namespace trelmox {
 namespace {
@@ -55,14 +56,17 @@ std::size_t WriteDigits(char* out, int value, int minDigits) {
 int NewNumber(const RunContext& ctx, int i) { return ctx.newInput.WinStart + i; }
 int OldNumber(const RunContext& ctx, int j) { return ctx.oldInput.WinStart + j; }
 
-// The text field of a listing line: under Fscl the first 128 characters, otherwise the first 80
-// padded to 80. An entry without text gives blanks.
+// The text field of a listing line: under Fscl the first 128 columns, otherwise the first 80
+// padded to 80 (UTF-8 characters take their display columns, other bytes one each). An entry
+// without text gives blanks.
 std::string TextField(const RunContext& ctx, const LineEntry& entry) {
   const bool free = ctx.run.Fscl;
   const int width = free ? kFreeTextWidth : kFixedTextWidth;
   if (entry.Text == nullptr || entry.Len <= 0) return std::string(width, ' ');
-  std::string text(entry.Text, std::min<int>(entry.Len, width));
-  if (!free) text.resize(width, ' ');
+  const std::string_view whole(entry.Text, static_cast<std::size_t>(entry.Len));
+  int used = 0;
+  std::string text(whole.substr(0, FitColumns(whole, width, &used)));
+  if (!free) text.append(static_cast<std::size_t>(width - used), ' ');
   return text;
 }
 
@@ -429,18 +433,24 @@ void BlockWalk(RunContext& ctx) {
 }
 
 void MatchedLine(RunContext& ctx, int i, int j, int k, int runLength) {
-  // Most lines of a listing are matched lines: built in place, without heap or printf.
-  char line[4 + kFreeTextWidth + 48];
+  // Most lines of a listing are matched lines: built in place, without heap or printf. A UTF-8
+  // character takes up to four bytes for its column or two.
+  char line[4 + 4 * kFreeTextWidth + 48];
   std::memset(line, ' ', 4);
   const LineEntry& entry = ctx.newTable[i];
   const bool free = ctx.run.Fscl;
   const int width = free ? kFreeTextWidth : kFixedTextWidth;
-  const int taken = entry.Text == nullptr || entry.Len <= 0 ? 0 : std::min<int>(entry.Len, width);
-  if (taken > 0) std::memcpy(line + 4, entry.Text, static_cast<std::size_t>(taken));
+  int used = 0;
+  const std::size_t taken =
+      entry.Text == nullptr || entry.Len <= 0
+          ? 0
+          : FitColumns(std::string_view(entry.Text, static_cast<std::size_t>(entry.Len)), width,
+                       &used);
+  if (taken > 0) std::memcpy(line + 4, entry.Text, taken);
   // No text gives a field of blanks in either form; a text is padded in the fixed form only.
-  const int field = free && taken > 0 ? taken : width;
-  std::memset(line + 4 + taken, ' ', static_cast<std::size_t>(field - taken));
-  std::size_t len = static_cast<std::size_t>(4 + field);
+  const int padding = free && taken > 0 ? 0 : width - used;
+  std::memset(line + 4 + taken, ' ', static_cast<std::size_t>(padding));
+  std::size_t len = 4 + taken + static_cast<std::size_t>(padding);
   if (!free) {
     const int newNumber = NewNumber(ctx, i);
     const int oldNumber = OldNumber(ctx, j);
@@ -801,8 +811,9 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
       if (run.Xdpl) text.assign(filtered.data(), input.LineLen);
     }
     if (runLength == nullptr || (entry.DpLine && run.Xdpl)) continue;
-    std::string line = "    " + text.substr(0, std::min<std::size_t>(text.size(), kFixedTextWidth));
-    line.resize(4 + kFixedTextWidth, ' ');
+    int used = 0;
+    std::string line = "    " + text.substr(0, FitColumns(text, kFixedTextWidth, &used));
+    line.append(static_cast<std::size_t>(kFixedTextWidth - used), ' ');
     line += Format(" %.5d              %.5d", pair.NewLines, pair.NewLines);
     // The run length belongs on the first matched line, not on a Dp line listed after it.
     if (!remembered && !entry.DpLine && pair.Matches == 1) {

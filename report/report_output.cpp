@@ -7,6 +7,7 @@
 
 #include "engine/host.h"
 #include "platform/local_time.h"
+#include "report/text_columns.h"
 
 namespace trelmox {
 namespace {
@@ -56,7 +57,7 @@ bool LevelLists(RunContext& ctx) {
 
 void StoreSideBySide(RunContext& ctx, const std::string& line, std::string_view mainSuffix) {
   // A view of the line itself: a view of substr's temporary would dangle.
-  std::string_view flag = std::string_view(line).substr(0, 3);
+  const std::string_view flag = std::string_view(line).substr(0, 3);
   if (flag == "RN-") {
     if (!LevelLists(ctx) || !Store(ctx, ctx.MainReport, line)) return;
     if (!ctx.run.Lorl) Store(ctx, ctx.OldSideReport, " ");
@@ -98,7 +99,11 @@ std::string ReportName(std::string_view name) {
 }
 
 std::string CleanListingLine(const CompareRun& run, std::string_view line, bool fixedField) {
-  line = Cut(line);
+  // Columns, not bytes: a UTF-8 character takes its display columns, so that the reference
+  // columns after the text field stay in place. ASCII text has a column per byte.
+  // A line of no more bytes than the limit has no more columns either.
+  if (line.size() > static_cast<std::size_t>(kReportLineLimit))
+    line = line.substr(0, FitColumns(line, kReportLineLimit));
   std::string out(line.substr(0, std::min<std::size_t>(line.size(), kFlagWidth)));
   if (line.size() <= static_cast<std::size_t>(kFlagWidth)) return out;
   out.reserve(line.size() + kFixedTextWidth);
@@ -107,29 +112,56 @@ std::string CleanListingLine(const CompareRun& run, std::string_view line, bool 
   int width = kFreeTextWidth;
   if (fixedField) {
     width = kFixedTextWidth;
-    if (field.size() > static_cast<std::size_t>(width)) {
-      rest = field.substr(width);
-      field = field.substr(0, width);
-    }
+    const std::size_t fieldBytes = FitColumns(field, width);
+    rest = field.substr(fieldBytes);
+    field = field.substr(0, fieldBytes);
   }
   const char replacement = run.Subc ? run.SubcChar : '.';
   auto clean = [&](char c) { return static_cast<unsigned char>(c) < 32 ? replacement : c; };
-  const std::size_t fieldEnd = kFlagWidth + width;
+  const int fieldEnd = kFlagWidth + width;
   const int tabWidth = run.XtabMod > 0 ? run.XtabMod : 1;
-  for (char c : field) {
-    if (out.size() >= fieldEnd) break;
+  int column = kFlagWidth;  // columns of out so far
+  for (std::size_t at = 0; at < field.size() && column < fieldEnd;) {
+    // Printable ASCII goes over in runs.
+    std::size_t plainEnd = at;
+    const std::size_t limit =
+        std::min(field.size(), at + static_cast<std::size_t>(fieldEnd - column));
+    while (plainEnd < limit && static_cast<unsigned char>(field[plainEnd]) >= 32 &&
+           static_cast<unsigned char>(field[plainEnd]) < 0x80)
+      ++plainEnd;
+    if (plainEnd > at) {
+      out.append(field.substr(at, plainEnd - at));
+      column += static_cast<int>(plainEnd - at);
+      at = plainEnd;
+      continue;
+    }
+    const char c = field[at];
+    int columns = 1;
+    const std::size_t length =
+        static_cast<unsigned char>(c) < 0x80 ? 1 : CharAt(field, at, &columns);
     if (c == '\t' && run.Xtab) {
       // Tab stops every XtabMod columns of the whole line, flag column included; the TAB
-      // stands at column out.size() + 1, as columns count from 1.
-      std::size_t blanks = tabWidth - (out.size() + 1) % tabWidth;
-      out.append(std::min(blanks, fieldEnd - out.size()), ' ');
-    } else {
+      // stands at column column + 1, as columns count from 1.
+      const int blanks = std::min(tabWidth - (column + 1) % tabWidth, fieldEnd - column);
+      out.append(static_cast<std::size_t>(blanks), ' ');
+      column += blanks;
+    } else if (length == 1) {
       out += clean(c);
+      ++column;
+    } else {
+      if (column + columns > fieldEnd) break;
+      out.append(field.substr(at, length));
+      column += columns;
     }
+    at += length;
   }
-  if (fixedField && !rest.empty() && out.size() < fieldEnd) out.append(fieldEnd - out.size(), ' ');
-  for (char c : rest) out += clean(c);
-  if (out.size() > static_cast<std::size_t>(kReportLineLimit)) out.resize(kReportLineLimit);
+  if (fixedField && !rest.empty() && column < fieldEnd)
+    out.append(static_cast<std::size_t>(fieldEnd - column), ' ');
+  const std::size_t restAt = out.size();
+  out.append(rest);
+  for (std::size_t at = restAt; at < out.size(); ++at) out[at] = clean(out[at]);
+  if (out.size() > static_cast<std::size_t>(kReportLineLimit))
+    out.resize(FitColumns(out, kReportLineLimit));
   return out;
 }
 

@@ -30,8 +30,9 @@ void PairHeader(RunContext& ctx);
 // Under side-by-side output, pads the shorter report list with " " lines until both are level.
 void LevelReportLists(RunContext& ctx);
 
-// The listing line as it is stored: cut at 132, TABs expanded (Xtab) and other control
-// characters replaced in everything after the flag, the text field keeping its width.
+// The listing line as it is stored: cut at 132 columns, TABs expanded (Xtab) and other control
+// characters replaced in everything after the flag, the text field keeping its width in columns
+// (report/text_columns.h: a UTF-8 character takes its display columns, any other byte one).
 std::string CleanListingLine(const CompareRun& run, std::string_view line, bool fixedField);
 // A file or directory name as report lines show it: each control character (a line feed is
 // legal in a Linux name) becomes "?", so a name never breaks or garbles its line. The file is

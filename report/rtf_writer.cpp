@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "report/report_bytes.h"
+#include "report/text_columns.h"
 
 namespace trelmox {
 namespace {
@@ -84,7 +84,7 @@ void RtfWriter::AppendText(std::string_view bytes) {
       continue;
     }
     char32_t codePoint = 0;
-    int length = byte >= 0x80 ? Utf8SequenceLength(bytes, &codePoint) : 0;
+    int length = byte >= 0x80 ? static_cast<int>(Utf8SequenceAt(bytes, 0, &codePoint)) : 0;
     if (length == 0) {
       // Control characters and bytes that are not UTF-8 go as hexadecimal escapes, which can
       // neither end a group nor start a control word.

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/host.h"
@@ -353,6 +354,19 @@ std::string ShortenName(const std::string& name, int width) {
   if (static_cast<int>(name.size()) <= width) return name;
   std::size_t tail = std::min<std::size_t>(4, name.size());
   return name.substr(0, 10) + ".." + name.substr(name.size() - tail);
+}
+
+std::vector<std::string> UnpairedNames(const std::vector<std::string>& side,
+                                       const std::vector<std::string>& otherSide) {
+  // As Paired, with the other side looked up in a set: a large tree has many names.
+  const std::unordered_set<std::string> others(otherSide.begin(), otherSide.end());
+  std::vector<std::string> unpaired;
+  for (const std::string& name : side) {
+    const bool lowerCased =
+        std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (!lowerCased || others.count(name) == 0) unpaired.push_back(name);
+  }
+  return unpaired;
 }
 
 }  // namespace trelmox

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/run_context.h"
 
@@ -17,6 +18,11 @@ void IndividualTotals(RunContext& ctx);
 // The grouped summary after the last pair. REQUIRES: every pair has been added to ctx.summaries
 // and to the run totals.
 void GroupedSummary(RunContext& ctx);
+// The names of side that the run did not pair with a name of otherSide (the two directory
+// lists of a like-named run), in side's order, as the unpaired list of the grouped summary
+// takes them.
+std::vector<std::string> UnpairedNames(const std::vector<std::string>& side,
+                                       const std::vector<std::string>& otherSide);
 // A name longer than width becomes its first 10 characters, "..", and its last 4 (16 in all,
 // whatever the width); a name within the width is given whole.
 std::string ShortenName(const std::string& name, int width);

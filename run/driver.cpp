@@ -14,11 +14,11 @@
 #endif
 
 #include "engine/dp_filter.h"
+#include "engine/host.h"
 #include "engine/matcher.h"
 #include "engine/reader.h"
 #include "engine/reader_prime.h"
 #include "report/report_window.h"
-#include "engine/host.h"
 #include "run/option_decode.h"
 #include "run/pair_step.h"
 #include "run/parallel_run.h"
@@ -318,6 +318,7 @@ void CompareTextPair(RunContext& ctx) {
     host.LetEventsRun();
     ctx.ToggleBusy();
     ReportStep(ctx);
+    for (PairObserver* observer : ctx.observers) observer->WindowReported(ctx);
     pair.ListingPass = 0;
     if (run.DpActive) {
       DpRestoreCarry(ctx, ctx.newInput, ctx.newInput.WinCount + 1);
@@ -375,6 +376,7 @@ bool RunPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   } else {
     CompareTextPair(ctx);
   }
+  for (PairObserver* observer : ctx.observers) observer->PairEnded(ctx);
   ReleasePair(ctx, state, pool);
   return true;
 }

@@ -103,7 +103,6 @@ int CompareTypeOfText(std::string_view text) {
   return 0;
 }
 
-
 bool NameLess(std::string_view a, std::string_view b) {
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -514,6 +513,121 @@ PairingResult StartPairSelection(Env& env, const std::string& newDir, const std:
   if (inputs->NewPairNames.empty()) return Refuse(kMsgNoPairsSelected);
   inputs->PairDialogOpen = 1;
   return Ready(4);
+}
+
+namespace {
+
+// The subdirectories directly in dir, not reached through a link, sorted and each lower-cased
+// name once; lower-cased name -> real name. Those equal but for case to an earlier one go to
+// shadowed in their real case.
+std::map<std::string, std::string> ListSubdirectories(Env& env, const std::string& dir,
+                                                      std::vector<std::string>* shadowed) {
+  std::vector<DirEntry> entries;
+  std::map<std::string, std::string> dirs;
+  if (!env.ListDirectory(dir, &entries)) return dirs;
+  std::vector<std::string> names;
+  for (DirEntry& entry : entries)
+    if (entry.isDirectory && !entry.isSymlink) names.push_back(std::move(entry.name));
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return NameLess(a, b); });
+  for (std::string& name : names) {
+    std::string lower = LowerName(name);
+    if (dirs.count(lower) != 0) {
+      shadowed->push_back(std::move(name));
+      continue;
+    }
+    dirs.emplace(std::move(lower), std::move(name));
+  }
+  return dirs;
+}
+
+std::string SubPath(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// Walks the new and the old directory below newReal and oldReal (relative paths, "" at the
+// top, lower the shared lower-cased prefix) and collects both lists and the pairs.
+void WalkTreeLevel(Env& env, const std::string& newTop, const std::string& oldTop,
+                   const std::string& newReal, const std::string& oldReal, const std::string& lower,
+                   std::string_view mask, std::vector<std::string>* newSide,
+                   std::vector<std::string>* oldSide, std::vector<NamePair>* pairs) {
+  // The relative parts end in "/"; the directories are named without it.
+  auto dirOf = [](const std::string& top, const std::string& relative) {
+    return relative.empty() ? top : SubPath(top, relative.substr(0, relative.size() - 1));
+  };
+  const std::string newDir = dirOf(newTop, newReal);
+  const std::string oldDir = dirOf(oldTop, oldReal);
+  DirFileList newFiles, oldFiles;
+  ListDirFiles(env, newDir, mask, &newFiles);
+  ListDirFiles(env, oldDir, mask, &oldFiles);
+  for (const std::string& name : newFiles.names) newSide->push_back(lower + name);
+  for (const std::string& name : oldFiles.names) oldSide->push_back(lower + name);
+  for (const std::string& name : newFiles.shadowed) newSide->push_back(lower + name);
+  for (const std::string& name : oldFiles.shadowed) oldSide->push_back(lower + name);
+  for (const auto& [name, oldName] : oldFiles.realName) {
+    auto found = newFiles.realName.find(name);
+    if (found != newFiles.realName.end())
+      pairs->push_back({newReal + found->second, oldReal + oldName});
+  }
+
+  std::vector<std::string> newShadowed, oldShadowed;
+  const auto newDirs = ListSubdirectories(env, newDir, &newShadowed);
+  const auto oldDirs = ListSubdirectories(env, oldDir, &oldShadowed);
+  // A directory on one side only is one entry; marked when a file of the other side has its
+  // name, so that the two are not taken for a pair.
+  auto onlyHere = [&lower](const std::string& name, const DirFileList& otherFiles) {
+    return lower + name + (otherFiles.realName.count(name) != 0 ? "/" : "");
+  };
+  for (const auto& [name, real] : newDirs)
+    if (oldDirs.count(name) == 0) newSide->push_back(onlyHere(name, oldFiles));
+  for (const auto& [name, real] : oldDirs)
+    if (newDirs.count(name) == 0) oldSide->push_back(onlyHere(name, newFiles));
+  for (const std::string& name : newShadowed) newSide->push_back(lower + name);
+  for (const std::string& name : oldShadowed) oldSide->push_back(lower + name);
+  for (const auto& [name, oldName] : oldDirs) {
+    auto found = newDirs.find(name);
+    if (found == newDirs.end()) continue;
+    WalkTreeLevel(env, newTop, oldTop, newReal + found->second + "/", oldReal + oldName + "/",
+                  lower + name + "/", mask, newSide, oldSide, pairs);
+  }
+}
+
+}  // namespace
+
+PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
+                                           const std::string& oldDir, std::string_view mask,
+                                           RunInputs* inputs, const PairingProgress& progress) {
+  PairingResult refusal;
+  if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
+  StartDirectoryRun(newDir, oldDir, 2, inputs);
+  std::vector<std::string> newSide, oldSide;
+  std::vector<NamePair> pairs;
+  WalkTreeLevel(env, newDir, oldDir, "", "", "", mask, &newSide, &oldSide, &pairs);
+  if (pairs.empty()) return Refuse(kMsgNoPairsRun);
+  auto less = [](const std::string& a, const std::string& b) { return NameLess(a, b); };
+  std::sort(newSide.begin(), newSide.end(), less);
+  std::sort(oldSide.begin(), oldSide.end(), less);
+  std::sort(pairs.begin(), pairs.end(), [](const NamePair& a, const NamePair& b) {
+    return NameLess(LowerName(a.oldName), LowerName(b.oldName));
+  });
+  const int oldCount = static_cast<int>(oldSide.size());
+  for (int i = kPairingProgressStep - 1; progress && i < oldCount; i += kPairingProgressStep) {
+    char status[96];
+    std::snprintf(status, sizeof status, "- Old Dir Num = %d of (%d).", i, oldCount);
+    progress(std::string("Proc Directories ") + status);
+  }
+  for (NamePair& pair : pairs) {
+    inputs->NewPairNames.push_back(std::move(pair.newName));
+    inputs->OldPairNames.push_back(std::move(pair.oldName));
+  }
+  const auto paired = static_cast<std::int32_t>(inputs->NewPairNames.size());
+  inputs->NewDirFiles = std::move(newSide);
+  inputs->OldDirFiles = std::move(oldSide);
+  inputs->UnpairedNewCount = static_cast<std::int32_t>(inputs->NewDirFiles.size()) - paired;
+  inputs->UnpairedOldCount = static_cast<std::int32_t>(inputs->OldDirFiles.size()) - paired;
+  inputs->AllLikeNamedRun = 1;
+  return Ready(2);
 }
 
 }  // namespace trelmox

@@ -89,6 +89,17 @@ PairingResult BuildAllLikeNamedPairs(Env& env, const std::string& newDir, const 
                                      std::string_view mask, RunInputs* inputs,
                                      const PairingProgress& progress = {});
 
+// Compare type 2 over whole trees (trelmox-cli's --recursive): as BuildAllLikeNamedPairs, and
+// like-named files in like-named subdirectories (names compared without regard to case, at any
+// depth) pair too. Every name is the path relative to the input directory ("sub/deep/low.txt";
+// lower-cased in the directory lists, real case in the pair lists). A subdirectory on one side
+// only is one entry of its side's list, by its relative name (with a "/" appended when the
+// other side has a file of that name), and is not looked into; symbolic links to directories
+// are not followed. Pairs come in the sorted order of their old names.
+PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
+                                           const std::string& oldDir, std::string_view mask,
+                                           RunInputs* inputs, const PairingProgress& progress = {});
+
 // The like-named listing of the type 3 dialog: the lower-cased names common to both
 // directories, alphabetical or by extension, with both sides' listings for the real names.
 struct LikeNamedList {

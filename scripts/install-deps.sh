@@ -15,6 +15,7 @@ packages=(
   git
   desktop-file-utils appstream
   dpkg-dev lintian file
+  patch python3 python3-jsonschema npm
   poppler-utils pandoc unrtf python3-html5lib
 )
 # The HTML report's picture in scripts/screenshots.sh needs a browser; nothing else does.
@@ -22,6 +23,8 @@ if [ "${1:-}" = "--screenshots" ]; then packages+=(chromium); fi
 
 missing=()
 for p in "${packages[@]}"; do
+  # npm may come with a nodejs from elsewhere, whose package conflicts with Debian's npm.
+  [ "$p" = npm ] && command -v npm >/dev/null && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

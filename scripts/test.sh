@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# Data from outside the tree, cached; the tests that need it skip without it.
+scripts/test-data.sh || true
 dir=build-test
 opts=(-DCMAKE_BUILD_TYPE=Debug -DTRELMOX_WERROR=ON -DBUILD_TESTING=ON)
 if [ "${1:-}" = "--sanitize" ]; then

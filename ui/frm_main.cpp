@@ -510,10 +510,9 @@ void TFrmMain::PlaceHelpViewer() {
   HelpViewer->setScreen(screen);
   const QRect area = screen->availableGeometry();
   // Before the help window is first shown its frame is unknown; the main window's is a fair guess.
-  const QMargins frame(geometry().left() - frameGeometry().left(),
-                       geometry().top() - frameGeometry().top(),
-                       frameGeometry().right() - geometry().right(),
-                       frameGeometry().bottom() - geometry().bottom());
+  const QMargins frame(
+      geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+      frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
   const QSize room = area.size().shrunkBy(frame);
   const QSize size = (HelpViewer->isVisible() ? HelpViewer->size() : kHelpSize).boundedTo(room);
   QRect outer(QPoint(0, 0), size.grownBy(frame));

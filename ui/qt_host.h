@@ -48,8 +48,8 @@ class QtHost final : public Host {
   TFrmMain& window_;
   std::string pendingStatus_;
   bool statusPending_ = false;
-  bool busyFirst_ = false, busySecond_ = false;   // as the run last set them
-  bool shownFirst_ = false, shownSecond_ = false; // as the window shows them
+  bool busyFirst_ = false, busySecond_ = false;    // as the run last set them
+  bool shownFirst_ = false, shownSecond_ = false;  // as the window shows them
   bool busyMoved_ = false;
   Clock::time_point lastEvents_{};
 };

@@ -3,7 +3,7 @@
 
 #include <QFontDatabase>
 
-#include "report/report_bytes.h"
+#include "report/text_columns.h"
 
 namespace trelmox {
 
@@ -16,14 +16,14 @@ QString DecodeReportBytes(std::string_view bytes) {
   text.reserve(static_cast<qsizetype>(bytes.size()));
   while (!bytes.empty()) {
     char32_t codePoint = 0;
-    int length = Utf8SequenceLength(bytes, &codePoint);
+    const std::size_t length = Utf8SequenceAt(bytes, 0, &codePoint);
     if (length == 0) {
       text.append(QChar(static_cast<unsigned char>(bytes.front())));
       bytes.remove_prefix(1);
       continue;
     }
     text.append(QString::fromUcs4(&codePoint, 1));
-    bytes.remove_prefix(static_cast<std::size_t>(length));
+    bytes.remove_prefix(length);
   }
   return text;
 }

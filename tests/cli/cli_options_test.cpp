@@ -114,6 +114,24 @@ TEST_F(CliOptionsTest, SelectionsAndPairsRepeat) {
   EXPECT_EQ(cli_.newInput, "n");
 }
 
+// A unified diff takes the Ovsum listing unless -l names one; -U alone asks for the format.
+TEST_F(CliOptionsTest, UnifiedFormatAndItsContext) {
+  ASSERT_TRUE(Parse({"n", "o"}).run);
+  EXPECT_FALSE(cli_.unified);
+  EXPECT_EQ(cli_.options.listType, "Chng");
+  ASSERT_TRUE(Parse({"--format", "UNIFIED", "n", "o"}).run);
+  EXPECT_TRUE(cli_.unified);
+  EXPECT_EQ(cli_.unifiedContext, 3);
+  EXPECT_EQ(cli_.options.listType, "Ovsum");
+  ASSERT_TRUE(Parse({"-U", "0", "-l", "Long", "n", "o"}).run);
+  EXPECT_TRUE(cli_.unified);
+  EXPECT_EQ(cli_.unifiedContext, 0);
+  EXPECT_EQ(cli_.options.listType, "Long");
+  ASSERT_TRUE(Parse({"-r", "--json", "r.json", "n", "o"}).run);
+  EXPECT_TRUE(cli_.recursive);
+  EXPECT_EQ(cli_.jsonFile, "r.json");
+}
+
 TEST_F(CliOptionsTest, OldFirstTakesTheInputsInGitsOrder) {
   ASSERT_TRUE(Parse({"--old-first", "a/old.txt", "b/new.txt"}).run);
   EXPECT_EQ(cli_.newInput, "b/new.txt");
@@ -142,6 +160,11 @@ TEST_F(CliOptionsTest, UsageErrorsNameWhatIsWrongAndTheValidValues) {
       {{"--pair", "a.txt"},
        "--pair \"a.txt\" is not NEW:OLD (valid: two file names joined by \":\")"},
       {{"--old-report", "r.txt"}, "--old-report needs the Sbsl keyword in --options"},
+      {{"--format", "html"}, "unknown report format \"html\" (valid: listing, unified)"},
+      {{"-U", "-1"}, "-U -1 is not a number of context lines (valid: 0 or more)"},
+      {{"--format", "listing", "-U", "2"}, "-U needs --format unified"},
+      {{"--format", "unified", "-o", "Sbsl", "--old-report", "r.txt"},
+       "--old-report needs the listing format"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

@@ -77,8 +77,34 @@ class ReportExactnessTest : public ::testing::Test {
   }
 
   // Runs the program in the work directory with TZ=UTC and LC_ALL=C; standard output is kept.
+  // A run whose report goes to standard output runs a second time with --json, which must
+  // leave the report as it was and give the report's own numbers.
   Outcome Run(const std::vector<std::string>& args) {
-    const fs::path outPath = root_ / "stdout.txt";
+    Outcome outcome = RunOnce(args, root_ / "stdout.txt");
+    for (const std::string& arg : args)
+      if (arg == "--report") return outcome;
+    std::vector<std::string> withJson = args;
+    const fs::path json = root_ / "run.json";
+    fs::remove(json);
+    withJson.insert(withJson.begin(), {"--json", json.string()});
+    const fs::path listing = root_ / "listing.txt";
+    Outcome again = RunOnce(withJson, listing);
+    EXPECT_EQ(again.status, outcome.status);
+    EXPECT_EQ(again.out, outcome.out);
+    // Refused runs write no data.
+    if (!fs::exists(json)) {
+      EXPECT_EQ(outcome.status, 2);
+      return outcome;
+    }
+    const std::string check = std::string("python3 ") + TRELMOX_SOURCE_DIR +
+                              "/tests/cli/json_check.py " + TRELMOX_SOURCE_DIR +
+                              "/docs/json-report.schema.json " + json.string() + " " +
+                              listing.string() + " " + std::to_string(outcome.status);
+    EXPECT_EQ(std::system(check.c_str()), 0) << check;
+    return outcome;
+  }
+
+  Outcome RunOnce(const std::vector<std::string>& args, const fs::path& outPath) {
     pid_t pid = ::fork();
     if (pid == 0) {
       if (::chdir(work_.c_str()) != 0) ::_exit(126);
@@ -552,6 +578,69 @@ TEST_F(ReportExactnessTest, EqualStampedPairIsListedFromTheNewFileAlone) {
 
 // Type 2 with Noss and Inpn: changed pairs contribute their listing and one empty line, the
 // identical pair nothing; the summary lists the files without partner in two columns.
+// A tree of three levels under -r: pairs and unpaired entries go by their paths relative to the
+// input directories, a directory of one side only is one unpaired entry, and a link to a
+// directory is not followed.
+TEST_F(ReportExactnessTest, RecursiveRunNamesFilesByTheirRelativePaths) {
+  for (const char* name : {"a.txt", "d1/b.txt", "d1/d2/c.txt"}) {
+    Write(std::string("r/n/") + name, "x\n");
+    Write(std::string("r/o/") + name, "x\n");
+  }
+  Write("r/n/only-n.txt", "n\n");
+  Write("r/o/only-o.txt", "o\n");
+  Write("r/o/d1/o2.txt", "o\n");
+  Write("r/n/d1/d2/n3.txt", "n\n");
+  fs::create_directories(work_ / "r/n/nd");
+  fs::create_directories(work_ / "r/n/d1/n2dir");
+  fs::create_directories(work_ / "r/o/d1/d2/od3");
+  fs::create_directory_symlink("../n/d1", work_ / "r/o/link");
+  const std::string row = "       0       0        0       0       0       0";
+  ExpectReport({"-r", "-l", "Ovsum", "-o", "Inpn", "r/n", "r/o"},
+               {"New Dir = r/n ",
+                "Old Dir = r/o ",
+                "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION",
+                " ",
+                "CI New-Fi-Name        Old-Fi-Name     New-Proc Old-Proc Num-Mat New-Ins Old-Del "
+                "Num-Refm Tot-Chg N-DpLns O-DpLns",
+                "   a.txt              a.txt                  1        1       1" + row,
+                "   d1/b.txt           d1/b.txt               1        1       1" + row,
+                "   d1/d2/c.txt        d1/d2/c.txt            1        1       1" + row,
+                "  Legend:\"CI\"-Change Ind., *Bin* - Binary File, \"T/D=\", Time-Date-Len "
+                "Equal(Old File Not Checked).",
+                " ",
+                "      3 Total New/Old Paired Text Files Processed.",
+                "      0 Total New/Old Paired Binary Files Processed.",
+                "      0 Total New/Old Paired Files Processed had Changes.",
+                "      3 Total New/Old Paired Files Processed had No Changes.",
+                "      7 Total Files in New Directory.",
+                "      6 Total Files in Old Directory.",
+                "      6 Total New + Old Files Processed.",
+                "      4 Total UnPaired New Files Not Processed.",
+                "      3 Total UnPaired Old Files Not Processed.",
+                " ",
+                "Trelmox GROUPED PAIRED TEXT/BINARY FILE COMPARE SUMMARY TOTALS SECTION ",
+                "      3 Number Of Line Matches         0 Total Changes (Paired+NonPaired Chg)",
+                "      0 Total Reformatted Lines        0 Paired Changes (Refm+Paired Ins/Del)",
+                "      0 New File Line Insertions       0 Non-Paired Inserts (Extra Ins in Seq.)",
+                "      0 Old File Line Deletions        0 Non-Paired Deletes (Extra Del in Seq.)",
+                "      3 New File Lines Processed ",
+                "      3 Old File Lines Processed ",
+                " ",
+                " LIST OF UNPAIRED NEW AND OLD FILES NOT PROCESSED ",
+                " New File Name (4)                    Old File Name (3)",
+                " d1/d2/n3.txt                             : d1/d2/od3",
+                " d1/n2dir                                 : d1/o2.txt",
+                " nd                                       : only-o.txt",
+                " only-n.txt                              ",
+                "LISTING TYPE = Ovsum  OPTIONS = Inpn",
+                "INFORM: The processed files compare as equivalent files. "},
+               0);
+  // Without -r the subdirectories take no part.
+  Outcome flat = Run({"-l", "Ovsum", "-o", "Inpn", "r/n", "r/o"});
+  EXPECT_EQ(flat.out.find("d1/"), std::string::npos);
+  EXPECT_EQ(Run({"-r", "-t", "1", "r/n/a.txt", "r/o/a.txt"}).status, 2);
+}
+
 TEST_F(ReportExactnessTest, LikeNamedRunWithNossListsTheUnpairedFiles) {
   Write("t2/n/a.txt", "same\n");
   Write("t2/o/a.txt", "same\n");
@@ -1010,6 +1099,49 @@ TEST_F(ReportExactnessTest, CaseDuplicatesAreListedAsUnpaired) {
     ASSERT_NE(to, std::string::npos) << run.out;
     EXPECT_EQ(run.out.substr(from + title.size(), to - from - title.size()), Join(c.list));
   }
+}
+
+// UTF-8 text takes its display columns in the text field, so the reference columns of every
+// line start at column 85 as an ASCII line's do: wide characters take two columns, a field is
+// never cut inside a character, and bytes that are not UTF-8 take one column each.
+TEST_F(ReportExactnessTest, Utf8TextKeepsTheReferenceColumnsInPlace) {
+  std::string e80, e128, wide;
+  for (int k = 0; k < 80; ++k) e80 += "\xc3\xa9";
+  for (int k = 0; k < 128; ++k) e128 += "\xc3\xa9";
+  for (int k = 0; k < 40; ++k) wide += "\xe6\x97\xa5";  // 40 wide characters, 80 columns
+  struct Line {
+    std::string text;   // as in the file
+    std::string field;  // the text field as listed, without its padding
+    int columns;        // the columns of field
+  } lines[] = {
+      {"plain ascii", "plain ascii", 11},
+      {"na\xc3\xafve caf\xc3\xa9", "na\xc3\xafve caf\xc3\xa9", 10},
+      {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 6},
+      {e128, e80, 80},
+      {"a" + wide, "a" + wide.substr(0, 39 * 3), 79},
+      {"\xff\xfe"
+       "ab",
+       "\xff\xfe"
+       "ab",
+       4},
+  };
+  std::string file;
+  for (const Line& line : lines) file += line.text + "\n";
+  Write("u/n.txt", file);
+  Write("u/o.txt", file);
+  Outcome run = Run({"-l", "Long", "u/n.txt", "u/o.txt"});
+  EXPECT_EQ(run.status, 0);
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    const Line& line = lines[k];
+    std::string refs = " 0000" + std::to_string(k + 1) + "              0000" +
+                       std::to_string(k + 1) + (k == 0 ? "   6    " : "");
+    std::string listed = "    " + line.field + std::string(80 - line.columns, ' ') + refs;
+    EXPECT_NE(run.out.find("\n" + listed + "\n"), std::string::npos) << run.out;
+  }
+  // Under Fscl the field is the first 128 columns, unpadded.
+  Outcome fscl = Run({"-l", "Long", "-o", "Fscl", "u/n.txt", "u/o.txt"});
+  EXPECT_NE(fscl.out.find("\n    " + e128 + "\n"), std::string::npos) << fscl.out;
 }
 
 }  // namespace

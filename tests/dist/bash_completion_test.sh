@@ -47,6 +47,9 @@ trelmox-cli -q --dp N|None
 trelmox-cli -o I|Icas Ieof Inpn
 trelmox-cli -o Icas,F|Icas,Fmvl Icas,Fscl
 trelmox-cli --udc-embedded |No Yes
+trelmox-cli --format |listing unified
+trelmox-cli -U |
+trelmox-cli --json n|notes.md
 trelmox-cli -t |1 2 3 4
 trelmox-cli --xtab 9|
 trelmox-cli --ccol-new |

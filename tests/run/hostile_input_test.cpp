@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/run_context.h"
+#include "report/text_columns.h"
 #include "run/driver.h"
 #include "tests/fake_host.h"
 #include "tests/mem_env.h"
@@ -130,7 +131,7 @@ class HostileInputTest : public ::testing::Test {
     EXPECT_LE(result.message.size(), static_cast<std::size_t>(kEndMessageLimit));
     for (const ReportList* list : {&ctx_.MainReport, &ctx_.OldSideReport})
       for (const std::string& line : list->Lines())
-        EXPECT_LE(line.size(), static_cast<std::size_t>(kReportLineLimit)) << line;
+        EXPECT_LE(TextColumns(line), kReportLineLimit) << line;
     for (const auto& [path, bytes] : written_) {
       if (fs::exists(path)) {
         EXPECT_EQ(ReadAll(path), bytes) << path << " was changed";

@@ -22,6 +22,12 @@ class FakeTreeEnv final : public Env {
     dirs_[dir].push_back({name, true});
   }
   void AddLooseFile(const std::string& path) { files_.insert(path); }
+  // A symbolic link to a directory: listed as a directory that is a link.
+  void AddDirLink(const std::string& dir, const std::string& name) {
+    DirEntry link{name, true};
+    link.isSymlink = true;
+    dirs_[dir].push_back(link);
+  }
 
   std::unique_ptr<File> OpenForRead(const std::string&) override { return nullptr; }
   bool FileExists(const std::string& path) override {
@@ -158,6 +164,51 @@ TEST_F(PairingTest, PairsFollowTheOldDirectorysSortedOrder) {
   ASSERT_EQ(AllLikeNamed().status, PairingStatus::kReady);
   EXPECT_EQ(inputs_.NewPairNames, (Names{"A.txt", "b.txt", "c.txt"}));
   EXPECT_EQ(inputs_.OldPairNames, (Names{"a.txt", "B.TXT", "c.txt"}));
+}
+
+// Three levels, with files and subdirectories of one side only at each level, a file facing a
+// directory of the same name, names that differ in case and a link to a directory.
+TEST_F(PairingTest, RecursivePairsLikeNamedFilesOfLikeNamedSubdirectories) {
+  Files("new", {"a.txt", "B.txt", "newonly.txt"});
+  env_.AddSubdir("new", "Sub");
+  env_.AddSubdir("new", "onlydirN");
+  env_.AddSubdir("new", "c");
+  env_.AddDirLink("new", "link");
+  Files("new/Sub", {"x.txt", "n1.txt"});
+  env_.AddSubdir("new/Sub", "Deep");
+  env_.AddSubdir("new/Sub", "subn");
+  Files("new/Sub/Deep", {"low.txt", "nn.txt"});
+  env_.AddSubdir("new/Sub/Deep", "onlyn");
+  Files("old", {"a.txt", "b.txt", "oldonly.txt", "c"});
+  env_.AddSubdir("old", "sub");
+  env_.AddSubdir("old", "onlydirO");
+  env_.AddSubdir("old", "link");
+  Files("old/sub", {"X.TXT", "o1.txt"});
+  env_.AddSubdir("old/sub", "deep");
+  Files("old/sub/deep", {"low.txt", "oo.txt"});
+  env_.AddSubdir("old/sub/deep", "onlyo");
+  env_.AddDir("old/link");
+
+  PairingResult result = BuildRecursiveLikeNamedPairs(env_, "new", "old", kDefaultMask, &inputs_);
+  ASSERT_EQ(result.status, PairingStatus::kReady);
+  EXPECT_EQ(inputs_.NewPairNames, (Names{"a.txt", "B.txt", "Sub/Deep/low.txt", "Sub/x.txt"}));
+  EXPECT_EQ(inputs_.OldPairNames, (Names{"a.txt", "b.txt", "sub/deep/low.txt", "sub/X.TXT"}));
+  EXPECT_EQ(inputs_.NewDirFiles,
+            (Names{"a.txt", "b.txt", "c/", "newonly.txt", "onlydirn", "sub/deep/low.txt",
+                   "sub/deep/nn.txt", "sub/deep/onlyn", "sub/n1.txt", "sub/subn", "sub/x.txt"}));
+  EXPECT_EQ(inputs_.OldDirFiles,
+            (Names{"a.txt", "b.txt", "c", "link", "oldonly.txt", "onlydiro", "sub/deep/low.txt",
+                   "sub/deep/onlyo", "sub/deep/oo.txt", "sub/o1.txt", "sub/x.txt"}));
+  EXPECT_EQ(inputs_.UnpairedNewCount, 7);
+  EXPECT_EQ(inputs_.UnpairedOldCount, 7);
+  EXPECT_TRUE(inputs_.AllLikeNamedRun);
+
+  Files("empty-new", {"one.txt"});
+  Files("empty-old", {"two.txt"});
+  result = BuildRecursiveLikeNamedPairs(env_, "empty-new", "empty-old", kDefaultMask, &inputs_);
+  EXPECT_EQ(result.status, PairingStatus::kRefused);
+  EXPECT_EQ(result.messages.at(0),
+            "No paired (same name) new/old filenames are found.\r\nSelect another directory pair.");
 }
 
 TEST_F(PairingTest, AllLikeNamedShowsProgressEverySixtyOldNames) {

@@ -69,9 +69,9 @@ class MainWindowTest : public QObject, public UiFixture {
   }
   QString Item(int type) { return QString::fromLatin1(kCompareTypeItems[type - 1]); }
   // A pair of many windows: numbered lines, every 40th one changed.
-  void WriteLongPair(QString* newFile, QString* oldFile) {
+  void WriteLongPair(QString* newFile, QString* oldFile, int lines = kLongRunLines) {
     QByteArray newText, oldText;
-    for (int i = 1; i <= kLongRunLines; ++i) {
+    for (int i = 1; i <= lines; ++i) {
       QByteArray line = "line " + QByteArray::number(i) + " of a long run\n";
       newText += line;
       oldText += i % 40 == 0 ? "changed " + line : line;
@@ -114,7 +114,6 @@ class MainWindowTest : public QObject, public UiFixture {
     return {true, qMax(match.captured(3).toInt(), match.captured(4).toInt()),
             match.captured(2).toInt()};
   }
-
 
  private slots:
   void init() { ResetScratch(); }
@@ -604,17 +603,17 @@ class MainWindowTest : public QObject, public UiFixture {
              QStringLiteral("INFORM: The processed files have differences."));
     QCOMPARE(dialogs.modals.size(), 1);
     Progress last;
-    QSet<int> starts;
+    int advances = 0;  // texts that showed the run further on than any text before them
     for (const QString& text : watch.texts) {
       Progress now = ProgressOf(text);
       QVERIFY2(now.known, qPrintable(text));
       QVERIFY2(now.startLine == 0 || now.startLine >= last.startLine, qPrintable(text));
       QVERIFY2(now.outputLine == 0 || now.outputLine >= last.outputLine, qPrintable(text));
-      if (now.startLine > 0) last.startLine = now.startLine;
-      if (now.outputLine > 0) last.outputLine = now.outputLine;
-      if (now.startLine > 0) starts << now.startLine;
+      if (now.startLine > last.startLine || now.outputLine > last.outputLine) ++advances;
+      last.startLine = qMax(last.startLine, now.startLine);
+      last.outputLine = qMax(last.outputLine, now.outputLine);
     }
-    QVERIFY2(starts.size() >= 2, qPrintable(watch.texts.join(QLatin1Char('|'))));
+    QVERIFY2(advances >= 3, qPrintable(watch.texts.join(QLatin1Char('|'))));
     QVERIFY(watch.firstSeen && watch.secondSeen);
     QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
   }
@@ -623,7 +622,9 @@ class MainWindowTest : public QObject, public UiFixture {
   // viewer, and the pair's totals never written.
   void haltDuringALongRunIsSeen() {
     QString newFile, oldFile;
-    WriteLongPair(&newFile, &oldFile);
+    // Long enough that a window start is still shown at some repaint however fast the windows
+    // go; the run ends at the halt, soon after.
+    WriteLongPair(&newFile, &oldFile, 4 * kLongRunLines);
     TFrmMain& window = Open();
     window.show();
     window.MnCbNewDirNm->setEditText(newFile);
@@ -633,9 +634,9 @@ class MainWindowTest : public QObject, public UiFixture {
     auto halt = WhileStarting(window, [&] {
       if (!window.RunInProgress()) return;
       watch.Look(window);
-      int start = ProgressOf(watch.texts.back()).startLine;
-      if (haltedAt == 0 && start > 1) {
-        haltedAt = start;
+      Progress now = ProgressOf(watch.texts.back());
+      if (haltedAt == 0 && (now.startLine > 1 || now.outputLine > 0)) {
+        haltedAt = qMax(now.startLine, now.outputLine);
         window.MnButStop->click();
       }
     });
@@ -794,7 +795,9 @@ class MainWindowTest : public QObject, public UiFixture {
     // On a desktop of several screens the main window goes to the last one.
     QScreen* screen = QGuiApplication::screens().last();
     const QRect area = screen->availableGeometry();
-    auto at = [](int part, int low, int high) { return part < 0 ? (low + high) / 2 : part ? high : low; };
+    auto at = [](int part, int low, int high) {
+      return part < 0 ? (low + high) / 2 : part ? high : low;
+    };
     QRect placed = window.frameGeometry();
     placed.moveCenter(QPoint(at(corner.x(), area.left(), area.right()),
                              at(corner.y(), area.top(), area.bottom())));

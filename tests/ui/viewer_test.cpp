@@ -209,7 +209,8 @@ class ViewerTest : public QObject, public UiFixture {
   // A name longer than the bottom labels is cut in the middle, whole in the tool tip, and
   // never widens the viewer.
   void longNamesAreCutInTheMiddle() {
-    const QString dir = QStringLiteral("/home/user/") + QString(QStringLiteral("deep/")).repeated(60);
+    const QString dir =
+        QStringLiteral("/home/user/") + QString(QStringLiteral("deep/")).repeated(60);
     const QString newName = dir + QStringLiteral("new-end.txt");
     const QString oldName = dir + QStringLiteral("old-end.txt");
     ReportList report = Lines(3);

@@ -1,0 +1,538 @@
+// The unified diff writer: the run's matched lines become context, everything else removals and
+// additions, cut into hunks as GNU diff cuts them.
+#include "report/unified_diff.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "engine/run_context.h"
+#include "report/totals.h"
+
+namespace trelmox {
+namespace {
+
+constexpr char kCr = 13;
+constexpr char kLf = 10;
+constexpr char kEndOfText = 26;
+// Reads of the inputs for the patch lines; the compare's own buffers belong to the run.
+constexpr std::size_t kPatchReadSize = 65536;
+// A hunk or change group larger than this goes on in a temporary file.
+constexpr std::size_t kSpillLimit = 1u << 20;
+constexpr const char* kNoNewline = "\\ No newline at end of file\n";
+
+std::string TrimSlash(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+// "a,b" of a hunk header as GNU diff writes it: an empty range names the line before it, a
+// one-line range has no count.
+std::string RangeText(std::int64_t start, std::int64_t count) {
+  if (count == 0) return std::to_string(start - 1) + ",0";
+  if (count == 1) return std::to_string(start);
+  return std::to_string(start) + "," + std::to_string(count);
+}
+
+// The order of the directory lists: names folded to lower case, equal ones with their lower-case
+// letters first.
+bool NameOrderLess(const std::string& a, const std::string& b) {
+  const std::string foldedA = LowerName(a), foldedB = LowerName(b);
+  return foldedA != foldedB ? foldedA < foldedB : a > b;
+}
+
+}  // namespace
+
+std::string DiffStamp(std::int64_t seconds, std::int32_t nanoseconds) {
+  const std::time_t when = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (seconds < 0 || ::localtime_r(&when, &local) == nullptr) {
+    const std::time_t zero = 0;
+    ::gmtime_r(&zero, &local);
+  }
+  char date[64], zone[16], nanos[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
+  std::strftime(zone, sizeof zone, "%z", &local);
+  std::snprintf(nanos, sizeof nanos, ".%09d ", std::clamp(nanoseconds, 0, 999999999));
+  return std::string(date) + nanos + zone;
+}
+
+SpillText::~SpillText() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool SpillText::Append(std::string_view text) {
+  if (file_ == nullptr && memory_.size() + text.size() <= kSpillLimit) {
+    memory_.append(text);
+    return true;
+  }
+  if (file_ == nullptr && (file_ = std::tmpfile()) == nullptr) return false;
+  if (!memory_.empty()) {
+    if (std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size()) return false;
+    spilled_ += static_cast<std::int64_t>(memory_.size());
+    memory_.clear();
+  }
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) return false;
+  spilled_ += static_cast<std::int64_t>(text.size());
+  return true;
+}
+
+bool SpillText::DrainTo(const std::function<bool(std::string_view)>& sink) {
+  bool ok = true;
+  if (file_ != nullptr) {
+    ok = std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0;
+    std::vector<char> chunk(kPatchReadSize);
+    std::int64_t left = spilled_;
+    while (ok && left > 0) {
+      const std::size_t want = static_cast<std::size_t>(
+          std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size())));
+      const std::size_t got = std::fread(chunk.data(), 1, want, file_);
+      if (got == 0) ok = false;
+      ok = ok && sink(std::string_view(chunk.data(), got));
+      left -= static_cast<std::int64_t>(got);
+    }
+    std::fclose(file_);
+    file_ = nullptr;
+    spilled_ = 0;
+  }
+  if (ok && !memory_.empty()) ok = sink(memory_);
+  memory_.clear();
+  return ok;
+}
+
+PatchLineReader::PatchLineReader(File* file, bool eofCharIsText)
+    : file_(file), eofCharIsText_(eofCharIsText), buffer_(kPatchReadSize) {
+  atEnd_ = file_ == nullptr;
+}
+
+bool PatchLineReader::Fill() {
+  if (atEnd_) return false;
+  const std::int64_t got = file_->Read(buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
+  if (got <= 0) {
+    failed_ = got < 0;
+    atEnd_ = true;
+    return false;
+  }
+  pos_ = 0;
+  count_ = static_cast<std::size_t>(got);
+  return true;
+}
+
+const PatchLineReader::Line* PatchLineReader::Peek() {
+  if (havePeeked_) return &line_;
+  line_.bytes.clear();
+  for (;;) {
+    if (pos_ == count_ && !Fill()) break;
+    const char* start = buffer_.data() + pos_;
+    const void* lf = std::memchr(start, kLf, count_ - pos_);
+    const std::size_t n = lf != nullptr
+                              ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1
+                              : count_ - pos_;
+    line_.bytes.append(start, n);
+    pos_ += n;
+    if (lf != nullptr) break;
+  }
+  if (line_.bytes.empty()) return nullptr;
+  // The reader's lines that begin in this one, by the reader's own rules.
+  const std::string& bytes = line_.bytes;
+  std::int32_t count = 0;
+  std::size_t i = 0;
+  while (i < bytes.size() && !textEnded_) {
+    if (bytes[i] == kEndOfText && !eofCharIsText_) {
+      textEnded_ = true;
+      break;
+    }
+    ++count;
+    int n = 0;
+    while (i < bytes.size()) {
+      const char c = bytes[i];
+      if (c == kCr) {
+        ++i;
+        if (i < bytes.size() && bytes[i] == kLf) ++i;
+        break;
+      }
+      if (c == kLf) {
+        ++i;
+        break;
+      }
+      if (c == kEndOfText && !eofCharIsText_) break;
+      ++i;
+      if (++n == kLineLimit) break;
+    }
+  }
+  line_.number = nextNumber_++;
+  line_.firstRead = nextRead_;
+  line_.readCount = count;
+  nextRead_ += count;
+  havePeeked_ = true;
+  return &line_;
+}
+
+// What the run said about each of one side's lines, from the windows reported so far: the
+// partner a matched line is context with (0 for none) and whether a Dp filter left it out.
+struct UnifiedDiffWriter::SideInfo {
+  struct Entry {
+    std::int32_t partner = 0;
+    bool dp = false;
+  };
+  std::int32_t base = 1;  // the line number of entries.front()
+  std::deque<Entry> entries;
+
+  std::int32_t Known() const { return base + static_cast<std::int32_t>(entries.size()) - 1; }
+  Entry* At(std::int32_t n) {
+    if (n < base || n > Known()) return nullptr;
+    return &entries[static_cast<std::size_t>(n - base)];
+  }
+  void DropBefore(std::int32_t n) {
+    while (base < n && !entries.empty()) {
+      entries.pop_front();
+      ++base;
+    }
+  }
+  bool KnowsAll(const PatchLineReader::Line& line) const {
+    return line.firstRead + line.readCount - 1 <= Known();
+  }
+  std::int32_t FirstPartner(const PatchLineReader::Line& line) {
+    for (std::int32_t k = 0; k < line.readCount; ++k)
+      if (const Entry* e = At(line.firstRead + k); e != nullptr && e->partner != 0)
+        return e->partner;
+    return 0;
+  }
+  bool AllDp(const PatchLineReader::Line& line) {
+    if (line.readCount == 0) return false;
+    for (std::int32_t k = 0; k < line.readCount; ++k)
+      if (const Entry* e = At(line.firstRead + k); e == nullptr || !e->dp) return false;
+    return true;
+  }
+};
+
+struct UnifiedDiffWriter::Hunk {
+  std::int64_t oldStart = 0, newStart = 0, oldCount = 0, newCount = 0;
+  SpillText body;
+  bool real = false;  // holds a change a Dp filter did not leave out
+};
+
+UnifiedDiffWriter::UnifiedDiffWriter(Env& env, ReportLineSink& out, int context)
+    : env_(env), out_(out), context_(std::max(context, 0)) {}
+
+UnifiedDiffWriter::~UnifiedDiffWriter() = default;
+
+void UnifiedDiffWriter::Write(std::string_view text) {
+  // Text comes in whole lines, except from a hunk's temporary file, which hands out chunks.
+  while (!text.empty()) {
+    const std::size_t end = text.find(kLf);
+    if (end == std::string_view::npos) {
+      partLine_.append(text);
+      return;
+    }
+    if (partLine_.empty()) {
+      out_.TakeLine(text.substr(0, end));
+    } else {
+      partLine_.append(text.substr(0, end));
+      out_.TakeLine(partLine_);
+      partLine_.clear();
+    }
+    text.remove_prefix(end + 1);
+  }
+}
+
+void UnifiedDiffWriter::WriteUnpairedBefore(const RunContext& ctx, const std::string* name) {
+  if (!unpairedReady_) {
+    unpairedReady_ = true;
+    const RunInputs& inputs = ctx.inputs;
+    if (inputs.AllLikeNamedRun) {
+      for (std::string& name : UnpairedNames(inputs.NewDirFiles, inputs.OldDirFiles))
+        unpaired_.emplace_back(std::move(name), true);
+      for (std::string& name : UnpairedNames(inputs.OldDirFiles, inputs.NewDirFiles))
+        unpaired_.emplace_back(std::move(name), false);
+      // diff -r lists the names of both sides in one order, old before new for equal ones.
+      std::stable_sort(unpaired_.begin(), unpaired_.end(), [](const auto& a, const auto& b) {
+        if (NameOrderLess(a.first, b.first)) return true;
+        if (NameOrderLess(b.first, a.first)) return false;
+        return !a.second && b.second;
+      });
+    }
+  }
+  for (; unpairedDone_ < unpaired_.size(); ++unpairedDone_) {
+    const auto& [relative, newSide] = unpaired_[unpairedDone_];
+    if (name != nullptr && !NameOrderLess(relative, *name)) break;
+    std::string dir = TrimSlash(newSide ? ctx.inputs.NewInputDir : ctx.inputs.OldInputDir);
+    // A directory of one side may carry a "/" that sets it apart from a file of the other.
+    std::string path = relative;
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::string base = path;
+    if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) {
+      dir += (dir.empty() || dir.back() == '/' ? "" : "/") + path.substr(0, slash);
+      base = path.substr(slash + 1);
+    }
+    Write("Only in " + dir + ": " + base + "\n");
+    differences_ = true;
+  }
+}
+
+void UnifiedDiffWriter::BeginPair(const RunContext& ctx) {
+  active_ = true;
+  pairIndex_ = ctx.PairIndex;
+  directoryRun_ = ctx.inputs.CompareType != 1;
+  looseEqual_ = ctx.run.Icas || ctx.run.DpActive || ctx.run.Ccol;
+  dpActive_ = ctx.run.DpActive;
+  const std::string& oldName = ctx.oldInput.FileName;
+  const std::string& newName = ctx.newInput.FileName;
+  newFile_ = env_.OpenForRead(newName);
+  oldFile_ = env_.OpenForRead(oldName);
+  if (newFile_ == nullptr || oldFile_ == nullptr) failed_ = true;
+  auto stamp = [](File* file) {
+    return file == nullptr ? DiffStamp(0, 0)
+                           : DiffStamp(file->ModifiedTime(), file->ModifiedNanoseconds());
+  };
+  header_.clear();
+  if (directoryRun_)
+    header_ =
+        (context_ == 3 ? std::string("diff -u ") : "diff -U " + std::to_string(context_) + " ") +
+        oldName + " " + newName + "\n";
+  header_ += "--- " + oldName + "\t" + stamp(oldFile_.get()) + "\n";
+  header_ += "+++ " + newName + "\t" + stamp(newFile_.get()) + "\n";
+  const bool eofCharIsText = ctx.run.Ieof;
+  newLines_ = std::make_unique<PatchLineReader>(newFile_.get(), eofCharIsText);
+  oldLines_ = std::make_unique<PatchLineReader>(oldFile_.get(), eofCharIsText);
+  newInfo_ = std::make_unique<SideInfo>();
+  oldInfo_ = std::make_unique<SideInfo>();
+  oldDone_ = newDone_ = 0;
+  removedCount_ = addedCount_ = 0;
+  groupIgnorable_ = true;
+  hunk_.reset();
+  contextLines_.clear();
+}
+
+void UnifiedDiffWriter::TakeWindow(const RunContext& ctx) {
+  const InputFile& newIn = ctx.newInput;
+  const InputFile& oldIn = ctx.oldInput;
+  // A window in which nothing differed yet was neither matched nor listed: its lines pair in
+  // step.
+  const bool inStep = !ctx.pair.Differs;
+  // Windows follow each other; a line the tables hold again is known already.
+  const std::int32_t oldFirst = oldIn.WinStart + 1;
+  for (std::int32_t k = 1; k <= oldIn.WinCount; ++k) {
+    if (oldFirst + k - 1 <= oldInfo_->Known()) continue;
+    oldInfo_->entries.push_back({0, !inStep && ctx.oldTable[k].DpLine != 0});
+  }
+  for (std::int32_t k = 1; k <= newIn.WinCount; ++k) {
+    const std::int32_t number = newIn.WinStart + k;
+    if (number <= newInfo_->Known()) continue;
+    const LineEntry& entry = ctx.newTable[k];
+    std::int32_t partner = 0;
+    if (inStep) {
+      if (k <= oldIn.WinCount) partner = oldIn.WinStart + k;
+    } else if (entry.Matched && !entry.Reformatted && entry.Partner > 0 &&
+               entry.Partner <= oldIn.WinCount) {
+      partner = oldIn.WinStart + entry.Partner;
+    }
+    newInfo_->entries.push_back({partner, !inStep && entry.DpLine != 0});
+    if (partner != 0)
+      if (SideInfo::Entry* old = oldInfo_->At(partner)) old->partner = number;
+  }
+}
+
+void UnifiedDiffWriter::Advance(bool pairEnded) {
+  for (;;) {
+    const PatchLineReader::Line* next = newLines_->Peek();
+    const PatchLineReader::Line* prev = oldLines_->Peek();
+    // A line whose reader lines a later window still has to report waits for it.
+    if (!pairEnded && ((next != nullptr && !newInfo_->KnowsAll(*next)) ||
+                       (prev != nullptr && !oldInfo_->KnowsAll(*prev))))
+      return;
+    if (next == nullptr && prev == nullptr) return;
+    bool takeNew = false, takeOld = false;
+    if (prev == nullptr) {
+      takeNew = true;
+    } else if (next == nullptr) {
+      takeOld = true;
+    } else {
+      bool paired = next->readCount > 0 && next->readCount == prev->readCount;
+      for (std::int32_t k = 0; paired && k < next->readCount; ++k) {
+        const SideInfo::Entry* e = newInfo_->At(next->firstRead + k);
+        paired = e != nullptr && e->partner == prev->firstRead + k;
+      }
+      // Beyond a character 26 that ended both texts the run compared nothing: equal bytes
+      // there are context still.
+      const bool bothUnread = next->readCount == 0 && prev->readCount == 0;
+      if ((paired && (next->bytes == prev->bytes || looseEqual_)) ||
+          (bothUnread && next->bytes == prev->bytes)) {
+        std::string bytes = prev->bytes;
+        newInfo_->DropBefore(next->firstRead + next->readCount);
+        oldInfo_->DropBefore(prev->firstRead + prev->readCount);
+        newLines_->Take();
+        oldLines_->Take();
+        EmitContext(std::move(bytes));
+        continue;
+      }
+      const std::int32_t newPartner = newInfo_->FirstPartner(*next);
+      const std::int32_t oldPartner = oldInfo_->FirstPartner(*prev);
+      if (paired || newPartner == 0) {
+        takeNew = true;
+        takeOld = paired;
+      } else if (oldPartner == 0 || oldPartner < next->firstRead) {
+        takeOld = true;
+      } else if (newPartner < prev->firstRead) {
+        takeNew = true;
+      } else if (newPartner >= prev->firstRead + prev->readCount) {
+        takeOld = true;
+      } else if (oldPartner >= next->firstRead + next->readCount) {
+        takeNew = true;
+      } else {
+        takeNew = takeOld = true;
+      }
+    }
+    // Removed and added lines gather apart; the group lists its removals first.
+    auto change = [this](bool added, const PatchLineReader::Line& line, SideInfo& info,
+                         PatchLineReader& reader) {
+      EmitChange(added, line.bytes, dpActive_ && info.AllDp(line));
+      info.DropBefore(line.firstRead + line.readCount);
+      reader.Take();
+    };
+    if (takeOld) change(false, *prev, *oldInfo_, *oldLines_);
+    if (takeNew) change(true, *next, *newInfo_, *newLines_);
+  }
+}
+
+namespace {
+
+std::string PatchLine(char prefix, const std::string& bytes) {
+  std::string line;
+  line.reserve(bytes.size() + 2 + (bytes.empty() || bytes.back() != kLf ? 30 : 0));
+  line += prefix;
+  line += bytes;
+  if (bytes.empty() || bytes.back() != kLf) {
+    line += kLf;
+    line += kNoNewline;
+  }
+  return line;
+}
+
+}  // namespace
+
+void UnifiedDiffWriter::EmitContext(std::string bytes) {
+  FlushGroup();
+  ++oldDone_;
+  ++newDone_;
+  contextLines_.push_back({std::move(bytes), oldDone_, newDone_});
+  const std::size_t limit = static_cast<std::size_t>(context_);
+  if (hunk_ != nullptr) {
+    // More than twice the context after the last change: the next change starts a hunk of its
+    // own.
+    if (contextLines_.size() > 2 * limit) CloseHunk(limit);
+  }
+  if (hunk_ == nullptr)
+    while (contextLines_.size() > limit) contextLines_.pop_front();
+}
+
+void UnifiedDiffWriter::EmitChange(bool added, const std::string& bytes, bool ignorable) {
+  if (removedCount_ + addedCount_ == 0) {
+    groupOldStart_ = oldDone_ + 1;
+    groupNewStart_ = newDone_ + 1;
+  }
+  ++(added ? newDone_ : oldDone_);
+  ++(added ? addedCount_ : removedCount_);
+  groupIgnorable_ = groupIgnorable_ && ignorable;
+  if (!(added ? addedText_ : removedText_).Append(PatchLine(added ? '+' : '-', bytes)))
+    failed_ = true;
+}
+
+void UnifiedDiffWriter::FlushGroup() {
+  if (removedCount_ + addedCount_ == 0) return;
+  if (hunk_ == nullptr) {
+    hunk_ = std::make_unique<Hunk>();
+    hunk_->oldStart = contextLines_.empty() ? groupOldStart_ : contextLines_.front().oldNumber;
+    hunk_->newStart = contextLines_.empty() ? groupNewStart_ : contextLines_.front().newNumber;
+  }
+  Hunk& hunk = *hunk_;
+  for (const ContextLine& line : contextLines_)
+    if (!hunk.body.Append(PatchLine(' ', line.bytes))) failed_ = true;
+  hunk.oldCount += static_cast<std::int64_t>(contextLines_.size()) + removedCount_;
+  hunk.newCount += static_cast<std::int64_t>(contextLines_.size()) + addedCount_;
+  contextLines_.clear();
+  auto append = [&hunk](std::string_view text) { return hunk.body.Append(text); };
+  if (!removedText_.DrainTo(append) || !addedText_.DrainTo(append)) failed_ = true;
+  hunk.real = hunk.real || !groupIgnorable_;
+  removedCount_ = addedCount_ = 0;
+  groupIgnorable_ = true;
+}
+
+void UnifiedDiffWriter::CloseHunk(std::size_t trailing) {
+  Hunk& hunk = *hunk_;
+  const std::size_t take = std::min(trailing, contextLines_.size());
+  for (std::size_t i = 0; i < take; ++i)
+    if (!hunk.body.Append(PatchLine(' ', contextLines_[i].bytes))) failed_ = true;
+  hunk.oldCount += static_cast<std::int64_t>(take);
+  hunk.newCount += static_cast<std::int64_t>(take);
+  if (hunk.real) {
+    Write(header_);
+    header_.clear();
+    Write("@@ -" + RangeText(hunk.oldStart, hunk.oldCount) + " +" +
+          RangeText(hunk.newStart, hunk.newCount) + " @@\n");
+    if (!hunk.body.DrainTo([this](std::string_view text) {
+          Write(text);
+          return true;
+        }))
+      failed_ = true;
+    differences_ = true;
+  }
+  hunk_.reset();
+}
+
+void UnifiedDiffWriter::EndPair(bool finished) {
+  if (finished) {
+    Advance(true);
+    FlushGroup();
+    if (hunk_ != nullptr) CloseHunk(static_cast<std::size_t>(context_));
+  } else {
+    // A pair the run stopped in gets no patch: the rest of its lines was never matched.
+    auto drop = [](std::string_view) { return true; };
+    removedText_.DrainTo(drop);
+    addedText_.DrainTo(drop);
+    removedCount_ = addedCount_ = 0;
+    hunk_.reset();
+  }
+  contextLines_.clear();
+  if (newLines_->ReadFailed() || oldLines_->ReadFailed()) failed_ = true;
+  newLines_.reset();
+  oldLines_.reset();
+  newFile_.reset();
+  oldFile_.reset();
+  newInfo_.reset();
+  oldInfo_.reset();
+  active_ = false;
+}
+
+void UnifiedDiffWriter::WindowReported(const RunContext& ctx) {
+  if (!active_ || pairIndex_ != ctx.PairIndex) {
+    if (active_) EndPair(false);
+    const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+    WriteUnpairedBefore(ctx, &name);
+    BeginPair(ctx);
+  }
+  TakeWindow(ctx);
+  Advance(false);
+}
+
+void UnifiedDiffWriter::PairEnded(const RunContext& ctx) {
+  const PairControl& pair = ctx.pair;
+  if (active_ && pairIndex_ == ctx.PairIndex) {
+    EndPair(pair.Finished != 0);
+    return;
+  }
+  const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+  WriteUnpairedBefore(ctx, &name);
+  if (pair.Binary && pair.Finished && pair.Differs) {
+    Write("Binary files " + ctx.oldInput.FileName + " and " + ctx.newInput.FileName + " differ\n");
+    differences_ = true;
+  }
+}
+
+void UnifiedDiffWriter::Finish(const RunContext& ctx) {
+  if (active_) EndPair(false);
+  WriteUnpairedBefore(ctx, nullptr);
+  if (!partLine_.empty()) Write("\n");
+}
+
+}  // namespace trelmox
