@@ -184,6 +184,10 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
                "compare type 2: also pair like-named files in like-named subdirectories");
   app.add_flag("--old-first", oldFirst,
                "take the inputs in the order OLD NEW, as git difftool -x hands them");
+  app.add_option("--rtf", cli->rtfFile,
+                 "also write the coloured report there as RTF (with Sbsl: both lists)");
+  app.add_option("--html", cli->htmlFile,
+                 "also write the coloured report there as one HTML page (with Sbsl: two columns)");
   app.add_flag("-q,--quiet", cli->quiet, "no progress");
   app.add_option("-j,--jobs", cli->jobs,
                  "directory runs: compare this many pairs at a time (default: the number of "

@@ -28,6 +28,8 @@ struct CliOptions {
   std::string savedLikeNamedSelection, savedPairSelection;
   std::string reportFile;     // empty: standard output
   std::string oldReportFile;  // with Sbsl only
+  std::string rtfFile;        // the coloured report as RTF, as the viewers save it
+  std::string htmlFile;       // the coloured report as one HTML page
   bool unified = false;       // --format unified: a unified diff in place of the listing
   int unifiedContext = 3;     // -U N: context lines of the unified diff
   std::string jsonFile;       // --json: the run as data; empty: none

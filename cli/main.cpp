@@ -5,12 +5,14 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
+#include "cli/coloured_files.h"
 #include "cli/report_file.h"
 #include "engine/run_context.h"
 #include "report/json_report.h"
@@ -71,6 +73,10 @@ bool RefuseOutputOverInput(const CliOptions& cli, const RunInputs& inputs) {
       cli.oldReportFile.empty() ? nullptr : std::make_unique<OutputCheck>(cli.oldReportFile);
   const std::unique_ptr<OutputCheck> json =
       cli.jsonFile.empty() ? nullptr : std::make_unique<OutputCheck>(cli.jsonFile);
+  const std::unique_ptr<OutputCheck> rtf =
+      cli.rtfFile.empty() ? nullptr : std::make_unique<OutputCheck>(cli.rtfFile);
+  const std::unique_ptr<OutputCheck> html =
+      cli.htmlFile.empty() ? nullptr : std::make_unique<OutputCheck>(cli.htmlFile);
   for (std::size_t i = 0; i < inputs.NewPairNames.size(); ++i) {
     for (const std::string& input :
          {JoinPath(inputs.NewInputDir, inputs.NewPairNames[i]),
@@ -82,12 +88,40 @@ bool RefuseOutputOverInput(const CliOptions& cli, const RunInputs& inputs) {
                       input);
       if (oldReport != nullptr && oldReport->Names(input))
         return refuse("the report file \"" + cli.oldReportFile + "\"", input);
+      if (rtf != nullptr && rtf->Names(input))
+        return refuse("the report file \"" + cli.rtfFile + "\"", input);
+      if (html != nullptr && html->Names(input))
+        return refuse("the report file \"" + cli.htmlFile + "\"", input);
       if (json != nullptr && json->Names(input))
         return refuse("the JSON file \"" + cli.jsonFile + "\"", input);
     }
   }
   return false;
 }
+
+// The viewers' header stamp of the moment, "mm/dd/yy hh:nn" in local time.
+std::string HeaderStampNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::size_t length = std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M", &local);
+  return std::string(stamp, length);
+}
+
+// Hands each line to two sinks: the report's own and the coloured files'.
+class TeeLines final : public ReportLineSink {
+ public:
+  TeeLines(ReportLineSink& first, ReportLineSink& second) : first_(first), second_(second) {}
+  void TakeLine(std::string_view line) override {
+    first_.TakeLine(line);
+    second_.TakeLine(line);
+  }
+
+ private:
+  ReportLineSink& first_;
+  ReportLineSink& second_;
+};
 
 int ExitStatusOf(const RunContext& ctx, const RunResult& result) {
   if (result.returnCode == 8 || ctx.EndMessage == kMsgFault) return kExitFileFault;
@@ -183,15 +217,24 @@ int RunCli(int argc, char** argv) {
   }
 
   RunContext ctx(host);
+  ColouredFiles coloured(ctx, cli.rtfFile, cli.htmlFile, HeaderStampNow());
+  if (!coloured.Open(&error)) {
+    std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
+    return kExitFileFault;
+  }
   ctx.env = &env;
   ctx.options = cli.options;
   ctx.inputs = std::move(inputs);
   // Each line is written as it is appended, so the report is never held whole. A unified diff
   // takes the report's place.
   DroppedLines dropped;
-  ctx.MainReport.SetSink(cli.unified ? static_cast<ReportLineSink*>(&dropped) : &report);
-  ctx.OldSideReport.SetSink(cli.oldReportFile.empty() ? static_cast<ReportLineSink*>(&dropped)
-                                                      : &oldReport);
+  TeeLines mainLines(cli.unified ? static_cast<ReportLineSink&>(dropped) : report,
+                     coloured.MainLines());
+  TeeLines oldSideLines(
+      cli.oldReportFile.empty() ? static_cast<ReportLineSink&>(dropped) : oldReport,
+      coloured.OldSideLines());
+  ctx.MainReport.SetSink(&mainLines);
+  ctx.OldSideReport.SetSink(&oldSideLines);
   ctx.jobs = cli.jobs > 0 ? cli.jobs : CoreCount();
   std::unique_ptr<UnifiedDiffWriter> unified;
   if (cli.unified) {
@@ -209,12 +252,14 @@ int RunCli(int argc, char** argv) {
   int status = ExitStatusOf(ctx, result);
   if (status == kExitHalted) {
     // What a halted run wrote went to standard output only; a report file keeps its old text.
-    for (const std::string* name : {&cli.reportFile, &cli.oldReportFile, &cli.jsonFile})
+    for (const std::string* name :
+         {&cli.reportFile, &cli.oldReportFile, &cli.jsonFile, &cli.rtfFile, &cli.htmlFile})
       if (!name->empty())
         std::fprintf(stderr, "trelmox-cli: the run was halted; \"%s\" was left as it was\n",
                      name->c_str());
     report.Discard();
     oldReport.Discard();
+    coloured.Discard();
     if (!cli.jsonFile.empty()) json.Discard();
     if (cli.reportFile.empty() && !report.Commit(&error))
       std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
@@ -234,6 +279,10 @@ int RunCli(int argc, char** argv) {
     written = json.Commit(&error);
   }
   if (!written) {
+    std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
+    return fileFault;
+  }
+  if (!coloured.Commit(&error)) {
     std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
     return fileFault;
   }

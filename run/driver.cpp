@@ -14,11 +14,11 @@
 #endif
 
 #include "engine/dp_filter.h"
+#include "engine/host.h"
 #include "engine/matcher.h"
 #include "engine/reader.h"
 #include "engine/reader_prime.h"
 #include "report/report_window.h"
-#include "engine/host.h"
 #include "run/option_decode.h"
 #include "run/pair_step.h"
 #include "run/parallel_run.h"

@@ -28,9 +28,20 @@ namespace {
 
 struct PairEvent {
   enum class Kind : std::uint8_t {
-    kStatus, kBusy, kEvents, kQuestion, kMessage, kHalt, kSetHalt, kFmvl, kUdcTag,
+    kStatus,
+    kBusy,
+    kEvents,
+    kQuestion,
+    kMessage,
+    kHalt,
+    kSetHalt,
+    kFmvl,
+    kUdcTag,
     kUdcEmbedded,
-    kToggle, kShowFirst, kHide, kLines  // tapped steps, carried out on the run's own state
+    kToggle,
+    kShowFirst,
+    kHide,
+    kLines  // tapped steps, carried out on the run's own state
   };
   Kind kind;
   bool answer = false;
@@ -429,8 +440,8 @@ class PairWorkers {
     }
   }
 
-  std::unique_ptr<PairOutcome> ComparePair(RecordingHost& host, PairContext& pc,
-                                           std::int32_t index, const PairAssumption& assumed) {
+  std::unique_ptr<PairOutcome> ComparePair(RecordingHost& host, PairContext& pc, std::int32_t index,
+                                           const PairAssumption& assumed) {
     auto outcome = std::make_unique<PairOutcome>();
     host.Begin(&outcome->events);
     pc.Prepare(template_, index, assumed);
@@ -531,9 +542,15 @@ class TurnTaker {
     RunContext& c = pc_.ctx;
     for (const PairEvent& e : outcome.events) {
       switch (e.kind) {
-        case PairEvent::Kind::kStatus: host_.ShowStatus(e.text); break;
-        case PairEvent::Kind::kEvents: host_.LetEventsRun(); break;
-        case PairEvent::Kind::kMessage: host_.ShowMessage(e.text); break;
+        case PairEvent::Kind::kStatus:
+          host_.ShowStatus(e.text);
+          break;
+        case PairEvent::Kind::kEvents:
+          host_.LetEventsRun();
+          break;
+        case PairEvent::Kind::kMessage:
+          host_.ShowMessage(e.text);
+          break;
         case PairEvent::Kind::kHalt:
           if (host_.HaltRequested() != e.answer) return false;
           break;
@@ -546,9 +563,15 @@ class TurnTaker {
         case PairEvent::Kind::kUdcEmbedded:
           if (host_.UdcEmbedded() != e.text) return false;
           break;
-        case PairEvent::Kind::kToggle: c.ToggleBusy(); break;
-        case PairEvent::Kind::kShowFirst: c.ShowFirstBusy(); break;
-        case PairEvent::Kind::kHide: c.HideBusy(); break;
+        case PairEvent::Kind::kToggle:
+          c.ToggleBusy();
+          break;
+        case PairEvent::Kind::kShowFirst:
+          c.ShowFirstBusy();
+          break;
+        case PairEvent::Kind::kHide:
+          c.HideBusy();
+          break;
         case PairEvent::Kind::kLines:
           for (std::int32_t i = 0; i < e.count; ++i) CountListingLine(c);
           break;
@@ -573,12 +596,12 @@ class TurnTaker {
     r.summaries.push_back(outcome.summary);
     const CompareRun& p = outcome.run;
     CompareRun& run = r.run;
-    for (auto field : {&CompareRun::TotNewLines, &CompareRun::TotOldLines, &CompareRun::TotMatches,
-                       &CompareRun::TotReformats, &CompareRun::TotInserts, &CompareRun::TotDeletes,
-                       &CompareRun::TotNewDp, &CompareRun::TotNewPartDp, &CompareRun::TotOldDp,
-                       &CompareRun::TotOldPartDp, &CompareRun::TotChanges,
-                       &CompareRun::TotPairedChanges, &CompareRun::TotNewBinBytes,
-                       &CompareRun::TotOldBinBytes, &CompareRun::TotMoved})
+    for (auto field :
+         {&CompareRun::TotNewLines, &CompareRun::TotOldLines, &CompareRun::TotMatches,
+          &CompareRun::TotReformats, &CompareRun::TotInserts, &CompareRun::TotDeletes,
+          &CompareRun::TotNewDp, &CompareRun::TotNewPartDp, &CompareRun::TotOldDp,
+          &CompareRun::TotOldPartDp, &CompareRun::TotChanges, &CompareRun::TotPairedChanges,
+          &CompareRun::TotNewBinBytes, &CompareRun::TotOldBinBytes, &CompareRun::TotMoved})
       AddSaturating(run.*field, p.*field);
     run.BinaryPairs += p.BinaryPairs - outcome.binaryStart;
     run.EqualStampPairs += p.EqualStampPairs;
@@ -587,7 +610,8 @@ class TurnTaker {
     run.MaxReturnCode = std::max(run.MaxReturnCode, p.MaxReturnCode);
     // A text pair clears the header switch before it can be read; any other pair can only arm it.
     const bool textPair = !outcome.pair.Binary && !outcome.pair.EqualStamps;
-    run.HeaderArmed = textPair ? p.HeaderArmed : static_cast<Switch>(run.HeaderArmed | p.HeaderArmed);
+    run.HeaderArmed =
+        textPair ? p.HeaderArmed : static_cast<Switch>(run.HeaderArmed | p.HeaderArmed);
     run.HeaderPending = p.HeaderPending;
     run.ReportSuspended = p.ReportSuspended;
     run.CarriedMatches = p.CarriedMatches;

@@ -2,7 +2,11 @@
 #include "ui/dialog_service.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <memory>
 
 namespace trelmox {
@@ -30,7 +34,27 @@ class DesktopDialogs final : public DialogService {
     std::unique_ptr<QMessageBox> box(MakeMessageBox(parent, question, true));
     return box->exec() == QMessageBox::Yes;
   }
+  bool AskYesNoInformation(QWidget* parent, const QString& question) override {
+    std::unique_ptr<QMessageBox> box(MakeMessageBox(parent, question, true));
+    box->setIcon(QMessageBox::Information);
+    return box->exec() == QMessageBox::Yes;
+  }
   int ExecModal(QDialog& dialog) override { return dialog.exec(); }
+  bool AskPrinter(QWidget* parent, QPrinter& printer) override {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+  }
+  QString AskSaveFileName(QWidget* parent, const QString& title, const QString& directory,
+                          const QString& fileName, const QStringList& filters) override {
+    QFileDialog dialog(parent, title, directory);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QString());
+    if (!fileName.isEmpty()) dialog.selectFile(QDir(directory).filePath(fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().front();
+  }
 };
 
 }  // namespace

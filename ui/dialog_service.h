@@ -4,9 +4,11 @@
 #define TRELMOX_UI_DIALOG_SERVICE_H_
 
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QMessageBox;
+class QPrinter;
 class QWidget;
 
 namespace trelmox {
@@ -27,8 +29,18 @@ class DialogService {
   virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
   // A question with Yes and No buttons; true for Yes.
   virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
+  // The same question shown as information, for warnings before long work.
+  virtual bool AskYesNoInformation(QWidget* parent, const QString& question) {
+    return AskYesNo(parent, question);
+  }
   // Shows the window modally and gives its result when it has closed.
   virtual int ExecModal(QDialog& dialog) = 0;
+  // The print dialog on the printer; true when the user goes ahead.
+  virtual bool AskPrinter(QWidget* parent, QPrinter& printer) = 0;
+  // The save dialog with its title, start directory and file name and its filters ("Text File
+  // (*.Txt)"); it asks before overwriting a file. The chosen name, or empty when cancelled.
+  virtual QString AskSaveFileName(QWidget* parent, const QString& title, const QString& directory,
+                                  const QString& fileName, const QStringList& filters) = 0;
 
   // The real boxes of the desktop.
   static DialogService& Desktop();

@@ -12,10 +12,11 @@
 #include "ui/find_dialog.h"
 #include "ui/frm_chg_flag.h"
 #include "ui/report_panel.h"
+#include "ui/viewer_output.h"
 
 namespace trelmox {
 
-TFrmVList::TFrmVList(DialogService& dialogs, TFrmChgFlag& legend, const ViewerKeptValues& kept,
+TFrmVList::TFrmVList(DialogService& dialogs, TFrmChgFlag& legend, ViewerKeptValues& kept,
                      QWidget* parent)
     : QDialog(parent, Qt::Window), dialogs_(dialogs), legend_(legend) {
   setWindowTitle(
@@ -36,11 +37,16 @@ TFrmVList::TFrmVList(DialogService& dialogs, TFrmChgFlag& legend, const ViewerKe
   LsButColorPrint = b.ColorPrint;
   LsCbPFontSz = b.PrintFontSize;
   LsPrintNoRefNum = b.PrintNoRefNum;
+  LsLblHaltMessage = b.HaltMessage;
   NFNameL = b.NewTitle;
   OFNameL = b.OldTitle;
   NDirName = b.NewName;
   ODirName = b.OldName;
   FindDialog1 = new FindDialog(this);
+  output_ = std::make_unique<ViewerOutput>(
+      dialogs_, kept,
+      ViewerOutput::Controls{
+          this, {VLbListBox1}, LsCbPFontSz, LsPrintNoRefNum, LsLblHaltMessage, LsButReturn});
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -54,6 +60,9 @@ TFrmVList::TFrmVList(DialogService& dialogs, TFrmChgFlag& legend, const ViewerKe
   connect(LsButFind, &QPushButton::clicked, this, &TFrmVList::LsButFindClick);
   connect(LsButLegend, &QPushButton::clicked, this, [this] { legend_.ShowFor(this); });
   connect(FindDialog1, &FindDialog::FindNext, this, &TFrmVList::FindDialog1Find);
+  connect(LsButPrint, &QPushButton::clicked, this, &TFrmVList::LsButPrintClick);
+  connect(LsButSaveAs, &QPushButton::clicked, this, &TFrmVList::LsButSaveAsClick);
+  connect(LsButColorPrint, &QPushButton::clicked, this, &TFrmVList::LsButColorPrintClick);
   connect(LsCbLBFontSz, &QComboBox::currentTextChanged, this,
           [this](const QString& size) { VLbListBox1->SetFontSize(size.toInt()); });
 
@@ -81,11 +90,19 @@ void TFrmVList::Prepare(const ReportList& mainReport, bool chngRun, const QStrin
   VLbListBox1->List()->scrollToTop();
   ShowKeptSize(LsCbLBFontSz, listFontSize);
   VLbListBox1->Header()->setText(
-      QStringLiteral("Ref#  (New-Src + Inserts + Deletes)- Trelmox Line Compare ") +
-      QStringLiteral("Trelmox V1.3 - ") + HeaderStamp(now));
+      QString::fromStdString(ListHeaderText(ReportSide::kSingle, HeaderStamp(now).toStdString())));
+  output_->SetNewInput(newInput);
   NDirName->SetName(newInput);
   ODirName->SetName(oldInput);
 }
+
+TFrmVList::~TFrmVList() = default;
+
+void TFrmVList::LsButPrintClick() { output_->PrintListing(); }
+
+void TFrmVList::LsButSaveAsClick() { output_->SaveListing(); }
+
+void TFrmVList::LsButColorPrintClick() { output_->ColorPrint(); }
 
 void TFrmVList::Release() { VLbListBox1->Model()->SetReport(nullptr, false); }
 

@@ -4,6 +4,7 @@
 #define TRELMOX_UI_FRM_VLIST_H_
 
 #include <QDialog>
+#include <memory>
 
 #include "engine/report_list.h"
 #include "ui/kept_values.h"
@@ -20,14 +21,16 @@ class DialogService;
 class FindDialog;
 class ReportPanel;
 class TFrmChgFlag;
+class ViewerOutput;
 
 class TFrmVList final : public QDialog {
   Q_OBJECT
 
  public:
   // Restores the font sizes and the kept geometry.
-  TFrmVList(DialogService& dialogs, TFrmChgFlag& legend, const ViewerKeptValues& kept,
-            QWidget* parent);
+  // The kept values stay the main window's; the save keeps its file name there.
+  TFrmVList(DialogService& dialogs, TFrmChgFlag& legend, ViewerKeptValues& kept, QWidget* parent);
+  ~TFrmVList() override;
 
   // Points the list at the report and fills the header and the two input names.
   void Prepare(const ReportList& mainReport, bool chngRun, const QString& newInput,
@@ -49,6 +52,7 @@ class TFrmVList final : public QDialog {
   QPushButton* LsButColorPrint;
   QComboBox* LsCbPFontSz;
   QCheckBox* LsPrintNoRefNum;
+  QLabel* LsLblHaltMessage;
   QLabel* NFNameL;
   QLabel* OFNameL;
   ElidedLabel* NDirName;
@@ -59,10 +63,15 @@ class TFrmVList final : public QDialog {
   void LsButBottomClick();
   void LsButFindClick();
   void FindDialog1Find();
+  void LsButPrintClick();
+  void LsButSaveAsClick();
+  void LsButColorPrintClick();
+  ViewerOutput& Output() { return *output_; }
 
  private:
   DialogService& dialogs_;
   TFrmChgFlag& legend_;
+  std::unique_ptr<ViewerOutput> output_;
 };
 
 }  // namespace trelmox

@@ -11,6 +11,7 @@
 #include "ui/find_dialog.h"
 #include "ui/frm_chg_flag.h"
 #include "ui/report_panel.h"
+#include "ui/viewer_output.h"
 
 namespace trelmox {
 namespace {
@@ -22,7 +23,7 @@ constexpr int kSearchTextLimit = 128;
 
 }  // namespace
 
-TFrmVSplit::TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, const ViewerKeptValues& kept,
+TFrmVSplit::TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, ViewerKeptValues& kept,
                        QWidget* parent)
     : QDialog(parent, Qt::Window), dialogs_(dialogs), legend_(legend) {
   setWindowTitle(
@@ -53,11 +54,19 @@ TFrmVSplit::TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, const Viewer
   LsButColorPrint = b.ColorPrint;
   VsCbPFontSz = b.PrintFontSize;
   VsPrintNoRefNum = b.PrintNoRefNum;
+  LsLblHaltMessage = b.HaltMessage;
   VsNFNameL = b.NewTitle;
   VsOFNameL = b.OldTitle;
   VsNDirName = b.NewName;
   VsODirName = b.OldName;
   FindDialog1 = new FindDialog(this);
+  output_ = std::make_unique<ViewerOutput>(dialogs_, kept,
+                                           ViewerOutput::Controls{this,
+                                                                  {VsListbox2, VsListbox3},
+                                                                  VsCbPFontSz,
+                                                                  VsPrintNoRefNum,
+                                                                  LsLblHaltMessage,
+                                                                  VsButReturn});
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -71,6 +80,9 @@ TFrmVSplit::TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, const Viewer
   connect(VsButFind, &QPushButton::clicked, this, &TFrmVSplit::VsButFindClick);
   connect(VsButLegend, &QPushButton::clicked, this, [this] { legend_.ShowFor(this); });
   connect(FindDialog1, &FindDialog::FindNext, this, &TFrmVSplit::FindDialog1Find);
+  connect(VsButPrint, &QPushButton::clicked, this, &TFrmVSplit::VsButPrintClick);
+  connect(VsButSaveAs, &QPushButton::clicked, this, &TFrmVSplit::VsButSaveAsClick);
+  connect(LsButColorPrint, &QPushButton::clicked, this, &TFrmVSplit::LsButColorPrintClick);
   connect(VsCbLBFontSz, &QComboBox::currentTextChanged, this, [this](const QString& size) {
     VsListbox2->SetFontSize(size.toInt());
     VsListbox3->SetFontSize(size.toInt());
@@ -124,14 +136,21 @@ void TFrmVSplit::Prepare(const ReportList& mainReport, const ReportList& oldSide
     panel->SelectRow(0);
     panel->List()->scrollToTop();
   }
-  QString stamp = HeaderStamp(now);
-  VsListbox2->Header()->setText(
-      QStringLiteral("Ref# (New-Src + Inserts)- Trelmox Line Compare Trelmox V1.3 - ") + stamp);
-  VsListbox3->Header()->setText(
-      QStringLiteral("Ref# (New-Src + Deletes)- Trelmox Line Compare Trelmox V1.3 - ") + stamp);
+  std::string stamp = HeaderStamp(now).toStdString();
+  VsListbox2->Header()->setText(QString::fromStdString(ListHeaderText(ReportSide::kLeft, stamp)));
+  VsListbox3->Header()->setText(QString::fromStdString(ListHeaderText(ReportSide::kRight, stamp)));
+  output_->SetNewInput(newInput);
   VsNDirName->SetName(DirectoryPart(newInput));
   VsODirName->SetName(DirectoryPart(oldInput));
 }
+
+TFrmVSplit::~TFrmVSplit() = default;
+
+void TFrmVSplit::VsButPrintClick() { output_->PrintListing(); }
+
+void TFrmVSplit::VsButSaveAsClick() { output_->SaveListing(); }
+
+void TFrmVSplit::LsButColorPrintClick() { output_->ColorPrint(); }
 
 void TFrmVSplit::Release() {
   VsListbox2->Model()->SetReport(nullptr, false);

@@ -4,6 +4,7 @@
 #define TRELMOX_UI_FRM_VSPLIT_H_
 
 #include <QDialog>
+#include <memory>
 
 #include "engine/report_list.h"
 #include "ui/kept_values.h"
@@ -21,14 +22,16 @@ class DialogService;
 class FindDialog;
 class ReportPanel;
 class TFrmChgFlag;
+class ViewerOutput;
 
 class TFrmVSplit final : public QDialog {
   Q_OBJECT
 
  public:
   // Restores the font sizes, the split and the kept geometry.
-  TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, const ViewerKeptValues& kept,
-             QWidget* parent);
+  // The kept values stay the main window's; the save keeps its file name there.
+  TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, ViewerKeptValues& kept, QWidget* parent);
+  ~TFrmVSplit() override;
 
   void Prepare(const ReportList& mainReport, const ReportList& oldSideReport,
                const QString& newInput, const QString& oldInput, const QDateTime& now);
@@ -50,6 +53,7 @@ class TFrmVSplit final : public QDialog {
   QPushButton* LsButColorPrint;
   QComboBox* VsCbPFontSz;
   QCheckBox* VsPrintNoRefNum;
+  QLabel* LsLblHaltMessage;
   QLabel* VsNFNameL;
   QLabel* VsOFNameL;
   ElidedLabel* VsNDirName;
@@ -63,6 +67,10 @@ class TFrmVSplit final : public QDialog {
   void VsButBottomClick();
   void VsButFindClick();
   void FindDialog1Find();
+  void VsButPrintClick();
+  void VsButSaveAsClick();
+  void LsButColorPrintClick();
+  ViewerOutput& Output() { return *output_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -75,6 +83,7 @@ class TFrmVSplit final : public QDialog {
 
   DialogService& dialogs_;
   TFrmChgFlag& legend_;
+  std::unique_ptr<ViewerOutput> output_;
 };
 
 }  // namespace trelmox

@@ -10,45 +10,7 @@
 namespace trelmox {
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
 const QColor kGreen(0, 128, 0);
-const QColor kTeal(0, 128, 128);
-const QColor kMaroon(128, 0, 0);
-
-bool StartsWithAny(std::string_view line, std::initializer_list<std::string_view> prefixes) {
-  for (std::string_view prefix : prefixes)
-    if (line.substr(0, prefix.size()) == prefix) return true;
-  return false;
-}
-
-QColor SingleColour(std::string_view line, bool chngRun) {
-  if (StartsWithAny(line, {"D -", "DM-"})) return kRed;
-  if (StartsWithAny(line, {"I -", "IM-"})) return kBlue;
-  if (StartsWithAny(line, {"RN-"})) return kTeal;
-  if (StartsWithAny(line, {"RO-"})) return kMaroon;
-  if (StartsWithAny(line, {"New File(2", "New Dir =", "Trelmox "})) return kBlue;
-  if (StartsWithAny(line, {"Old File(2", "Old Dir =", "LISTING-TY"})) return kRed;
-  if (chngRun && StartsWithAny(line, {"   ************* "})) return kRed;
-  return kBlack;
-}
-
-QColor LeftColour(std::string_view line) {
-  if (StartsWithAny(line, {"I -", "IM-"})) return kBlue;
-  if (StartsWithAny(line, {"RN-"})) return kTeal;
-  if (StartsWithAny(line, {"New File =", "New Dir ="})) return kBlue;
-  if (StartsWithAny(line, {"Old File =", "Old Dir =", "Trelmox ", "LISTING TY"})) return kRed;
-  return kBlack;
-}
-
-QColor RightColour(std::string_view line) {
-  if (StartsWithAny(line, {"D -", "DM-"})) return kRed;
-  if (StartsWithAny(line, {"RO-"})) return kMaroon;
-  if (StartsWithAny(line, {"New File =", "New Dir ="})) return kBlue;
-  if (StartsWithAny(line, {"Old File =", "Old Dir =", "Trelmox ", "LISTING TY"})) return kRed;
-  return kBlack;
-}
 
 }  // namespace
 
@@ -72,10 +34,9 @@ bool ReportRowModel::InRange(long long row) const {
 }
 
 std::string ReportRowModel::RowBytes(long long row) const {
-  char prefix[64];
   if (InRange(row)) {
-    std::snprintf(prefix, sizeof prefix, "%4lld  ", row + 1);
-    std::string text = prefix;
+    std::string text;
+    AppendRowNumber(static_cast<std::size_t>(row), &text);
     text += list_->Line(static_cast<std::size_t>(row));
     return text;
   }
@@ -94,16 +55,8 @@ QString ReportRowModel::RowText(long long row) const { return DecodeReportBytes(
 
 QColor ReportRowModel::RowColour(long long row) const {
   if (!InRange(row)) return kGreen;
-  std::string_view line = list_->Line(static_cast<std::size_t>(row));
-  switch (side_) {
-    case ReportSide::kSingle:
-      return SingleColour(line, chngRun_);
-    case ReportSide::kLeft:
-      return LeftColour(line);
-    case ReportSide::kRight:
-      return RightColour(line);
-  }
-  return kBlack;
+  Rgb rgb = RgbOf(LineColour(side_, list_->Line(static_cast<std::size_t>(row)), chngRun_));
+  return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
 QVariant ReportRowModel::data(const QModelIndex& index, int role) const {

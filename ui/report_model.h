@@ -8,11 +8,9 @@
 #include <string>
 
 #include "engine/report_list.h"
+#include "report/row_colour.h"
 
 namespace trelmox {
-
-// Which list a model feeds; each colours its rows by its own table.
-enum class ReportSide { kSingle, kLeft, kRight };
 
 class ReportRowModel final : public QAbstractListModel {
   Q_OBJECT
@@ -24,6 +22,8 @@ class ReportRowModel final : public QAbstractListModel {
   // REQUIRES: the list outlives the model or is replaced before it goes.
   void SetReport(const ReportList* list, bool chngRun);
   const ReportList* Report() const { return list_; }
+  ReportSide Side() const { return side_; }
+  bool ChngRun() const { return chngRun_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -8,6 +8,10 @@
 namespace trelmox {
 
 QString DecodeReportBytes(std::string_view bytes) {
+  // Most report lines are plain ASCII, which reads the same either way.
+  bool ascii = true;
+  for (char byte : bytes) ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
+  if (ascii) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QString text;
   text.reserve(static_cast<qsizetype>(bytes.size()));
   while (!bytes.empty()) {

@@ -49,7 +49,6 @@ ViewerButtons MakeViewerButtons(QWidget* panel, const ViewerCaptions& captions) 
   b.Print = new QPushButton(QStringLiteral("&Print..."), panel);
   b.SaveAs = new QPushButton(QString::fromLatin1(captions.saveAs), panel);
   b.ColorPrint = new QPushButton(QString::fromLatin1(captions.color), panel);
-  for (QPushButton* later : {b.Print, b.SaveAs, b.ColorPrint}) later->setEnabled(false);
   b.PrintFontSize = new QComboBox(panel);
   for (const char* size : {"6", "8", "9", "10", "11", "12"})
     b.PrintFontSize->addItem(QString::fromLatin1(size));
@@ -57,6 +56,10 @@ ViewerButtons MakeViewerButtons(QWidget* panel, const ViewerCaptions& captions) 
   printFontLabel->setBuddy(b.PrintFontSize);
   b.PrintNoRefNum = new QCheckBox(QStringLiteral("Print No Ref#"), panel);
   b.PrintNoRefNum->setToolTip(QStringLiteral("Omit Reference Numbers in Printer Output"));
+
+  b.HaltMessage = new QLabel(
+      QStringLiteral("System is in a disabled state processing a colored RTF request."), panel);
+  b.HaltMessage->hide();
 
   b.NewTitle = ColouredLabel(QStringLiteral("New Dir = "), QColor(0, 0, 255), panel);
   b.OldTitle = ColouredLabel(QStringLiteral("Old Dir = "), QColor(255, 0, 0), panel);
@@ -87,6 +90,7 @@ ViewerButtons MakeViewerButtons(QWidget* panel, const ViewerCaptions& captions) 
   grid->addWidget(b.NewName, 2, 1, 1, column - 1);
   grid->addWidget(b.OldTitle, 3, 0);
   grid->addWidget(b.OldName, 3, 1, 1, column - 1);
+  grid->addWidget(b.HaltMessage, 4, 0, 1, column);
   return b;
 }
 

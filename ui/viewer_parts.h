@@ -33,6 +33,7 @@ struct ViewerButtons {
   QPushButton* ColorPrint;
   QComboBox* PrintFontSize;
   QCheckBox* PrintNoRefNum;
+  QLabel* HaltMessage;  // hidden but while a coloured build runs
   QLabel* NewTitle;
   QLabel* OldTitle;
   ElidedLabel* NewName;
@@ -47,8 +48,7 @@ struct ViewerCaptions {
   const char* color;      // "&Color..." or "&Color ..."
 };
 
-// Builds the bottom panel's controls into the panel; printing and saving come later, so their
-// buttons are there but disabled.
+// Builds the bottom panel's controls into the panel.
 ViewerButtons MakeViewerButtons(QWidget* panel, const ViewerCaptions& captions);
 
 // A kept text as a whole number, or nothing when it is not one.

@@ -1,19 +1,24 @@
-// Pictures of every page of the main window, of both viewers after a run on examples/, and of
-// the selection page, the directory panel and both pair dialogs filled from examples/, for
-// looking at the program without a desktop. With TRELMOX_SCREENSHOT_DIR set they are kept there;
+// Pictures of every page of the main window, of both viewers after a run on examples/, of the
+// coloured-build question, the printed report and HTML page, and of the selection page, the
+// directory panel and both pair dialogs filled from examples/, for looking at the program
+// without a desktop. With TRELMOX_SCREENSHOT_DIR set they are kept there;
 // TRELMOX_SCREENSHOT_EXAMPLES names another copy of examples/ to run on.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QListView>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 #include "scripted_dialogs.h"
+#include "ui/dialog_service.h"
 #include "ui/frm_chg_flag.h"
 #include "ui/frm_dir_lookup2.h"
 #include "ui/frm_lnm.h"
@@ -70,6 +75,7 @@ class ScreenshotTest : public QObject {
         across->setValue(0);
         window.FrmVList->LsButLegend->click();
         Save(*window.FrmChgFlag, "legend");
+        SavePrintAndFiles(dialogs, *window.FrmVList);
       }
     };
     window.MnBtnStart->click();
@@ -113,12 +119,35 @@ class ScreenshotTest : public QObject {
          {"dir_file_select_examples", "like_named_dialog", "pair_dialog", "dir_lookup_panel"})
       QVERIFY2(QFileInfo(outDir_ + QLatin1Char('/') + QLatin1String(name) + ".png").size() > 0,
                name);
-    for (const char* name : {"main_panel", "viewer_single", "viewer_side_by_side", "legend"})
+    for (const char* name :
+         {"main_panel", "viewer_single", "viewer_side_by_side", "legend", "colour_question"})
       QVERIFY2(QFileInfo(outDir_ + QLatin1Char('/') + QLatin1String(name) + ".png").size() > 0,
                name);
   }
 
  private:
+  // The printed report as a PDF and the HTML page, which screenshots.sh turns into pictures,
+  // and the question before a coloured build.
+  void SavePrintAndFiles(ScriptedDialogs& dialogs, TFrmVList& viewer) {
+    QString pdf = outDir_ + QStringLiteral("/printed_report.pdf");
+    dialogs.onPrinter = [pdf](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(pdf);
+      printer.setPageSize(QPageSize(QPageSize::Letter));
+      return true;
+    };
+    viewer.LsButPrint->click();
+    dialogs.saveAnswers << outDir_ + QStringLiteral("/report.html")
+                        << outDir_ + QStringLiteral("/report.rtf");
+    viewer.LsButSaveAs->click();
+    dialogs.answers << false;
+    viewer.LsButSaveAs->click();
+    std::unique_ptr<QMessageBox> box(MakeMessageBox(&viewer, dialogs.questions.value(0), true));
+    box->setIcon(QMessageBox::Information);
+    box->show();
+    Save(*box, "colour_question");
+  }
+
   void Save(QWidget& widget, const char* name) {
     QCoreApplication::processEvents();
     QVERIFY(widget.grab().save(outDir_ + QLatin1Char('/') + QLatin1String(name) + ".png"));

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPrinter>
 #include <QStringList>
 #include <functional>
 
@@ -27,12 +28,30 @@ class ScriptedDialogs final : public DialogService {
     dialog.hide();
     return QDialog::Accepted;
   }
+  // Cancelled when no hook is set; the hook points the printer at a PDF file or a printer.
+  bool AskPrinter(QWidget*, QPrinter& printer) override {
+    ++printDialogs;
+    return onPrinter ? onPrinter(printer) : false;
+  }
+  struct SaveRequest {
+    QString title, directory, fileName;
+    QStringList filters;
+  };
+  QString AskSaveFileName(QWidget*, const QString& title, const QString& directory,
+                          const QString& fileName, const QStringList& filters) override {
+    saveRequests.append({title, directory, fileName, filters});
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+  }
 
   QStringList messages;
   QStringList questions;
   QList<bool> answers;  // Yes is true; No once they run out
   QList<QDialog*> modals;
   std::function<void(QDialog&)> onModal;
+  int printDialogs = 0;
+  std::function<bool(QPrinter&)> onPrinter;
+  QList<SaveRequest> saveRequests;
+  QStringList saveAnswers;  // the names chosen in turn; cancelled once they run out
 };
 
 }  // namespace trelmox

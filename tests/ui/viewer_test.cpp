@@ -202,8 +202,6 @@ class ViewerTest : public QObject, public UiFixture {
     QVERIFY(viewer.NDirName->textFormat() == Qt::PlainText &&
             viewer.ODirName->textFormat() == Qt::PlainText);
     QCOMPARE(viewer.VLbListBox1->SelectedRow(), 0);
-    QVERIFY(!viewer.LsButPrint->isEnabled() && !viewer.LsButSaveAs->isEnabled() &&
-            !viewer.LsButColorPrint->isEnabled());
     QVERIFY(viewer.VLbListBox1->List()->font().fixedPitch() ||
             QFontInfo(viewer.VLbListBox1->List()->font()).fixedPitch());
   }

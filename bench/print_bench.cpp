@@ -1,0 +1,139 @@
+// Printing and saving a 1,000,000-line report, as the viewers' buttons do: the text save, the
+// coloured RTF save (with the memory it takes beyond the report) and the plain print to PDF.
+// Usage: print_bench [LINES] [OUTDIR]   (default 1000000, /tmp)
+#include <QApplication>
+#include <QPrinter>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "platform/output_file.h"
+#include "report/listing_text.h"
+#include "report/rtf_writer.h"
+#include "ui/report_model.h"
+#include "ui/viewer_output.h"
+
+namespace trelmox {
+namespace {
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
+long StatusKilobytes(const char* field) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  long value = -1;
+  std::size_t length = std::strlen(field);
+  while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr)
+    if (std::strncmp(line, field, length) == 0 && line[length] == ':')
+      value = std::atol(line + length + 1);
+  if (status != nullptr) std::fclose(status);
+  return value;
+}
+
+// Starts the peak resident size afresh from the present one.
+void ResetPeak() {
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+}
+
+double Seconds(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Listing lines as a Long listing writes them: a pair header every 5,000 lines, then the change
+// flag, up to 80 columns of indented source text padded with blanks, and the reference columns.
+ReportList MakeReport(std::size_t count, std::size_t* bytes) {
+  std::mt19937 random(1);
+  ReportList report;
+  *bytes = 0;
+  const char* flags[] = {"    ", "    ", "    ", "    ", "    ", "    ", "I - ", "D - ", "RN- "};
+  const char* words[] = {"int", "count", "=", "value;", "return", "if", "(x)", "{", "}", "for"};
+  char refs[64];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string line;
+    if (i % 5000 == 0) {
+      line = "New File = /home/user/project/src/file" + std::to_string(i / 5000) +
+             ".cpp  03/05/24 06:07:08";
+    } else {
+      line = flags[random() % 9];
+      line.append(2 * (random() % 6), ' ');
+      for (std::size_t w = random() % 9; w > 0; --w) {
+        line += words[random() % 10];
+        line.push_back(' ');
+      }
+      line.resize(84, ' ');
+      std::snprintf(refs, sizeof refs, "%.5zu              %.5zu   1", i, i);
+      line += refs;
+    }
+    *bytes += line.size();
+    report.Add(line);
+  }
+  return report;
+}
+
+bool WriteTo(const std::string& path, const std::function<bool(DocumentSink)>& write) {
+  OutputFile file;
+  if (!file.Open(path)) return false;
+  bool written = write([&file](std::string_view piece) { return file.Write(piece); });
+  return file.Close() && written;
+}
+
+int Main(int argc, char** argv) {
+  std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000000;
+  std::string dir = argc > 2 ? argv[2] : "/tmp";
+  std::size_t bytes = 0;
+  ReportList report = MakeReport(count, &bytes);
+  std::vector<ViewerList> lists{{&report, ReportSide::kSingle, true, "Ref#  header"}};
+  std::printf("report: %zu lines, %.1f MB of text\n", count, bytes / 1e6);
+
+  double text = Seconds([&] {
+    if (!WriteTo(dir + "/print_bench.txt",
+                 [&](DocumentSink sink) { return WriteListingText(lists, sink); }))
+      std::printf("text save failed\n");
+  });
+  std::printf("text save: %.2f s (target <= 1 s)\n", text);
+
+  ResetPeak();
+  long before = StatusKilobytes("VmRSS");
+  double rtf = Seconds([&] {
+    if (!WriteTo(dir + "/print_bench.rtf",
+                 [&](DocumentSink sink) { return WriteColouredRtf(lists, true, sink); }))
+      std::printf("RTF save failed\n");
+  });
+  double extraMb = (StatusKilobytes("VmHWM") - before) / 1e3;
+  std::printf(
+      "RTF save: %.2f s (target <= 3 s), peak memory beyond the report %.1f MB "
+      "(target <= 2 x %.1f MB)\n",
+      rtf, extraMb, bytes / 1e6);
+
+  ReportRowModel rows(ReportSide::kSingle);
+  rows.SetReport(&report, true);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(dir + "/print_bench.pdf"));
+  PrintLayout layout;
+  double print = Seconds([&] {
+    if (!PrintListingPages(printer, {{&rows, QStringLiteral("Ref#  header"), true, true}}, layout))
+      std::printf("print failed\n");
+  });
+  std::printf("plain print to PDF: %.2f s (target <= 20 s)\n", print);
+  std::remove((dir + "/print_bench.txt").c_str());
+  std::remove((dir + "/print_bench.rtf").c_str());
+  std::remove((dir + "/print_bench.pdf").c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace trelmox
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  return trelmox::Main(argc, argv);
+}

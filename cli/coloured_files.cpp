@@ -1,0 +1,123 @@
+// The coloured report files of trelmox-cli.
+#include "cli/coloured_files.h"
+
+#include <utility>
+
+#include "report/row_colour.h"
+
+namespace trelmox {
+namespace {
+
+// A sink onto a report file, which writes whole lines: the pieces are cut after their last line
+// feed and the rest is carried to the next piece. Every document ends with a line feed.
+DocumentSink LinesOnto(ReportFile& file, std::string& carry) {
+  return [&file, &carry](std::string_view piece) {
+    carry.append(piece);
+    std::size_t end = carry.rfind('\n');
+    if (end == std::string::npos) return true;
+    file.TakeLine(std::string_view(carry).substr(0, end));
+    carry.erase(0, end + 1);
+    return true;
+  };
+}
+
+}  // namespace
+
+ColouredFiles::ColouredFiles(const RunContext& ctx, std::string rtfPath, std::string htmlPath,
+                             std::string stamp)
+    : ctx_(ctx),
+      rtfPath_(std::move(rtfPath)),
+      htmlPath_(std::move(htmlPath)),
+      stamp_(std::move(stamp)) {}
+
+ColouredFiles::~ColouredFiles() = default;
+
+bool ColouredFiles::Open(std::string* error) {
+  if (!rtfPath_.empty() && !rtfFile_.Open(rtfPath_, error)) return false;
+  if (!htmlPath_.empty() && !htmlFile_.Open(htmlPath_, error)) return false;
+  return true;
+}
+
+void ColouredFiles::Start() {
+  started_ = true;
+  sideBySide_ = ctx_.run.Sbsl == 1;
+  chngRun_ = ctx_.run.ListChng == 1;
+  if (!rtfPath_.empty()) {
+    rtf_ = std::make_unique<RtfWriter>(LinesOnto(rtfFile_, rtfCarry_));
+    rtf_->AddLine(ListHeaderText(sideBySide_ ? ReportSide::kLeft : ReportSide::kSingle, stamp_),
+                  RowColour::kRed);
+    if (sideBySide_) {
+      oldSideRtf_ = std::make_unique<RtfWriter>(
+          [this](std::string_view piece) { return oldSideRtfText_.Write(piece); }, RtfPart::kBody);
+      oldSideRtf_->AddLine(ListHeaderText(ReportSide::kRight, stamp_), RowColour::kRed);
+    }
+  }
+  if (!htmlPath_.empty()) {
+    html_ = std::make_unique<HtmlPageWriter>(
+        sideBySide_, [this](std::string_view piece) { return htmlBody_.Write(piece); });
+  }
+}
+
+void ColouredFiles::Take(std::string_view line, bool oldSide) {
+  if (!started_) Start();
+  ReportSide side = oldSide       ? ReportSide::kRight
+                    : sideBySide_ ? ReportSide::kLeft
+                                  : ReportSide::kSingle;
+  RowColour colour = LineColour(side, line, chngRun_ && side == ReportSide::kSingle);
+  std::size_t& row = oldSide ? oldSideRows_ : mainRows_;
+  if (rtf_ != nullptr) {
+    numbered_.clear();
+    AppendRowNumber(row, &numbered_);
+    numbered_.append(line);
+    RtfWriter* writer = oldSide ? oldSideRtf_.get() : rtf_.get();
+    if (writer != nullptr) writer->AddLine(numbered_, colour);
+  }
+  if (html_ != nullptr) {
+    if (oldSide) {
+      html_->AddRight(line, colour);
+    } else {
+      html_->AddLeft(line, colour);
+    }
+  }
+  ++row;
+}
+
+bool ColouredFiles::Commit(std::string* error) {
+  if (!started_) Start();
+  bool written = true;
+  if (rtf_ != nullptr) {
+    if (oldSideRtf_ != nullptr) {
+      written = oldSideRtf_->Finish() && oldSideRtfText_.ReadBack([this](std::string_view piece) {
+        rtf_->AppendBody(piece);
+        return true;
+      });
+    }
+    written = rtf_->Finish() && written;
+    if (!written) {
+      rtfFile_.Discard();
+      *error = "cannot write the report file \"" + rtfPath_ + "\": " + oldSideRtfText_.Error();
+      return false;
+    }
+    if (!rtfFile_.Commit(error)) return false;
+  }
+  if (html_ != nullptr) {
+    written =
+        html_->FinishBody() &&
+        html_->WritePage("Trelmox Line Compare", LinesOnto(htmlFile_, htmlCarry_),
+                         [this](const DocumentSink& page) { return htmlBody_.ReadBack(page); });
+    if (!written) {
+      htmlFile_.Discard();
+      *error = "cannot write the report file \"" + htmlPath_ + "\": " + htmlBody_.Error();
+      return false;
+    }
+    if (!htmlFile_.Commit(error)) return false;
+  }
+  return true;
+}
+
+void ColouredFiles::Discard() {
+  rtfFile_.Discard();
+  htmlFile_.Discard();
+}
+
+}  // namespace trelmox

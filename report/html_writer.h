@@ -1,0 +1,66 @@
+// The report as one self-contained HTML5 page: the lines in a fixed-pitch font with the viewers'
+// row colours, the two side-by-side lists as two columns, and for runs of several pairs a table
+// of contents linking each pair's listing and the grouped summary. No scripts, no external
+// files; every report byte is text.
+#ifndef TRELMOX_REPORT_HTML_WRITER_H_
+#define TRELMOX_REPORT_HTML_WRITER_H_
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/report_list.h"
+#include "report/document_sink.h"
+#include "report/row_colour.h"
+
+namespace trelmox {
+
+struct HtmlReport {
+  const ReportList* mainReport;
+  // The old side of a side-by-side run, or null: then mainReport is the single list.
+  const ReportList* oldSideReport = nullptr;
+  bool chngRun = false;  // the run's listing type was Chng
+  std::string title = "Trelmox Line Compare";
+};
+
+// Writes the page from the held lines of the lists; false when a piece could not be written.
+bool WriteHtmlReport(const HtmlReport& report, DocumentSink sink);
+
+// The page built from lines as they come: the table rows go to the body as soon as they are
+// whole (with two columns, once both sides have reached the row), the contents, which stand in
+// front of them, are put together at the end.
+class HtmlPageWriter {
+ public:
+  HtmlPageWriter(bool sideBySide, DocumentSink body);
+  // The next line of the main list (the left column) or of the old side, in its colour.
+  void AddLeft(std::string_view line, RowColour colour);
+  void AddRight(std::string_view line, RowColour colour);
+  // Writes out the rows still waiting for their other side; false when the body failed.
+  bool FinishBody();
+  // Writes the whole page to the sink: its head and contents, the body as copyBody hands it on,
+  // and its end. REQUIRES: FinishBody was called.
+  bool WritePage(const std::string& title, DocumentSink page,
+                 const std::function<bool(const DocumentSink&)>& copyBody);
+
+ private:
+  using ColouredLine = std::pair<std::string, RowColour>;
+  void AppendRow(const ColouredLine* left, const ColouredLine* right);
+
+  bool sideBySide_;
+  DocumentBuffer body_;
+  std::deque<ColouredLine> waitingLeft_, waitingRight_;
+  std::vector<std::string> pairNames_;  // the pair headers, for the contents
+  bool hasSummary_ = false;
+};
+
+// Appends the bytes as HTML text: markup characters as references, the bytes that are not UTF-8
+// as their Latin-1 characters (as the viewers show them), control characters as their visible
+// pictures (U+2400 onwards), and what HTML forbids in text as U+FFFD.
+void AppendHtmlText(std::string_view bytes, std::string* html);
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_REPORT_HTML_WRITER_H_

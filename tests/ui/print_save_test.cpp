@@ -1,0 +1,398 @@
+// Printing and saving from both viewers: the plain print read back from a PDF with pdftotext,
+// the saved text file byte for byte, the RTF and HTML files chosen by the extension, the colour
+// print, the confirmation, and the failures a user meets.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+#include "ui/frm_vlist.h"
+#include "ui/frm_vsplit.h"
+#include "ui/report_panel.h"
+#include "ui/report_text.h"
+#include "ui/viewer_output.h"
+#include "ui_fixture.h"
+
+namespace trelmox {
+
+// A page 80 bold characters of 12 points wide (each 0.6 em), without margins.
+constexpr double kPageWidthPoints = 80 * 12 * 0.6;
+constexpr double kPageHeightPoints = 792;
+
+class PrintSaveTest : public QObject, public UiFixture {
+  Q_OBJECT
+
+ private:
+  static ReportList ListOf(const QStringList& lines) {
+    ReportList list;
+    for (const QString& line : lines) list.Add(line.toStdString());
+    return list;
+  }
+  TFrmVList& Single(const ReportList& report, bool chngRun = false) {
+    TFrmMain& w = Open();
+    w.FrmVList->Prepare(report, chngRun, Path(QStringLiteral("new/a.txt")),
+                        Path(QStringLiteral("old/a.txt")),
+                        QDateTime(QDate(2024, 3, 5), QTime(7, 9)), "8");
+    w.FrmVList->show();
+    return *w.FrmVList;
+  }
+  TFrmVSplit& Split(const ReportList& left, const ReportList& right) {
+    TFrmMain& w = Open();
+    w.FrmVSplit->Prepare(left, right, Path(QStringLiteral("new/a.txt")),
+                         Path(QStringLiteral("old/a.txt")),
+                         QDateTime(QDate(2024, 3, 5), QTime(7, 9)));
+    w.FrmVSplit->show();
+    return *w.FrmVSplit;
+  }
+  // The print dialog answers by pointing the printer at a PDF file of the test page.
+  void PrintInto(const QString& pdf) {
+    dialogs.onPrinter = [pdf](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(pdf);
+      printer.setPageSize(QPageSize(QSizeF(kPageWidthPoints, kPageHeightPoints), QPageSize::Point));
+      printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+      return true;
+    };
+  }
+  // The pages of a PDF as pdftotext reads them in the order they were drawn, each a list of
+  // its lines with their blanks run together; text beyond the page's edge is read too.
+  static QList<QStringList> PdfPages(const QString& pdf) {
+    QProcess tool;
+    tool.start(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-raw"), QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"),
+         QStringLiteral("0"), QStringLiteral("-W"), QStringLiteral("100000"), QStringLiteral("-H"),
+         QStringLiteral("100000"), pdf, QStringLiteral("-")});
+    tool.waitForFinished();
+    QList<QStringList> pages;
+    QStringList parts = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!parts.isEmpty() && parts.last().trimmed().isEmpty()) parts.removeLast();
+    for (const QString& part : parts) {
+      QStringList lines;
+      for (const QString& line : part.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty()) lines << line.simplified();
+      pages << lines;
+    }
+    return pages;
+  }
+  // The page's header line and page number, which may come out as one line or two.
+  static QString HeadOf(const QStringList& page) {
+    if (page.size() > 1 && page[1].startsWith(QLatin1String("Page ")))
+      return page[0] + ' ' + page[1];
+    return page.value(0);
+  }
+  static QStringList RowsOf(const QStringList& page) {
+    return page.mid(page.size() > 1 && page[1].startsWith(QLatin1String("Page ")) ? 2 : 1);
+  }
+  static QString PdfTitle(const QString& pdf) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdfinfo"), {pdf});
+    tool.waitForFinished();
+    for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split('\n'))
+      if (line.startsWith(QLatin1String("Title:"))) return line.mid(6).trimmed();
+    return QString();
+  }
+  static QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+  }
+  // The rows the page can hold: R = page height / line height - 4, less the 4 rows above them.
+  static int RowsPerPage(int pointSize) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QSizeF(kPageWidthPoints, kPageHeightPoints), QPageSize::Point));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    return printer.height() / QFontMetrics(ListFont(pointSize), &printer).height() - 8;
+  }
+  static QString Header70() { return QStringLiteral("Ref#  ") + QString(64, QLatin1Char('h')); }
+
+ private slots:
+  void init() {
+    ResetScratch();
+    MakeDir(QStringLiteral("new"));
+  }
+
+  void printFontSizeFallsBackTo8_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+    QTest::newRow("listed") << "12" << 12;
+    QTest::newRow("six") << "6" << 6;
+    QTest::newRow("not a number") << "ab" << 8;
+    QTest::newRow("not whole") << "9.5" << 8;
+    QTest::newRow("empty") << "" << 8;
+    QTest::newRow("zero") << "0" << 8;
+  }
+  void printFontSizeFallsBackTo8() {
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    QCOMPARE(PrintFontSizeOf(text), size);
+  }
+
+  void singlePrintBreaksPagesAtPairsPastRowSixAndCutsRows() {
+    QStringList lines = {QStringLiteral("New File = /n/a.txt"),
+                         QStringLiteral("    a"),
+                         QStringLiteral("New File = /n/b.txt"),  // row 6: no new page
+                         QStringLiteral("    b"),
+                         QStringLiteral("New File = /n/c.txt"),  // row 8: a new page
+                         QStringLiteral("    c"),
+                         QStringLiteral("    c2"),
+                         QStringLiteral("New File = /n/d.txt"),  // row 7: a new page
+                         QStringLiteral("I - ") + QString(90, QLatin1Char('x'))};
+    ReportList report = ListOf(lines);
+    TFrmVList& viewer = Single(report);
+    viewer.VLbListBox1->Header()->setText(Header70());
+    viewer.LsCbPFontSz->setCurrentText(QStringLiteral("12"));
+    QString pdf = Path(QStringLiteral("single.pdf"));
+    PrintInto(pdf);
+    viewer.LsButPrint->click();
+    QCOMPARE(dialogs.printDialogs, 1);
+
+    QList<QStringList> pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 3);
+    // W is 80: the 70-character header is cut to 60 and " . . .".
+    QString header =
+        QStringLiteral("Ref# ") + QString(54, QLatin1Char('h')) + QStringLiteral(" . . . Page %1");
+    for (int page = 0; page < 3; ++page) QCOMPARE(HeadOf(pages[page]), header.arg(page + 1));
+    QCOMPARE(RowsOf(pages[0]),
+             (QStringList{"1 New File = /n/a.txt", "2 a", "3 New File = /n/b.txt", "4 b"}));
+    QCOMPARE(RowsOf(pages[1]), (QStringList{"5 New File = /n/c.txt", "6 c", "7 c2"}));
+    // The row text of 100 characters is cut to 80.
+    QCOMPARE(RowsOf(pages[2]),
+             (QStringList{"8 New File = /n/d.txt", "9 I - " + QString(70, QLatin1Char('x'))}));
+    QVERIFY(viewer.LsButReturn->hasFocus() || !QApplication::focusWidget());
+  }
+
+  void aFullPageStartsANewPage() {
+    QStringList lines;
+    int perPage = RowsPerPage(8);
+    for (int i = 1; i <= perPage + 3; ++i) lines << QStringLiteral("    row %1").arg(i);
+    ReportList report = ListOf(lines);
+    TFrmVList& viewer = Single(report);
+    QString pdf = Path(QStringLiteral("full.pdf"));
+    PrintInto(pdf);
+    viewer.LsButPrint->click();
+    QList<QStringList> pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(RowsOf(pages[0]).size(), perPage);
+    QVERIFY(pages[0].last().endsWith(QStringLiteral("row %1").arg(perPage)));
+    QCOMPARE(RowsOf(pages[1]).size(), 3);
+    QVERIFY(RowsOf(pages[1]).value(0).endsWith(QStringLiteral("row %1").arg(perPage + 1)));
+  }
+
+  void printNoRefNumDropsTheRowNumbersAndTheRefTitle() {
+    ReportList report = ListOf({QStringLiteral("I - inserted"), QStringLiteral("    same")});
+    TFrmVList& single = Single(report);
+    single.LsPrintNoRefNum->setChecked(true);
+    QString pdf = Path(QStringLiteral("noref.pdf"));
+    PrintInto(pdf);
+    single.LsButPrint->click();
+    QList<QStringList> pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(HeadOf(pages[0]),
+             QStringLiteral("Trelmox (Trelmoza Dir Extended) Compare Listing Page 1"));
+    QCOMPARE(RowsOf(pages[0]), (QStringList{"I - inserted", "same"}));
+
+    ReportList left = ListOf({QStringLiteral("I - inserted")}),
+               right = ListOf({QStringLiteral("    ")});
+    TFrmVSplit& split = Split(left, right);
+    split.VsPrintNoRefNum->setChecked(true);
+    QString splitPdf = Path(QStringLiteral("noref-split.pdf"));
+    PrintInto(splitPdf);
+    split.VsButPrint->click();
+    pages = PdfPages(splitPdf);
+    QCOMPARE(pages.size(), 2);
+    QVERIFY2(HeadOf(pages[0]).startsWith(QStringLiteral("(New-Src + Inserts)- Trelmox Line")),
+             qPrintable(HeadOf(pages[0])));
+    QVERIFY(HeadOf(pages[1]).startsWith(QStringLiteral("(New-Src + Deletes)- Trelmox Line")));
+    QCOMPARE(RowsOf(pages[0]), QStringList{"I - inserted"});
+  }
+
+  void sideBySidePrintAddsTheRightListWithItsHeader() {
+    QString longText = QString(90, QLatin1Char('y'));
+    ReportList left = ListOf({QStringLiteral("New File = /n/a.txt"), QStringLiteral("I - ins"),
+                              QStringLiteral("I - ") + longText});
+    ReportList right = ListOf({QStringLiteral("New File = /n/a.txt"), QStringLiteral("D - del"),
+                               QStringLiteral("D - ") + longText});
+    TFrmVSplit& viewer = Split(left, right);
+    viewer.VsListbox3->Header()->setText(Header70());
+    viewer.VsCbPFontSz->setCurrentText(QStringLiteral("12"));
+    QString pdf = Path(QStringLiteral("split.pdf"));
+    PrintInto(pdf);
+    viewer.VsButPrint->click();
+    QList<QStringList> pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 2);
+    QVERIFY(HeadOf(pages[0]).startsWith(QStringLiteral("Ref# (New-Src + Inserts)")));
+    QVERIFY(HeadOf(pages[0]).endsWith(QStringLiteral(" . . . Page 1")));
+    // The left list's rows are printed whole, the right list's are cut to 80 characters.
+    QCOMPARE(RowsOf(pages[0]),
+             (QStringList{"1 New File = /n/a.txt", "2 I - ins", "3 I - " + longText}));
+    // The old side's header is never cut.
+    QCOMPARE(HeadOf(pages[1]), Header70().simplified() + QStringLiteral(" Page 2"));
+    QCOMPARE(RowsOf(pages[1]),
+             (QStringList{"1 New File = /n/a.txt", "2 D - del", "3 D - " + longText.left(70)}));
+  }
+
+  void cancelledDialogsPrintAndSaveNothing() {
+    ReportList report = ListOf({QStringLiteral("    a")});
+    TFrmVList& viewer = Single(report);
+    viewer.LsButPrint->click();
+    viewer.LsButColorPrint->click();
+    viewer.LsButSaveAs->click();
+    QCOMPARE(dialogs.printDialogs, 2);
+    QCOMPARE(dialogs.saveRequests.size(), 1);
+    QVERIFY(dialogs.questions.isEmpty() && dialogs.messages.isEmpty());
+    QCOMPARE(QDir(Path(QStringLiteral("new"))).entryList(QDir::Files).size(), 0);
+  }
+
+  void saveDialogStartsAtTheKeptFileOrTheNewInput() {
+    ReportList report = ListOf({QStringLiteral("    a")});
+    TFrmVList& viewer = Single(report);
+    viewer.LsButSaveAs->click();
+    QCOMPARE(dialogs.saveRequests.size(), 1);
+    const ScriptedDialogs::SaveRequest& first = dialogs.saveRequests[0];
+    QCOMPARE(first.title, QStringLiteral("Save Compare Results"));
+    QCOMPARE(first.directory, Path(QStringLiteral("new")));
+    QVERIFY(first.fileName.isEmpty());
+    QCOMPARE(first.filters, (QStringList{"Any File (*.*)", "Text File (*.Txt)",
+                                         "RTF Color File (*.Rtf)", "HTML file (*.html)"}));
+
+    QString kept = WriteFile(QStringLiteral("out/kept.txt"));
+    Window().Kept.OutputFileName = kept.toStdString();
+    viewer.LsButSaveAs->click();
+    QCOMPARE(dialogs.saveRequests[1].directory, Path(QStringLiteral("out")));
+    QCOMPARE(dialogs.saveRequests[1].fileName, QStringLiteral("kept.txt"));
+  }
+
+  void textSaveWritesTheRowsOfBothViewers() {
+    ReportList report = ListOf({QStringLiteral("I - new"), QStringLiteral("    same")});
+    TFrmVList& single = Single(report);
+    QString name = Path(QStringLiteral("out1"));
+    dialogs.saveAnswers << name;
+    single.LsButSaveAs->click();
+    QCOMPARE(ReadFile(name + QStringLiteral(".txt")),
+             QByteArray(" \nRef#  (New-Src + Inserts + Deletes)- Trelmox Line Compare Trelmox "
+                        "V1.3 - 03/05/24 07:09\n   1  I - new\n   2      same\n"));
+    QCOMPARE(QString::fromStdString(Window().Kept.OutputFileName), name + QStringLiteral(".txt"));
+
+    ReportList left = ListOf({QStringLiteral("I - new")}),
+               right = ListOf({QStringLiteral("D - old")});
+    TFrmVSplit& split = Split(left, right);
+    QString splitName = Path(QStringLiteral("split.lst"));
+    dialogs.saveAnswers << splitName;
+    split.VsButSaveAs->click();
+    QCOMPARE(ReadFile(splitName),
+             QByteArray(" \nRef# (New-Src + Inserts)- Trelmox Line Compare Trelmox V1.3 - "
+                        "03/05/24 07:09\n   1  I - new\n \n \n \n \n \nRef# (New-Src + "
+                        "Deletes)- Trelmox Line Compare Trelmox V1.3 - 03/05/24 07:09\n   1  "
+                        "D - old\n"));
+  }
+
+  void addingTxtAsksBeforeReplacingThatFile() {
+    ReportList report = ListOf({QStringLiteral("    a")});
+    TFrmVList& viewer = Single(report);
+    QString existing = WriteFile(QStringLiteral("keep.txt"), "precious\n");
+    dialogs.saveAnswers << Path(QStringLiteral("keep"));
+    viewer.LsButSaveAs->click();
+    QCOMPARE(dialogs.questions.size(), 1);
+    QVERIFY(dialogs.questions[0].startsWith(existing));
+    QCOMPARE(ReadFile(existing), QByteArray("precious\n"));
+  }
+
+  void rtfExtensionInAnyCaseWritesColouredRtfAfterTheQuestion() {
+    ReportList report = ListOf({QStringLiteral("I - new"), QStringLiteral("D - old")});
+    TFrmVList& viewer = Single(report);
+    QString name = Path(QStringLiteral("report.RTF"));
+    dialogs.saveAnswers << name << name;
+    dialogs.answers << false << true;
+    viewer.LsButSaveAs->click();
+    QCOMPARE(dialogs.questions.value(0),
+             QStringLiteral("The colored RFT \"SaveToFile\" generation is to be started but the "
+                            "operation may occur over a long disabled period. No graceful "
+                            "termination is possible once the process is initiated. The line "
+                            "count volume is 2. Continue(yes) or Abort(no)"));
+    QVERIFY(!QFileInfo::exists(name));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    viewer.LsButSaveAs->click();
+    QByteArray rtf = ReadFile(name);
+    QVERIFY(rtf.startsWith("{\\rtf1"));
+    QVERIFY(rtf.contains("   1  I - new\\par"));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(viewer.LsLblHaltMessage->isHidden());
+  }
+
+  void htmlExtensionWritesThePage() {
+    ReportList left = ListOf({QStringLiteral("I - <new>")}),
+               right = ListOf({QStringLiteral("D - old")});
+    TFrmVSplit& split = Split(left, right);
+    QString name = Path(QStringLiteral("report.html"));
+    dialogs.saveAnswers << name;
+    split.VsButSaveAs->click();
+    QByteArray html = ReadFile(name);
+    QVERIFY(html.startsWith("<!DOCTYPE html>"));
+    QVERIFY(
+        html.contains("<tr><td class=\"blue\">I - &lt;new&gt;</td><td class=\"red\">D - "
+                      "old</td></tr>"));
+    QVERIFY(dialogs.questions.isEmpty());
+  }
+
+  void anUnwritableFileShowsTheSystemTextAndTheViewerStays() {
+    ReportList report = ListOf({QStringLiteral("    a")});
+    TFrmVList& viewer = Single(report);
+    QString name = Path(QStringLiteral("missing/dir/out.txt"));
+    dialogs.saveAnswers << name << Path(QStringLiteral("missing/x.rtf"));
+    dialogs.answers << true;
+    viewer.LsButSaveAs->click();
+    QCOMPARE(dialogs.messages.value(0), QStringLiteral("No such file or directory\n") + name);
+    viewer.LsButSaveAs->click();
+    QCOMPARE(dialogs.messages.size(), 2);
+    QVERIFY(dialogs.messages[1].endsWith(QStringLiteral("missing/x.rtf")));
+    QVERIFY(viewer.isVisible());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+  }
+
+  void colourPrintAsksAndPrintsEachListUnderItsJobTitle() {
+    ReportList report = ListOf({QStringLiteral("I - new"), QStringLiteral("    same")});
+    TFrmVList& viewer = Single(report);
+    QString pdf = Path(QStringLiteral("colour.pdf"));
+    PrintInto(pdf);
+    dialogs.answers << false;
+    viewer.LsButColorPrint->click();
+    QVERIFY(dialogs.questions.value(0).startsWith(QStringLiteral("The colored RFT \"Print\" ")));
+    QVERIFY(!QFileInfo::exists(pdf));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+
+    dialogs.answers << true;
+    viewer.LsPrintNoRefNum->setChecked(true);
+    viewer.LsButColorPrint->click();
+    QList<QStringList> pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(pages[0].value(0).startsWith(QStringLiteral("Ref# (New-Src + Inserts + Deletes)")));
+    QCOMPARE(pages[0].mid(1, 2), (QStringList{"I - new", "same"}));
+    QCOMPARE(PdfTitle(pdf), QStringLiteral("Trelmox SingleRichEdit Text"));
+
+    ReportList left = ListOf({QStringLiteral("I - new")}),
+               right = ListOf({QStringLiteral("D - old")});
+    TFrmVSplit& split = Split(left, right);
+    QString splitPdf = Path(QStringLiteral("colour-split.pdf"));
+    PrintInto(splitPdf);
+    dialogs.answers << true;
+    split.LsButColorPrint->click();
+    QVERIFY(dialogs.questions.last().contains(QStringLiteral("The line count volume is 2.")));
+    pages = PdfPages(splitPdf);
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(pages[0].value(1), QStringLiteral("1 I - new"));
+    QVERIFY(pages[1].value(0).startsWith(QStringLiteral("Ref# (New-Src + Deletes)")));
+    QCOMPARE(pages[1].value(1), QStringLiteral("1 D - old"));
+  }
+};
+
+}  // namespace trelmox
+
+QTEST_MAIN(trelmox::PrintSaveTest)
+#include "print_save_test.moc"

@@ -1,0 +1,394 @@
+// The viewers' print, save and colour outputs.
+#include "ui/viewer_output.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRawFont>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "platform/output_file.h"
+#include "report/html_writer.h"
+#include "report/listing_text.h"
+#include "report/rtf_writer.h"
+#include "ui/dialog_service.h"
+#include "ui/report_panel.h"
+#include "ui/report_text.h"
+#include "ui/viewer_parts.h"
+
+namespace trelmox {
+namespace {
+
+// Rows start on this row of a page; the header line and the page number stand on row 2.
+constexpr int kFirstRow = 4;
+constexpr int kHeaderRow = 2;
+// A pair's header past this row starts a new page.
+constexpr int kPairBreakRow = 6;
+constexpr int kOutputNameLimit = 149;
+
+const ReportList& ListOf(const ReportRowModel* rows) {
+  static const ReportList kEmpty;
+  return rows->Report() != nullptr ? *rows->Report() : kEmpty;
+}
+
+// Puts the busy cursor and the busy label up for the coloured build and takes them down again
+// however it ends.
+class BusyState {
+ public:
+  explicit BusyState(QLabel* label) : label_(label) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    label_->show();
+    QCoreApplication::processEvents();
+  }
+  ~BusyState() {
+    label_->hide();
+    QApplication::restoreOverrideCursor();
+  }
+
+ private:
+  QLabel* label_;
+};
+
+class PagePrinter {
+ public:
+  PagePrinter(QPrinter& printer, QPainter& painter, const PrintLayout& layout)
+      : printer_(printer), painter_(painter), layout_(layout) {
+    regular_ = ListFont(layout.pointSize);
+    bold_ = regular_;
+    bold_.setBold(true);
+    QFontMetrics boldMetrics(bold_, &printer);
+    QFontMetrics metrics(regular_, &printer);
+    boldX_ = boldMetrics.horizontalAdvance(QLatin1Char('X'));
+    boldAscent_ = boldMetrics.ascent();
+    width_ = boldX_ > 0 ? printer.width() / boldX_ : 0;
+    lineHeight_ = qMax(1, metrics.height());
+    ascent_ = metrics.ascent();
+    margin_ = 3 * metrics.horizontalAdvance(QLatin1Char('X'));
+    advance_ = QFontMetricsF(regular_, &printer).horizontalAdvance(QLatin1Char('X'));
+    raw_ = QRawFont::fromFont(regular_);
+    raw_.setPixelSize(regular_.pointSizeF() * printer.logicalDpiY() / 72.0);
+    rows_ = printer.height() / lineHeight_ - 4;
+  }
+
+  // Prints the list from a new page (the first list from the first page).
+  bool PrintList(const PrintedList& list, bool first) {
+    header_ = list.header;
+    if (list.cutHeader && header_.size() + 6 > width_ - 8)
+      header_ = header_.left(qMax(0, width_ - 20)) + QStringLiteral(" . . .");
+    if (first) {
+      PageHeader();
+    } else if (!NewPage()) {
+      return false;
+    }
+    int count = list.rows->rowCount();
+    for (int i = 0; i < count; ++i) {
+      QString row = list.rows->RowText(i);
+      if (layout_.noRefNum) row.remove(0, 4);
+      if (list.cutRows && row.size() > width_) row.truncate(width_);
+      if (position_ >= rows_ ||
+          (position_ > kPairBreakRow && row.contains(QLatin1String("New File =")))) {
+        if (!NewPage()) return false;
+      }
+      DrawRow(row);
+      ++position_;
+    }
+    return true;
+  }
+
+ private:
+  bool NewPage() {
+    if (!printer_.newPage()) return false;
+    PageHeader();
+    return true;
+  }
+
+  // Draws the row as one run of glyphs placed at their columns: the font is fixed-pitch, so the
+  // page looks as drawn text would, without shaping each row again, and the blanks, which are
+  // most of a listing line, put no glyphs into the printer's page description.
+  void DrawRow(const QString& row) {
+    QList<quint32> all = raw_.glyphIndexesForString(row);
+    glyphs_.clear();
+    positions_.clear();
+    qreal y = position_ * lineHeight_ + ascent_;
+    bool fontHasAll = all.size() == row.size();
+    for (qsizetype i = 0; i < row.size() && fontHasAll; ++i) {
+      if (row[i] == QLatin1Char(' ')) continue;
+      fontHasAll = all[i] != 0;
+      glyphs_.append(all[i]);
+      positions_.append(QPointF(margin_ + i * advance_, y));
+    }
+    if (!fontHasAll) {
+      // Characters the font lacks are left to the text engine, which finds another font.
+      painter_.setFont(regular_);
+      painter_.drawText(QPointF(margin_, y), row);
+      return;
+    }
+    if (glyphs_.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(glyphs_);
+    run.setPositions(positions_);
+    painter_.drawGlyphRun(QPointF(0, 0), run);
+  }
+
+  // PrintPageHeader: the header line and the page number in bold on row 2.
+  void PageHeader() {
+    ++page_;
+    painter_.setFont(bold_);
+    int y = kHeaderRow * lineHeight_ + boldAscent_;
+    painter_.drawText(margin_, y, header_);
+    painter_.drawText((width_ - layout_.pageNumberColumn) * boldX_, y,
+                      QString::asprintf("Page %3d", page_));
+    position_ = kFirstRow;
+  }
+
+  QPrinter& printer_;
+  QPainter& painter_;
+  const PrintLayout& layout_;
+  QFont regular_, bold_;
+  int boldX_ = 0, boldAscent_ = 0, ascent_ = 0;
+  int width_ = 0;       // W: characters per line
+  int lineHeight_ = 1;  // H
+  int margin_ = 0;
+  qreal advance_ = 0;  // of one character in the regular style
+  QRawFont raw_;
+  QList<quint32> glyphs_;
+  QList<QPointF> positions_;
+  int rows_ = 0;  // R: the row position that starts a new page
+  int page_ = 0;
+  int position_ = kFirstRow;
+  QString header_;
+};
+
+// One list as a rich-text document: the header in red, then the rows in their colours, the
+// colour set only where it changes.
+void AddColouredList(const ReportRowModel* rows, const QString& header, bool rowNumbers,
+                     int pointSize, QTextCursor& cursor) {
+  QTextCharFormat format;
+  format.setFont(ListFont(pointSize));
+  format.setForeground(QColor(255, 0, 0));
+  cursor.insertText(header, format);
+  QColor inForce(255, 0, 0);
+  const ReportList& lines = ListOf(rows);
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    QColor colour = rows->RowColour(static_cast<long long>(i));
+    if (colour != inForce) {
+      inForce = colour;
+      format.setForeground(colour);
+    }
+    text.clear();
+    if (rowNumbers) AppendRowNumber(i, &text);
+    text.append(lines.Line(i));
+    // A plain block: the header's block may carry the page break before the second list.
+    cursor.insertBlock(QTextBlockFormat());
+    cursor.insertText(DecodeReportBytes(text), format);
+  }
+}
+
+}  // namespace
+
+int PrintFontSizeOf(const QString& text) {
+  bool whole = false;
+  int size = text.toInt(&whole);
+  return whole && size > 0 ? size : 8;
+}
+
+bool PrintListingPages(QPrinter& printer, const std::vector<PrintedList>& lists,
+                       const PrintLayout& layout) {
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  PagePrinter pages(printer, painter, layout);
+  bool printed = true;
+  for (std::size_t i = 0; i < lists.size() && printed; ++i)
+    printed = pages.PrintList(lists[i], i == 0);
+  bool ended = painter.end();
+  return printed && ended && printer.printerState() != QPrinter::Error;
+}
+
+ViewerOutput::ViewerOutput(DialogService& dialogs, ViewerKeptValues& kept, Controls controls)
+    : dialogs_(dialogs), kept_(kept), controls_(std::move(controls)) {
+  controls_.haltMessage->hide();
+}
+
+std::vector<ViewerList> ViewerOutput::Lists() const {
+  std::vector<ViewerList> lists;
+  for (ReportPanel* panel : controls_.lists) {
+    ReportRowModel* rows = panel->Model();
+    lists.push_back(
+        {&ListOf(rows), rows->Side(), rows->ChngRun(), panel->Header()->text().toStdString()});
+  }
+  return lists;
+}
+
+int ViewerOutput::LineCount() const {
+  int count = 0;
+  for (ReportPanel* list : controls_.lists) count += list->Model()->rowCount();
+  return count;
+}
+
+void ViewerOutput::PrintListing() {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!dialogs_.AskPrinter(controls_.viewer, printer)) return;
+  PrintLayout layout;
+  layout.pointSize = PrintFontSizeOf(controls_.printFontSize->currentText());
+  layout.noRefNum = controls_.noRefNum->isChecked();
+  layout.pageNumberColumn = Split() ? 9 : 12;
+  std::vector<PrintedList> lists;
+  for (std::size_t i = 0; i < controls_.lists.size(); ++i) {
+    ReportPanel* panel = controls_.lists[i];
+    QString header = panel->Header()->text();
+    if (layout.noRefNum) {
+      header = Split() ? header.mid(4)
+                       : QStringLiteral("Trelmox (Trelmoza Dir Extended) Compare Listing");
+    }
+    bool left = i == 0;
+    lists.push_back({panel->Model(), header, !(Split() && left), left});
+  }
+  if (!PrintListingPages(printer, lists, layout)) {
+    QString target =
+        printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    dialogs_.ShowMessage(controls_.viewer, QStringLiteral("The print job failed.\n") + target);
+  }
+  controls_.returnButton->setFocus();
+}
+
+void ViewerOutput::SaveListing() {
+  QString kept = QString::fromStdString(kept_.OutputFileName);
+  QString directory, fileName;
+  QFileInfo keptFile(kept);
+  if (!kept.isEmpty() && keptFile.isFile()) {
+    directory = keptFile.absolutePath();
+    fileName = keptFile.fileName();
+  } else {
+    directory = DirectoryPart(newInput_);
+  }
+  QString chosen = dialogs_.AskSaveFileName(
+      controls_.viewer, QStringLiteral("Save Compare Results"), directory, fileName,
+      {QStringLiteral("Any File (*.*)"), QStringLiteral("Text File (*.Txt)"),
+       QStringLiteral("RTF Color File (*.Rtf)"), QStringLiteral("HTML file (*.html)")});
+  if (chosen.isEmpty()) {
+    if (!Split()) controls_.returnButton->setFocus();
+    return;
+  }
+  if (QFileInfo(chosen).suffix().isEmpty()) {
+    chosen += QStringLiteral(".txt");
+    // The dialog asked about the name as typed, not about the one the extension makes.
+    if (QFileInfo::exists(chosen) &&
+        !dialogs_.AskYesNo(controls_.viewer,
+                           chosen + QStringLiteral(" already exists.\nDo you want to replace it?")))
+      return;
+  }
+  kept_.OutputFileName = chosen.left(kOutputNameLimit).toStdString();
+  QString extension = QFileInfo(chosen).suffix().toLower();
+  if (extension == QLatin1String("rtf")) {
+    BuildColoredText(ColouredMode::kSaveToFile, nullptr, chosen);
+  } else {
+    SaveFile(chosen, extension == QLatin1String("html") || extension == QLatin1String("htm"));
+  }
+  controls_.returnButton->setFocus();
+}
+
+void ViewerOutput::SaveFile(const QString& fileName, bool html) {
+  OutputFile file;
+  std::string path = fileName.toStdString();
+  bool written = file.Open(path);
+  if (written) {
+    auto sink = [&file](std::string_view piece) { return file.Write(piece); };
+    if (html) {
+      HtmlReport report;
+      report.mainReport = &ListOf(controls_.lists[0]->Model());
+      if (Split()) report.oldSideReport = &ListOf(controls_.lists[1]->Model());
+      report.chngRun = controls_.lists[0]->Model()->ChngRun();
+      written = WriteHtmlReport(report, sink);
+    } else {
+      written = WriteListingText(Lists(), sink);
+    }
+    written = file.Close() && written;
+  }
+  if (!written) ShowWriteFailure(fileName, file.Error());
+}
+
+void ViewerOutput::ShowWriteFailure(const QString& fileName, const std::string& error) {
+  dialogs_.ShowMessage(controls_.viewer,
+                       QString::fromLocal8Bit(error.c_str()) + QLatin1Char('\n') + fileName);
+}
+
+void ViewerOutput::ColorPrint() {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!dialogs_.AskPrinter(controls_.viewer, printer)) return;
+  BuildColoredText(ColouredMode::kPrint, &printer, QString());
+}
+
+void ViewerOutput::BuildColoredText(ColouredMode mode, QPrinter* printer, const QString& fileName) {
+  QString question =
+      QStringLiteral("The colored RFT ") +
+      (mode == ColouredMode::kPrint ? QStringLiteral("\"Print\"")
+                                    : QStringLiteral("\"SaveToFile\"")) +
+      QStringLiteral(" generation is to be started but the operation ") +
+      QStringLiteral(
+          "may occur over a long disabled period. No graceful termination is possible once the "
+          "process is initiated. The line count volume is ") +
+      QString::number(LineCount()) + QStringLiteral(". Continue(yes) or Abort(no)");
+  if (!dialogs_.AskYesNoInformation(controls_.viewer, question)) return;
+  BusyState busy(controls_.haltMessage);
+
+  if (mode == ColouredMode::kSaveToFile) {
+    std::vector<ViewerList> lists = Lists();
+    OutputFile file;
+    bool written = file.Open(fileName.toStdString());
+    if (written) {
+      written = WriteColouredRtf(lists, true,
+                                 [&file](std::string_view piece) { return file.Write(piece); });
+      written = file.Close() && written;
+    }
+    if (!written) ShowWriteFailure(fileName, file.Error());
+    return;
+  }
+
+  bool rowNumbers = !controls_.noRefNum->isChecked();
+  int pointSize = PrintFontSizeOf(controls_.printFontSize->currentText());
+  static const char* const kJobTitles[] = {"Trelmox RichEditSplit-1Text",
+                                           "Trelmox SplitRichEdit2-2 Text"};
+  // A PDF file takes one job only (a second would replace it), so there both lists go into one
+  // document, the right one from a new page.
+  bool oneJob = !Split() || printer->outputFormat() == QPrinter::PdfFormat;
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  for (std::size_t i = 0; i < controls_.lists.size(); ++i) {
+    ReportPanel* panel = controls_.lists[i];
+    if (i > 0 && oneJob) {
+      QTextBlockFormat fromNewPage;
+      fromNewPage.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+      cursor.insertBlock(fromNewPage);
+    }
+    AddColouredList(panel->Model(), panel->Header()->text(), rowNumbers, pointSize, cursor);
+    if (!oneJob) {
+      printer->setDocName(QString::fromLatin1(kJobTitles[i]));
+      document.print(printer);
+      document.clear();
+      cursor = QTextCursor(&document);
+    }
+  }
+  if (oneJob) {
+    printer->setDocName(
+        QString::fromLatin1(Split() ? kJobTitles[0] : "Trelmox SingleRichEdit Text"));
+    document.print(printer);
+  }
+  if (printer->printerState() == QPrinter::Error) {
+    dialogs_.ShowMessage(controls_.viewer,
+                         QStringLiteral("The print job failed.\n") + printer->printerName());
+  }
+  controls_.returnButton->setFocus();
+}
+
+}  // namespace trelmox
