@@ -98,21 +98,22 @@ class MainWindowTest : public QObject, public UiFixture {
   struct Progress {
     bool known = false;
     int startLine = 0, outputLine = 0;
+    int matchLine = 0;  // the matcher's new counter
   };
   static Progress ProgressOf(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral(
         "^(Executing Compare Section\\.|Processing Data\\.|Read Input Processing   .*|"
         "Processing Data   NFile = long-new\\.txt   OFile = long-old\\.txt|"
         "Generating Report   NFile = long-new\\.txt   OFile = long-old\\.txt|"
-        "Compare Lines Pass Count \\(\\d+\\) Compare Cycles \\(\\d+\\) New Counter, "
+        "Compare Lines Pass Count \\(\\d+\\) Compare Cycles \\((\\d+)\\) New Counter, "
         "\\(\\d+\\) Old Counter|"
         "Writing Report lines Output Line = (\\d+)    - Proc File\\(0\\) of \\(1\\)\\.|"
         "Reading Data File\\(0\\) - Start Line = (\\d+)|"
         "Finding Matching Lines\\(0\\) - Start Line = (\\d+) UpTo Line = \\d+ \\.)$"));
     QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch()) return {};
-    return {true, qMax(match.captured(3).toInt(), match.captured(4).toInt()),
-            match.captured(2).toInt()};
+    return {true, qMax(match.captured(4).toInt(), match.captured(5).toInt()),
+            match.captured(3).toInt(), match.captured(2).toInt()};
   }
 
  private slots:
@@ -609,7 +610,12 @@ class MainWindowTest : public QObject, public UiFixture {
       QVERIFY2(now.known, qPrintable(text));
       QVERIFY2(now.startLine == 0 || now.startLine >= last.startLine, qPrintable(text));
       QVERIFY2(now.outputLine == 0 || now.outputLine >= last.outputLine, qPrintable(text));
-      if (now.startLine > last.startLine || now.outputLine > last.outputLine) ++advances;
+      // A fast run may read many windows between two repaints: the matcher's counter shows
+      // the run moving on as well.
+      if (now.startLine > last.startLine || now.outputLine > last.outputLine ||
+          now.matchLine > last.matchLine)
+        ++advances;
+      last.matchLine = qMax(last.matchLine, now.matchLine);
       last.startLine = qMax(last.startLine, now.startLine);
       last.outputLine = qMax(last.outputLine, now.outputLine);
     }
