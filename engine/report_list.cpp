@@ -11,14 +11,15 @@ bool ReportList::Add(std::string_view line) {
     sink_->TakeLine(line);
   } else {
     if (line.size() > blockLeft_) {
-      const std::size_t bytes = std::max(kBlockBytes, line.size());
+      const std::size_t bytes = std::max(nextBlockBytes_, line.size());
       if (nextBlock_.valid() && bytes == kBlockBytes)
         blocks_.push_back(nextBlock_.get());
       else
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(bytes));
       blockFree_ = blocks_.back().get();
       blockLeft_ = bytes;
-      if (blocks_.size() >= 2 && !nextBlock_.valid())
+      nextBlockBytes_ = std::min(kBlockBytes, 2 * nextBlockBytes_);
+      if (nextBlockBytes_ == kBlockBytes && blocks_.size() >= 2 && !nextBlock_.valid())
         nextBlock_ = std::async(std::launch::async, &ReportList::MappedBlock);
     }
     std::copy(line.begin(), line.end(), blockFree_);
@@ -51,6 +52,7 @@ void ReportList::Clear() {
   blocks_.clear();
   blockFree_ = nullptr;
   blockLeft_ = 0;
+  nextBlockBytes_ = kFirstBlockBytes;
   count_ = 0;
 }
 

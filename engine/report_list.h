@@ -51,6 +51,9 @@ class ReportList {
   // pointer and length per line: a string per line would cost an allocation each, and about
   // half again the memory.
   static constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
+  // The blocks grow from this size to kBlockBytes, doubling: a small report takes what it needs
+  // instead of four megabytes at its first line.
+  static constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
   using Block = std::unique_ptr<char[]>;
   struct HeldLine {
     const char* text;
@@ -65,6 +68,7 @@ class ReportList {
   std::future<Block> nextBlock_;
   char* blockFree_ = nullptr;
   std::size_t blockLeft_ = 0;
+  std::size_t nextBlockBytes_ = kFirstBlockBytes;
   std::size_t count_ = 0;
   ReportLineSink* sink_ = nullptr;
   std::size_t capacity_ = std::numeric_limits<int>::max();
