@@ -45,7 +45,9 @@ struct PairEvent {
   };
   Kind kind;
   bool answer = false;
-  std::int32_t count = 0;  // kLines: listing lines counted in a row; kBusy: the two pictures
+  // kLines: listing lines counted in a row; kHalt: polls in a row with the same answer (the
+  // reader polls at every line, so a pair's notes are mostly one such run per window).
+  std::int32_t count = 0;
   std::string text;
 };
 
@@ -106,7 +108,7 @@ struct PairOutcome {
   PairAssumption assumed;
   std::vector<PairEvent> events;
   PackedLines mainLines, oldLines;  // stand-in lines first
-  CompareRun run{};  // the pair's own part of the totals
+  CompareRun run{};                 // the pair's own part of the totals
   std::int32_t binaryStart = 0;
   std::int32_t passCounter = 0;  // the matcher's, as the pair left it
   std::size_t heldBytes = 0;     // what the report lines hold
@@ -116,7 +118,7 @@ struct PairOutcome {
 
 // What every pair context starts from: the run as the first pair decoded it, with no totals.
 struct PairTemplate {
-  RunInputs inputs;
+  const RunInputs* inputs = nullptr;
   OptionSnapshot options;
   Env* env = nullptr;
   CompareRun run{};
@@ -145,8 +147,23 @@ void CopyColumns(const InputFile& from, InputFile& to) {
 
 // A context that compares one pair at a time apart from the run's own.
 struct PairContext {
-  explicit PairContext(Host& host, const PairTemplate& t) : ctx(host) {
-    ctx.inputs = t.inputs;
+  explicit PairContext(Host& host, const PairTemplate& t) : ctx(host), inputs_(*t.inputs) {
+    // Only the pair in hand is named: a copy of every name for each worker cost a directory
+    // run of thousands of files more than a millisecond before its first pair. The directory
+    // lists are read by the grouped summary alone, which the run's own context writes.
+    RunInputs& in = ctx.inputs;
+    in.NewInputDir = inputs_.NewInputDir;
+    in.OldInputDir = inputs_.OldInputDir;
+    in.UnpairedNewCount = inputs_.UnpairedNewCount;
+    in.UnpairedOldCount = inputs_.UnpairedOldCount;
+    in.AllLikeNamedRun = inputs_.AllLikeNamedRun;
+    in.LikeNamedDialogOpen = inputs_.LikeNamedDialogOpen;
+    in.PairDialogOpen = inputs_.PairDialogOpen;
+    in.CompareType = inputs_.CompareType;
+    in.NewInputText = inputs_.NewInputText;
+    in.OldInputText = inputs_.OldInputText;
+    in.NewPairNames.resize(inputs_.NewPairNames.size());
+    in.OldPairNames.resize(inputs_.OldPairNames.size());
     ctx.options = t.options;
     ctx.env = t.env;
     ctx.runRecordsExist = 1;
@@ -155,6 +172,7 @@ struct PairContext {
   }
 
   void Prepare(const PairTemplate& t, std::int32_t index, const PairAssumption& a) {
+    Name(index);
     ctx.run = t.run;
     ctx.run.BinaryPairs = a.binarySeen ? 1 : 0;
     ctx.PairIndex = index;
@@ -191,6 +209,22 @@ struct PairContext {
   BufferPool pool;
   PairAssumption assumed;
   PackedLines mainLines, oldLines;  // what the pair's report lists take
+
+ private:
+  void Name(std::int32_t index) {
+    RunInputs& in = ctx.inputs;
+    if (named_ >= 0) {
+      in.NewPairNames[static_cast<std::size_t>(named_)].clear();
+      in.OldPairNames[static_cast<std::size_t>(named_)].clear();
+    }
+    const std::size_t at = static_cast<std::size_t>(index);
+    in.NewPairNames.at(at) = inputs_.NewPairNames.at(at);
+    in.OldPairNames.at(at) = inputs_.OldPairNames.at(at);
+    named_ = index;
+  }
+
+  const RunInputs& inputs_;
+  std::int32_t named_ = -1;  // the pair whose names the context holds
 };
 
 // The matcher's pass counter carries from pair to pair until a window with lines on both sides
@@ -218,7 +252,11 @@ class RecordingHost final : public Host, public PairTap {
   void ShowMessage(std::string_view text) override { Note(PairEvent::Kind::kMessage, false, text); }
   // A cancelled run ends the pair early; its outcome is dropped.
   bool HaltRequested() const override {
-    Note(PairEvent::Kind::kHalt, false, {});
+    if (!events_->empty() && events_->back().kind == PairEvent::Kind::kHalt) {
+      ++events_->back().count;
+    } else {
+      events_->push_back(PairEvent{PairEvent::Kind::kHalt, false, 1, {}});
+    }
     return cancel_.load(std::memory_order_relaxed);
   }
   void SetHaltRequested(bool) override { throw TurnNeeded{}; }
@@ -269,10 +307,12 @@ class TurnHost final : public Host {
   void Reset() {
     calls_.clear();
     next_ = 0;
+    polled_ = 0;
     replaying_ = false;
   }
   void Rewind() {
     next_ = 0;
+    polled_ = 0;
     replaying_ = true;
   }
 
@@ -296,8 +336,28 @@ class TurnHost final : public Host {
       Keep(PairEvent::Kind::kMessage), host_.ShowMessage(text);
   }
   bool HaltRequested() const override {
-    if (Replayed(PairEvent::Kind::kHalt)) return calls_[next_ - 1].answer;
-    return Keep(PairEvent::Kind::kHalt).answer = host_.HaltRequested();
+    if (replaying_ && next_ < calls_.size()) {
+      PairEvent& kept = calls_[next_];
+      if (kept.kind != PairEvent::Kind::kHalt)
+        throw std::logic_error("pair compared again took another path");
+      const bool answer = kept.answer;
+      if (++polled_ == kept.count) {
+        polled_ = 0;
+        ++next_;
+      }
+      return answer;
+    }
+    const bool answer = host_.HaltRequested();
+    // A run of polls with one answer is kept as its count.
+    if (!replaying_) {
+      if (!calls_.empty() && calls_.back().kind == PairEvent::Kind::kHalt &&
+          calls_.back().answer == answer) {
+        ++calls_.back().count;
+      } else {
+        calls_.push_back(PairEvent{PairEvent::Kind::kHalt, answer, 1, {}});
+      }
+    }
+    return answer;
   }
   void SetHaltRequested(bool on) override {
     if (!Replayed(PairEvent::Kind::kSetHalt))
@@ -337,9 +397,24 @@ class TurnHost final : public Host {
   Host& host_;
   mutable std::vector<PairEvent> calls_;
   mutable std::size_t next_ = 0;
+  mutable std::int32_t polled_ = 0;  // polls of the halt run at calls_[next_] answered so far
   mutable PairEvent scratch_{};
   bool replaying_ = false;
 };
+
+// Whether the pair's output is what it would have been from the state actual.
+bool Holds(const PairOutcome& outcome, const PairAssumption& actual, bool sbsl) {
+  // Under Sbsl even a pair that writes nothing levels the lists; otherwise the lists' state
+  // only shapes the lines a pair writes.
+  const bool wrote = outcome.mainLines.size() > outcome.assumed.mainLines ||
+                     outcome.oldLines.size() > outcome.assumed.oldLines;
+  if ((wrote || sbsl) && (outcome.assumed.mainLines != actual.mainLines ||
+                          outcome.assumed.oldLines != actual.oldLines))
+    return false;
+  // Only the totals of a changed text pair look at earlier binary pairs.
+  const bool totalsWritten = outcome.pair.Differs && !outcome.pair.Binary;
+  return !totalsWritten || outcome.assumed.binarySeen == actual.binarySeen;
+}
 
 // The workers and the pairs they have compared ahead. Pairs are handed out in runs of
 // neighbours, so that a directory of small files does not pay a hand-over for each pair.
@@ -365,16 +440,27 @@ class PairWorkers {
     for (std::thread& t : threads_) t.join();
   }
 
-  // Drops every pair from index on, queued, in hand or done; they are queued again by Take.
-  void Restart(std::int32_t index) {
+  // The run's state has moved away from what the pairs from index on were compared from: the
+  // queued ones take now as their assumption, and those done whose outcome it changes are
+  // queued again, first. The rest are kept: most pairs of a directory write nothing, and the
+  // state only shapes what a pair writes. A pair in hand is checked in its turn as any other.
+  void Restart(std::int32_t index, const PairAssumption& now, bool sbsl) {
     std::lock_guard<std::mutex> lock(mutex_);
-    ++generation_;
-    queue_.clear();
-    for (std::size_t k = static_cast<std::size_t>(index); k < outcomes_.size(); ++k) {
-      if (outcomes_[k] != nullptr) heldBytes_ -= outcomes_[k]->heldBytes;
-      outcomes_[k].reset();
+    for (Task& task : queue_) task.assumed = now;
+    std::vector<Task> again;
+    for (std::int32_t k = index; k < nextPair_; ++k) {
+      std::unique_ptr<PairOutcome>& slot = outcomes_[static_cast<std::size_t>(k)];
+      if (slot == nullptr || !slot->replayable || Holds(*slot, now, sbsl)) continue;
+      heldBytes_ -= slot->heldBytes;
+      slot.reset();
+      if (!again.empty() && again.back().first + again.back().count == k) {
+        ++again.back().count;
+      } else {
+        again.push_back({k, 1, now});
+      }
     }
-    nextPair_ = index;
+    queue_.insert(queue_.begin(), again.begin(), again.end());
+    if (!again.empty()) queued_.notify_all();
   }
 
   // Waits for the outcome of pair index, after queueing the pairs up to the look-ahead with the
@@ -386,7 +472,7 @@ class PairWorkers {
     while (nextPair_ <= lastPair_ &&
            (nextPair_ <= index || (nextPair_ < index + ahead_ && heldBytes_ < heldBudget_))) {
       const std::int32_t count = std::min(chunk_, lastPair_ - nextPair_ + 1);
-      queue_.push_back({nextPair_, count, generation_, now});
+      queue_.push_back({nextPair_, count, now});
       nextPair_ += count;
       queued_.notify_one();
     }
@@ -412,7 +498,6 @@ class PairWorkers {
 
   struct Task {
     std::int32_t first = 0, count = 0;
-    std::uint32_t generation = 0;
     PairAssumption assumed;
   };
 
@@ -432,7 +517,7 @@ class PairWorkers {
       for (std::int32_t index = task.first; index < task.first + task.count; ++index) {
         std::unique_ptr<PairOutcome> outcome = ComparePair(host, pc, index, task.assumed);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (task.generation != generation_ || cancel_) break;
+        if (cancel_) break;
         heldBytes_ += outcome->heldBytes;
         outcomes_[static_cast<std::size_t>(index)] = std::move(outcome);
         if (waitingFor_ == index) done_.notify_one();
@@ -469,7 +554,6 @@ class PairWorkers {
   std::int32_t waitingFor_ = -1;  // the pair the main thread waits for
   std::size_t heldBytes_ = 0;     // report bytes of the outcomes not yet taken
   std::size_t heldBudget_;
-  std::uint32_t generation_ = 0;  // of the queue since the last restart
   std::atomic<bool> cancel_{false};
   std::vector<std::thread> threads_;
 };
@@ -486,7 +570,7 @@ class TurnTaker {
     host_.Reset();
     Follow(index);
     *stale = outcome != nullptr && outcome->replayable &&
-             (!Holds(*outcome, actual) || run_.run.HeaderPending != 0 ||
+             (!Holds(*outcome, actual, run_.run.Sbsl != 0) || run_.run.HeaderPending != 0 ||
               run_.run.ReportSuspended != 0 || run_.run.CarriedMatches != 0);
     if (outcome != nullptr && outcome->replayable && !*stale && Replay(*outcome)) {
       Commit(*outcome);
@@ -513,20 +597,6 @@ class TurnTaker {
   }
 
  private:
-  // Whether the pair's output is what it would have been from the run's actual state.
-  bool Holds(const PairOutcome& outcome, const PairAssumption& actual) const {
-    // Under Sbsl even a pair that writes nothing levels the lists; otherwise the lists' state
-    // only shapes the lines a pair writes.
-    const bool wrote = outcome.mainLines.size() > outcome.assumed.mainLines ||
-                       outcome.oldLines.size() > outcome.assumed.oldLines;
-    if ((wrote || run_.run.Sbsl) && (outcome.assumed.mainLines != actual.mainLines ||
-                                     outcome.assumed.oldLines != actual.oldLines))
-      return false;
-    // Only the totals of a changed text pair look at earlier binary pairs.
-    const bool totalsWritten = outcome.pair.Differs && !outcome.pair.Binary;
-    return !totalsWritten || outcome.assumed.binarySeen == actual.binarySeen;
-  }
-
   // The pair's context takes the run's pictures and listing count.
   void Follow(std::int32_t index) {
     RunContext& c = pc_.ctx;
@@ -552,7 +622,8 @@ class TurnTaker {
           host_.ShowMessage(e.text);
           break;
         case PairEvent::Kind::kHalt:
-          if (host_.HaltRequested() != e.answer) return false;
+          for (std::int32_t i = 0; i < e.count; ++i)
+            if (host_.HaltRequested()) return false;
           break;
         case PairEvent::Kind::kFmvl:
           if (host_.FmvlChecked() != e.answer) return false;
@@ -640,7 +711,7 @@ void RunPairsInParallel(RunContext& ctx, PairState& state, BufferPool& pool) {
   if (!RunPair(ctx, state, pool)) return;
 
   PairTemplate t;
-  t.inputs = ctx.inputs;
+  t.inputs = &ctx.inputs;
   t.options = ctx.options;
   t.env = ctx.env;
   t.run = ctx.run;
@@ -659,7 +730,7 @@ void RunPairsInParallel(RunContext& ctx, PairState& state, BufferPool& pool) {
       bool stale = false;
       if (!taker.TakeIn(index, t, outcome.get(), &stale)) return;
       // The pairs ahead went on the same state: compare them again from the actual one.
-      if (stale) workers.Restart(index + 1);
+      if (stale) workers.Restart(index + 1, Observe(ctx), ctx.run.Sbsl != 0);
     }
   }
   ctx.PairIndex = last;
