@@ -124,12 +124,11 @@ bool SameName(std::string_view a, std::string_view b) {
 
 namespace {
 
-// ListDirFiles, also giving for each of list->names the real name the list holds for it.
-bool ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view mask,
-                          DirFileList* list, std::vector<const std::string*>* reals) {
+// The DirFileList of the file names of a directory, in the order listed; reals, when given,
+// gets for each of list->names the real name the list holds for it.
+void SortDirFiles(std::vector<std::string> names, DirFileList* list,
+                  std::vector<const std::string*>* reals) {
   *list = DirFileList{};
-  std::vector<std::string> names;
-  if (!ListFilesByMask(env, dir, mask, &names)) return false;
   // Sorting by the lower-cased names, ties by the real names in descending byte order, is the
   // order of NameLess, with each name folded once instead of at every comparison.
   struct Named {
@@ -177,7 +176,15 @@ bool ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view mas
                                           std::move(entry.real));
     if (reals != nullptr) reals->push_back(&at->second);
   }
-  return true;
+}
+
+// ListDirFiles, also giving for each of list->names the real name the list holds for it.
+bool ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view mask,
+                          DirFileList* list, std::vector<const std::string*>* reals) {
+  std::vector<std::string> names;
+  const bool listed = ListFilesByMask(env, dir, mask, &names);
+  SortDirFiles(std::move(names), list, reals);
+  return listed;
 }
 
 }  // namespace
@@ -517,28 +524,65 @@ PairingResult StartPairSelection(Env& env, const std::string& newDir, const std:
 
 namespace {
 
-// The subdirectories directly in dir, not reached through a link, sorted and each lower-cased
-// name once; lower-cased name -> real name. Those equal but for case to an earlier one go to
-// shadowed in their real case.
-std::map<std::string, std::string> ListSubdirectories(Env& env, const std::string& dir,
-                                                      std::vector<std::string>* shadowed) {
+// The files of one level of a tree walk, and the subdirectories not reached through a link,
+// sorted and each lower-cased name once (lower-cased name -> real name); those equal but for case
+// to an earlier one go to shadowed in their real case. One listing gives both: a tree of many
+// small directories spends much of its pairing in listing them.
+void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, DirFileList* files,
+                   std::map<std::string, std::string>* dirs, std::vector<std::string>* shadowed) {
   std::vector<DirEntry> entries;
-  std::map<std::string, std::string> dirs;
-  if (!env.ListDirectory(dir, &entries)) return dirs;
-  std::vector<std::string> names;
-  for (DirEntry& entry : entries)
-    if (entry.isDirectory && !entry.isSymlink) names.push_back(std::move(entry.name));
+  std::vector<std::string> fileNames, names;
+  if (env.ListDirectory(dir, &entries)) {
+    for (DirEntry& entry : entries) {
+      if (entry.isDirectory) {
+        if (!entry.isSymlink) names.push_back(std::move(entry.name));
+      } else if (!entry.isSpecial && MatchesMask(entry.name, mask)) {
+        fileNames.push_back(std::move(entry.name));
+      }
+    }
+  }
+  SortDirFiles(std::move(fileNames), files, nullptr);
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return NameLess(a, b); });
   for (std::string& name : names) {
     std::string lower = LowerName(name);
-    if (dirs.count(lower) != 0) {
+    if (dirs->count(lower) != 0) {
       shadowed->push_back(std::move(name));
       continue;
     }
-    dirs.emplace(std::move(lower), std::move(name));
+    dirs->emplace(std::move(lower), std::move(name));
   }
-  return dirs;
+}
+
+// Sorts names in NameLess order, each folded once rather than at every comparison: the order of
+// the folded names, ties by the real names in descending byte order, is NameLess.
+template <typename T, typename NameOf>
+void SortFolded(std::vector<T>* items, NameOf nameOf) {
+  struct Keyed {
+    std::string folded;
+    std::uint32_t index;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(items->size());
+  for (std::size_t i = 0; i < items->size(); ++i)
+    keyed.push_back({LowerName(nameOf((*items)[i])), static_cast<std::uint32_t>(i)});
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    const int order = a.folded.compare(b.folded);
+    return order != 0 ? order < 0 : nameOf((*items)[a.index]) > nameOf((*items)[b.index]);
+  });
+  std::vector<T> sorted;
+  sorted.reserve(items->size());
+  for (const Keyed& k : keyed) sorted.push_back(std::move((*items)[k.index]));
+  *items = std::move(sorted);
+}
+
+void SortNames(std::vector<std::string>* names) {
+  SortFolded(names, [](const std::string& name) -> const std::string& { return name; });
+}
+
+// In the order of the lower-cased old names (no two pairs share one).
+void SortPairsByOldName(std::vector<NamePair>* pairs) {
+  SortFolded(pairs, [](const NamePair& pair) -> const std::string& { return pair.oldName; });
 }
 
 std::string SubPath(const std::string& dir, const std::string& name) {
@@ -559,8 +603,10 @@ void WalkTreeLevel(Env& env, const std::string& newTop, const std::string& oldTo
   const std::string newDir = dirOf(newTop, newReal);
   const std::string oldDir = dirOf(oldTop, oldReal);
   DirFileList newFiles, oldFiles;
-  ListDirFiles(env, newDir, mask, &newFiles);
-  ListDirFiles(env, oldDir, mask, &oldFiles);
+  std::map<std::string, std::string> newDirs, oldDirs;
+  std::vector<std::string> newShadowed, oldShadowed;
+  ListTreeLevel(env, newDir, mask, &newFiles, &newDirs, &newShadowed);
+  ListTreeLevel(env, oldDir, mask, &oldFiles, &oldDirs, &oldShadowed);
   for (const std::string& name : newFiles.names) newSide->push_back(lower + name);
   for (const std::string& name : oldFiles.names) oldSide->push_back(lower + name);
   for (const std::string& name : newFiles.shadowed) newSide->push_back(lower + name);
@@ -571,9 +617,6 @@ void WalkTreeLevel(Env& env, const std::string& newTop, const std::string& oldTo
       pairs->push_back({newReal + found->second, oldReal + oldName});
   }
 
-  std::vector<std::string> newShadowed, oldShadowed;
-  const auto newDirs = ListSubdirectories(env, newDir, &newShadowed);
-  const auto oldDirs = ListSubdirectories(env, oldDir, &oldShadowed);
   // A directory on one side only is one entry; marked when a file of the other side has its
   // name, so that the two are not taken for a pair.
   auto onlyHere = [&lower](const std::string& name, const DirFileList& otherFiles) {
@@ -605,12 +648,9 @@ PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
   std::vector<NamePair> pairs;
   WalkTreeLevel(env, newDir, oldDir, "", "", "", mask, &newSide, &oldSide, &pairs);
   if (pairs.empty()) return Refuse(kMsgNoPairsRun);
-  auto less = [](const std::string& a, const std::string& b) { return NameLess(a, b); };
-  std::sort(newSide.begin(), newSide.end(), less);
-  std::sort(oldSide.begin(), oldSide.end(), less);
-  std::sort(pairs.begin(), pairs.end(), [](const NamePair& a, const NamePair& b) {
-    return NameLess(LowerName(a.oldName), LowerName(b.oldName));
-  });
+  SortNames(&newSide);
+  SortNames(&oldSide);
+  SortPairsByOldName(&pairs);
   const int oldCount = static_cast<int>(oldSide.size());
   for (int i = kPairingProgressStep - 1; progress && i < oldCount; i += kPairingProgressStep) {
     char status[96];
