@@ -194,14 +194,15 @@ struct PairContext {
   // Moves the pair's results out. REQUIRES: the pair was set up (one summary).
   void Harvest(PairOutcome& out) {
     out.assumed = assumed;
-    out.mainLines = std::move(mainLines);
-    out.oldLines = std::move(oldLines);
+    // Swapped, so that the lists' room goes back and forth instead of being made anew.
+    std::swap(out.mainLines, mainLines);
+    std::swap(out.oldLines, oldLines);
     out.run = ctx.run;
     out.binaryStart = assumed.binarySeen ? 1 : 0;
     out.passCounter = ctx.match.PassCounter;
     out.heldBytes = out.mainLines.HeldBytes() + out.oldLines.HeldBytes();
     out.pair = ctx.pair;
-    if (!ctx.summaries.empty()) out.summary = ctx.summaries.back();
+    out.summary = ctx.summaries.empty() ? PairSummary{} : ctx.summaries.back();
   }
 
   RunContext ctx;
@@ -438,6 +439,15 @@ class PairWorkers {
     }
     queued_.notify_all();
     for (std::thread& t : threads_) t.join();
+    // The contexts go only now, with no worker left running: the system hands memory back far
+    // more slowly while other threads of the process run and fault pages in.
+    retired_.clear();
+  }
+
+  // Gives a taken outcome's room back for a pair to come.
+  void Recycle(std::unique_ptr<PairOutcome> outcome) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    spare_.push_back(std::move(outcome));
   }
 
   // The run's state has moved away from what the pairs from index on were compared from: the
@@ -501,47 +511,67 @@ class PairWorkers {
     PairAssumption assumed;
   };
 
+  // A worker's host and context, made on its own thread and kept until every worker is done.
+  struct Worker {
+    Worker(const PairTemplate& t, const std::atomic<bool>& cancel) : host(t, cancel), pc(host, t) {
+      pc.ctx.tap = &host;
+    }
+    RecordingHost host;
+    PairContext pc;
+  };
+
   void Work() {
-    RecordingHost host(template_, cancel_);
-    PairContext pc(host, template_);
-    pc.ctx.tap = &host;
+    auto worker = std::make_unique<Worker>(template_, cancel_);
+    std::unique_ptr<PairOutcome> room;
     for (;;) {
       Task task;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         queued_.wait(lock, [&] { return cancel_ || !queue_.empty(); });
-        if (cancel_) return;
+        if (cancel_) break;
         task = queue_.front();
         queue_.pop_front();
       }
       for (std::int32_t index = task.first; index < task.first + task.count; ++index) {
-        std::unique_ptr<PairOutcome> outcome = ComparePair(host, pc, index, task.assumed);
+        if (room == nullptr) room = std::make_unique<PairOutcome>();
+        ComparePair(*worker, index, task.assumed, *room);
         std::lock_guard<std::mutex> lock(mutex_);
         if (cancel_) break;
-        heldBytes_ += outcome->heldBytes;
-        outcomes_[static_cast<std::size_t>(index)] = std::move(outcome);
+        heldBytes_ += room->heldBytes;
+        outcomes_[static_cast<std::size_t>(index)] = std::move(room);
         if (waitingFor_ == index) done_.notify_one();
+        if (!spare_.empty()) {
+          room = std::move(spare_.back());
+          spare_.pop_back();
+        }
       }
     }
+    std::lock_guard<std::mutex> lock(mutex_);
+    retired_.push_back(std::move(worker));
   }
 
-  std::unique_ptr<PairOutcome> ComparePair(RecordingHost& host, PairContext& pc, std::int32_t index,
-                                           const PairAssumption& assumed) {
-    auto outcome = std::make_unique<PairOutcome>();
-    host.Begin(&outcome->events);
+  // Compares the pair into outcome, whatever an earlier pair left there.
+  void ComparePair(Worker& worker, std::int32_t index, const PairAssumption& assumed,
+                   PairOutcome& outcome) {
+    RecordingHost& host = worker.host;
+    PairContext& pc = worker.pc;
+    outcome.events.clear();
+    host.Begin(&outcome.events);
     pc.Prepare(template_, index, assumed);
     pc.ctx.match.PassCounter = kUnknownPassCount;
     try {
-      outcome->replayable = RunPair(pc.ctx, pc.state, pc.pool);
-      if (outcome->replayable) pc.Harvest(*outcome);
-      if (outcome->passCounter > kUnknownPassCount) outcome->replayable = false;
+      outcome.replayable = RunPair(pc.ctx, pc.state, pc.pool);
+      if (outcome.replayable) pc.Harvest(outcome);
+      if (outcome.passCounter > kUnknownPassCount) outcome.replayable = false;
     } catch (...) {
       // A question, or a fault the pair will meet again in its turn.
       ReleasePair(pc.ctx, pc.state, pc.pool);
-      outcome->replayable = false;
+      outcome.replayable = false;
     }
-    if (!outcome->replayable) outcome->events.clear();
-    return outcome;
+    if (!outcome.replayable) {
+      outcome.events.clear();
+      outcome.heldBytes = 0;
+    }
   }
 
   const PairTemplate& template_;
@@ -556,6 +586,8 @@ class PairWorkers {
   std::size_t heldBudget_;
   std::atomic<bool> cancel_{false};
   std::vector<std::thread> threads_;
+  std::vector<std::unique_ptr<PairOutcome>> spare_;  // taken outcomes, their room kept
+  std::vector<std::unique_ptr<Worker>> retired_;     // the contexts of workers that are done
 };
 
 // Takes a pair into the run in its turn: replays a worker's outcome, or compares the pair here.
@@ -729,6 +761,7 @@ void RunPairsInParallel(RunContext& ctx, PairState& state, BufferPool& pool) {
       std::unique_ptr<PairOutcome> outcome = workers.Take(index, Observe(ctx));
       bool stale = false;
       if (!taker.TakeIn(index, t, outcome.get(), &stale)) return;
+      if (outcome != nullptr) workers.Recycle(std::move(outcome));
       // The pairs ahead went on the same state: compare them again from the actual one.
       if (stale) workers.Restart(index + 1, Observe(ctx), ctx.run.Sbsl != 0);
     }
