@@ -20,6 +20,9 @@ class File {
   virtual bool Seek(std::int64_t offset) = 0;
   // The size in bytes, or -1 when it cannot be obtained.
   virtual std::int64_t Size() = 0;
+  // The size as the open found it while nothing has been read or moved since, else Size():
+  // a directory run of thousands of files would look at each one twice.
+  virtual std::int64_t SizeAtOpen() { return Size(); }
   // The last-write time as a packed DOS date-time stamp of local time, or -1.
   virtual std::int32_t DosStamp() = 0;
   // The last-write time in seconds since the epoch, or -1.

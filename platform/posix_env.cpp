@@ -15,13 +15,16 @@ namespace {
 class PosixFile final : public File {
  public:
   // lastError is the environment's last error number, which a failed call of the file sets too.
-  PosixFile(int fd, int* lastError) : fd_(fd), lastError_(lastError) {}
+  // opened is the look the open took at the file, good for its size and stamp until the file
+  // is read or moved.
+  PosixFile(int fd, int* lastError, const struct stat& opened)
+      : fd_(fd), lastError_(lastError), sizeStat_(opened), openLookFresh_(true) {}
   ~PosixFile() override { ::close(fd_); }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
   std::int64_t Read(char* buffer, std::int64_t n) override {
-    sizeStatFresh_ = false;
+    sizeStatFresh_ = openLookFresh_ = false;
     for (;;) {
       ssize_t got = ::read(fd_, buffer, static_cast<size_t>(n));
       if (got >= 0) {
@@ -39,7 +42,7 @@ class PosixFile final : public File {
     // Rewinding to where the file already stands (a window that starts where the last read
     // stopped, a pair read from its start) needs no call.
     if (offset == position_) return true;
-    sizeStatFresh_ = false;
+    sizeStatFresh_ = openLookFresh_ = false;
     const bool ok =
         ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
     position_ = ok ? offset : -1;
@@ -47,8 +50,16 @@ class PosixFile final : public File {
     return ok;
   }
   std::int64_t Size() override {
+    openLookFresh_ = false;
     sizeStatFresh_ = Stat(&sizeStat_);
     return sizeStatFresh_ ? sizeStat_.st_size : -1;
+  }
+  std::int64_t SizeAtOpen() override {
+    if (!openLookFresh_) return Size();
+    // The stamp asked for next comes from the same look, as after Size.
+    openLookFresh_ = false;
+    sizeStatFresh_ = true;
+    return sizeStat_.st_size;
   }
   std::int32_t DosStamp() override {
     // A pair's set-up asks for the stamp right after the size, with nothing read in between:
@@ -82,8 +93,9 @@ class PosixFile final : public File {
   int fd_;
   int* lastError_;
   std::int64_t position_ = 0;  // the file offset, -1 when unknown
-  struct stat sizeStat_ {};
+  struct stat sizeStat_;
   bool sizeStatFresh_ = false;  // sizeStat_ is the last look, nothing read or moved since
+  bool openLookFresh_;          // sizeStat_ is the open's look, nothing read or moved since
 };
 
 // The null device reads as an empty file at once: git names it for the missing side of a new
@@ -117,7 +129,7 @@ class PosixEnv final : public Env {
     }
     // O_NONBLOCK stays set: it changes nothing for a regular file, and clearing it would cost
     // two calls on every open.
-    return std::make_unique<PosixFile>(fd, &lastError_);
+    return std::make_unique<PosixFile>(fd, &lastError_, st);
   }
   bool FileExists(const std::string& path) override {
     struct stat st;

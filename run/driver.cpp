@@ -195,9 +195,9 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   if (!OpenSide(ctx, ctx.newInput, "New")) return;
   if (!OpenSide(ctx, ctx.oldInput, "Old")) return;
 
-  state.newSize = ctx.newInput.Handle->Size();
+  state.newSize = ctx.newInput.Handle->SizeAtOpen();
   int sizeError = ctx.env->LastError();
-  state.oldSize = ctx.oldInput.Handle->Size();
+  state.oldSize = ctx.oldInput.Handle->SizeAtOpen();
   if (state.oldSize < 0) sizeError = ctx.env->LastError();
   if (state.newSize < 0 || state.oldSize < 0) {
     AskExit(ctx, "seek Input File.", sizeError, ctx.oldInput.FileName);

@@ -64,6 +64,18 @@ TEST_F(PosixEnvTest, OthersMayReadAndWriteAnOpenFile) {
   EXPECT_EQ(first->Size(), 6);
 }
 
+// The size as the open found it, until the file is read; then it is looked at again.
+TEST_F(PosixEnvTest, SizeAtOpenIsTheOpensLookUntilARead) {
+  std::string path = Write("growing.txt", "abc");
+  std::unique_ptr<File> file = env.OpenForRead(path);
+  ASSERT_TRUE(file);
+  std::ofstream(path, std::ios::app) << "def";
+  EXPECT_EQ(file->SizeAtOpen(), 3);
+  char buffer[8];
+  EXPECT_EQ(file->Read(buffer, 8), 6);
+  EXPECT_EQ(file->SizeAtOpen(), 6);
+}
+
 TEST_F(PosixEnvTest, RefusesWhatIsNotAnExistingRegularFile) {
   std::string fifo = dir_ + "/pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
