@@ -44,6 +44,8 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
     std::string_view pattern = TrimBlanks(mask.substr(0, semi));
     if (!pattern.empty()) {
       anyPattern = true;
+      // The default mask takes every name: a listing of thousands need not walk each one.
+      if (pattern == "*" || pattern == "*.*") return true;
       if (MatchesPattern(name, pattern)) return true;
       // A name without a dot has an empty extension, which ".*" accepts.
       if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&

@@ -524,66 +524,66 @@ PairingResult StartPairSelection(Env& env, const std::string& newDir, const std:
 
 namespace {
 
-// The files of one level of a tree walk, and the subdirectories not reached through a link,
-// sorted and each lower-cased name once (lower-cased name -> real name); those equal but for case
-// to an earlier one go to shadowed in their real case. One listing gives both: a tree of many
-// small directories spends much of its pairing in listing them.
-void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, DirFileList* files,
-                   std::map<std::string, std::string>* dirs, std::vector<std::string>* shadowed) {
-  std::vector<DirEntry> entries;
-  std::vector<std::string> fileNames, names;
-  if (env.ListDirectory(dir, &entries)) {
-    for (DirEntry& entry : entries) {
+// A file or subdirectory of one level of a tree walk.
+struct LevelEntry {
+  std::string lower, real;
+};
+
+// One directory of a tree walk, as one listing gives it: the files by the mask and the
+// subdirectories not reached through a link, each sorted and each lower-cased name once; those
+// equal but for case to an earlier one are shadowed, kept in their real case.
+struct TreeLevel {
+  std::vector<LevelEntry> files, dirs;
+  std::vector<std::string> shadowedFiles, shadowedDirs;
+};
+
+// Sorts in NameLess order (the lower-cased names, ties by the real names in descending byte
+// order) and moves every entry after the first of its lower-cased name to shadowed.
+void SortLevelEntries(std::vector<LevelEntry>* entries, std::vector<std::string>* shadowed) {
+  std::sort(entries->begin(), entries->end(), [](const LevelEntry& a, const LevelEntry& b) {
+    const int order = a.lower.compare(b.lower);
+    return order != 0 ? order < 0 : a.real > b.real;
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    LevelEntry& entry = (*entries)[i];
+    if (kept > 0 && (*entries)[kept - 1].lower == entry.lower) {
+      shadowed->push_back(std::move(entry.real));
+      continue;
+    }
+    if (kept != i) (*entries)[kept] = std::move(entry);
+    ++kept;
+  }
+  entries->resize(kept);
+}
+
+void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, TreeLevel* level) {
+  std::vector<DirEntry> listed;
+  if (env.ListDirectory(dir, &listed)) {
+    for (DirEntry& entry : listed) {
       if (entry.isDirectory) {
-        if (!entry.isSymlink) names.push_back(std::move(entry.name));
+        if (!entry.isSymlink) level->dirs.push_back({LowerName(entry.name), std::move(entry.name)});
       } else if (!entry.isSpecial && MatchesMask(entry.name, mask)) {
-        fileNames.push_back(std::move(entry.name));
+        level->files.push_back({LowerName(entry.name), std::move(entry.name)});
       }
     }
   }
-  SortDirFiles(std::move(fileNames), files, nullptr);
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return NameLess(a, b); });
-  for (std::string& name : names) {
-    std::string lower = LowerName(name);
-    if (dirs->count(lower) != 0) {
-      shadowed->push_back(std::move(name));
-      continue;
-    }
-    dirs->emplace(std::move(lower), std::move(name));
-  }
+  SortLevelEntries(&level->files, &level->shadowedFiles);
+  SortLevelEntries(&level->dirs, &level->shadowedDirs);
 }
 
-// Sorts names in NameLess order, each folded once rather than at every comparison: the order of
-// the folded names, ties by the real names in descending byte order, is NameLess.
-template <typename T, typename NameOf>
-void SortFolded(std::vector<T>* items, NameOf nameOf) {
-  struct Keyed {
-    std::string folded;
-    std::uint32_t index;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(items->size());
-  for (std::size_t i = 0; i < items->size(); ++i)
-    keyed.push_back({LowerName(nameOf((*items)[i])), static_cast<std::uint32_t>(i)});
-  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-    const int order = a.folded.compare(b.folded);
-    return order != 0 ? order < 0 : nameOf((*items)[a.index]) > nameOf((*items)[b.index]);
-  });
-  std::vector<T> sorted;
-  sorted.reserve(items->size());
-  for (const Keyed& k : keyed) sorted.push_back(std::move((*items)[k.index]));
-  *items = std::move(sorted);
+bool HasLower(const std::vector<LevelEntry>& sorted, const std::string& lower) {
+  auto at =
+      std::lower_bound(sorted.begin(), sorted.end(), lower,
+                       [](const LevelEntry& e, const std::string& key) { return e.lower < key; });
+  return at != sorted.end() && at->lower == lower;
 }
 
-void SortNames(std::vector<std::string>* names) {
-  SortFolded(names, [](const std::string& name) -> const std::string& { return name; });
-}
-
-// In the order of the lower-cased old names (no two pairs share one).
-void SortPairsByOldName(std::vector<NamePair>* pairs) {
-  SortFolded(pairs, [](const NamePair& pair) -> const std::string& { return pair.oldName; });
-}
+// A pair of the walk with the lower-cased relative old name it is sorted by.
+struct WalkPair {
+  std::string key;
+  NamePair names;
+};
 
 std::string SubPath(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir.back() == '/') return dir + name;
@@ -595,45 +595,76 @@ std::string SubPath(const std::string& dir, const std::string& name) {
 void WalkTreeLevel(Env& env, const std::string& newTop, const std::string& oldTop,
                    const std::string& newReal, const std::string& oldReal, const std::string& lower,
                    std::string_view mask, std::vector<std::string>* newSide,
-                   std::vector<std::string>* oldSide, std::vector<NamePair>* pairs) {
+                   std::vector<std::string>* oldSide, std::vector<WalkPair>* pairs) {
   // The relative parts end in "/"; the directories are named without it.
   auto dirOf = [](const std::string& top, const std::string& relative) {
     return relative.empty() ? top : SubPath(top, relative.substr(0, relative.size() - 1));
   };
-  const std::string newDir = dirOf(newTop, newReal);
-  const std::string oldDir = dirOf(oldTop, oldReal);
-  DirFileList newFiles, oldFiles;
-  std::map<std::string, std::string> newDirs, oldDirs;
-  std::vector<std::string> newShadowed, oldShadowed;
-  ListTreeLevel(env, newDir, mask, &newFiles, &newDirs, &newShadowed);
-  ListTreeLevel(env, oldDir, mask, &oldFiles, &oldDirs, &oldShadowed);
-  for (const std::string& name : newFiles.names) newSide->push_back(lower + name);
-  for (const std::string& name : oldFiles.names) oldSide->push_back(lower + name);
-  for (const std::string& name : newFiles.shadowed) newSide->push_back(lower + name);
-  for (const std::string& name : oldFiles.shadowed) oldSide->push_back(lower + name);
-  for (const auto& [name, oldName] : oldFiles.realName) {
-    auto found = newFiles.realName.find(name);
-    if (found != newFiles.realName.end())
-      pairs->push_back({newReal + found->second, oldReal + oldName});
+  TreeLevel news, olds;
+  ListTreeLevel(env, dirOf(newTop, newReal), mask, &news);
+  ListTreeLevel(env, dirOf(oldTop, oldReal), mask, &olds);
+  for (const LevelEntry& file : news.files) newSide->push_back(lower + file.lower);
+  for (const std::string& name : news.shadowedFiles) newSide->push_back(lower + name);
+  for (const std::string& name : olds.shadowedFiles) oldSide->push_back(lower + name);
+  // Both lists are sorted: the like-named files are found by moving two cursors forward.
+  std::size_t atNew = 0;
+  for (const LevelEntry& file : olds.files) {
+    oldSide->push_back(lower + file.lower);
+    while (atNew < news.files.size() && news.files[atNew].lower < file.lower) ++atNew;
+    if (atNew < news.files.size() && news.files[atNew].lower == file.lower)
+      pairs->push_back({oldSide->back(), {newReal + news.files[atNew].real, oldReal + file.real}});
   }
 
   // A directory on one side only is one entry; marked when a file of the other side has its
   // name, so that the two are not taken for a pair.
-  auto onlyHere = [&lower](const std::string& name, const DirFileList& otherFiles) {
-    return lower + name + (otherFiles.realName.count(name) != 0 ? "/" : "");
+  auto onlyHere = [&lower](const LevelEntry& dir, const TreeLevel& other) {
+    return lower + dir.lower + (HasLower(other.files, dir.lower) ? "/" : "");
   };
-  for (const auto& [name, real] : newDirs)
-    if (oldDirs.count(name) == 0) newSide->push_back(onlyHere(name, oldFiles));
-  for (const auto& [name, real] : oldDirs)
-    if (newDirs.count(name) == 0) oldSide->push_back(onlyHere(name, newFiles));
-  for (const std::string& name : newShadowed) newSide->push_back(lower + name);
-  for (const std::string& name : oldShadowed) oldSide->push_back(lower + name);
-  for (const auto& [name, oldName] : oldDirs) {
-    auto found = newDirs.find(name);
-    if (found == newDirs.end()) continue;
-    WalkTreeLevel(env, newTop, oldTop, newReal + found->second + "/", oldReal + oldName + "/",
-                  lower + name + "/", mask, newSide, oldSide, pairs);
+  for (const LevelEntry& dir : news.dirs)
+    if (!HasLower(olds.dirs, dir.lower)) newSide->push_back(onlyHere(dir, olds));
+  for (const LevelEntry& dir : olds.dirs)
+    if (!HasLower(news.dirs, dir.lower)) oldSide->push_back(onlyHere(dir, news));
+  for (const std::string& name : news.shadowedDirs) newSide->push_back(lower + name);
+  for (const std::string& name : olds.shadowedDirs) oldSide->push_back(lower + name);
+  atNew = 0;
+  for (const LevelEntry& dir : olds.dirs) {
+    while (atNew < news.dirs.size() && news.dirs[atNew].lower < dir.lower) ++atNew;
+    if (atNew == news.dirs.size() || news.dirs[atNew].lower != dir.lower) continue;
+    WalkTreeLevel(env, newTop, oldTop, newReal + news.dirs[atNew].real + "/",
+                  oldReal + dir.real + "/", lower + dir.lower + "/", mask, newSide, oldSide, pairs);
   }
+}
+
+// Sorts names in NameLess order: the folded names, ties by the real names in descending byte
+// order. Only a name with a capital is folded into a copy; the others are their own key.
+void SortNames(std::vector<std::string>* names) {
+  std::size_t capitals = 0;
+  auto hasCapital = [](const std::string& name) {
+    return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  };
+  for (const std::string& name : *names) capitals += hasCapital(name) ? 1 : 0;
+  std::vector<std::string> folded;
+  folded.reserve(capitals);  // the views below must not move with a reallocation
+  struct Keyed {
+    std::string_view key;
+    std::uint32_t index;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(names->size());
+  for (std::size_t i = 0; i < names->size(); ++i) {
+    const std::string& name = (*names)[i];
+    std::string_view key = name;
+    if (hasCapital(name)) key = folded.emplace_back(LowerName(name));
+    keyed.push_back({key, static_cast<std::uint32_t>(i)});
+  }
+  std::sort(keyed.begin(), keyed.end(), [names](const Keyed& a, const Keyed& b) {
+    const int order = a.key.compare(b.key);
+    return order != 0 ? order < 0 : (*names)[a.index] > (*names)[b.index];
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names->size());
+  for (const Keyed& k : keyed) sorted.push_back(std::move((*names)[k.index]));
+  *names = std::move(sorted);
 }
 
 }  // namespace
@@ -645,21 +676,25 @@ PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
   if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
   StartDirectoryRun(newDir, oldDir, 2, inputs);
   std::vector<std::string> newSide, oldSide;
-  std::vector<NamePair> pairs;
+  std::vector<WalkPair> pairs;
   WalkTreeLevel(env, newDir, oldDir, "", "", "", mask, &newSide, &oldSide, &pairs);
   if (pairs.empty()) return Refuse(kMsgNoPairsRun);
   SortNames(&newSide);
   SortNames(&oldSide);
-  SortPairsByOldName(&pairs);
+  // No two pairs share a lower-cased old name.
+  std::sort(pairs.begin(), pairs.end(),
+            [](const WalkPair& a, const WalkPair& b) { return a.key < b.key; });
   const int oldCount = static_cast<int>(oldSide.size());
   for (int i = kPairingProgressStep - 1; progress && i < oldCount; i += kPairingProgressStep) {
     char status[96];
     std::snprintf(status, sizeof status, "- Old Dir Num = %d of (%d).", i, oldCount);
     progress(std::string("Proc Directories ") + status);
   }
-  for (NamePair& pair : pairs) {
-    inputs->NewPairNames.push_back(std::move(pair.newName));
-    inputs->OldPairNames.push_back(std::move(pair.oldName));
+  inputs->NewPairNames.reserve(pairs.size());
+  inputs->OldPairNames.reserve(pairs.size());
+  for (WalkPair& pair : pairs) {
+    inputs->NewPairNames.push_back(std::move(pair.names.newName));
+    inputs->OldPairNames.push_back(std::move(pair.names.oldName));
   }
   const auto paired = static_cast<std::int32_t>(inputs->NewPairNames.size());
   inputs->NewDirFiles = std::move(newSide);

@@ -211,6 +211,28 @@ TEST_F(PairingTest, RecursivePairsLikeNamedFilesOfLikeNamedSubdirectories) {
             "No paired (same name) new/old filenames are found.\r\nSelect another directory pair.");
 }
 
+// Files and subdirectories equal but for case: the all-lower-case one takes part, the others
+// are listed in their real case and looked into by nobody.
+TEST_F(PairingTest, RecursiveShadowsNamesEqualButForCase) {
+  Files("new", {"Dup.txt", "dup.txt"});
+  env_.AddSubdir("new", "D");
+  env_.AddSubdir("new", "d");
+  Files("new/D", {"f.txt"});
+  Files("new/d", {"g.txt"});
+  Files("old", {"DUP.TXT"});
+  env_.AddSubdir("old", "D");
+  Files("old/D", {"F.txt"});
+
+  PairingResult result = BuildRecursiveLikeNamedPairs(env_, "new", "old", kDefaultMask, &inputs_);
+  ASSERT_EQ(result.status, PairingStatus::kReady);
+  EXPECT_EQ(inputs_.NewPairNames, (Names{"dup.txt"}));
+  EXPECT_EQ(inputs_.OldPairNames, (Names{"DUP.TXT"}));
+  EXPECT_EQ(inputs_.NewDirFiles, (Names{"D", "d/g.txt", "dup.txt", "Dup.txt"}));
+  EXPECT_EQ(inputs_.OldDirFiles, (Names{"d/f.txt", "dup.txt"}));
+  EXPECT_EQ(inputs_.UnpairedNewCount, 3);
+  EXPECT_EQ(inputs_.UnpairedOldCount, 1);
+}
+
 TEST_F(PairingTest, AllLikeNamedShowsProgressEverySixtyOldNames) {
   env_.AddDir("new");
   env_.AddDir("old");
