@@ -361,6 +361,12 @@ std::int64_t PrimeFirstRefill(InputFile& input, std::int64_t want, const char** 
   return failed ? -1 : 0;
 }
 
+std::int64_t PrimedBytes(const InputFile& input, const char** bytes) {
+  if (input.reader.keptStart != kPrimedRefill) return 0;
+  *bytes = input.ReadBuf.get() + input.BufPos;
+  return input.BufCount;
+}
+
 void DropPrimedRefill(InputFile& input) {
   ReaderState& state = input.reader;
   if (state.keptStart != kPrimedRefill) return;

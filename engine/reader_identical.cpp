@@ -13,13 +13,15 @@
 #include "engine/host.h"
 #include "engine/reader.h"
 #include "engine/reader_bytes.h"
+#include "engine/reader_prime.h"
 
 namespace trelmox {
 namespace {
 
 using namespace reader_bytes;
 
-// A pair that fits in one refill is read as ever: counting it off would save nothing.
+// A pair that fits in one refill is compared in the refills its first window takes anyway;
+// a larger one is read through once before its first window.
 constexpr std::int64_t kLeastIdenticalBytes = kReadBufSize;
 constexpr std::int64_t kAllLines = std::numeric_limits<std::int64_t>::max();
 
@@ -180,6 +182,32 @@ void SetReadFlags(InputFile& input, std::int32_t longest, bool split, bool eofCh
   input.LineLen = 0;
 }
 
+void NoteIdentical(ReaderState& state, const LineCounter& counter) {
+  state.identicalLines = counter.lines();
+  state.identicalLongest = counter.longest();
+  state.identicalSplit = counter.split();
+  state.identicalEofChar = counter.eofChar();
+}
+
+// A pair whose new file the set-up primed whole: the old file is primed too, so that the first
+// window reads neither again when the two differ. A directory of small files is mostly such
+// pairs, and most of them identical.
+void CheckPrimedPair(RunContext& ctx, std::int64_t size) {
+  InputFile& newIn = ctx.newInput;
+  const char* newBytes = nullptr;
+  const char* oldBytes = nullptr;
+  if (PrimedBytes(newIn, &newBytes) != size) return;
+  if (PrimeFirstRefill(ctx.oldInput, size, &oldBytes) != size ||
+      std::memcmp(newBytes, oldBytes, static_cast<std::size_t>(size)) != 0)
+    return;
+  LineCounter counter(ctx.run.Ieof != 0, kAllLines);
+  counter.Feed(reinterpret_cast<const unsigned char*>(newBytes), static_cast<std::size_t>(size));
+  counter.Finish();
+  // A pair of more lines than one window reads its files again at each later window, and sees
+  // what changed in them meanwhile; one window takes only the refills primed here.
+  if (counter.lines() < kWindowLineLimit - 1) NoteIdentical(newIn.reader, counter);
+}
+
 }  // namespace
 
 void CheckIdenticalPair(RunContext& ctx) {
@@ -191,17 +219,13 @@ void CheckIdenticalPair(RunContext& ctx) {
   if (newIn.Handle == nullptr || oldIn.Handle == nullptr || newIn.OpenError || oldIn.OpenError)
     return;
   const std::int64_t size = newIn.reader.fileSize;
-  if (size < kLeastIdenticalBytes || size != oldIn.reader.fileSize) return;
+  if (size <= 0 || size != oldIn.reader.fileSize) return;
+  if (size < kLeastIdenticalBytes) return CheckPrimedPair(ctx, size);
   LineCounter counter(run.Ieof != 0, kAllLines);
   const bool identical = CompareAndCount(newIn, oldIn, counter);
   Restart(newIn);
   Restart(oldIn);
-  if (!identical) return;
-  ReaderState& state = newIn.reader;
-  state.identicalLines = counter.lines();
-  state.identicalLongest = counter.longest();
-  state.identicalSplit = counter.split();
-  state.identicalEofChar = counter.eofChar();
+  if (identical) NoteIdentical(newIn.reader, counter);
 }
 
 bool IsIdenticalPair(const RunContext& ctx) { return ctx.newInput.reader.identicalLines >= 0; }

@@ -16,6 +16,9 @@ namespace trelmox {
 // count above 0 the first window of the pair starts with these bytes instead of positioning and
 // reading the file; later windows position and read as ever.
 std::int64_t PrimeFirstRefill(InputFile& input, std::int64_t want, const char** bytes);
+// The bytes of the input's primed refill, from the file's start: their count (0 when nothing is
+// primed) and, in bytes, the first of them.
+std::int64_t PrimedBytes(const InputFile& input, const char** bytes);
 // Forgets a primed refill and puts the file back at its start, as a pair that is not read as
 // text (binary, equal stamps) wants it.
 void DropPrimedRefill(InputFile& input);

@@ -1,7 +1,8 @@
 // Byte-identical pairs counted instead of read against the same lines read as ever: a pair whose
 // old file ends its lines with LF where the new one has CR LF gives the same lines but is read.
 // Both runs must show the same report, host calls and records, over line ends split by a
-// refill, 2048-character segments, character 26 with and without Ieof, and Halt.
+// refill, 2048-character segments, character 26 with and without Ieof, and Halt, in pairs larger
+// than a refill and within one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,6 +83,10 @@ TEST(ReaderIdenticalTest, CountedPairsShowWhatReadPairsShow) {
   longLines.insert(1000, std::string(2048, 'L') + "\r\n" + std::string(5000, 'M'));
   std::string endMark = body;
   endMark.insert(1500000, "abc\x1A" "def\r\n");
+  // Pairs within one refill, which the set-up's first look reads whole.
+  const std::string small = body.substr(0, 30000);
+  std::string smallEndMark = small;
+  smallEndMark.insert(20000, "abc\x1A" "def\r\n");
   struct Case {
     const char* name;
     std::string bytes;
@@ -97,6 +102,11 @@ TEST(ReaderIdenticalTest, CountedPairsShowWhatReadPairsShow) {
       {"character 26 kept by Ieof", endMark, true, 0},
       {"Halt in the first window", body, false, 3},
       {"Halt in a later window", body, false, 40},
+      {"one refill", small, false, 0},
+      {"one refill, last line without an end", small + "tail", false, 0},
+      {"one refill, character 26 ends the text", smallEndMark, false, 0},
+      {"one refill, character 26 kept by Ieof", smallEndMark, true, 0},
+      {"one refill, Halt", small, false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
