@@ -76,6 +76,16 @@ PairAssumption Observe(const RunContext& ctx) {
   return a;
 }
 
+// The state a pair compared ahead is assumed to start from. Without Sbsl the main list's state
+// is only whether it is empty, and once a pair writes it never is again: a pair far ahead that
+// writes most likely follows one that wrote, so only the first writer of an empty report goes
+// on a state the run does not have and is compared again.
+PairAssumption Foresee(const RunContext& ctx) {
+  PairAssumption a = Observe(ctx);
+  if (!ctx.run.Sbsl) a.mainLines = 1;
+  return a;
+}
+
 // Report lines held for a pair's turn, packed: a long report holds little more than its text.
 class PackedLines final : public ReportLineSink {
  public:
@@ -423,7 +433,7 @@ class PairWorkers {
  public:
   PairWorkers(const PairTemplate& t, int threads, std::int32_t firstPair, std::int32_t lastPair)
       : template_(t),
-        outcomes_(static_cast<std::size_t>(lastPair) + 1),
+        slots_(static_cast<std::size_t>(lastPair) + 1),
         nextPair_(firstPair),
         lastPair_(lastPair) {
     const std::int32_t pairs = lastPair - firstPair + 1;
@@ -439,16 +449,14 @@ class PairWorkers {
     }
     queued_.notify_all();
     for (std::thread& t : threads_) t.join();
+    for (std::atomic<PairOutcome*>& slot : slots_) delete slot.load();
     // The contexts go only now, with no worker left running: the system hands memory back far
     // more slowly while other threads of the process run and fault pages in.
     retired_.clear();
   }
 
   // Gives a taken outcome's room back for a pair to come.
-  void Recycle(std::unique_ptr<PairOutcome> outcome) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    spare_.push_back(std::move(outcome));
-  }
+  void Recycle(std::unique_ptr<PairOutcome> outcome) { taken_.push_back(std::move(outcome)); }
 
   // The run's state has moved away from what the pairs from index on were compared from: the
   // queued ones take now as their assumption, and those done whose outcome it changes are
@@ -459,10 +467,12 @@ class PairWorkers {
     for (Task& task : queue_) task.assumed = now;
     std::vector<Task> again;
     for (std::int32_t k = index; k < nextPair_; ++k) {
-      std::unique_ptr<PairOutcome>& slot = outcomes_[static_cast<std::size_t>(k)];
-      if (slot == nullptr || !slot->replayable || Holds(*slot, now, sbsl)) continue;
-      heldBytes_ -= slot->heldBytes;
-      slot.reset();
+      std::atomic<PairOutcome*>& slot = slots_[static_cast<std::size_t>(k)];
+      PairOutcome* done = slot.load();
+      if (done == nullptr || !done->replayable || Holds(*done, now, sbsl)) continue;
+      slot.store(nullptr);
+      heldBytes_ -= done->heldBytes;
+      spare_.emplace_back(done);
       if (!again.empty() && again.back().first + again.back().count == k) {
         ++again.back().count;
       } else {
@@ -476,22 +486,36 @@ class PairWorkers {
   // Waits for the outcome of pair index, after queueing the pairs up to the look-ahead with the
   // run's state now as their assumption. REQUIRES: pairs are taken in order.
   std::unique_ptr<PairOutcome> Take(std::int32_t index, const PairAssumption& now) {
-    std::unique_lock<std::mutex> lock(mutex_);
     // Pairs with long reports hold their lines until their turn: beyond the budget only the
     // pair waited for is queued.
-    while (nextPair_ <= lastPair_ &&
-           (nextPair_ <= index || (nextPair_ < index + ahead_ && heldBytes_ < heldBudget_))) {
-      const std::int32_t count = std::min(chunk_, lastPair_ - nextPair_ + 1);
-      queue_.push_back({nextPair_, count, now});
-      nextPair_ += count;
-      queued_.notify_one();
+    auto due = [&] {
+      return nextPair_ <= lastPair_ && (nextPair_ <= index || (nextPair_ < index + ahead_ &&
+                                                               heldBytes_.load() < heldBudget_));
+    };
+    if (due()) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      while (due()) {
+        const std::int32_t count = std::min(chunk_, lastPair_ - nextPair_ + 1);
+        queue_.push_back({nextPair_, count, now});
+        nextPair_ += count;
+        queued_.notify_one();
+      }
+      for (std::unique_ptr<PairOutcome>& room : taken_) spare_.push_back(std::move(room));
+      taken_.clear();
     }
-    std::unique_ptr<PairOutcome>& slot = outcomes_[static_cast<std::size_t>(index)];
-    waitingFor_ = index;
-    done_.wait(lock, [&] { return slot != nullptr; });
-    waitingFor_ = -1;
-    heldBytes_ -= slot->heldBytes;
-    return std::move(slot);
+    std::atomic<PairOutcome*>& slot = slots_[static_cast<std::size_t>(index)];
+    PairOutcome* done = slot.load();
+    if (done == nullptr) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      // Set before the slot is looked at again, and the worker looks at it after filling the
+      // slot: one of the two sees the other's store, so the wake-up cannot be missed.
+      waitingFor_.store(index);
+      while ((done = slot.load()) == nullptr) done_.wait(lock);
+      waitingFor_.store(-1);
+    }
+    slot.store(nullptr);
+    heldBytes_ -= done->heldBytes;
+    return std::unique_ptr<PairOutcome>(done);
   }
 
  private:
@@ -522,7 +546,7 @@ class PairWorkers {
 
   void Work() {
     auto worker = std::make_unique<Worker>(template_, cancel_);
-    std::unique_ptr<PairOutcome> room;
+    std::vector<std::unique_ptr<PairOutcome>> rooms;
     for (;;) {
       Task task;
       {
@@ -531,21 +555,31 @@ class PairWorkers {
         if (cancel_) break;
         task = queue_.front();
         queue_.pop_front();
-      }
-      for (std::int32_t index = task.first; index < task.first + task.count; ++index) {
-        if (room == nullptr) room = std::make_unique<PairOutcome>();
-        ComparePair(*worker, index, task.assumed, *room);
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (cancel_) break;
-        heldBytes_ += room->heldBytes;
-        outcomes_[static_cast<std::size_t>(index)] = std::move(room);
-        if (waitingFor_ == index) done_.notify_one();
-        if (!spare_.empty()) {
-          room = std::move(spare_.back());
+        // Room for the whole run of pairs, taken while the lock is held anyway: the pairs are
+        // then handed over without it.
+        while (rooms.size() < static_cast<std::size_t>(task.count) && !spare_.empty()) {
+          rooms.push_back(std::move(spare_.back()));
           spare_.pop_back();
         }
       }
+      for (std::int32_t index = task.first; index < task.first + task.count; ++index) {
+        if (rooms.empty()) rooms.push_back(std::make_unique<PairOutcome>());
+        PairOutcome* outcome = rooms.back().release();
+        rooms.pop_back();
+        ComparePair(*worker, index, task.assumed, *outcome);
+        if (cancel_) {
+          delete outcome;
+          break;
+        }
+        heldBytes_ += outcome->heldBytes;
+        slots_[static_cast<std::size_t>(index)].store(outcome);
+        if (waitingFor_.load() == index) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          done_.notify_one();
+        }
+      }
     }
+    rooms.clear();
     std::lock_guard<std::mutex> lock(mutex_);
     retired_.push_back(std::move(worker));
   }
@@ -578,15 +612,17 @@ class PairWorkers {
   std::mutex mutex_;
   std::condition_variable queued_, done_;
   std::deque<Task> queue_;
-  std::vector<std::unique_ptr<PairOutcome>> outcomes_;  // by pair index
-  std::int32_t nextPair_, lastPair_;
+  // By pair index: an outcome a worker has handed over and the main thread not yet taken.
+  std::vector<std::atomic<PairOutcome*>> slots_;
+  std::int32_t nextPair_, lastPair_;  // the main thread's only
   std::int32_t chunk_ = 1, ahead_ = 1;
-  std::int32_t waitingFor_ = -1;  // the pair the main thread waits for
-  std::size_t heldBytes_ = 0;     // report bytes of the outcomes not yet taken
+  std::atomic<std::int32_t> waitingFor_{-1};  // the pair the main thread waits for
+  std::atomic<std::size_t> heldBytes_{0};     // report bytes of the outcomes not yet taken
   std::size_t heldBudget_;
   std::atomic<bool> cancel_{false};
   std::vector<std::thread> threads_;
   std::vector<std::unique_ptr<PairOutcome>> spare_;  // taken outcomes, their room kept
+  std::vector<std::unique_ptr<PairOutcome>> taken_;  // the main thread's, not yet spare
   std::vector<std::unique_ptr<Worker>> retired_;     // the contexts of workers that are done
 };
 
@@ -758,12 +794,12 @@ void RunPairsInParallel(RunContext& ctx, PairState& state, BufferPool& pool) {
     PairWorkers workers(t, std::min(ctx.jobs, last - 1), 1, last - 1);
     for (std::int32_t index = 1; index < last; ++index) {
       ctx.PairIndex = index;
-      std::unique_ptr<PairOutcome> outcome = workers.Take(index, Observe(ctx));
+      std::unique_ptr<PairOutcome> outcome = workers.Take(index, Foresee(ctx));
       bool stale = false;
       if (!taker.TakeIn(index, t, outcome.get(), &stale)) return;
       if (outcome != nullptr) workers.Recycle(std::move(outcome));
       // The pairs ahead went on the same state: compare them again from the actual one.
-      if (stale) workers.Restart(index + 1, Observe(ctx), ctx.run.Sbsl != 0);
+      if (stale) workers.Restart(index + 1, Foresee(ctx), ctx.run.Sbsl != 0);
     }
   }
   ctx.PairIndex = last;
