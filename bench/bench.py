@@ -143,6 +143,21 @@ class Bench:
         shutil.rmtree(new)
         shutil.rmtree(old)
 
+    def case13(self):
+        """A copy of a real source tree (a header tree of the system by default), 5 % of its files
+        changed in one line each, compared recursively."""
+        source = self.args.tree
+        if not os.path.isdir(source):
+            print(f"13 real tree: skipped ({source} is not a directory)")
+            return
+        new, old = self.path("tree_new"), self.path("tree_old")
+        files = gen_inputs.write_tree_copy(source, new, old, 5.0, self.args.seed)
+        self.compare(f"13 tree {os.path.basename(source)} {files} files",
+                     self.trelmox("Ovsum", new, old, "-r", *self.args.dir_flags),
+                     ["diff", "-rq", old, new], "diff -rq", 0.5, self.dir_memory_mb())
+        shutil.rmtree(new)
+        shutil.rmtree(old)
+
     def case6(self):
         if shutil.which("npm") is None or shutil.which("tar") is None:
             print("6 npm package: skipped (npm is not installed)")
@@ -344,7 +359,8 @@ class Bench:
     def run(self):
         cases = {1: self.case1, 2: self.case2, 3: self.case3, 4: self.case4, 5: self.case5,
                  6: self.case6, 7: self.growth, 8: self.case8,
-                 9: self.case9, 10: self.case10, 11: self.case11, 12: self.case12}
+                 9: self.case9, 10: self.case10, 11: self.case11, 12: self.case12,
+                 13: self.case13}
         chosen = self.args.case or sorted(cases)
         print(f"inputs under {self.work} (seed {self.args.seed}), median of "
               f"{self.args.repeats} runs after one warm-up", flush=True)
@@ -363,6 +379,12 @@ class Bench:
         return 1 if self.failures else 0
 
 
+def default_tree():
+    """Qt 6's headers where Debian installs them, else the whole of /usr/include."""
+    qt = "/usr/include/x86_64-linux-gnu/qt6"
+    return qt if os.path.isdir(qt) else "/usr/include"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--cli", required=True, help="the trelmox-cli binary")
@@ -370,7 +392,7 @@ def main():
     parser.add_argument("--case", type=int, action="append",
                         help="run only this case (1-6, 7 the growth check, 8 memory, 9 the "
                              "desktop program, 10 hard inputs, 11 small files, 12 the 16M-line "
-                             "pair); may repeat")
+                             "pair, 13 a real source tree); may repeat")
     parser.add_argument("--quick", action="store_true", help="small sizes, for a smoke run")
     parser.add_argument("--repeats", type=int)
     parser.add_argument("--lines", type=int)
@@ -383,6 +405,8 @@ def main():
     parser.add_argument("--npm", nargs=2, metavar=("NEW", "OLD"),
                         default=["typescript@5.4.5", "typescript@5.3.3"],
                         help="the two package versions of case 6")
+    parser.add_argument("--tree", default=default_tree(),
+                        help="the source tree case 13 copies (a header tree of the system)")
     parser.add_argument("--dir-flag", dest="dir_flags", action="append", default=None,
                         help="extra trelmox-cli arguments for the directory cases")
     args = parser.parse_args()

@@ -141,6 +141,35 @@ def write_dirs(new_dir, old_dir, files, change_pct, seed):
             f.write(new_text)
 
 
+def write_tree_copy(source, new_dir, old_dir, change_pct, seed):
+    """Two copies of the regular files of a real tree (links and special files left out), with
+    change_pct % of the new copy's files changed in one line each; gives the number of files."""
+    rng = random.Random(seed)
+    files = []
+    for root, dirs, names in os.walk(source):
+        dirs.sort()
+        for name in sorted(names):
+            path = os.path.join(root, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                files.append(os.path.relpath(path, source))
+    changed = set(rng.sample(files, round(len(files) * change_pct / 100.0)))
+    for rel in files:
+        with open(os.path.join(source, rel), "rb") as f:
+            data = f.read()
+        for side in (old_dir, new_dir):
+            os.makedirs(os.path.join(side, os.path.dirname(rel)), exist_ok=True)
+        with open(os.path.join(old_dir, rel), "wb") as f:
+            f.write(data)
+        if rel in changed:
+            lines = data.split(b"\n")
+            at = rng.randrange(len(lines))
+            lines[at] += b" /* changed */"
+            data = b"\n".join(lines)
+        with open(os.path.join(new_dir, rel), "wb") as f:
+            f.write(data)
+    return len(files)
+
+
 def write_shuffled_pair(new_path, old_path, lines, seed):
     """The old file's lines in a random order: almost every match is a single crossing pair."""
     rng = random.Random(seed)
