@@ -186,10 +186,11 @@ int RunCli(int argc, char** argv) {
       built = StartFilePair(env, cli.newInput, cli.oldInput, &inputs);
       break;
     case 2:
-      built = cli.recursive ? BuildRecursiveLikeNamedPairs(env, cli.newInput, cli.oldInput,
-                                                           cli.mask, &inputs, progress)
-                            : BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask,
-                                                     &inputs, progress);
+      built = cli.recursive
+                  ? BuildRecursiveLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, &inputs,
+                                                 progress, cli.jobs > 0 ? cli.jobs : CoreCount())
+                  : BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, &inputs,
+                                           progress);
       break;
     case 3:
       built = StartLikeNamedSelection(env, cli.newInput, cli.oldInput, cli.mask, cli.selectNames,

@@ -62,7 +62,8 @@ class Env {
   virtual std::unique_ptr<File> OpenForRead(const std::string& path) = 0;
   virtual bool FileExists(const std::string& path) = 0;
   virtual bool DirectoryExists(const std::string& path) = 0;
-  // The entries directly in the directory (no recursion, hidden ones too), or false.
+  // The entries directly in the directory (no recursion, hidden ones too), or false. May be
+  // called from several threads at once.
   virtual bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) = 0;
   // The error number of the last failed call.
   virtual int LastError() = 0;

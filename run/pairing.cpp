@@ -2,8 +2,10 @@
 #include "run/pairing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <utility>
 
 #include "platform/dir_list.h"
@@ -590,19 +592,50 @@ std::string SubPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// Walks the new and the old directory below newReal and oldReal (relative paths, "" at the
-// top, lower the shared lower-cased prefix) and collects both lists and the pairs.
-void WalkTreeLevel(Env& env, const std::string& newTop, const std::string& oldTop,
-                   const std::string& newReal, const std::string& oldReal, const std::string& lower,
-                   std::string_view mask, std::vector<std::string>* newSide,
-                   std::vector<std::string>* oldSide, std::vector<WalkPair>* pairs) {
+// A pair of like-named directories of the tree walk: newReal and oldReal are their relative
+// paths ("" at the top, else ending in "/"), lower the shared lower-cased prefix.
+struct WalkLevel {
+  std::string newReal, oldReal, lower;
+  TreeLevel news, olds;
+};
+
+// Lists both sides of every level, on up to jobs threads: a tree of many directories spends
+// most of its pairing waiting for the system to read them, and they can be read side by side.
+void ListLevels(Env& env, const std::string& newTop, const std::string& oldTop,
+                std::string_view mask, int jobs, std::vector<WalkLevel>* levels) {
   // The relative parts end in "/"; the directories are named without it.
   auto dirOf = [](const std::string& top, const std::string& relative) {
     return relative.empty() ? top : SubPath(top, relative.substr(0, relative.size() - 1));
   };
-  TreeLevel news, olds;
-  ListTreeLevel(env, dirOf(newTop, newReal), mask, &news);
-  ListTreeLevel(env, dirOf(oldTop, oldReal), mask, &olds);
+  const std::size_t listings = levels->size() * 2;
+  std::atomic<std::size_t> next{0};
+  auto listSome = [&] {
+    for (std::size_t k; (k = next.fetch_add(1)) < listings;) {
+      WalkLevel& level = (*levels)[k / 2];
+      if (k % 2 == 0) {
+        ListTreeLevel(env, dirOf(newTop, level.newReal), mask, &level.news);
+      } else {
+        ListTreeLevel(env, dirOf(oldTop, level.oldReal), mask, &level.olds);
+      }
+    }
+  };
+  const std::size_t helpers =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), listings) - 1;
+  std::vector<std::future<void>> helping;
+  for (std::size_t i = 0; i < helpers; ++i)
+    helping.push_back(std::async(std::launch::async, listSome));
+  listSome();
+  for (std::future<void>& helper : helping) helper.get();
+}
+
+// Collects both sides' lists and the pairs of one listed level, and gives the like-named
+// subdirectories to walk next.
+void CollectLevel(WalkLevel& level, std::vector<std::string>* newSide,
+                  std::vector<std::string>* oldSide, std::vector<WalkPair>* pairs,
+                  std::vector<WalkLevel>* below) {
+  const std::string& lower = level.lower;
+  const TreeLevel& news = level.news;
+  const TreeLevel& olds = level.olds;
   for (const LevelEntry& file : news.files) newSide->push_back(lower + file.lower);
   for (const std::string& name : news.shadowedFiles) newSide->push_back(lower + name);
   for (const std::string& name : olds.shadowedFiles) oldSide->push_back(lower + name);
@@ -612,7 +645,8 @@ void WalkTreeLevel(Env& env, const std::string& newTop, const std::string& oldTo
     oldSide->push_back(lower + file.lower);
     while (atNew < news.files.size() && news.files[atNew].lower < file.lower) ++atNew;
     if (atNew < news.files.size() && news.files[atNew].lower == file.lower)
-      pairs->push_back({oldSide->back(), {newReal + news.files[atNew].real, oldReal + file.real}});
+      pairs->push_back(
+          {oldSide->back(), {level.newReal + news.files[atNew].real, level.oldReal + file.real}});
   }
 
   // A directory on one side only is one entry; marked when a file of the other side has its
@@ -630,8 +664,11 @@ void WalkTreeLevel(Env& env, const std::string& newTop, const std::string& oldTo
   for (const LevelEntry& dir : olds.dirs) {
     while (atNew < news.dirs.size() && news.dirs[atNew].lower < dir.lower) ++atNew;
     if (atNew == news.dirs.size() || news.dirs[atNew].lower != dir.lower) continue;
-    WalkTreeLevel(env, newTop, oldTop, newReal + news.dirs[atNew].real + "/",
-                  oldReal + dir.real + "/", lower + dir.lower + "/", mask, newSide, oldSide, pairs);
+    WalkLevel deeper;
+    deeper.newReal = level.newReal + news.dirs[atNew].real + "/";
+    deeper.oldReal = level.oldReal + dir.real + "/";
+    deeper.lower = lower + dir.lower + "/";
+    below->push_back(std::move(deeper));
   }
 }
 
@@ -671,13 +708,21 @@ void SortNames(std::vector<std::string>* names) {
 
 PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
                                            const std::string& oldDir, std::string_view mask,
-                                           RunInputs* inputs, const PairingProgress& progress) {
+                                           RunInputs* inputs, const PairingProgress& progress,
+                                           int jobs) {
   PairingResult refusal;
   if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
   StartDirectoryRun(newDir, oldDir, 2, inputs);
   std::vector<std::string> newSide, oldSide;
   std::vector<WalkPair> pairs;
-  WalkTreeLevel(env, newDir, oldDir, "", "", "", mask, &newSide, &oldSide, &pairs);
+  // Level by level: the names are sorted at the end, so the order of the walk does not matter.
+  std::vector<WalkLevel> levels(1);
+  while (!levels.empty()) {
+    ListLevels(env, newDir, oldDir, mask, jobs, &levels);
+    std::vector<WalkLevel> below;
+    for (WalkLevel& level : levels) CollectLevel(level, &newSide, &oldSide, &pairs, &below);
+    levels = std::move(below);
+  }
   if (pairs.empty()) return Refuse(kMsgNoPairsRun);
   SortNames(&newSide);
   SortNames(&oldSide);

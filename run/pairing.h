@@ -95,10 +95,12 @@ PairingResult BuildAllLikeNamedPairs(Env& env, const std::string& newDir, const 
 // lower-cased in the directory lists, real case in the pair lists). A subdirectory on one side
 // only is one entry of its side's list, by its relative name (with a "/" appended when the
 // other side has a file of that name), and is not looked into; symbolic links to directories
-// are not followed. Pairs come in the sorted order of their old names.
+// are not followed. Pairs come in the sorted order of their old names. The directories are listed
+// on up to jobs threads at once (env's listing must allow that when jobs is above 1).
 PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
                                            const std::string& oldDir, std::string_view mask,
-                                           RunInputs* inputs, const PairingProgress& progress = {});
+                                           RunInputs* inputs, const PairingProgress& progress = {},
+                                           int jobs = 1);
 
 // The like-named listing of the type 3 dialog: the lower-cased names common to both
 // directories, alphabetical or by extension, with both sides' listings for the real names.

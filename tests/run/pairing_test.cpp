@@ -189,23 +189,30 @@ TEST_F(PairingTest, RecursivePairsLikeNamedFilesOfLikeNamedSubdirectories) {
   env_.AddSubdir("old/sub/deep", "onlyo");
   env_.AddDir("old/link");
 
-  PairingResult result = BuildRecursiveLikeNamedPairs(env_, "new", "old", kDefaultMask, &inputs_);
-  ASSERT_EQ(result.status, PairingStatus::kReady);
-  EXPECT_EQ(inputs_.NewPairNames, (Names{"a.txt", "B.txt", "Sub/Deep/low.txt", "Sub/x.txt"}));
-  EXPECT_EQ(inputs_.OldPairNames, (Names{"a.txt", "b.txt", "sub/deep/low.txt", "sub/X.TXT"}));
-  EXPECT_EQ(inputs_.NewDirFiles,
-            (Names{"a.txt", "b.txt", "c/", "newonly.txt", "onlydirn", "sub/deep/low.txt",
-                   "sub/deep/nn.txt", "sub/deep/onlyn", "sub/n1.txt", "sub/subn", "sub/x.txt"}));
-  EXPECT_EQ(inputs_.OldDirFiles,
-            (Names{"a.txt", "b.txt", "c", "link", "oldonly.txt", "onlydiro", "sub/deep/low.txt",
-                   "sub/deep/onlyo", "sub/deep/oo.txt", "sub/o1.txt", "sub/x.txt"}));
-  EXPECT_EQ(inputs_.UnpairedNewCount, 7);
-  EXPECT_EQ(inputs_.UnpairedOldCount, 7);
-  EXPECT_TRUE(inputs_.AllLikeNamedRun);
+  // The directories are listed on one thread or on several: the same lists.
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    inputs_ = RunInputs{};
+    PairingResult result =
+        BuildRecursiveLikeNamedPairs(env_, "new", "old", kDefaultMask, &inputs_, {}, jobs);
+    ASSERT_EQ(result.status, PairingStatus::kReady);
+    EXPECT_EQ(inputs_.NewPairNames, (Names{"a.txt", "B.txt", "Sub/Deep/low.txt", "Sub/x.txt"}));
+    EXPECT_EQ(inputs_.OldPairNames, (Names{"a.txt", "b.txt", "sub/deep/low.txt", "sub/X.TXT"}));
+    EXPECT_EQ(inputs_.NewDirFiles,
+              (Names{"a.txt", "b.txt", "c/", "newonly.txt", "onlydirn", "sub/deep/low.txt",
+                     "sub/deep/nn.txt", "sub/deep/onlyn", "sub/n1.txt", "sub/subn", "sub/x.txt"}));
+    EXPECT_EQ(inputs_.OldDirFiles,
+              (Names{"a.txt", "b.txt", "c", "link", "oldonly.txt", "onlydiro", "sub/deep/low.txt",
+                     "sub/deep/onlyo", "sub/deep/oo.txt", "sub/o1.txt", "sub/x.txt"}));
+    EXPECT_EQ(inputs_.UnpairedNewCount, 7);
+    EXPECT_EQ(inputs_.UnpairedOldCount, 7);
+    EXPECT_TRUE(inputs_.AllLikeNamedRun);
+  }
 
   Files("empty-new", {"one.txt"});
   Files("empty-old", {"two.txt"});
-  result = BuildRecursiveLikeNamedPairs(env_, "empty-new", "empty-old", kDefaultMask, &inputs_);
+  PairingResult result =
+      BuildRecursiveLikeNamedPairs(env_, "empty-new", "empty-old", kDefaultMask, &inputs_);
   EXPECT_EQ(result.status, PairingStatus::kRefused);
   EXPECT_EQ(result.messages.at(0),
             "No paired (same name) new/old filenames are found.\r\nSelect another directory pair.");
