@@ -42,6 +42,18 @@ struct PrintLayout {
 bool PrintListingPages(QPrinter& printer, const std::vector<PrintedList>& lists,
                        const PrintLayout& layout);
 
+// One list as the colour print takes it: its header in red, then its rows in their colours.
+struct ColouredList {
+  const ReportRowModel* rows;
+  QString header;
+};
+
+// Prints the lists in colour on bare pages filled from the top, each list from a new page, the
+// rows with their row numbers unless layout.noRefNum. False when the printer could not start or
+// take a page.
+bool PrintColouredPages(QPrinter& printer, const std::vector<ColouredList>& lists,
+                        const PrintLayout& layout);
+
 // The print font size of the combo text; a text that is not a whole number above 0 gives 8.
 int PrintFontSizeOf(const QString& text);
 

@@ -97,6 +97,28 @@ class PrintSaveTest : public QObject, public UiFixture {
       if (line.startsWith(QLatin1String("Title:"))) return line.mid(6).trimmed();
     return QString();
   }
+  // The colours of the text of the PDF's first page from top to bottom, each named once for each
+  // run of pixel rows that holds it: the pen colours the rows were drawn in.
+  static QStringList InkFromTop(const QString& pdf) {
+    QString prefix = pdf + QStringLiteral(".page");
+    QProcess tool;
+    tool.start(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                QStringLiteral("-singlefile"), pdf, prefix});
+    tool.waitForFinished();
+    QImage page(prefix + QStringLiteral(".png"));
+    QStringList inks;
+    for (int y = 0; y < page.height(); ++y) {
+      QString ink;
+      for (int x = 0; x < page.width() && ink.isEmpty(); ++x) {
+        QColor c = page.pixelColor(x, y);
+        if (c.red() > 160 && c.green() < 90 && c.blue() < 90) ink = QStringLiteral("red");
+        if (c.blue() > 160 && c.red() < 90 && c.green() < 90) ink = QStringLiteral("blue");
+      }
+      if (!ink.isEmpty() && (inks.isEmpty() || inks.last() != ink)) inks << ink;
+    }
+    return inks;
+  }
   static QByteArray ReadFile(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
@@ -389,6 +411,48 @@ class PrintSaveTest : public QObject, public UiFixture {
     QCOMPARE(pages[0].value(1), QStringLiteral("1 I - new"));
     QVERIFY(pages[1].value(0).startsWith(QStringLiteral("Ref# (New-Src + Deletes)")));
     QCOMPARE(pages[1].value(1), QStringLiteral("1 D - old"));
+  }
+
+  // The colour print fills the page as the plain print does: a row of 116 characters at 8 points
+  // fits the 120 columns whole, only a longer row goes on over the next rows, and no page number
+  // is added below the rows. The header is red, then each row takes its viewer colour.
+  void colourPrintUsesTheWholePageWidth() {
+    QString fits = QStringLiteral("I - ") + QString(106, QLatin1Char('f'));
+    QString tooLong = QStringLiteral("D - ") + QString(130, QLatin1Char('g'));
+    ReportList report = ListOf({fits, tooLong});
+    TFrmVList& viewer = Single(report);
+    QString pdf = Path(QStringLiteral("colour-width.pdf"));
+    PrintInto(pdf);
+    dialogs.answers << true;
+    viewer.LsButColorPrint->click();
+    QList<QStringList> pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    QString second = QStringLiteral("   2  ") + tooLong;
+    QCOMPARE(pages[0].mid(1), (QStringList{"1 " + fits, second.left(120).simplified(),
+                                           second.mid(120).simplified()}));
+    QCOMPARE(InkFromTop(pdf), (QStringList{"red", "blue", "red"}));
+  }
+
+  // So many rows at a fine printer resolution that one laid-out document of them would run past
+  // the coordinates its layout can hold: every row still reaches the paper, page after page.
+  void colourPrintOfALongReportKeepsEveryRow() {
+    constexpr int kRows = 30000;
+    QStringList lines;
+    for (int i = 1; i <= kRows; ++i) lines << QStringLiteral("    row %1").arg(i);
+    ReportList report = ListOf(lines);
+    TFrmVList& viewer = Single(report);
+    QString pdf = Path(QStringLiteral("colour-long.pdf"));
+    PrintInto(pdf);
+    dialogs.onPrinter = [print = dialogs.onPrinter](QPrinter& printer) {
+      bool accepted = print(printer);
+      printer.setResolution(9600);
+      return accepted;
+    };
+    dialogs.answers << true;
+    viewer.LsButColorPrint->click();
+    QList<QStringList> pages = PdfPages(pdf);
+    QVERIFY(pages.size() > 100);
+    QCOMPARE(pages.last().value(pages.last().size() - 1), QStringLiteral("%1 row %1").arg(kRows));
   }
 };
 
