@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "ui/frm_vlist.h"
@@ -361,6 +365,47 @@ class PrintSaveTest : public QObject, public UiFixture {
         html.contains("<tr><td class=\"blue\">I - &lt;new&gt;</td><td class=\"red\">D - "
                       "old</td></tr>"));
     QVERIFY(dialogs.questions.isEmpty());
+  }
+
+  // The desktop's own save dialog with the viewers' filters: "Any File (*.*)" lists every file,
+  // one without an extension too, and going back to it keeps the typed name's extension.
+  void anyFileFilterOfTheSaveDialogListsEveryFile() {
+    WriteFile(QStringLiteral("new/README"), "x");
+    WriteFile(QStringLiteral("new/b.txt"), "x");
+    const QStringList filters = {QStringLiteral("Any File (*.*)"),
+                                 QStringLiteral("Text File (*.Txt)")};
+    QStringList shown, listed;
+    QString typedName;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      auto* names = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+      if (types == nullptr || names == nullptr || view == nullptr) {
+        dialog->reject();
+        return;
+      }
+      for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+      QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000);
+      for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+        listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
+      names->setText(QStringLiteral("report.txt"));
+      types->setCurrentIndex(1);
+      emit types->activated(1);
+      types->setCurrentIndex(0);
+      emit types->activated(0);
+      typedName = names->text();
+      dialog->reject();
+    });
+    QString chosen =
+        DialogService::Desktop().AskSaveFileName(nullptr, QStringLiteral("Save Compare Results"),
+                                                 Path(QStringLiteral("new")), QString(), filters);
+    QVERIFY(chosen.isEmpty());
+    QCOMPARE(shown, filters);
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"README", "b.txt"}));
+    QCOMPARE(typedName, QStringLiteral("report.Txt"));
   }
 
   void anUnwritableFileShowsTheSystemTextAndTheViewerStays() {
