@@ -82,27 +82,26 @@ class PagePrinter {
       rows_ = qMax(1, printer.height() / lineHeight_);
       columns_ = qMax(1, static_cast<int>(printer.width() / qMax<qreal>(advance_, 1)));
     }
-    position_ = framed_ ? kFirstRow : 0;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+      from_ = printer.fromPage();
+      to_ = qMax(from_, printer.toPage());
+    }
   }
 
-  // Prints the list from a new page (the first list from the first page).
-  bool PrintList(const PrintedList& list, bool first) {
+  // Prints the list from a new page.
+  bool PrintList(const PrintedList& list) {
     header_ = list.header;
     if (list.cutHeader && header_.size() + 6 > width_ - 8)
       header_ = header_.left(qMax(0, width_ - 20)) + QStringLiteral(" . . .");
-    if (first) {
-      PageHeader();
-    } else if (!NewPage()) {
-      return false;
-    }
+    if (!StartPage()) return false;
     int count = list.rows->rowCount();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !PastRange(); ++i) {
       QString row = list.rows->RowText(i);
       if (layout_.noRefNum) row.remove(0, 4);
       if (list.cutRows && row.size() > width_) row.truncate(width_);
       if (position_ >= rows_ ||
           (position_ > kPairBreakRow && row.contains(QLatin1String("New File =")))) {
-        if (!NewPage()) return false;
+        if (!StartPage()) return false;
       }
       DrawRow(row);
       ++position_;
@@ -110,15 +109,15 @@ class PagePrinter {
     return true;
   }
 
-  // Prints the header in red and the rows in their colours from a new page (the first list from
-  // the first page). A row wider than the page goes on over the next rows, as text in a page-wide
-  // box wraps; its trailing blanks are not carried over.
-  bool PrintColouredList(const ReportRowModel* rows, const QString& header, bool first) {
-    if (!first && !NewPage()) return false;
+  // Prints the header in red and the rows in their colours from a new page. A row wider than the
+  // page goes on over the next rows, as text in a page-wide box wraps; its trailing blanks are
+  // not carried over.
+  bool PrintColouredList(const ReportRowModel* rows, const QString& header) {
+    if (!StartPage()) return false;
     if (!DrawColouredRow(header, QColor(255, 0, 0))) return false;
     const ReportList& lines = ListOf(rows);
     std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size() && !PastRange(); ++i) {
       text.clear();
       if (!layout_.noRefNum) AppendRowNumber(i, &text);
       text.append(lines.Line(i));
@@ -129,11 +128,10 @@ class PagePrinter {
   }
 
  private:
-  bool NewPage() {
-    if (!printer_.newPage()) return false;
-    PageHeader();
-    return true;
-  }
+  // Pages outside the range the print dialog asked for are laid out as the others, so the pages
+  // inside it are the ones a whole print has, but they are not put on paper.
+  bool OnPaper() const { return from_ == 0 || (page_ >= from_ && page_ <= to_); }
+  bool PastRange() const { return to_ > 0 && page_ > to_; }
 
   bool DrawColouredRow(const QString& row, const QColor& colour) {
     if (colour != pen_) {
@@ -144,7 +142,7 @@ class PagePrinter {
     while (end > 0 && row[end - 1] == QLatin1Char(' ')) --end;
     qsizetype from = 0;
     do {
-      if (position_ >= rows_ && !NewPage()) return false;
+      if (position_ >= rows_ && !StartPage()) return false;
       DrawRow(row.mid(from, qMin<qsizetype>(columns_, end - from)));
       ++position_;
       from += columns_;
@@ -156,6 +154,7 @@ class PagePrinter {
   // page looks as drawn text would, without shaping each row again, and the blanks, which are
   // most of a listing line, put no glyphs into the printer's page description.
   void DrawRow(const QString& row) {
+    if (!OnPaper()) return;
     QList<quint32> all = raw_.glyphIndexesForString(row);
     glyphs_.clear();
     positions_.clear();
@@ -181,20 +180,22 @@ class PagePrinter {
     painter_.drawGlyphRun(QPointF(0, 0), run);
   }
 
-  // PrintPageHeader: the header line and the page number in bold on row 2. A bare page starts
-  // its rows at the top.
-  void PageHeader() {
+  // PrintPageHeader: starts the next page, on a new sheet unless nothing is on the current one
+  // yet; a framed page gets the header line and the page number in bold on row 2 and its rows
+  // from row 4, a bare page its rows from the top.
+  bool StartPage() {
     ++page_;
-    if (!framed_) {
-      position_ = 0;
-      return;
-    }
+    position_ = framed_ ? kFirstRow : 0;
+    if (!OnPaper()) return true;
+    if (sheetUsed_ && !printer_.newPage()) return false;
+    sheetUsed_ = true;
+    if (!framed_) return true;
     painter_.setFont(bold_);
     int y = kHeaderRow * lineHeight_ + boldAscent_;
     painter_.drawText(margin_, y, header_);
     painter_.drawText((width_ - layout_.pageNumberColumn) * boldX_, y,
                       QString::asprintf("Page %3d", page_));
-    position_ = kFirstRow;
+    return true;
   }
 
   QPrinter& printer_;
@@ -214,7 +215,9 @@ class PagePrinter {
   QColor pen_ = QColor(0, 0, 0);
   int rows_ = 0;  // R: the row position that starts a new page
   int page_ = 0;
-  int position_ = kFirstRow;
+  int from_ = 0, to_ = 0;  // the pages asked for; 0 for all
+  bool sheetUsed_ = false;
+  int position_ = 0;
   QString header_;
 };
 
@@ -228,7 +231,7 @@ int PrintFontSizeOf(const QString& text) {
 
 namespace {
 
-// One print job: the lists printed one after the other by printList(pages, list, first).
+// One print job: the lists printed one after the other by printList(pages, list).
 template <typename List, typename PrintList>
 bool PrintJob(QPrinter& printer, const std::vector<List>& lists, const PrintLayout& layout,
               bool framed, PrintList printList) {
@@ -236,8 +239,7 @@ bool PrintJob(QPrinter& printer, const std::vector<List>& lists, const PrintLayo
   if (!painter.begin(&printer)) return false;
   PagePrinter pages(printer, painter, layout, framed);
   bool printed = true;
-  for (std::size_t i = 0; i < lists.size() && printed; ++i)
-    printed = printList(pages, lists[i], i == 0);
+  for (std::size_t i = 0; i < lists.size() && printed; ++i) printed = printList(pages, lists[i]);
   bool ended = painter.end();
   return printed && ended && printer.printerState() != QPrinter::Error;
 }
@@ -246,18 +248,16 @@ bool PrintJob(QPrinter& printer, const std::vector<List>& lists, const PrintLayo
 
 bool PrintListingPages(QPrinter& printer, const std::vector<PrintedList>& lists,
                        const PrintLayout& layout) {
-  return PrintJob(printer, lists, layout, true,
-                  [](PagePrinter& pages, const PrintedList& list, bool first) {
-                    return pages.PrintList(list, first);
-                  });
+  return PrintJob(printer, lists, layout, true, [](PagePrinter& pages, const PrintedList& list) {
+    return pages.PrintList(list);
+  });
 }
 
 bool PrintColouredPages(QPrinter& printer, const std::vector<ColouredList>& lists,
                         const PrintLayout& layout) {
-  return PrintJob(printer, lists, layout, false,
-                  [](PagePrinter& pages, const ColouredList& list, bool first) {
-                    return pages.PrintColouredList(list.rows, list.header, first);
-                  });
+  return PrintJob(printer, lists, layout, false, [](PagePrinter& pages, const ColouredList& list) {
+    return pages.PrintColouredList(list.rows, list.header);
+  });
 }
 
 ViewerOutput::ViewerOutput(DialogService& dialogs, ViewerKeptValues& kept, Controls controls)

@@ -408,6 +408,40 @@ class PrintSaveTest : public QObject, public UiFixture {
     QCOMPARE(typedName, QStringLiteral("report.Txt"));
   }
 
+  // Pages chosen in the print dialog: only those reach the paper, numbered and filled as in the
+  // whole print, in the plain print and in the colour print alike.
+  void printDialogPageRangeIsTheOnePrinted() {
+    QStringList lines;
+    int perPage = RowsPerPage(8);
+    for (int i = 1; i <= 3 * perPage; ++i) lines << QStringLiteral("    row %1").arg(i);
+    ReportList report = ListOf(lines);
+    TFrmVList& viewer = Single(report);
+    QString pdf = Path(QStringLiteral("range.pdf"));
+    PrintInto(pdf);
+    dialogs.onPrinter = [print = dialogs.onPrinter](QPrinter& printer) {
+      bool accepted = print(printer);
+      printer.setPrintRange(QPrinter::PageRange);
+      printer.setFromTo(2, 2);
+      return accepted;
+    };
+    viewer.LsButPrint->click();
+    QList<QStringList> pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(HeadOf(pages[0]).endsWith(QStringLiteral("Page 2")));
+    QCOMPARE(RowsOf(pages[0]).size(), perPage);
+    QCOMPARE(RowsOf(pages[0]).value(0), QStringLiteral("%1 row %1").arg(perPage + 1));
+
+    dialogs.answers << true;
+    viewer.LsButColorPrint->click();
+    pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    // A bare page holds the 8 rows more that a framed one keeps above and below its rows; the
+    // header takes the first row of page 1.
+    int barePerPage = perPage + 8;
+    QCOMPARE(pages[0].size(), barePerPage);
+    QCOMPARE(pages[0].value(0), QStringLiteral("%1 row %1").arg(barePerPage));
+  }
+
   void anUnwritableFileShowsTheSystemTextAndTheViewerStays() {
     ReportList report = ListOf({QStringLiteral("    a")});
     TFrmVList& viewer = Single(report);
