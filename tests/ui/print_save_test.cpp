@@ -53,13 +53,15 @@ class PrintSaveTest : public QObject, public UiFixture {
     w.FrmVSplit->show();
     return *w.FrmVSplit;
   }
-  // The print dialog answers by pointing the printer at a PDF file of the test page.
-  void PrintInto(const QString& pdf) {
-    dialogs.onPrinter = [pdf](QPrinter& printer) {
+  // The print dialog answers by pointing the printer at a PDF file of the test page; choose sets
+  // what else the user chose in the dialog.
+  void PrintInto(const QString& pdf, std::function<void(QPrinter&)> choose = nullptr) {
+    dialogs.onPrinter = [pdf, choose](QPrinter& printer) {
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(pdf);
       printer.setPageSize(QPageSize(QSizeF(kPageWidthPoints, kPageHeightPoints), QPageSize::Point));
       printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+      if (choose) choose(printer);
       return true;
     };
   }
@@ -417,13 +419,10 @@ class PrintSaveTest : public QObject, public UiFixture {
     ReportList report = ListOf(lines);
     TFrmVList& viewer = Single(report);
     QString pdf = Path(QStringLiteral("range.pdf"));
-    PrintInto(pdf);
-    dialogs.onPrinter = [print = dialogs.onPrinter](QPrinter& printer) {
-      bool accepted = print(printer);
+    PrintInto(pdf, [](QPrinter& printer) {
       printer.setPrintRange(QPrinter::PageRange);
       printer.setFromTo(2, 2);
-      return accepted;
-    };
+    });
     viewer.LsButPrint->click();
     QList<QStringList> pages = PdfPages(pdf);
     QCOMPARE(pages.size(), 1);
@@ -521,12 +520,7 @@ class PrintSaveTest : public QObject, public UiFixture {
     ReportList report = ListOf(lines);
     TFrmVList& viewer = Single(report);
     QString pdf = Path(QStringLiteral("colour-long.pdf"));
-    PrintInto(pdf);
-    dialogs.onPrinter = [print = dialogs.onPrinter](QPrinter& printer) {
-      bool accepted = print(printer);
-      printer.setResolution(9600);
-      return accepted;
-    };
+    PrintInto(pdf, [](QPrinter& printer) { printer.setResolution(9600); });
     dialogs.answers << true;
     viewer.LsButColorPrint->click();
     QList<QStringList> pages = PdfPages(pdf);
