@@ -389,7 +389,8 @@ class PrintSaveTest : public QObject, public UiFixture {
         return;
       }
       for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
-      QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000);
+      // A listing that never fills up shows in the comparison of listed below.
+      (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; });
       for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
         listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
       names->setText(QStringLiteral("report.txt"));
