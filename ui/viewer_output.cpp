@@ -281,9 +281,18 @@ int ViewerOutput::LineCount() const {
   return count;
 }
 
+ViewerOutput::~ViewerOutput() = default;
+
+QPrinter& ViewerOutput::Printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
+
 void ViewerOutput::PrintListing() {
-  QPrinter printer(QPrinter::HighResolution);
+  QPrinter& printer = Printer();
   if (!dialogs_.AskPrinter(controls_.viewer, printer)) return;
+  // The plain print has no job title of its own; a colour print's stays behind on the printer.
+  printer.setDocName(QString());
   PrintLayout layout;
   layout.pointSize = PrintFontSizeOf(controls_.printFontSize->currentText());
   layout.noRefNum = controls_.noRefNum->isChecked();
@@ -369,7 +378,7 @@ void ViewerOutput::ShowWriteFailure(const QString& fileName, const std::string& 
 }
 
 void ViewerOutput::ColorPrint() {
-  QPrinter printer(QPrinter::HighResolution);
+  QPrinter& printer = Printer();
   if (!dialogs_.AskPrinter(controls_.viewer, printer)) return;
   BuildColoredText(ColouredMode::kPrint, &printer, QString());
 }

@@ -5,6 +5,7 @@
 #define TRELMOX_UI_VIEWER_OUTPUT_H_
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "report/row_colour.h"
@@ -71,6 +72,7 @@ class ViewerOutput {
   };
 
   ViewerOutput(DialogService& dialogs, ViewerKeptValues& kept, Controls controls);
+  ~ViewerOutput();
 
   // The main window's new input text, whose directory the save dialog starts in.
   void SetNewInput(const QString& newInput) { newInput_ = newInput; }
@@ -91,11 +93,15 @@ class ViewerOutput {
   std::vector<ViewerList> Lists() const;
   void SaveFile(const QString& fileName, bool html);
   void ShowWriteFailure(const QString& fileName, const std::string& error);
+  // The printer both print buttons offer in the print dialog: it keeps what was chosen there
+  // from one print to the next.
+  QPrinter& Printer();
 
   DialogService& dialogs_;
   ViewerKeptValues& kept_;
   Controls controls_;
   QString newInput_;
+  std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace trelmox

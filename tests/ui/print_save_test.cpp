@@ -411,6 +411,24 @@ class PrintSaveTest : public QObject, public UiFixture {
     QCOMPARE(typedName, QStringLiteral("report.Txt"));
   }
 
+  // The print dialog opens on the printer as the last print of the viewer left it, whichever of
+  // the two print buttons ran it, as a chosen printer stays chosen for the program run.
+  void printDialogKeepsTheChosenPrinter() {
+    ReportList report = ListOf({QStringLiteral("    a")});
+    TFrmVList& viewer = Single(report);
+    QString pdf = Path(QStringLiteral("kept.pdf"));
+    PrintInto(pdf);
+    viewer.LsButPrint->click();
+    QStringList offered;
+    dialogs.onPrinter = [&offered](QPrinter& printer) {
+      offered << printer.outputFileName();
+      return false;
+    };
+    viewer.LsButPrint->click();
+    viewer.LsButColorPrint->click();
+    QCOMPARE(offered, (QStringList{pdf, pdf}));
+  }
+
   // Pages chosen in the print dialog: only those reach the paper, numbered and filled as in the
   // whole print, in the plain print and in the colour print alike.
   void printDialogPageRangeIsTheOnePrinted() {
