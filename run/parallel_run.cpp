@@ -157,28 +157,43 @@ void CopyColumns(const InputFile& from, InputFile& to) {
 
 // A context that compares one pair at a time apart from the run's own.
 struct PairContext {
-  explicit PairContext(Host& host, const PairTemplate& t) : ctx(host), inputs_(*t.inputs) {
+  explicit PairContext(Host& host) : ctx(host) {}
+  PairContext(Host& host, const PairTemplate& t) : ctx(host) { Bind(t); }
+
+  // Readies the context for the run t stands for, as a context made for it would be; the room
+  // its tables and buffers have taken stays.
+  void Bind(const PairTemplate& t) {
+    inputs_ = t.inputs;
+    named_ = -1;
     // Only the pair in hand is named: a copy of every name for each worker cost a directory
     // run of thousands of files more than a millisecond before its first pair. The directory
     // lists are read by the grouped summary alone, which the run's own context writes.
     RunInputs& in = ctx.inputs;
-    in.NewInputDir = inputs_.NewInputDir;
-    in.OldInputDir = inputs_.OldInputDir;
-    in.UnpairedNewCount = inputs_.UnpairedNewCount;
-    in.UnpairedOldCount = inputs_.UnpairedOldCount;
-    in.AllLikeNamedRun = inputs_.AllLikeNamedRun;
-    in.LikeNamedDialogOpen = inputs_.LikeNamedDialogOpen;
-    in.PairDialogOpen = inputs_.PairDialogOpen;
-    in.CompareType = inputs_.CompareType;
-    in.NewInputText = inputs_.NewInputText;
-    in.OldInputText = inputs_.OldInputText;
-    in.NewPairNames.resize(inputs_.NewPairNames.size());
-    in.OldPairNames.resize(inputs_.OldPairNames.size());
+    in = RunInputs{};
+    in.NewInputDir = inputs_->NewInputDir;
+    in.OldInputDir = inputs_->OldInputDir;
+    in.UnpairedNewCount = inputs_->UnpairedNewCount;
+    in.UnpairedOldCount = inputs_->UnpairedOldCount;
+    in.AllLikeNamedRun = inputs_->AllLikeNamedRun;
+    in.LikeNamedDialogOpen = inputs_->LikeNamedDialogOpen;
+    in.PairDialogOpen = inputs_->PairDialogOpen;
+    in.CompareType = inputs_->CompareType;
+    in.NewInputText = inputs_->NewInputText;
+    in.OldInputText = inputs_->OldInputText;
+    in.NewPairNames.resize(inputs_->NewPairNames.size());
+    in.OldPairNames.resize(inputs_->OldPairNames.size());
     ctx.options = t.options;
     ctx.env = t.env;
     ctx.runRecordsExist = 1;
+    ctx.newInput.Reset(false);
+    ctx.oldInput.Reset(false);
     CopyColumns(t.newColumns, ctx.newInput);
     CopyColumns(t.oldColumns, ctx.oldInput);
+    // The stages start with nothing carried over from an earlier run, as the first pair of a
+    // run starts them.
+    ctx.dp.StartRun();
+    ctx.match.StartRun();
+    ctx.listing = ListingState{};
   }
 
   void Prepare(const PairTemplate& t, std::int32_t index, const PairAssumption& a) {
@@ -229,12 +244,12 @@ struct PairContext {
       in.OldPairNames[static_cast<std::size_t>(named_)].clear();
     }
     const std::size_t at = static_cast<std::size_t>(index);
-    in.NewPairNames.at(at) = inputs_.NewPairNames.at(at);
-    in.OldPairNames.at(at) = inputs_.OldPairNames.at(at);
+    in.NewPairNames.at(at) = inputs_->NewPairNames.at(at);
+    in.OldPairNames.at(at) = inputs_->OldPairNames.at(at);
     named_ = index;
   }
 
-  const RunInputs& inputs_;
+  const RunInputs* inputs_ = nullptr;
   std::int32_t named_ = -1;  // the pair whose names the context holds
 };
 
@@ -250,8 +265,11 @@ struct TurnNeeded {};
 // The host of a worker: notes every call and answers as an undisturbed run would.
 class RecordingHost final : public Host, public PairTap {
  public:
-  RecordingHost(const PairTemplate& t, const std::atomic<bool>& cancel)
-      : wantsStatus_(t.wantsStatus), options_(t.options), cancel_(cancel) {}
+  void Bind(const PairTemplate& t, const std::atomic<bool>& cancel) {
+    wantsStatus_ = t.wantsStatus;
+    options_ = &t.options;
+    cancel_ = &cancel;
+  }
 
   void Begin(std::vector<PairEvent>* events) { events_ = events; }
 
@@ -268,20 +286,20 @@ class RecordingHost final : public Host, public PairTap {
     } else {
       events_->push_back(PairEvent{PairEvent::Kind::kHalt, false, 1, {}});
     }
-    return cancel_.load(std::memory_order_relaxed);
+    return cancel_->load(std::memory_order_relaxed);
   }
   void SetHaltRequested(bool) override { throw TurnNeeded{}; }
   bool FmvlChecked() override {
-    Note(PairEvent::Kind::kFmvl, options_.fmvlLive, {});
-    return options_.fmvlLive;
+    Note(PairEvent::Kind::kFmvl, options_->fmvlLive, {});
+    return options_->fmvlLive;
   }
   std::string UdcTag() override {
-    Note(PairEvent::Kind::kUdcTag, false, options_.udcTag);
-    return options_.udcTag;
+    Note(PairEvent::Kind::kUdcTag, false, options_->udcTag);
+    return options_->udcTag;
   }
   std::string UdcEmbedded() override {
-    Note(PairEvent::Kind::kUdcEmbedded, false, options_.udcEmbedded);
-    return options_.udcEmbedded;
+    Note(PairEvent::Kind::kUdcEmbedded, false, options_->udcEmbedded);
+    return options_->udcEmbedded;
   }
 
   void BusyStep(Busy step) override {
@@ -303,9 +321,9 @@ class RecordingHost final : public Host, public PairTap {
     events_->push_back(PairEvent{kind, answer, 0, std::string(text)});
   }
 
-  bool wantsStatus_;
-  const OptionSnapshot& options_;
-  const std::atomic<bool>& cancel_;
+  bool wantsStatus_ = true;
+  const OptionSnapshot* options_ = nullptr;
+  const std::atomic<bool>* cancel_ = nullptr;
   std::vector<PairEvent>* events_ = nullptr;
 };
 
@@ -427,6 +445,45 @@ bool Holds(const PairOutcome& outcome, const PairAssumption& actual, bool sbsl) 
   return !totalsWritten || outcome.assumed.binarySeen == actual.binarySeen;
 }
 
+// A worker's host and context.
+struct Worker {
+  Worker() : pc(host) { pc.ctx.tap = &host; }
+  void Bind(const PairTemplate& t, const std::atomic<bool>& cancel) {
+    host.Bind(t, cancel);
+    pc.Bind(t);
+  }
+  RecordingHost host;
+  PairContext pc;
+};
+
+// Workers' contexts kept from one directory run to the next, as the run's own context keeps its
+// buffers and tables: a run of many small pairs would otherwise spend a good part of its time
+// having the system hand out and take back the workers' memory. Never released; a process runs
+// no more workers at once than it has cores, or than -j asks for.
+class ParkedWorkers {
+ public:
+  static ParkedWorkers& Get() {
+    static ParkedWorkers* parked = new ParkedWorkers;
+    return *parked;
+  }
+  std::unique_ptr<Worker> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (workers_.empty()) return nullptr;
+    std::unique_ptr<Worker> worker = std::move(workers_.back());
+    workers_.pop_back();
+    return worker;
+  }
+  void Park(std::vector<std::unique_ptr<Worker>>* workers) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::unique_ptr<Worker>& worker : *workers) workers_.push_back(std::move(worker));
+    workers->clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+};
+
 // The workers and the pairs they have compared ahead. Pairs are handed out in runs of
 // neighbours, so that a directory of small files does not pay a hand-over for each pair.
 class PairWorkers {
@@ -450,9 +507,9 @@ class PairWorkers {
     queued_.notify_all();
     for (std::thread& t : threads_) t.join();
     for (std::atomic<PairOutcome*>& slot : slots_) delete slot.load();
-    // The contexts go only now, with no worker left running: the system hands memory back far
-    // more slowly while other threads of the process run and fault pages in.
-    retired_.clear();
+    // Kept for the next run rather than released: a run of small pairs spent about a tenth of
+    // its time in the system taking back the memory its workers had touched.
+    ParkedWorkers::Get().Park(&retired_);
   }
 
   // Gives a taken outcome's room back for a pair to come.
@@ -535,17 +592,10 @@ class PairWorkers {
     PairAssumption assumed;
   };
 
-  // A worker's host and context, made on its own thread and kept until every worker is done.
-  struct Worker {
-    Worker(const PairTemplate& t, const std::atomic<bool>& cancel) : host(t, cancel), pc(host, t) {
-      pc.ctx.tap = &host;
-    }
-    RecordingHost host;
-    PairContext pc;
-  };
-
   void Work() {
-    auto worker = std::make_unique<Worker>(template_, cancel_);
+    std::unique_ptr<Worker> worker = ParkedWorkers::Get().Take();
+    if (worker == nullptr) worker = std::make_unique<Worker>();
+    worker->Bind(template_, cancel_);
     std::vector<std::unique_ptr<PairOutcome>> rooms;
     for (;;) {
       Task task;
