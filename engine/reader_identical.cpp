@@ -105,7 +105,8 @@ class LineCounter {
       const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
                                        _mm_cmpeq_epi8(v, eot));
       const int mask = _mm_movemask_epi8(hit);
-      if (mask != 0) return q + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      if (mask != 0)
+        return q + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
       q += 16;
     }
 #endif
@@ -182,11 +183,24 @@ void SetReadFlags(InputFile& input, std::int32_t longest, bool split, bool eofCh
   input.LineLen = 0;
 }
 
-void NoteIdentical(ReaderState& state, const LineCounter& counter) {
+void NoteIdentical(RunContext& ctx, const LineCounter& counter) {
+  ReaderState& state = ctx.newInput.reader;
   state.identicalLines = counter.lines();
   state.identicalLongest = counter.longest();
   state.identicalSplit = counter.split();
   state.identicalEofChar = counter.eofChar();
+  // A pair of one window is done before either file could change under it.
+  if (counter.lines() < kWindowLineLimit - 1) return;
+  for (InputFile* input : {&ctx.newInput, &ctx.oldInput}) {
+    input->reader.countedTime = input->Handle->ModifiedTime();
+    input->reader.countedNanoseconds = input->Handle->ModifiedNanoseconds();
+  }
+}
+
+bool Unchanged(InputFile& input) {
+  File& file = *input.Handle;
+  return file.Size() == input.reader.fileSize && file.ModifiedTime() == input.reader.countedTime &&
+         file.ModifiedNanoseconds() == input.reader.countedNanoseconds;
 }
 
 // A pair whose new file the set-up primed whole: the old file is primed too, so that the first
@@ -203,9 +217,7 @@ void CheckPrimedPair(RunContext& ctx, std::int64_t size) {
   LineCounter counter(ctx.run.Ieof != 0, kAllLines);
   counter.Feed(reinterpret_cast<const unsigned char*>(newBytes), static_cast<std::size_t>(size));
   counter.Finish();
-  // A pair of more lines than one window reads its files again at each later window, and sees
-  // what changed in them meanwhile; one window takes only the refills primed here.
-  if (counter.lines() < kWindowLineLimit - 1) NoteIdentical(newIn.reader, counter);
+  NoteIdentical(ctx, counter);
 }
 
 }  // namespace
@@ -225,10 +237,17 @@ void CheckIdenticalPair(RunContext& ctx) {
   const bool identical = CompareAndCount(newIn, oldIn, counter);
   Restart(newIn);
   Restart(oldIn);
-  if (identical) NoteIdentical(newIn.reader, counter);
+  if (identical) NoteIdentical(ctx, counter);
 }
 
-bool IsIdenticalPair(const RunContext& ctx) { return ctx.newInput.reader.identicalLines >= 0; }
+bool IsIdenticalPair(RunContext& ctx) {
+  ReaderState& state = ctx.newInput.reader;
+  if (state.identicalLines < 0) return false;
+  if (ctx.newInput.WinStart == 0 || (Unchanged(ctx.newInput) && Unchanged(ctx.oldInput)))
+    return true;
+  state.identicalLines = -1;
+  return false;
+}
 
 void CountWindow(RunContext& ctx) {
   InputFile& newIn = ctx.newInput;

@@ -43,6 +43,10 @@ struct ReaderState {
   // A pair of byte-identical files counted instead of read: its number of lines (-1 when the
   // pair is read as ever) and what reading them all sets.
   std::int64_t fileSize = -1;  // as the pair's set-up found it
+  // The file's last-write time when a pair of more than one window was counted: its later
+  // windows are counted only while neither file has changed since.
+  std::int64_t countedTime = -1;
+  std::int32_t countedNanoseconds = 0;
   bool identicalChecked = false;
   std::int64_t identicalLines = -1;
   std::int32_t identicalLongest = 0;

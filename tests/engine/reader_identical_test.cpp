@@ -19,8 +19,8 @@ namespace {
 std::string Body() {
   std::string text;
   for (int k = 0; text.size() < 2 * 1048576 + 5000; ++k)
-    text += "line " + std::to_string(k) + std::string(static_cast<std::size_t>(k % 97), 'x') +
-            "\r\n";
+    text +=
+        "line " + std::to_string(k) + std::string(static_cast<std::size_t>(k % 97), 'x') + "\r\n";
   return text;
 }
 
@@ -82,11 +82,17 @@ TEST(ReaderIdenticalTest, CountedPairsShowWhatReadPairsShow) {
   std::string longLines = body;
   longLines.insert(1000, std::string(2048, 'L') + "\r\n" + std::string(5000, 'M'));
   std::string endMark = body;
-  endMark.insert(1500000, "abc\x1A" "def\r\n");
+  endMark.insert(1500000,
+                 "abc\x1A"
+                 "def\r\n");
   // Pairs within one refill, which the set-up's first look reads whole.
   const std::string small = body.substr(0, 30000);
   std::string smallEndMark = small;
-  smallEndMark.insert(20000, "abc\x1A" "def\r\n");
+  smallEndMark.insert(20000,
+                      "abc\x1A"
+                      "def\r\n");
+  std::string smallWindows;  // three windows of short lines
+  for (int k = 0; k < 20000; ++k) smallWindows += "l" + std::to_string(k) + "\r\n";
   struct Case {
     const char* name;
     std::string bytes;
@@ -107,6 +113,8 @@ TEST(ReaderIdenticalTest, CountedPairsShowWhatReadPairsShow) {
       {"one refill, character 26 ends the text", smallEndMark, false, 0},
       {"one refill, character 26 kept by Ieof", smallEndMark, true, 0},
       {"one refill, Halt", small, false, 2},
+      {"one refill, several windows", smallWindows, false, 0},
+      {"one refill, Halt in a later window", smallWindows, false, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
