@@ -41,6 +41,12 @@ class BenchDialogs final : public trelmox::DialogService {
     dialog.hide();
     return QDialog::Accepted;
   }
+  // The bench never prints or saves.
+  bool AskPrinter(QWidget*, QPrinter&) override { return false; }
+  QString AskSaveFileName(QWidget*, const QString&, const QString&, const QString&,
+                          const QStringList&) override {
+    return {};
+  }
 
   QElapsedTimer clock;
   qint64 viewerShown = -1;
