@@ -198,6 +198,8 @@ class LineTable {
   void Clear();
   // Room for n bytes that stays valid until the next Clear.
   char* AllocText(int n) { return arena_.Alloc(n); }
+  // Frees the last n bytes of the room the latest AllocText gave.
+  void GiveBackText(int n) { arena_.GiveBack(static_cast<std::size_t>(n)); }
 
  private:
   struct FreeEntries {

@@ -82,9 +82,17 @@ void Emit(RunContext& ctx, std::string_view line) {
 
 // Reads the next line of the input into entry k, keeping the entry's room when it suffices.
 void ReadEntry(RunContext& ctx, InputFile& input, LineTable& table, int k) {
+  LineEntry& entry = table[k];
+  char* kept;
+  int keptLen;
+  // The line as the compare pass read it is still in the table: the entry takes it as it is.
+  if (TakeKeptLine(input, &kept, &keptLen)) {
+    entry.Text = kept;
+    entry.Len = static_cast<std::int16_t>(keptLen);
+    return;
+  }
   ReadLine(ctx, input);
   if (input.Eof) return;  // the file gave out early: the entry keeps its compare-pass text
-  LineEntry& entry = table[k];
   const int len = input.LineLen;
   if (entry.Text == nullptr || len > entry.Len) {
     entry.Text = table.AllocText(len + 4);
