@@ -515,94 +515,15 @@ void ExtractColumns(RunContext& ctx, InputFile& input, LineTable& table, int k) 
   input.MaxColLen = std::max(input.MaxColLen, colLen);
 }
 
+#if defined(__x86_64__)
 namespace {
 
-#if defined(__x86_64__)
 // Machines with byte compression (AVX-512 VBMI2) squeeze and sum a line 64 bytes at a time.
 bool HaveWideSqueeze() {
   static const bool have = __builtin_cpu_supports("avx512bw") &&
                            __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
   return have;
 }
-
-// The little-endian 16-bit words of the first bytes (an even count) summed as LineKey sums them.
-__attribute__((target("avx512f,avx512bw,bmi2"))) std::uint32_t WideWordSum(const char* text,
-                                                                           int bytes) {
-  __m512i sum = _mm512_setzero_si512();
-  for (int p = 0; p < bytes; p += 64) {
-    // Masked loads never touch the bytes beyond the text, however near the end of a page it lies.
-    const __mmask64 live = _bzhi_u64(~0ULL, static_cast<unsigned>(std::min(bytes - p, 64)));
-    sum = _mm512_add_epi16(sum, _mm512_maskz_loadu_epi8(live, text + p));
-  }
-  // Only the low 16 bits of the total count: the 32 lanes are folded onto one, wrapping as they go
-  // (the zero-masked forms, as the plain ones of GCC 12 read an uninitialised value).
-  sum = _mm512_add_epi16(sum, _mm512_maskz_shuffle_i64x2(0xFF, sum, sum, 0x4E));
-  sum = _mm512_add_epi16(sum, _mm512_maskz_shuffle_i64x2(0xFF, sum, sum, 0xB1));
-  __m128i lanes = _mm512_maskz_extracti32x4_epi32(0xF, sum, 0);
-  lanes = _mm_add_epi16(lanes, _mm_srli_si128(lanes, 8));
-  lanes = _mm_add_epi16(lanes, _mm_srli_si128(lanes, 4));
-  lanes = _mm_add_epi16(lanes, _mm_srli_si128(lanes, 2));
-  return static_cast<std::uint32_t>(_mm_extract_epi16(lanes, 0));
-}
-#endif
-
-std::uint16_t LineKey(const char* text, int cmpLen) {
-  const int words = (cmpLen + 1) / 2;
-  std::uint32_t sum;
-#if defined(__x86_64__)
-  if (HaveWideSqueeze()) {
-    sum = WideWordSum(text, 2 * words);
-  } else
-#endif
-  {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    // The low and high bytes of the little-endian words summed apart, which vectorises.
-    for (int w = 0; w < words; ++w) {
-      low += bytes[2 * w];
-      high += bytes[2 * w + 1];
-    }
-    sum = low + (high << 8);
-  }
-  std::uint16_t key = static_cast<std::uint16_t>(sum & 0xFFFF);
-  return key == 0 ? 65535 : key;
-}
-
-void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
-  // Without compare columns the compare text goes to room of its own, so that the line as read
-  // stays in the table for the listing pass; the columns were copied out of the line already.
-  const bool ownRoom = !ctx.run.Ccol;
-  const bool inPlace = ctx.run.DpActive || ctx.run.Icas;
-  for (int k = 1; k <= input.WinCount; ++k) {
-    LineEntry& entry = table[k];
-    const char* from = entry.Text;
-    if (ownRoom && entry.Text != nullptr) {
-      entry.Text = table.AllocText(entry.Len + kTextSpare);
-      if (inPlace) std::memcpy(entry.Text, from, static_cast<std::size_t>(entry.Len + kTextSpare));
-    }
-    if (ctx.run.DpActive) {
-      DpFilterLine(ctx, input, entry, k);
-      if (entry.DpLine) continue;
-    }
-    if (ctx.run.Icas) FoldCase(entry.Text, entry.Len);
-    if (inPlace || !ownRoom) from = entry.Text;
-    entry.CmpLen = static_cast<std::int16_t>(
-        SqueezeBlanks(from, ctx.run.Ccol ? entry.ColLen : entry.Len, entry.Text));
-    entry.Key = LineKey(entry.Text, entry.CmpLen);
-  }
-}
-
-}  // namespace
-
-void PrepareWindow(RunContext& ctx) {
-  ctx.host.ShowStatus("Processing Data.");
-  PrepareTable(ctx, ctx.newInput, ctx.newTable);
-  PrepareTable(ctx, ctx.oldInput, ctx.oldTable);
-}
-
-#if defined(__x86_64__)
-namespace {
 
 // For each set of non-blank positions among 8 bytes, the byte shuffle that packs them to the front.
 struct PackTable {
@@ -649,22 +570,38 @@ __attribute__((target("ssse3"))) int SqueezeSixteens(const char* from, char* to,
   return (k << 16) | p;
 }
 
-// Packs the non-blanks of the n bytes at from to to, 64 at a time, and gives their count. The
-// masked loads and stores touch no byte beyond the n, and every store lands at or below the
-// bytes just loaded, so from and to may be the same text.
-__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"))) int SqueezeWide(const char* from,
-                                                                             int n, char* to) {
+// Packs the non-blanks of the n bytes at from to to, 64 at a time, and gives their count and
+// the sum of the little-endian 16-bit words they make there. The masked loads and stores touch
+// no byte beyond the n, and every store lands at or below the bytes just loaded, so from and to
+// may be the same text.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"))) int SqueezeWide(
+    const char* from, int n, char* to, std::uint32_t* wordSum) {
   const __m512i blank = _mm512_set1_epi8(' ');
+  __m512i sum = _mm512_setzero_si512();
   int k = 0;
   for (int p = 0; p < n; p += 64) {
     const __mmask64 live = _bzhi_u64(~0ULL, static_cast<unsigned>(std::min(n - p, 64)));
     const __m512i v = _mm512_maskz_loadu_epi8(live, from + p);
     const __mmask64 keep = _mm512_mask_cmpneq_epi8_mask(live, v, blank);
     const int count = static_cast<int>(__builtin_popcountll(keep));
-    _mm512_mask_storeu_epi8(to + k, _bzhi_u64(~0ULL, static_cast<unsigned>(count)),
-                            _mm512_maskz_compress_epi8(keep, v));
+    const __m512i packed = _mm512_maskz_compress_epi8(keep, v);
+    _mm512_mask_storeu_epi8(to + k, _bzhi_u64(~0ULL, static_cast<unsigned>(count)), packed);
+    // Summed from the register: reading the stored bytes back would wait for the masked store.
+    // Packed at an odd offset, each byte lands in the other half of its word.
+    const __m512i swapped =
+        _mm512_or_si512(_mm512_slli_epi16(packed, 8), _mm512_srli_epi16(packed, 8));
+    sum = _mm512_add_epi16(sum, k % 2 == 0 ? packed : swapped);
     k += count;
   }
+  // Only the low 16 bits of the total count: the 32 lanes are folded onto one, wrapping as they go
+  // (the zero-masked forms, as the plain ones of GCC 12 read an uninitialised value).
+  sum = _mm512_add_epi16(sum, _mm512_maskz_shuffle_i64x2(0xFF, sum, sum, 0x4E));
+  sum = _mm512_add_epi16(sum, _mm512_maskz_shuffle_i64x2(0xFF, sum, sum, 0xB1));
+  __m128i lanes = _mm512_maskz_extracti32x4_epi32(0xF, sum, 0);
+  lanes = _mm_add_epi16(lanes, _mm_srli_si128(lanes, 8));
+  lanes = _mm_add_epi16(lanes, _mm_srli_si128(lanes, 4));
+  lanes = _mm_add_epi16(lanes, _mm_srli_si128(lanes, 2));
+  *wordSum = static_cast<std::uint32_t>(_mm_extract_epi16(lanes, 0));
   return k;
 }
 
@@ -690,7 +627,10 @@ int EndSqueezed(char* to, int k) {
 
 int SqueezeBlanks(const char* from, int n, char* to) {
 #if defined(__x86_64__)
-  if (HaveWideSqueeze()) return EndSqueezed(to, SqueezeWide(from, std::max(n, 0), to));
+  if (HaveWideSqueeze()) {
+    std::uint32_t wordSum;
+    return EndSqueezed(to, SqueezeWide(from, std::max(n, 0), to, &wordSum));
+  }
 #endif
   // Lines without blanks are the common case; the packing only starts at the first blank.
   const void* blank = n > 0 ? std::memchr(from, ' ', static_cast<std::size_t>(n)) : nullptr;
@@ -715,6 +655,71 @@ int SqueezeBlanks(const char* from, int n, char* to) {
 }
 
 int SqueezeBlanks(char* text, int n) { return SqueezeBlanks(text, n, text); }
+
+namespace {
+
+// The key of a compare text whose little-endian 16-bit words sum to wordSum.
+std::uint16_t KeyOfWordSum(std::uint32_t wordSum) {
+  const auto key = static_cast<std::uint16_t>(wordSum & 0xFFFF);
+  return key == 0 ? 65535 : key;
+}
+
+std::uint16_t LineKey(const char* text, int cmpLen) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  std::uint32_t low = 0;
+  std::uint32_t high = 0;
+  const int words = (cmpLen + 1) / 2;
+  // The low and high bytes of the little-endian words summed apart, which vectorises.
+  for (int w = 0; w < words; ++w) {
+    low += bytes[2 * w];
+    high += bytes[2 * w + 1];
+  }
+  return KeyOfWordSum(low + (high << 8));
+}
+
+void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
+  // Without compare columns the compare text goes to room of its own, so that the line as read
+  // stays in the table for the listing pass; the columns were copied out of the line already.
+  const bool ownRoom = !ctx.run.Ccol;
+  const bool inPlace = ctx.run.DpActive || ctx.run.Icas;
+#if defined(__x86_64__)
+  const bool wide = HaveWideSqueeze();
+#endif
+  for (int k = 1; k <= input.WinCount; ++k) {
+    LineEntry& entry = table[k];
+    const char* from = entry.Text;
+    if (ownRoom && entry.Text != nullptr) {
+      entry.Text = table.AllocText(entry.Len + kTextSpare);
+      if (inPlace) std::memcpy(entry.Text, from, static_cast<std::size_t>(entry.Len + kTextSpare));
+    }
+    if (ctx.run.DpActive) {
+      DpFilterLine(ctx, input, entry, k);
+      if (entry.DpLine) continue;
+    }
+    if (ctx.run.Icas) FoldCase(entry.Text, entry.Len);
+    if (inPlace || !ownRoom) from = entry.Text;
+    const int n = ctx.run.Ccol ? entry.ColLen : entry.Len;
+#if defined(__x86_64__)
+    if (wide) {
+      std::uint32_t wordSum;
+      const int packed = SqueezeWide(from, std::max(n, 0), entry.Text, &wordSum);
+      entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(entry.Text, packed));
+      entry.Key = KeyOfWordSum(wordSum);
+      continue;
+    }
+#endif
+    entry.CmpLen = static_cast<std::int16_t>(SqueezeBlanks(from, n, entry.Text));
+    entry.Key = LineKey(entry.Text, entry.CmpLen);
+  }
+}
+
+}  // namespace
+
+void PrepareWindow(RunContext& ctx) {
+  ctx.host.ShowStatus("Processing Data.");
+  PrepareTable(ctx, ctx.newInput, ctx.newTable);
+  PrepareTable(ctx, ctx.oldInput, ctx.oldTable);
+}
 
 void FoldCase(char* text, int n) {
   for (int p = 0; p < n; ++p)
