@@ -28,6 +28,9 @@ using namespace reader_bytes;
 
 // Room a line copy gets beyond its length: blank squeezing may write two bytes past the text.
 constexpr int kTextSpare = 4;
+// Bytes a refill asks for: few enough that they are still in the processor's cache when the
+// lines are split out of them, many enough that the calls to the system cost nothing to speak of.
+constexpr std::int64_t kRefillSize = 128 * 1024;
 // keptStart of an input whose first refill the pair's set-up already read (no window can start
 // at a negative line, so no kept window is taken for it).
 constexpr std::int32_t kPrimedRefill = -2;
@@ -46,7 +49,8 @@ bool Refill(InputFile& input) {
   input.BufCount = 0;
   if (state.readFailed || input.Handle == nullptr) return false;
   const int pad = PagePad(input.ReadBuf.get());
-  std::int64_t got = input.Handle->Read(input.ReadBuf.get() + pad, kReadBufSize - pad);
+  std::int64_t got = input.Handle->Read(input.ReadBuf.get() + pad,
+                                        std::min<std::int64_t>(kRefillSize, kReadBufSize - pad));
   if (got < 0) {
     state.readFailed = true;
     return false;
