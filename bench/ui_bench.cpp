@@ -41,7 +41,7 @@ class BenchDialogs final : public trelmox::DialogService {
     dialog.hide();
     return QDialog::Accepted;
   }
-  // The bench never prints or saves.
+  // The benchmark neither prints nor saves.
   bool AskPrinter(QWidget*, QPrinter&) override { return false; }
   QString AskSaveFileName(QWidget*, const QString&, const QString&, const QString&,
                           const QStringList&) override {

@@ -25,7 +25,9 @@ missing=()
 for p in "${packages[@]}"; do
   # npm may come with a nodejs from elsewhere, whose package conflicts with Debian's npm.
   [ "$p" = npm ] && command -v npm >/dev/null && continue
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  # A package whose triggers another install has still to run is there to use.
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null |
+    grep -Eq 'install ok (installed|triggers-pending|triggers-awaited)' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -33,8 +35,11 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 log=$(mktemp "${TMPDIR:-/tmp}/trelmox-install-deps.XXXXXX.log")
 echo "Installing missing packages: ${missing[*]} (apt's output: $log)" >&2
-if ! { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q \
-  --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+# Another apt run on the machine holds the lock for a while: wait for it instead of failing.
+wait_lock=(-o DPkg::Lock::Timeout=600)
+if ! { $sudo apt-get "${wait_lock[@]}" update -q &&
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_lock[@]}" install -y -q \
+    --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
   tail -n 20 "$log" >&2
   echo "Installing the packages failed; apt's whole output is in $log" >&2
   exit 1

@@ -7,7 +7,9 @@ scripts/install-deps.sh
 # Data from outside the tree, cached; the tests that need it skip without it.
 scripts/test-data.sh || true
 dir=build-test
-opts=(-DCMAKE_BUILD_TYPE=Debug -DTRELMOX_WERROR=ON -DBUILD_TESTING=ON)
+# The benchmark programs are built too, so that a change of the code they drive cannot break
+# them unseen.
+opts=(-DCMAKE_BUILD_TYPE=Debug -DTRELMOX_WERROR=ON -DBUILD_TESTING=ON -DTRELMOX_BUILD_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   opts+=(-DTRELMOX_SANITIZE=ON)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/cli/cli_exec.h"
+#include "tests/read_all.h"
 
 namespace trelmox {
 namespace {
@@ -37,13 +38,6 @@ struct Outcome {
   int status = -1;  // exit status, or 128 + signal number
   std::string out, err;
 };
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class CliRunTest : public ::testing::Test {
  protected:

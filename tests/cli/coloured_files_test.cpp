@@ -13,18 +13,12 @@
 #include <vector>
 
 #include "tests/cli/cli_exec.h"
+#include "tests/read_all.h"
 
 namespace trelmox {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;

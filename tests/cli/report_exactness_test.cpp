@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/cli/cli_exec.h"
+#include "tests/read_all.h"
 
 namespace trelmox {
 namespace {
@@ -43,13 +44,6 @@ std::string Join(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return text;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct Outcome {

@@ -13,17 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/read_all.h"
+
 namespace trelmox {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Lines "line 1" .. "line n", each ending in eol.
 std::string Numbered(int n, const std::string& eol = "\n", const std::string& stem = "line ") {

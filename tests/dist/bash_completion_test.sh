@@ -19,8 +19,8 @@ fail() { echo "$*"; status=1; }
 # Outside a real Tab press bash refuses compopt; what it would set does not change COMPREPLY.
 compopt() { :; }
 
-spec=$(complete -p trelmox-cli 2>&1)
-[ "$spec" = "complete -F _trelmox_cli trelmox-cli" ] || fail "complete -p: $spec"
+registered=$(complete -p trelmox-cli 2>&1)
+[ "$registered" = "complete -F _trelmox_cli trelmox-cli" ] || fail "complete -p: $registered"
 
 # The sorted completions of a command line whose last word is being typed, split into words
 # as bash splits them ("=" stands alone).

@@ -22,6 +22,7 @@
 #include "run/driver.h"
 #include "tests/fake_host.h"
 #include "tests/mem_env.h"
+#include "tests/read_all.h"
 #if __has_include("run/pairing.h")
 #include "run/pairing.h"
 #define TRELMOX_HAVE_PAIRING 1
@@ -56,13 +57,6 @@ std::string Lines(int count, const std::string& stem) {
   std::string text;
   for (int i = 1; i <= count; ++i) text += stem + " " + std::to_string(i) + "\n";
   return text;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 class HostileInputTest : public ::testing::Test {
