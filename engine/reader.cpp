@@ -468,10 +468,10 @@ void EndWindow(RunContext& ctx, int newLines, int oldLines) {
   oldIn.WinCount = oldIn.WinLast = oldLines;
   ctx.pair.NewCount = newLines;
   ctx.pair.OldCount = oldLines;
-  LineEntry& newEnd = ctx.newTable[newLines + 1];
+  LineEntry& newEnd = ctx.newTable.Sentinel(newLines + 1);
   newEnd.RunStart = newEnd.EndMark = 1;
   newEnd.Partner = static_cast<std::int16_t>(oldLines + 1);
-  LineEntry& oldEnd = ctx.oldTable[oldLines + 1];
+  LineEntry& oldEnd = ctx.oldTable.Sentinel(oldLines + 1);
   oldEnd.RunStart = oldEnd.EndMark = 1;
   oldEnd.Partner = static_cast<std::int16_t>(newLines + 1);
   if (newLines != oldLines) ctx.pair.Differs = 1;

@@ -44,7 +44,9 @@ LineTable::LineTable()
 
 void LineTable::Clear() {
   std::fill(entries_.get(), entries_.get() + std::min(dirtyEnd_, kLineTableSlots), LineEntry{});
+  entries_[sentinel_] = LineEntry{};
   dirtyEnd_ = 0;
+  sentinel_ = 0;
   arena_.Reset();
 }
 
