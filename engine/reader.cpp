@@ -30,7 +30,7 @@ using namespace reader_bytes;
 constexpr int kTextSpare = 4;
 // Bytes a refill asks for: few enough that they are still in the processor's cache when the
 // lines are split out of them, many enough that the calls to the system cost nothing to speak of.
-constexpr std::int64_t kRefillSize = 128 * 1024;
+constexpr std::int64_t kRefillSize = std::int64_t{128} * 1024;
 // keptStart of an input whose first refill the pair's set-up already read (no window can start
 // at a negative line, so no kept window is taken for it).
 constexpr std::int32_t kPrimedRefill = -2;
@@ -694,7 +694,7 @@ void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
     const char* from = entry.Text;
     if (ownRoom && entry.Text != nullptr) {
       entry.Text = table.AllocText(entry.Len + kTextSpare);
-      if (inPlace) std::memcpy(entry.Text, from, static_cast<std::size_t>(entry.Len + kTextSpare));
+      if (inPlace) std::memcpy(entry.Text, from, static_cast<std::size_t>(entry.Len) + kTextSpare);
     }
     if (ctx.run.DpActive) {
       DpFilterLine(ctx, input, entry, k);
