@@ -1,5 +1,6 @@
 // Printing and saving a 1,000,000-line report, as the viewers' buttons do: the text save, the
-// coloured RTF save (with the memory it takes beyond the report) and the plain print to PDF.
+// coloured RTF save (with the memory it takes beyond the report), the plain print and the colour
+// print to PDF.
 // Usage: print_bench [LINES] [OUTDIR]   (default 1000000, /tmp)
 #include <QApplication>
 #include <QPrinter>
@@ -124,6 +125,18 @@ int Main(int argc, char** argv) {
       std::printf("print failed\n");
   });
   std::printf("plain print to PDF: %.2f s (target <= 20 s)\n", print);
+
+  printer.setOutputFileName(QString::fromStdString(dir + "/print_bench_colour.pdf"));
+  ResetPeak();
+  before = StatusKilobytes("VmRSS");
+  double colour = Seconds([&] {
+    if (!PrintColouredPages(printer, {{&rows, QStringLiteral("Ref#  header")}}, layout))
+      std::printf("colour print failed\n");
+  });
+  std::printf(
+      "colour print to PDF: %.2f s (target <= 20 s), peak memory beyond the report %.1f MB\n",
+      colour, (StatusKilobytes("VmHWM") - before) / 1e3);
+  std::remove((dir + "/print_bench_colour.pdf").c_str());
   std::remove((dir + "/print_bench.txt").c_str());
   std::remove((dir + "/print_bench.rtf").c_str());
   std::remove((dir + "/print_bench.pdf").c_str());

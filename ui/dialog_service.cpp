@@ -1,6 +1,7 @@
 // Message boxes and modal windows on the desktop.
 #include "ui/dialog_service.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -49,7 +50,16 @@ class DesktopDialogs final : public DialogService {
     QFileDialog dialog(parent, title, directory);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
+    // "*.*" means every file, as it does on the system the filter texts come from; here it would
+    // hide the files without an extension and, chosen again, turn a typed "name.txt" into
+    // "name.*". The dialog gets "*" and still shows the filter as written.
+    QStringList patterns = filters;
+    for (QString& filter : patterns) filter.replace(QLatin1String("(*.*)"), QLatin1String("(*)"));
+    dialog.setNameFilters(patterns);
+    if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        types != nullptr && types->count() == filters.size()) {
+      for (int i = 0; i < filters.size(); ++i) types->setItemText(i, filters[i]);
+    }
     dialog.setDefaultSuffix(QString());
     if (!fileName.isEmpty()) dialog.selectFile(QDir(directory).filePath(fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();

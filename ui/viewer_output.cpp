@@ -12,9 +12,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRawFont>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include "platform/output_file.h"
 #include "report/html_writer.h"
@@ -58,10 +55,13 @@ class BusyState {
   QLabel* label_;
 };
 
+// Draws rows of a fixed-pitch font down the pages. Framed pages (the plain print) carry the
+// header line and the page number on row 2 and their rows from row 4 on; the colour print's
+// pages are bare, their rows from the top, each in its own colour.
 class PagePrinter {
  public:
-  PagePrinter(QPrinter& printer, QPainter& painter, const PrintLayout& layout)
-      : printer_(printer), painter_(painter), layout_(layout) {
+  PagePrinter(QPrinter& printer, QPainter& painter, const PrintLayout& layout, bool framed)
+      : printer_(printer), painter_(painter), layout_(layout), framed_(framed) {
     regular_ = ListFont(layout.pointSize);
     bold_ = regular_;
     bold_.setBold(true);
@@ -72,31 +72,36 @@ class PagePrinter {
     width_ = boldX_ > 0 ? printer.width() / boldX_ : 0;
     lineHeight_ = qMax(1, metrics.height());
     ascent_ = metrics.ascent();
-    margin_ = 3 * metrics.horizontalAdvance(QLatin1Char('X'));
     advance_ = QFontMetricsF(regular_, &printer).horizontalAdvance(QLatin1Char('X'));
     raw_ = QRawFont::fromFont(regular_);
     raw_.setPixelSize(regular_.pointSizeF() * printer.logicalDpiY() / 72.0);
-    rows_ = printer.height() / lineHeight_ - 4;
+    if (framed_) {
+      margin_ = 3 * metrics.horizontalAdvance(QLatin1Char('X'));
+      rows_ = printer.height() / lineHeight_ - 4;
+    } else {
+      rows_ = qMax(1, printer.height() / lineHeight_);
+      columns_ = qMax(1, static_cast<int>(printer.width() / qMax<qreal>(advance_, 1)));
+    }
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+      from_ = printer.fromPage();
+      to_ = qMax(from_, printer.toPage());
+    }
   }
 
-  // Prints the list from a new page (the first list from the first page).
-  bool PrintList(const PrintedList& list, bool first) {
+  // Prints the list from a new page.
+  bool PrintList(const PrintedList& list) {
     header_ = list.header;
     if (list.cutHeader && header_.size() + 6 > width_ - 8)
       header_ = header_.left(qMax(0, width_ - 20)) + QStringLiteral(" . . .");
-    if (first) {
-      PageHeader();
-    } else if (!NewPage()) {
-      return false;
-    }
+    if (!StartPage()) return false;
     int count = list.rows->rowCount();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !PastRange(); ++i) {
       QString row = list.rows->RowText(i);
       if (layout_.noRefNum) row.remove(0, 4);
       if (list.cutRows && row.size() > width_) row.truncate(width_);
       if (position_ >= rows_ ||
           (position_ > kPairBreakRow && row.contains(QLatin1String("New File =")))) {
-        if (!NewPage()) return false;
+        if (!StartPage()) return false;
       }
       DrawRow(row);
       ++position_;
@@ -104,10 +109,44 @@ class PagePrinter {
     return true;
   }
 
+  // Prints the header in red and the rows in their colours from a new page. A row wider than the
+  // page goes on over the next rows, as text in a page-wide box wraps; its trailing blanks are
+  // not carried over.
+  bool PrintColouredList(const ReportRowModel* rows, const QString& header) {
+    if (!StartPage()) return false;
+    if (!DrawColouredRow(header, QColor(255, 0, 0))) return false;
+    const ReportList& lines = ListOf(rows);
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && !PastRange(); ++i) {
+      text.clear();
+      if (!layout_.noRefNum) AppendRowNumber(i, &text);
+      text.append(lines.Line(i));
+      if (!DrawColouredRow(DecodeReportBytes(text), rows->RowColour(static_cast<long long>(i))))
+        return false;
+    }
+    return true;
+  }
+
  private:
-  bool NewPage() {
-    if (!printer_.newPage()) return false;
-    PageHeader();
+  // Pages outside the range the print dialog asked for are laid out as the others, so the pages
+  // inside it are the ones a whole print has, but they are not put on paper.
+  bool OnPaper() const { return from_ == 0 || (page_ >= from_ && page_ <= to_); }
+  bool PastRange() const { return to_ > 0 && page_ > to_; }
+
+  bool DrawColouredRow(const QString& row, const QColor& colour) {
+    if (colour != pen_) {
+      pen_ = colour;
+      painter_.setPen(colour);
+    }
+    qsizetype end = row.size();
+    while (end > 0 && row[end - 1] == QLatin1Char(' ')) --end;
+    qsizetype from = 0;
+    do {
+      if (position_ >= rows_ && !StartPage()) return false;
+      DrawRow(row.mid(from, qMin<qsizetype>(columns_, end - from)));
+      ++position_;
+      from += columns_;
+    } while (from < end);
     return true;
   }
 
@@ -115,6 +154,7 @@ class PagePrinter {
   // page looks as drawn text would, without shaping each row again, and the blanks, which are
   // most of a listing line, put no glyphs into the printer's page description.
   void DrawRow(const QString& row) {
+    if (!OnPaper()) return;
     QList<quint32> all = raw_.glyphIndexesForString(row);
     glyphs_.clear();
     positions_.clear();
@@ -140,60 +180,46 @@ class PagePrinter {
     painter_.drawGlyphRun(QPointF(0, 0), run);
   }
 
-  // PrintPageHeader: the header line and the page number in bold on row 2.
-  void PageHeader() {
+  // PrintPageHeader: starts the next page, on a new sheet unless nothing is on the current one
+  // yet; a framed page gets the header line and the page number in bold on row 2 and its rows
+  // from row 4, a bare page its rows from the top.
+  bool StartPage() {
     ++page_;
+    position_ = framed_ ? kFirstRow : 0;
+    if (!OnPaper()) return true;
+    if (sheetUsed_ && !printer_.newPage()) return false;
+    sheetUsed_ = true;
+    if (!framed_) return true;
     painter_.setFont(bold_);
     int y = kHeaderRow * lineHeight_ + boldAscent_;
     painter_.drawText(margin_, y, header_);
     painter_.drawText((width_ - layout_.pageNumberColumn) * boldX_, y,
                       QString::asprintf("Page %3d", page_));
-    position_ = kFirstRow;
+    return true;
   }
 
   QPrinter& printer_;
   QPainter& painter_;
   const PrintLayout& layout_;
+  bool framed_;
   QFont regular_, bold_;
   int boldX_ = 0, boldAscent_ = 0, ascent_ = 0;
   int width_ = 0;       // W: characters per line
   int lineHeight_ = 1;  // H
   int margin_ = 0;
+  int columns_ = 0;    // of a bare page in the regular style
   qreal advance_ = 0;  // of one character in the regular style
   QRawFont raw_;
   QList<quint32> glyphs_;
   QList<QPointF> positions_;
+  QColor pen_ = QColor(0, 0, 0);
   int rows_ = 0;  // R: the row position that starts a new page
   int page_ = 0;
-  int position_ = kFirstRow;
+  int from_ = 0, to_ = 0;  // the pages asked for; 0 for all
+  bool sheetUsed_ = false;
+  int position_ = 0;
   QString header_;
 };
-
-// One list as a rich-text document: the header in red, then the rows in their colours, the
-// colour set only where it changes.
-void AddColouredList(const ReportRowModel* rows, const QString& header, bool rowNumbers,
-                     int pointSize, QTextCursor& cursor) {
-  QTextCharFormat format;
-  format.setFont(ListFont(pointSize));
-  format.setForeground(QColor(255, 0, 0));
-  cursor.insertText(header, format);
-  QColor inForce(255, 0, 0);
-  const ReportList& lines = ListOf(rows);
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    QColor colour = rows->RowColour(static_cast<long long>(i));
-    if (colour != inForce) {
-      inForce = colour;
-      format.setForeground(colour);
-    }
-    text.clear();
-    if (rowNumbers) AppendRowNumber(i, &text);
-    text.append(lines.Line(i));
-    // A plain block: the header's block may carry the page break before the second list.
-    cursor.insertBlock(QTextBlockFormat());
-    cursor.insertText(DecodeReportBytes(text), format);
-  }
-}
 
 }  // namespace
 
@@ -203,16 +229,35 @@ int PrintFontSizeOf(const QString& text) {
   return whole && size > 0 ? size : 8;
 }
 
-bool PrintListingPages(QPrinter& printer, const std::vector<PrintedList>& lists,
-                       const PrintLayout& layout) {
+namespace {
+
+// One print job: the lists printed one after the other by printList(pages, list).
+template <typename List, typename PrintList>
+bool PrintJob(QPrinter& printer, const std::vector<List>& lists, const PrintLayout& layout,
+              bool framed, PrintList printList) {
   QPainter painter;
   if (!painter.begin(&printer)) return false;
-  PagePrinter pages(printer, painter, layout);
+  PagePrinter pages(printer, painter, layout, framed);
   bool printed = true;
-  for (std::size_t i = 0; i < lists.size() && printed; ++i)
-    printed = pages.PrintList(lists[i], i == 0);
+  for (std::size_t i = 0; i < lists.size() && printed; ++i) printed = printList(pages, lists[i]);
   bool ended = painter.end();
   return printed && ended && printer.printerState() != QPrinter::Error;
+}
+
+}  // namespace
+
+bool PrintListingPages(QPrinter& printer, const std::vector<PrintedList>& lists,
+                       const PrintLayout& layout) {
+  return PrintJob(printer, lists, layout, true, [](PagePrinter& pages, const PrintedList& list) {
+    return pages.PrintList(list);
+  });
+}
+
+bool PrintColouredPages(QPrinter& printer, const std::vector<ColouredList>& lists,
+                        const PrintLayout& layout) {
+  return PrintJob(printer, lists, layout, false, [](PagePrinter& pages, const ColouredList& list) {
+    return pages.PrintColouredList(list.rows, list.header);
+  });
 }
 
 ViewerOutput::ViewerOutput(DialogService& dialogs, ViewerKeptValues& kept, Controls controls)
@@ -236,9 +281,18 @@ int ViewerOutput::LineCount() const {
   return count;
 }
 
+ViewerOutput::~ViewerOutput() = default;
+
+QPrinter& ViewerOutput::Printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
+
 void ViewerOutput::PrintListing() {
-  QPrinter printer(QPrinter::HighResolution);
+  QPrinter& printer = Printer();
   if (!dialogs_.AskPrinter(controls_.viewer, printer)) return;
+  // The plain print has no job title of its own; a colour print's stays behind on the printer.
+  printer.setDocName(QString());
   PrintLayout layout;
   layout.pointSize = PrintFontSizeOf(controls_.printFontSize->currentText());
   layout.noRefNum = controls_.noRefNum->isChecked();
@@ -324,7 +378,7 @@ void ViewerOutput::ShowWriteFailure(const QString& fileName, const std::string& 
 }
 
 void ViewerOutput::ColorPrint() {
-  QPrinter printer(QPrinter::HighResolution);
+  QPrinter& printer = Printer();
   if (!dialogs_.AskPrinter(controls_.viewer, printer)) return;
   BuildColoredText(ColouredMode::kPrint, &printer, QString());
 }
@@ -355,36 +409,29 @@ void ViewerOutput::BuildColoredText(ColouredMode mode, QPrinter* printer, const 
     return;
   }
 
-  bool rowNumbers = !controls_.noRefNum->isChecked();
-  int pointSize = PrintFontSizeOf(controls_.printFontSize->currentText());
+  PrintLayout layout;
+  layout.pointSize = PrintFontSizeOf(controls_.printFontSize->currentText());
+  layout.noRefNum = controls_.noRefNum->isChecked();
   static const char* const kJobTitles[] = {"Trelmox RichEditSplit-1Text",
                                            "Trelmox SplitRichEdit2-2 Text"};
   // A PDF file takes one job only (a second would replace it), so there both lists go into one
   // document, the right one from a new page.
   bool oneJob = !Split() || printer->outputFormat() == QPrinter::PdfFormat;
-  QTextDocument document;
-  QTextCursor cursor(&document);
-  for (std::size_t i = 0; i < controls_.lists.size(); ++i) {
-    ReportPanel* panel = controls_.lists[i];
-    if (i > 0 && oneJob) {
-      QTextBlockFormat fromNewPage;
-      fromNewPage.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-      cursor.insertBlock(fromNewPage);
-    }
-    AddColouredList(panel->Model(), panel->Header()->text(), rowNumbers, pointSize, cursor);
-    if (!oneJob) {
-      printer->setDocName(QString::fromLatin1(kJobTitles[i]));
-      document.print(printer);
-      document.clear();
-      cursor = QTextCursor(&document);
-    }
-  }
+  std::vector<ColouredList> lists;
+  for (ReportPanel* panel : controls_.lists)
+    lists.push_back({panel->Model(), panel->Header()->text()});
+  bool printed = true;
   if (oneJob) {
     printer->setDocName(
         QString::fromLatin1(Split() ? kJobTitles[0] : "Trelmox SingleRichEdit Text"));
-    document.print(printer);
+    printed = PrintColouredPages(*printer, lists, layout);
+  } else {
+    for (std::size_t i = 0; i < lists.size() && printed; ++i) {
+      printer->setDocName(QString::fromLatin1(kJobTitles[i]));
+      printed = PrintColouredPages(*printer, {lists[i]}, layout);
+    }
   }
-  if (printer->printerState() == QPrinter::Error) {
+  if (!printed) {
     dialogs_.ShowMessage(controls_.viewer,
                          QStringLiteral("The print job failed.\n") + printer->printerName());
   }

@@ -5,6 +5,7 @@
 #define TRELMOX_UI_VIEWER_OUTPUT_H_
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "report/row_colour.h"
@@ -42,6 +43,18 @@ struct PrintLayout {
 bool PrintListingPages(QPrinter& printer, const std::vector<PrintedList>& lists,
                        const PrintLayout& layout);
 
+// One list as the colour print takes it: its header in red, then its rows in their colours.
+struct ColouredList {
+  const ReportRowModel* rows;
+  QString header;
+};
+
+// Prints the lists in colour on bare pages filled from the top, each list from a new page, the
+// rows with their row numbers unless layout.noRefNum. False when the printer could not start or
+// take a page.
+bool PrintColouredPages(QPrinter& printer, const std::vector<ColouredList>& lists,
+                        const PrintLayout& layout);
+
 // The print font size of the combo text; a text that is not a whole number above 0 gives 8.
 int PrintFontSizeOf(const QString& text);
 
@@ -59,6 +72,7 @@ class ViewerOutput {
   };
 
   ViewerOutput(DialogService& dialogs, ViewerKeptValues& kept, Controls controls);
+  ~ViewerOutput();
 
   // The main window's new input text, whose directory the save dialog starts in.
   void SetNewInput(const QString& newInput) { newInput_ = newInput; }
@@ -79,11 +93,15 @@ class ViewerOutput {
   std::vector<ViewerList> Lists() const;
   void SaveFile(const QString& fileName, bool html);
   void ShowWriteFailure(const QString& fileName, const std::string& error);
+  // The printer both print buttons offer in the print dialog: it keeps what was chosen there
+  // from one print to the next.
+  QPrinter& Printer();
 
   DialogService& dialogs_;
   ViewerKeptValues& kept_;
   Controls controls_;
   QString newInput_;
+  std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace trelmox

@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "ui/frm_vlist.h"
@@ -49,13 +53,15 @@ class PrintSaveTest : public QObject, public UiFixture {
     w.FrmVSplit->show();
     return *w.FrmVSplit;
   }
-  // The print dialog answers by pointing the printer at a PDF file of the test page.
-  void PrintInto(const QString& pdf) {
-    dialogs.onPrinter = [pdf](QPrinter& printer) {
+  // The print dialog answers by pointing the printer at a PDF file of the test page; choose sets
+  // what else the user chose in the dialog.
+  void PrintInto(const QString& pdf, std::function<void(QPrinter&)> choose = nullptr) {
+    dialogs.onPrinter = [pdf, choose](QPrinter& printer) {
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(pdf);
       printer.setPageSize(QPageSize(QSizeF(kPageWidthPoints, kPageHeightPoints), QPageSize::Point));
       printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+      if (choose) choose(printer);
       return true;
     };
   }
@@ -96,6 +102,28 @@ class PrintSaveTest : public QObject, public UiFixture {
     for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split('\n'))
       if (line.startsWith(QLatin1String("Title:"))) return line.mid(6).trimmed();
     return QString();
+  }
+  // The colours of the text of the PDF's first page from top to bottom, each named once for each
+  // run of pixel rows that holds it: the pen colours the rows were drawn in.
+  static QStringList InkFromTop(const QString& pdf) {
+    QString prefix = pdf + QStringLiteral(".page");
+    QProcess tool;
+    tool.start(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                QStringLiteral("-singlefile"), pdf, prefix});
+    tool.waitForFinished();
+    QImage page(prefix + QStringLiteral(".png"));
+    QStringList inks;
+    for (int y = 0; y < page.height(); ++y) {
+      QString ink;
+      for (int x = 0; x < page.width() && ink.isEmpty(); ++x) {
+        QColor c = page.pixelColor(x, y);
+        if (c.red() > 160 && c.green() < 90 && c.blue() < 90) ink = QStringLiteral("red");
+        if (c.blue() > 160 && c.red() < 90 && c.green() < 90) ink = QStringLiteral("blue");
+      }
+      if (!ink.isEmpty() && (inks.isEmpty() || inks.last() != ink)) inks << ink;
+    }
+    return inks;
   }
   static QByteArray ReadFile(const QString& path) {
     QFile file(path);
@@ -341,6 +369,97 @@ class PrintSaveTest : public QObject, public UiFixture {
     QVERIFY(dialogs.questions.isEmpty());
   }
 
+  // The desktop's own save dialog with the viewers' filters: "Any File (*.*)" lists every file,
+  // one without an extension too, and going back to it keeps the typed name's extension.
+  void anyFileFilterOfTheSaveDialogListsEveryFile() {
+    WriteFile(QStringLiteral("new/README"), "x");
+    WriteFile(QStringLiteral("new/b.txt"), "x");
+    const QStringList filters = {QStringLiteral("Any File (*.*)"),
+                                 QStringLiteral("Text File (*.Txt)")};
+    QStringList shown, listed;
+    QString typedName;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      auto* names = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+      if (types == nullptr || names == nullptr || view == nullptr) {
+        dialog->reject();
+        return;
+      }
+      for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+      // A listing that never fills up shows in the comparison of listed below.
+      (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; });
+      for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+        listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
+      names->setText(QStringLiteral("report.txt"));
+      types->setCurrentIndex(1);
+      emit types->activated(1);
+      types->setCurrentIndex(0);
+      emit types->activated(0);
+      typedName = names->text();
+      dialog->reject();
+    });
+    QString chosen =
+        DialogService::Desktop().AskSaveFileName(nullptr, QStringLiteral("Save Compare Results"),
+                                                 Path(QStringLiteral("new")), QString(), filters);
+    QVERIFY(chosen.isEmpty());
+    QCOMPARE(shown, filters);
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"README", "b.txt"}));
+    QCOMPARE(typedName, QStringLiteral("report.Txt"));
+  }
+
+  // The print dialog opens on the printer as the last print of the viewer left it, whichever of
+  // the two print buttons ran it, as a chosen printer stays chosen for the program run.
+  void printDialogKeepsTheChosenPrinter() {
+    ReportList report = ListOf({QStringLiteral("    a")});
+    TFrmVList& viewer = Single(report);
+    QString pdf = Path(QStringLiteral("kept.pdf"));
+    PrintInto(pdf);
+    viewer.LsButPrint->click();
+    QStringList offered;
+    dialogs.onPrinter = [&offered](QPrinter& printer) {
+      offered << printer.outputFileName();
+      return false;
+    };
+    viewer.LsButPrint->click();
+    viewer.LsButColorPrint->click();
+    QCOMPARE(offered, (QStringList{pdf, pdf}));
+  }
+
+  // Pages chosen in the print dialog: only those reach the paper, numbered and filled as in the
+  // whole print, in the plain print and in the colour print alike.
+  void printDialogPageRangeIsTheOnePrinted() {
+    QStringList lines;
+    int perPage = RowsPerPage(8);
+    for (int i = 1; i <= 3 * perPage; ++i) lines << QStringLiteral("    row %1").arg(i);
+    ReportList report = ListOf(lines);
+    TFrmVList& viewer = Single(report);
+    QString pdf = Path(QStringLiteral("range.pdf"));
+    PrintInto(pdf, [](QPrinter& printer) {
+      printer.setPrintRange(QPrinter::PageRange);
+      printer.setFromTo(2, 2);
+    });
+    viewer.LsButPrint->click();
+    QList<QStringList> pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(HeadOf(pages[0]).endsWith(QStringLiteral("Page 2")));
+    QCOMPARE(RowsOf(pages[0]).size(), perPage);
+    QCOMPARE(RowsOf(pages[0]).value(0), QStringLiteral("%1 row %1").arg(perPage + 1));
+
+    dialogs.answers << true;
+    viewer.LsButColorPrint->click();
+    pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    // A bare page holds the 8 rows more that a framed one keeps above and below its rows; the
+    // header takes the first row of page 1.
+    int barePerPage = perPage + 8;
+    QCOMPARE(pages[0].size(), barePerPage);
+    QCOMPARE(pages[0].value(0), QStringLiteral("%1 row %1").arg(barePerPage));
+  }
+
   void anUnwritableFileShowsTheSystemTextAndTheViewerStays() {
     ReportList report = ListOf({QStringLiteral("    a")});
     TFrmVList& viewer = Single(report);
@@ -389,6 +508,43 @@ class PrintSaveTest : public QObject, public UiFixture {
     QCOMPARE(pages[0].value(1), QStringLiteral("1 I - new"));
     QVERIFY(pages[1].value(0).startsWith(QStringLiteral("Ref# (New-Src + Deletes)")));
     QCOMPARE(pages[1].value(1), QStringLiteral("1 D - old"));
+  }
+
+  // The colour print fills the page as the plain print does: a row of 116 characters at 8 points
+  // fits the 120 columns whole, only a longer row goes on over the next rows, and no page number
+  // is added below the rows. The header is red, then each row takes its viewer colour.
+  void colourPrintUsesTheWholePageWidth() {
+    QString fits = QStringLiteral("I - ") + QString(106, QLatin1Char('f'));
+    QString tooLong = QStringLiteral("D - ") + QString(130, QLatin1Char('g'));
+    ReportList report = ListOf({fits, tooLong});
+    TFrmVList& viewer = Single(report);
+    QString pdf = Path(QStringLiteral("colour-width.pdf"));
+    PrintInto(pdf);
+    dialogs.answers << true;
+    viewer.LsButColorPrint->click();
+    QList<QStringList> pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    QString second = QStringLiteral("   2  ") + tooLong;
+    QCOMPARE(pages[0].mid(1), (QStringList{"1 " + fits, second.left(120).simplified(),
+                                           second.mid(120).simplified()}));
+    QCOMPARE(InkFromTop(pdf), (QStringList{"red", "blue", "red"}));
+  }
+
+  // So many rows at a fine printer resolution that one laid-out document of them would run past
+  // the coordinates its layout can hold: every row still reaches the paper, page after page.
+  void colourPrintOfALongReportKeepsEveryRow() {
+    constexpr int kRows = 30000;
+    QStringList lines;
+    for (int i = 1; i <= kRows; ++i) lines << QStringLiteral("    row %1").arg(i);
+    ReportList report = ListOf(lines);
+    TFrmVList& viewer = Single(report);
+    QString pdf = Path(QStringLiteral("colour-long.pdf"));
+    PrintInto(pdf, [](QPrinter& printer) { printer.setResolution(9600); });
+    dialogs.answers << true;
+    viewer.LsButColorPrint->click();
+    QList<QStringList> pages = PdfPages(pdf);
+    QVERIFY(pages.size() > 100);
+    QCOMPARE(pages.last().value(pages.last().size() - 1), QStringLiteral("%1 row %1").arg(kRows));
   }
 };
 
