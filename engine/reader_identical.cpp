@@ -20,9 +20,11 @@ namespace {
 
 using namespace reader_bytes;
 
-// A pair that fits in one refill is compared in the refills its first window takes anyway;
-// a larger one is read through once before its first window.
-constexpr std::int64_t kLeastIdenticalBytes = kReadBufSize;
+// A pair whose new file the set-up took in whole is compared in the bytes its first window
+// takes anyway. A larger one is read through once before its first window when it is at least
+// this large: below it, the reading a counted pair saves does not pay for reading a pair that
+// differs twice.
+constexpr std::int64_t kLeastReadThroughBytes = std::int64_t{128} * 1024;
 constexpr std::int64_t kAllLines = std::numeric_limits<std::int64_t>::max();
 
 // Counts lines as ReadLine splits them: at CR, LF or CR LF, an empty line being one blank, lines
@@ -203,14 +205,11 @@ bool Unchanged(InputFile& input) {
          file.ModifiedNanoseconds() == input.reader.countedNanoseconds;
 }
 
-// A pair whose new file the set-up primed whole: the old file is primed too, so that the first
-// window reads neither again when the two differ. A directory of small files is mostly such
-// pairs, and most of them identical.
-void CheckPrimedPair(RunContext& ctx, std::int64_t size) {
-  InputFile& newIn = ctx.newInput;
-  const char* newBytes = nullptr;
+// A pair whose new file the set-up primed whole (newBytes): the old file is primed too, so that
+// the first window reads neither again when the two differ. A directory of small files is
+// mostly such pairs, and most of them identical.
+void CheckPrimedPair(RunContext& ctx, const char* newBytes, std::int64_t size) {
   const char* oldBytes = nullptr;
-  if (PrimedBytes(newIn, &newBytes) != size) return;
   if (PrimeFirstRefill(ctx.oldInput, size, &oldBytes) != size ||
       std::memcmp(newBytes, oldBytes, static_cast<std::size_t>(size)) != 0)
     return;
@@ -232,7 +231,9 @@ void CheckIdenticalPair(RunContext& ctx) {
     return;
   const std::int64_t size = newIn.reader.fileSize;
   if (size <= 0 || size != oldIn.reader.fileSize) return;
-  if (size < kLeastIdenticalBytes) return CheckPrimedPair(ctx, size);
+  const char* primed = nullptr;
+  if (PrimedBytes(newIn, &primed) == size) return CheckPrimedPair(ctx, primed, size);
+  if (size < kLeastReadThroughBytes) return;
   LineCounter counter(run.Ieof != 0, kAllLines);
   const bool identical = CompareAndCount(newIn, oldIn, counter);
   Restart(newIn);

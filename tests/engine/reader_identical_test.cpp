@@ -85,14 +85,15 @@ TEST(ReaderIdenticalTest, CountedPairsShowWhatReadPairsShow) {
   endMark.insert(1500000,
                  "abc\x1A"
                  "def\r\n");
-  // Pairs within one refill, which the set-up's first look reads whole.
+  // Pairs the set-up's first look reads whole, and one a little larger, of several windows.
   const std::string small = body.substr(0, 30000);
   std::string smallEndMark = small;
   smallEndMark.insert(20000,
                       "abc\x1A"
                       "def\r\n");
-  std::string smallWindows;  // three windows of short lines
+  std::string smallWindows;  // three windows of short lines, 149 KB
   for (int k = 0; k < 20000; ++k) smallWindows += "l" + std::to_string(k) + "\r\n";
+  const std::string wholeWindows = smallWindows.substr(0, 80000);  // two windows read whole
   struct Case {
     const char* name;
     std::string bytes;
@@ -108,13 +109,15 @@ TEST(ReaderIdenticalTest, CountedPairsShowWhatReadPairsShow) {
       {"character 26 kept by Ieof", endMark, true, 0},
       {"Halt in the first window", body, false, 3},
       {"Halt in a later window", body, false, 40},
-      {"one refill", small, false, 0},
-      {"one refill, last line without an end", small + "tail", false, 0},
-      {"one refill, character 26 ends the text", smallEndMark, false, 0},
-      {"one refill, character 26 kept by Ieof", smallEndMark, true, 0},
-      {"one refill, Halt", small, false, 2},
-      {"one refill, several windows", smallWindows, false, 0},
-      {"one refill, Halt in a later window", smallWindows, false, 40},
+      {"read whole at set-up", small, false, 0},
+      {"read whole, last line without an end", small + "tail", false, 0},
+      {"read whole, character 26 ends the text", smallEndMark, false, 0},
+      {"read whole, character 26 kept by Ieof", smallEndMark, true, 0},
+      {"read whole, Halt", small, false, 2},
+      {"read whole, two windows", wholeWindows, false, 0},
+      {"read whole, two windows, Halt in the second", wholeWindows, false, 25},
+      {"several windows of short lines", smallWindows, false, 0},
+      {"several windows of short lines, Halt in a later one", smallWindows, false, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
