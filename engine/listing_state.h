@@ -12,9 +12,23 @@ namespace trelmox {
 // unchanged one follows.
 inline constexpr int kContextSlots = 7;
 
+// A held line: its text, or, for a matched line of the window being listed, what its text is
+// made from once it is shown (most held matched lines are dropped, so most are never made).
+struct HeldLine {
+  std::string text;
+  bool pending = false;
+  int newLine = 0;  // new and old line of the window
+  int oldLine = 0;
+  int runIndex = 0;  // the line's place in its run, and the run's length
+  int runLength = 0;
+};
+
 struct ListingState {
-  // ContextHold: slots 1..7 are used, slot 0 stays empty; PairControl's ChngHeld counts them.
-  std::array<std::string, kContextSlots + 1> ContextHold;
+  // ContextHold: held lines 1..7, PairControl's ChngHeld counts them. They go round a ring whose
+  // first line is at heldFirst, so that dropping the oldest line moves nothing.
+  std::array<HeldLine, kContextSlots> ContextHold;
+  int heldFirst = 0;
+  HeldLine& Held(int s) { return ContextHold[(heldFirst + s - 1) % kContextSlots]; }
 };
 
 }  // namespace trelmox

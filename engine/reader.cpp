@@ -12,13 +12,13 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "engine/dp_filter.h"
 #include "engine/host.h"
-#include "engine/reader_identical.h"
 #include "engine/reader_bytes.h"
+#include "engine/reader_identical.h"
 #include "engine/reader_prime.h"
 
 namespace trelmox {
@@ -28,6 +28,9 @@ using namespace reader_bytes;
 
 // Room a line copy gets beyond its length: blank squeezing may write two bytes past the text.
 constexpr int kTextSpare = 4;
+// Bytes a refill asks for: few enough that they are still in the processor's cache when the
+// lines are split out of them, many enough that the calls to the system cost nothing to speak of.
+constexpr std::int64_t kRefillSize = std::int64_t{128} * 1024;
 // keptStart of an input whose first refill the pair's set-up already read (no window can start
 // at a negative line, so no kept window is taken for it).
 constexpr std::int32_t kPrimedRefill = -2;
@@ -46,7 +49,8 @@ bool Refill(InputFile& input) {
   input.BufCount = 0;
   if (state.readFailed || input.Handle == nullptr) return false;
   const int pad = PagePad(input.ReadBuf.get());
-  std::int64_t got = input.Handle->Read(input.ReadBuf.get() + pad, kReadBufSize - pad);
+  std::int64_t got = input.Handle->Read(input.ReadBuf.get() + pad,
+                                        std::min<std::int64_t>(kRefillSize, kReadBufSize - pad));
   if (got < 0) {
     state.readFailed = true;
     return false;
@@ -62,13 +66,19 @@ void TakeByte(InputFile& input) {
   --input.BufCount;
 }
 
-void StoreEntry(RunContext& ctx, InputFile& input, LineTable& table, int k) {
+// Makes line (LineLen bytes) entry k's text: in place when it lies in the table's room already,
+// else as a copy.
+void StoreEntry(RunContext& ctx, InputFile& input, LineTable& table, int k, char* line) {
   LineEntry& entry = table[k];
   entry.Len = static_cast<std::int16_t>(input.LineLen);
-  entry.Text = table.AllocText(input.LineLen + kTextSpare);
-  std::memcpy(entry.Text, input.LineBuf.get(), static_cast<std::size_t>(input.LineLen));
+  if (line == input.LineBuf.get()) {
+    entry.Text = table.AllocText(input.LineLen + kTextSpare);
+    std::memcpy(entry.Text, line, static_cast<std::size_t>(input.LineLen));
+  } else {
+    entry.Text = line;
+  }
   std::memset(entry.Text + input.LineLen, 0, kTextSpare);
-  if (ctx.run.Dcob && input.LineLen >= 7 && input.LineBuf[6] == '*') {
+  if (ctx.run.Dcob && input.LineLen >= 7 && line[6] == '*') {
     entry.DpLine = 1;
   } else if (ctx.run.Ccol) {
     ExtractColumns(ctx, input, table, k);
@@ -120,6 +130,7 @@ void RewindInput(RunContext& ctx, InputFile& input) {
       state.keptStart = 0;
       state.keptBytes.clear();
       state.keptEnds.clear();
+      state.keptLines.clear();
       state.keptCount = 0;
       state.replayedOnce = false;
       state.lineStarts.assign(1, 0);
@@ -145,6 +156,7 @@ void RewindInput(RunContext& ctx, InputFile& input) {
     state.keptStart = input.WinStart;
     state.keptBytes.clear();
     state.keptEnds.clear();
+    state.keptLines.clear();
     state.keptCount = 0;
     state.replayedOnce = false;
   } else {
@@ -178,20 +190,20 @@ void RewindInput(RunContext& ctx, InputFile& input) {
   state.linesSinceRewind = 0;
 }
 
-// Gives the next kept line as ReadLine would have read it; false when the kept lines are used
-// up, after positioning the file behind them, so that reading goes on from the file. The flags a
-// re-read would set (longest line, split line, end mark seen) were set by the first read.
-bool ReplayLine(RunContext& ctx, InputFile& input) {
+// Gives the next kept line into line as ReadLine would have read it; false when the kept lines
+// are used up, after positioning the file behind them, so that reading goes on from the file.
+// The flags a re-read would set (longest line, split line, end mark seen) were set by the first
+// read.
+bool ReplayLine(RunContext& ctx, InputFile& input, char* line) {
   ReaderState& state = input.reader;
   const std::int32_t kept = state.keptCount;
   if (state.replayNext < kept) {
     const char* text;
     int len;
     if (state.keptInTable) {
-      const LineTable& table = &input == &ctx.newInput ? ctx.newTable : ctx.oldTable;
-      const LineEntry& entry = table[state.replayNext + 1];
-      text = entry.Text;
-      len = entry.Len;
+      const KeptLine& keptLine = state.keptLines[static_cast<std::size_t>(state.replayNext)];
+      text = keptLine.text;
+      len = keptLine.len;
     } else {
       const std::int32_t from =
           state.replayNext == 0 ? 0
@@ -199,16 +211,13 @@ bool ReplayLine(RunContext& ctx, InputFile& input) {
       text = state.keptBytes.data() + from;
       len = state.keptEnds[static_cast<std::size_t>(state.replayNext)] - from;
     }
-    if (text != nullptr) {
-      ++state.replayNext;
-      input.LineLen = len;
-      std::memcpy(input.LineBuf.get(), text, static_cast<std::size_t>(len));
-      ++state.linesSinceRewind;
-      return true;
-    }
+    ++state.replayNext;
+    input.LineLen = len;
+    std::memcpy(line, text, static_cast<std::size_t>(len));
+    ++state.linesSinceRewind;
+    return true;
   }
-  // Beyond the window (or a kept text gone): position the file as a re-read would stand now and
-  // read on from there.
+  // Beyond the window: position the file as a re-read would stand now and read on from there.
   const std::int32_t given = state.replayNext;
   state.replaying = false;
   state.keptStart = -1;
@@ -219,37 +228,45 @@ bool ReplayLine(RunContext& ctx, InputFile& input) {
   return false;
 }
 
-// Before the preparation changes the window's texts, the kept lines still in them are copied
-// out.
-void KeepTableLines(InputFile& input, const LineTable& table) {
+void ReadLineInto(RunContext& ctx, InputFile& input, char* line);
+
+// Reads the next line of the compare pass and makes it entry k's text. Without compare columns
+// the line is read straight into room of the table, which keeps it for the listing pass; with
+// them it is read into LineBuf, from which the columns are taken. Gives the text read, or
+// nullptr at the input's end.
+const char* ReadEntryLine(RunContext& ctx, InputFile& input, LineTable& table, int k) {
   ReaderState& state = input.reader;
-  if (!state.keptInTable) return;
-  state.keptInTable = false;
-  state.keptBytes.clear();
-  state.keptEnds.clear();
-  // Room for all of them at once: growing by doubling would copy and fault in fresh pages anew.
-  std::size_t total = 0;
-  for (int k = 1; k <= state.keptCount; ++k) total += static_cast<std::size_t>(table[k].Len);
-  state.keptBytes.reserve(total);
-  state.keptEnds.reserve(static_cast<std::size_t>(state.keptCount));
-  for (int k = 1; k <= state.keptCount; ++k) {
-    const LineEntry& entry = table[k];
-    if (entry.Text == nullptr) {
-      // Cannot happen before preparation; a re-read from the file stays right in any case.
-      state.keptStart = -1;
-      return;
-    }
-    state.keptBytes.insert(state.keptBytes.end(), entry.Text, entry.Text + entry.Len);
-    state.keptEnds.push_back(static_cast<std::int32_t>(state.keptBytes.size()));
+  if (!state.keptInTable) {
+    ReadLine(ctx, input);
+    if (input.Eof) return nullptr;
+    StoreEntry(ctx, input, table, k, input.LineBuf.get());
+    return input.LineBuf.get();
   }
+  char* room = table.AllocText(kLineLimit + kTextSpare);
+  ReadLineInto(ctx, input, room);
+  if (input.Eof) {
+    table.GiveBackText(kLineLimit + kTextSpare);
+    return nullptr;
+  }
+  table.GiveBackText(kLineLimit - input.LineLen);
+  StoreEntry(ctx, input, table, k, room);
+  state.keptLines.push_back(KeptLine{room, input.LineLen});
+  return room;
 }
 
 }  // namespace
 
 void ReadLine(RunContext& ctx, InputFile& input) {
-  assert(input.ReadBuf != nullptr && input.LineBuf != nullptr);
+  assert(input.LineBuf != nullptr);
+  ReadLineInto(ctx, input, input.LineBuf.get());
+}
+
+namespace {
+
+// ReadLine into line, which has room for kLineLimit bytes.
+void ReadLineInto(RunContext& ctx, InputFile& input, char* line) {
+  assert(input.ReadBuf != nullptr);
   const unsigned char* buf = reinterpret_cast<const unsigned char*>(input.ReadBuf.get());
-  char* line = input.LineBuf.get();
   const bool keepTabs = ctx.pair.ListingPass && ctx.run.Xtab;
   int n = 0;
   if (input.OpenError) {
@@ -258,7 +275,7 @@ void ReadLine(RunContext& ctx, InputFile& input) {
     input.LineLen = 0;
     return;
   }
-  if (input.reader.replaying && ReplayLine(ctx, input)) return;
+  if (input.reader.replaying && ReplayLine(ctx, input, line)) return;
   for (;;) {
     if (input.BufCount == 0 && !Refill(input)) {
       if (n == 0) input.Eof = 1;
@@ -328,6 +345,22 @@ void ReadLine(RunContext& ctx, InputFile& input) {
   const auto known = static_cast<std::int32_t>(state.lineStarts.size());
   if (state.recording && state.linesSinceRewind == known && known <= kWindowLineLimit)
     state.lineStarts.push_back(NextOffset(input));
+}
+
+}  // namespace
+
+bool TakeKeptLine(InputFile& input, char** text, int* len) {
+  ReaderState& state = input.reader;
+  if (input.OpenError || !state.replaying || !state.keptInTable ||
+      state.replayNext >= state.keptCount)
+    return false;
+  const KeptLine& kept = state.keptLines[static_cast<std::size_t>(state.replayNext)];
+  ++state.replayNext;
+  ++state.linesSinceRewind;
+  input.LineLen = kept.len;
+  *text = kept.text;
+  *len = kept.len;
+  return true;
 }
 
 std::int64_t PrimeFirstRefill(InputFile& input, std::int64_t want, const char** bytes) {
@@ -402,27 +435,23 @@ void ReadWindow(RunContext& ctx) {
   RewindInputs(ctx);
   int j = 0;
   int i = 0;
+  const char* newText = nullptr;
   for (;;) {
     if (j + 1 >= kWindowLineLimit) break;
     if (!newIn.Eof) {
-      ReadLine(ctx, newIn);
+      newText = ReadEntryLine(ctx, newIn, ctx.newTable, j + 1);
       if (!newIn.Eof) {
         ++j;
-        StoreEntry(ctx, newIn, ctx.newTable, j);
         if (j % kProgressStep == 0) ShowReadProgress(ctx, j);
       }
     }
     if (i + 1 >= kWindowLineLimit) break;
     if (!oldIn.Eof) {
-      ReadLine(ctx, oldIn);
-      if (!oldIn.Eof) {
-        ++i;
-        StoreEntry(ctx, oldIn, ctx.oldTable, i);
-      }
+      const char* oldText = ReadEntryLine(ctx, oldIn, ctx.oldTable, i + 1);
+      if (!oldIn.Eof) ++i;
       // Line k of one file against line k of the other, byte for byte as read.
       if (!ctx.pair.Differs && !newIn.Eof &&
-          (newIn.LineLen != oldIn.LineLen ||
-           !SameBytes(newIn.LineBuf.get(), oldIn.LineBuf.get(), newIn.LineLen)))
+          (newIn.LineLen != oldIn.LineLen || !SameBytes(newText, oldText, newIn.LineLen)))
         ctx.pair.Differs = 1;
     }
     if (ctx.host.HaltRequested()) break;
@@ -439,10 +468,10 @@ void EndWindow(RunContext& ctx, int newLines, int oldLines) {
   oldIn.WinCount = oldIn.WinLast = oldLines;
   ctx.pair.NewCount = newLines;
   ctx.pair.OldCount = oldLines;
-  LineEntry& newEnd = ctx.newTable[newLines + 1];
+  LineEntry& newEnd = ctx.newTable.Sentinel(newLines + 1);
   newEnd.RunStart = newEnd.EndMark = 1;
   newEnd.Partner = static_cast<std::int16_t>(oldLines + 1);
-  LineEntry& oldEnd = ctx.oldTable[oldLines + 1];
+  LineEntry& oldEnd = ctx.oldTable.Sentinel(oldLines + 1);
   oldEnd.RunStart = oldEnd.EndMark = 1;
   oldEnd.Partner = static_cast<std::int16_t>(newLines + 1);
   if (newLines != oldLines) ctx.pair.Differs = 1;
@@ -490,49 +519,15 @@ void ExtractColumns(RunContext& ctx, InputFile& input, LineTable& table, int k) 
   input.MaxColLen = std::max(input.MaxColLen, colLen);
 }
 
-namespace {
-
-std::uint16_t LineKey(const char* text, int cmpLen) {
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-  std::uint32_t low = 0;
-  std::uint32_t high = 0;
-  const int words = (cmpLen + 1) / 2;
-  // The low and high bytes of the little-endian words summed apart, which vectorises.
-  for (int w = 0; w < words; ++w) {
-    low += bytes[2 * w];
-    high += bytes[2 * w + 1];
-  }
-  const std::uint32_t sum = low + (high << 8);
-  std::uint16_t key = static_cast<std::uint16_t>(sum & 0xFFFF);
-  return key == 0 ? 65535 : key;
-}
-
-void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
-  for (int k = 1; k <= input.WinCount; ++k) {
-    LineEntry& entry = table[k];
-    if (ctx.run.DpActive) {
-      DpFilterLine(ctx, input, entry, k);
-      if (entry.DpLine) continue;
-    }
-    if (ctx.run.Icas) FoldCase(entry.Text, entry.Len);
-    entry.CmpLen = static_cast<std::int16_t>(
-        SqueezeBlanks(entry.Text, ctx.run.Ccol ? entry.ColLen : entry.Len));
-    entry.Key = LineKey(entry.Text, entry.CmpLen);
-  }
-}
-
-}  // namespace
-
-void PrepareWindow(RunContext& ctx) {
-  ctx.host.ShowStatus("Processing Data.");
-  KeepTableLines(ctx.newInput, ctx.newTable);
-  KeepTableLines(ctx.oldInput, ctx.oldTable);
-  PrepareTable(ctx, ctx.newInput, ctx.newTable);
-  PrepareTable(ctx, ctx.oldInput, ctx.oldTable);
-}
-
 #if defined(__x86_64__)
 namespace {
+
+// Machines with byte compression (AVX-512 VBMI2) squeeze and sum a line 64 bytes at a time.
+bool HaveWideSqueeze() {
+  static const bool have = __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
+  return have;
+}
 
 // For each set of non-blank positions among 8 bytes, the byte shuffle that packs them to the front.
 struct PackTable {
@@ -555,14 +550,14 @@ bool HaveShuffle() {
   return have;
 }
 
-// Packs the non-blanks of text[p..n) to text[k..) sixteen bytes at a time while sixteen remain;
+// Packs the non-blanks of from[p..n) to to[k..) sixteen bytes at a time while sixteen remain;
 // gives the new k in the high and the next p in the low 16 bits. Every store lands at or below
-// the bytes just loaded, so the packing can work in place.
-__attribute__((target("ssse3"))) int SqueezeSixteens(char* text, int k, int n) {
+// the bytes just loaded and within the first n, so the packing can work in place.
+__attribute__((target("ssse3"))) int SqueezeSixteens(const char* from, char* to, int k, int n) {
   int p = k;
   const __m128i blank = _mm_set1_epi8(' ');
   while (p + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + p));
     const unsigned keep = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
     const unsigned lo = keep & 0xFF;
     const unsigned hi = (keep >> 8) & 0xFF;
@@ -570,45 +565,164 @@ __attribute__((target("ssse3"))) int SqueezeSixteens(char* text, int k, int n) {
         _mm_shuffle_epi8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[lo])));
     const __m128i highPacked = _mm_shuffle_epi8(
         _mm_srli_si128(v, 8), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[hi])));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(text + k), lowPacked);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), lowPacked);
     k += kPack.count[lo];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(text + k), highPacked);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), highPacked);
     k += kPack.count[hi];
     p += 16;
   }
   return (k << 16) | p;
 }
 
+// Packs the non-blanks of the n bytes at from to to, 64 at a time, and gives their count and
+// the sum of the little-endian 16-bit words they make there. The masked loads and stores touch
+// no byte beyond the n, and every store lands at or below the bytes just loaded, so from and to
+// may be the same text.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"))) int SqueezeWide(
+    const char* from, int n, char* to, std::uint32_t* wordSum) {
+  const __m512i blank = _mm512_set1_epi8(' ');
+  __m512i sum = _mm512_setzero_si512();
+  int k = 0;
+  for (int p = 0; p < n; p += 64) {
+    const __mmask64 live = _bzhi_u64(~0ULL, static_cast<unsigned>(std::min(n - p, 64)));
+    const __m512i v = _mm512_maskz_loadu_epi8(live, from + p);
+    const __mmask64 keep = _mm512_mask_cmpneq_epi8_mask(live, v, blank);
+    const int count = static_cast<int>(__builtin_popcountll(keep));
+    const __m512i packed = _mm512_maskz_compress_epi8(keep, v);
+    _mm512_mask_storeu_epi8(to + k, _bzhi_u64(~0ULL, static_cast<unsigned>(count)), packed);
+    // Summed from the register: reading the stored bytes back would wait for the masked store.
+    // Packed at an odd offset, each byte lands in the other half of its word.
+    const __m512i swapped =
+        _mm512_or_si512(_mm512_slli_epi16(packed, 8), _mm512_srli_epi16(packed, 8));
+    sum = _mm512_add_epi16(sum, k % 2 == 0 ? packed : swapped);
+    k += count;
+  }
+  // Only the low 16 bits of the total count: the 32 lanes are folded onto one, wrapping as they go
+  // (the zero-masked forms, as the plain ones of GCC 12 read an uninitialised value).
+  sum = _mm512_add_epi16(sum, _mm512_maskz_shuffle_i64x2(0xFF, sum, sum, 0x4E));
+  sum = _mm512_add_epi16(sum, _mm512_maskz_shuffle_i64x2(0xFF, sum, sum, 0xB1));
+  __m128i lanes = _mm512_maskz_extracti32x4_epi32(0xF, sum, 0);
+  lanes = _mm_add_epi16(lanes, _mm_srli_si128(lanes, 8));
+  lanes = _mm_add_epi16(lanes, _mm_srli_si128(lanes, 4));
+  lanes = _mm_add_epi16(lanes, _mm_srli_si128(lanes, 2));
+  *wordSum = static_cast<std::uint32_t>(_mm_extract_epi16(lanes, 0));
+  return k;
+}
+
 }  // namespace
 #endif
 
-int SqueezeBlanks(char* text, int n) {
-  // Lines without blanks are the common case; the copy only starts at the first blank.
-  const void* blank = n > 0 ? std::memchr(text, ' ', static_cast<std::size_t>(n)) : nullptr;
+namespace {
+
+// The compare length of k packed non-blanks: padded with a zero to an even length, and an
+// all-blank line compares as one zero byte (two zeros, for the key's word).
+int EndSqueezed(char* to, int k) {
+  if (k == 0) {
+    to[0] = 0;
+    to[1] = 0;
+    return 1;
+  }
+  if (k % 2 == 0) return k;
+  to[k] = 0;
+  return k + 1;
+}
+
+}  // namespace
+
+int SqueezeBlanks(const char* from, int n, char* to) {
+#if defined(__x86_64__)
+  if (HaveWideSqueeze()) {
+    std::uint32_t wordSum;
+    return EndSqueezed(to, SqueezeWide(from, std::max(n, 0), to, &wordSum));
+  }
+#endif
+  // Lines without blanks are the common case; the packing only starts at the first blank.
+  const void* blank = n > 0 ? std::memchr(from, ' ', static_cast<std::size_t>(n)) : nullptr;
   int k =
-      blank == nullptr ? std::max(n, 0) : static_cast<int>(static_cast<const char*>(blank) - text);
+      blank == nullptr ? std::max(n, 0) : static_cast<int>(static_cast<const char*>(blank) - from);
+  if (to != from && k > 0) std::memcpy(to, from, static_cast<std::size_t>(k));
   int p = k;
 #if defined(__x86_64__)
   if (HaveShuffle()) {
-    const int done = SqueezeSixteens(text, k, n);
+    const int done = SqueezeSixteens(from, to, k, n);
     k = done >> 16;
     p = done & 0xFFFF;
   }
 #endif
   for (; p < n; ++p) {
     // Written every time, kept only when not a blank: no branch to mispredict.
-    const char c = text[p];
-    text[k] = c;
+    const char c = from[p];
+    to[k] = c;
     k += c != ' ';
   }
-  if (k == 0) {
-    text[0] = 0;
-    text[1] = 0;
-    return 1;
+  return EndSqueezed(to, k);
+}
+
+int SqueezeBlanks(char* text, int n) { return SqueezeBlanks(text, n, text); }
+
+namespace {
+
+// The key of a compare text whose little-endian 16-bit words sum to wordSum.
+std::uint16_t KeyOfWordSum(std::uint32_t wordSum) {
+  const auto key = static_cast<std::uint16_t>(wordSum & 0xFFFF);
+  return key == 0 ? 65535 : key;
+}
+
+std::uint16_t LineKey(const char* text, int cmpLen) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  std::uint32_t low = 0;
+  std::uint32_t high = 0;
+  const int words = (cmpLen + 1) / 2;
+  // The low and high bytes of the little-endian words summed apart, which vectorises.
+  for (int w = 0; w < words; ++w) {
+    low += bytes[2 * w];
+    high += bytes[2 * w + 1];
   }
-  if (k % 2 == 0) return k;
-  text[k] = 0;
-  return k + 1;
+  return KeyOfWordSum(low + (high << 8));
+}
+
+void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
+  // Without compare columns the compare text goes to room of its own, so that the line as read
+  // stays in the table for the listing pass; the columns were copied out of the line already.
+  const bool ownRoom = !ctx.run.Ccol;
+  const bool inPlace = ctx.run.DpActive || ctx.run.Icas;
+#if defined(__x86_64__)
+  const bool wide = HaveWideSqueeze();
+#endif
+  for (int k = 1; k <= input.WinCount; ++k) {
+    LineEntry& entry = table[k];
+    const char* from = entry.Text;
+    if (ownRoom && entry.Text != nullptr) {
+      entry.Text = table.AllocText(entry.Len + kTextSpare);
+      if (inPlace) std::memcpy(entry.Text, from, static_cast<std::size_t>(entry.Len) + kTextSpare);
+    }
+    if (ctx.run.DpActive) {
+      DpFilterLine(ctx, input, entry, k);
+      if (entry.DpLine) continue;
+    }
+    if (ctx.run.Icas) FoldCase(entry.Text, entry.Len);
+    if (inPlace || !ownRoom) from = entry.Text;
+    const int n = ctx.run.Ccol ? entry.ColLen : entry.Len;
+#if defined(__x86_64__)
+    if (wide) {
+      std::uint32_t wordSum;
+      const int packed = SqueezeWide(from, std::max(n, 0), entry.Text, &wordSum);
+      entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(entry.Text, packed));
+      entry.Key = KeyOfWordSum(wordSum);
+      continue;
+    }
+#endif
+    entry.CmpLen = static_cast<std::int16_t>(SqueezeBlanks(from, n, entry.Text));
+    entry.Key = LineKey(entry.Text, entry.CmpLen);
+  }
+}
+
+}  // namespace
+
+void PrepareWindow(RunContext& ctx) {
+  ctx.host.ShowStatus("Processing Data.");
+  PrepareTable(ctx, ctx.newInput, ctx.newTable);
+  PrepareTable(ctx, ctx.oldInput, ctx.oldTable);
 }
 
 void FoldCase(char* text, int n) {

@@ -16,6 +16,11 @@ void EndWindow(RunContext& ctx, int newLines, int oldLines);
 void ShowReadProgress(RunContext& ctx, int j);
 // Reads the next line of one input into its LineBuf/LineLen, or sets its Eof.
 void ReadLine(RunContext& ctx, InputFile& input);
+// While the listing pass is given the window's lines again as the compare pass read them and
+// they lie in the line table's room, gives the next one as a view of that room (valid until the
+// table is cleared) instead of a copy in LineBuf, and true; false when ReadLine must give it.
+// The caller may change the view's bytes: the table's lines are given back once only.
+bool TakeKeptLine(InputFile& input, char** text, int* len);
 // Positions both inputs so that their next line is line WinStart + 1 of the file.
 void RewindInputs(RunContext& ctx);
 // Replaces the start of entry k's text with the input's compare columns.
@@ -24,6 +29,8 @@ void ExtractColumns(RunContext& ctx, InputFile& input, LineTable& table, int k);
 void PrepareWindow(RunContext& ctx);
 // Moves the non-blanks of the first n characters to the front; gives the compare length.
 int SqueezeBlanks(char* text, int n);
+// The same from one text into room of n + 2 bytes elsewhere (or the same text).
+int SqueezeBlanks(const char* from, int n, char* to);
 // Folds A..Z to a..z in the first n characters.
 void FoldCase(char* text, int n);
 // True when the n bytes are pairwise equal.

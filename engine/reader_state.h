@@ -9,6 +9,12 @@
 
 namespace trelmox {
 
+// A line of the window as read, in the room of the window's line table.
+struct KeptLine {
+  char* text;
+  std::int32_t len;
+};
+
 struct ReaderState {
   // File offset of ReadBuf[0]; the next unread byte lies at bufFileOffset + BufPos.
   std::int64_t bufFileOffset = 0;
@@ -25,17 +31,20 @@ struct ReaderState {
   bool readFailed = false;
 
   // The lines of the current window as the compare pass read them, so that the listing pass
-  // gets the same lines again from memory instead of from the file. keptEnds[k] is where line
-  // k + 1 ends in keptBytes; keptStart is the window's first line (0-based), -1 when nothing
-  // is kept.
+  // gets the same lines again from memory instead of from the file. keptStart is the window's
+  // first line (0-based), -1 when nothing is kept.
   std::int32_t keptStart = -1;
+  std::int32_t keptCount = 0;
+  // Without compare columns the lines stay in the window's table as read (preparation writes
+  // the compare texts elsewhere) and keptLines[k] is line k + 1 there. With compare columns the
+  // table holds the columns, so keptEnds[k] is where line k + 1 ends in a copy, keptBytes.
+  bool keptInTable = false;
+  std::vector<KeptLine> keptLines;
   std::vector<char> keptBytes;
   std::vector<std::int32_t> keptEnds;
-  std::int32_t keptCount = 0;
-  // The kept lines are the texts of the window's table entries 1 to keptCount, as long as
-  // nothing prepared them for matching; keptBytes holds them once something does.
-  bool keptInTable = false;
-  bool replayedOnce = false;    // a pass over table-kept lines may change them: once only
+  // The listing pass may change the table's lines (the Dp filter works on them in place), so
+  // they are given back once only; a second pass reads the file.
+  bool replayedOnce = false;
   bool keeping = false;         // the compare pass is reading a window
   bool replaying = false;       // lines come from the kept ones
   std::int32_t replayNext = 0;  // the kept line given next

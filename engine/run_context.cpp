@@ -17,13 +17,16 @@ void InputFile::Reset(bool keepColumns) {
   std::vector<std::int64_t> lineStarts = std::move(reader.lineStarts);
   std::vector<char> keptBytes = std::move(reader.keptBytes);
   std::vector<std::int32_t> keptEnds = std::move(reader.keptEnds);
+  std::vector<KeptLine> keptLines = std::move(reader.keptLines);
   *this = InputFile();
   lineStarts.clear();
   keptBytes.clear();
   keptEnds.clear();
+  keptLines.clear();
   reader.lineStarts = std::move(lineStarts);
   reader.keptBytes = std::move(keptBytes);
   reader.keptEnds = std::move(keptEnds);
+  reader.keptLines = std::move(keptLines);
   if (keepColumns) {
     ColStart1 = start1;
     ColStop1 = stop1;
@@ -41,7 +44,9 @@ LineTable::LineTable()
 
 void LineTable::Clear() {
   std::fill(entries_.get(), entries_.get() + std::min(dirtyEnd_, kLineTableSlots), LineEntry{});
+  entries_[sentinel_] = LineEntry{};
   dirtyEnd_ = 0;
+  sentinel_ = 0;
   arena_.Reset();
 }
 

@@ -194,10 +194,18 @@ class LineTable {
     return entries_[k];
   }
   const LineEntry& operator[](int k) const { return entries_[k]; }
+  // Entry k, the end sentinel of a window, which Clear zeroes on its own: a counted window of
+  // identical lines writes no other entry, so its Clear touches one entry, not the whole table.
+  LineEntry& Sentinel(int k) {
+    sentinel_ = k;
+    return entries_[k];
+  }
   // Zeroes all entries and releases every text of the previous window.
   void Clear();
   // Room for n bytes that stays valid until the next Clear.
   char* AllocText(int n) { return arena_.Alloc(n); }
+  // Frees the last n bytes of the room the latest AllocText gave.
+  void GiveBackText(int n) { arena_.GiveBack(static_cast<std::size_t>(n)); }
 
  private:
   struct FreeEntries {
@@ -206,7 +214,8 @@ class LineTable {
   // Zeroed by calloc, which fresh pages of the system give for free: a run touches only the
   // entries its windows use.
   std::unique_ptr<LineEntry[], FreeEntries> entries_;
-  int dirtyEnd_ = 0;  // entries from here on are zero
+  int dirtyEnd_ = 0;  // entries from here on are zero but for the sentinel
+  int sentinel_ = 0;
   TextArena arena_;
 };
 

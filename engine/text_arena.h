@@ -20,6 +20,8 @@ class TextArena {
     }
     return AllocSlow(n);
   }
+  // Frees the last n bytes of the room the latest Alloc gave.
+  void GiveBack(std::size_t n) { used_ -= n; }
   // Makes all room free again; keeps the blocks for the next window.
   void Reset();
 

@@ -82,9 +82,17 @@ void Emit(RunContext& ctx, std::string_view line) {
 
 // Reads the next line of the input into entry k, keeping the entry's room when it suffices.
 void ReadEntry(RunContext& ctx, InputFile& input, LineTable& table, int k) {
+  LineEntry& entry = table[k];
+  char* kept;
+  int keptLen;
+  // The line as the compare pass read it is still in the table: the entry takes it as it is.
+  if (TakeKeptLine(input, &kept, &keptLen)) {
+    entry.Text = kept;
+    entry.Len = static_cast<std::int16_t>(keptLen);
+    return;
+  }
   ReadLine(ctx, input);
   if (input.Eof) return;  // the file gave out early: the entry keeps its compare-pass text
-  LineEntry& entry = table[k];
   const int len = input.LineLen;
   if (entry.Text == nullptr || len > entry.Len) {
     entry.Text = table.AllocText(len + 4);
@@ -432,10 +440,14 @@ void BlockWalk(RunContext& ctx) {
   }
 }
 
-void MatchedLine(RunContext& ctx, int i, int j, int k, int runLength) {
-  // Most lines of a listing are matched lines: built in place, without heap or printf. A UTF-8
-  // character takes up to four bytes for its column or two.
-  char line[4 + 4 * kFreeTextWidth + 48];
+// Room for a matched line: a UTF-8 character takes up to four bytes for its column or two.
+constexpr std::size_t kMatchedLineRoom = 4 + 4 * kFreeTextWidth + 64;
+
+// Writes the listing line of matched new line i with old line j, the k-th line of a run of
+// runLength, to line and gives its length. Most lines of a listing are matched lines: built in
+// place, without heap or printf.
+std::size_t MakeMatchedLine(const RunContext& ctx, int i, int j, int k, int runLength,
+                            char (&line)[kMatchedLineRoom]) {
   std::memset(line, ' ', 4);
   const LineEntry& entry = ctx.newTable[i];
   const bool free = ctx.run.Fscl;
@@ -455,11 +467,10 @@ void MatchedLine(RunContext& ctx, int i, int j, int k, int runLength) {
     const int newNumber = NewNumber(ctx, i);
     const int oldNumber = OldNumber(ctx, j);
     if (newNumber < 0 || oldNumber < 0 || runLength < 0) {
-      std::string text(line, len);
-      text += Format(" %.5d              %.5d", newNumber, oldNumber);
-      if (k == 0) text += Format("   %-5d", runLength);
-      Emit(ctx, text);
-      return;
+      std::string numbers = Format(" %.5d              %.5d", newNumber, oldNumber);
+      if (k == 0) numbers += Format("   %-5d", runLength);
+      std::memcpy(line + len, numbers.data(), numbers.size());
+      return len + numbers.size();
     }
     line[len++] = ' ';
     len += WriteDigits(line + len, newNumber, 5);
@@ -475,7 +486,73 @@ void MatchedLine(RunContext& ctx, int i, int j, int k, int runLength) {
       for (std::size_t d = digits; d < 5; ++d) line[len++] = ' ';
     }
   }
-  Emit(ctx, std::string_view(line, len));
+  return len;
+}
+
+// The held line's text, made now if it waits to be.
+const std::string& HeldText(const RunContext& ctx, HeldLine& held) {
+  if (held.pending) {
+    char line[kMatchedLineRoom];
+    held.text.assign(line, MakeMatchedLine(ctx, held.newLine, held.oldLine, held.runIndex,
+                                           held.runLength, line));
+    held.pending = false;
+  }
+  return held.text;
+}
+
+// The slot the next line of the Chng rule is held in.
+HeldLine& HoldLine(RunContext& ctx) {
+  PairControl& pair = ctx.pair;
+  pair.ChngHeld = std::clamp(pair.ChngHeld, 0, kContextSlots - 1) + 1;
+  return ctx.listing.Held(pair.ChngHeld);
+}
+
+// The Chng rule for the line just held in slot ChngHeld; changed: it is a change line.
+void ContextRule(RunContext& ctx, bool changed) {
+  PairControl& pair = ctx.pair;
+  ListingState& held = ctx.listing;
+  if (changed) {
+    if (pair.ChngSkipping && pair.ChngSkipped > 0) NotShownLine(ctx);
+    for (int s = 1; s <= pair.ChngHeld; ++s) AppendListingLine(ctx, HeldText(ctx, held.Held(s)));
+    pair.ChngHeld = 0;
+    pair.ChngAfterChange = 1;
+    pair.ChngSkipping = 0;
+    pair.ChngSkipped = 0;
+  } else if (pair.ChngHeld == kContextSlots) {
+    if (pair.ChngAfterChange) {
+      for (int s = 1; s <= kContextLines; ++s) AppendListingLine(ctx, HeldText(ctx, held.Held(s)));
+      // The seventh line is held on as the first.
+      held.heldFirst = (held.heldFirst + kContextSlots - 1) % kContextSlots;
+      pair.ChngHeld = 1;
+      pair.ChngAfterChange = 0;
+      pair.ChngSkipping = 1;
+    } else {
+      held.heldFirst = (held.heldFirst + 1) % kContextSlots;
+      pair.ChngHeld = kContextLines;
+      ++pair.ChngSkipped;
+    }
+  }
+}
+
+// The held lines are made before the window's tables go: a later window's lines are others.
+void MakeHeldLines(RunContext& ctx) {
+  for (HeldLine& held : ctx.listing.ContextHold) HeldText(ctx, held);
+}
+
+void MatchedLine(RunContext& ctx, int i, int j, int k, int runLength) {
+  if (ctx.run.ListChng) {
+    // Held as what it is made from: it is made only if it is shown.
+    HeldLine& held = HoldLine(ctx);
+    held.pending = true;
+    held.newLine = i;
+    held.oldLine = j;
+    held.runIndex = k;
+    held.runLength = runLength;
+    ContextRule(ctx, false);
+    return;
+  }
+  char line[kMatchedLineRoom];
+  Emit(ctx, std::string_view(line, MakeMatchedLine(ctx, i, j, k, runLength, line)));
 }
 
 class OrderedWalk {
@@ -658,30 +735,10 @@ void ContextFilter(RunContext& ctx, std::string_view line) {
     AppendListingLine(ctx, line);
     return;
   }
-  PairControl& pair = ctx.pair;
-  auto& slots = ctx.listing.ContextHold;
-  pair.ChngHeld = std::clamp(pair.ChngHeld, 0, kContextSlots - 1) + 1;
-  slots[pair.ChngHeld].assign(line);
-  if (!line.empty() && line[0] != ' ') {
-    if (pair.ChngSkipping && pair.ChngSkipped > 0) NotShownLine(ctx);
-    for (int s = 1; s <= pair.ChngHeld; ++s) AppendListingLine(ctx, slots[s]);
-    pair.ChngHeld = 0;
-    pair.ChngAfterChange = 1;
-    pair.ChngSkipping = 0;
-    pair.ChngSkipped = 0;
-  } else if (pair.ChngHeld == kContextSlots) {
-    if (pair.ChngAfterChange) {
-      for (int s = 1; s <= kContextLines; ++s) AppendListingLine(ctx, slots[s]);
-      std::swap(slots[1], slots[kContextSlots]);
-      pair.ChngHeld = 1;
-      pair.ChngAfterChange = 0;
-      pair.ChngSkipping = 1;
-    } else {
-      std::rotate(slots.begin() + 1, slots.begin() + 2, slots.end());
-      pair.ChngHeld = kContextLines;
-      ++pair.ChngSkipped;
-    }
-  }
+  HeldLine& held = HoldLine(ctx);
+  held.text.assign(line);
+  held.pending = false;
+  ContextRule(ctx, !line.empty() && line[0] != ' ');
 }
 
 void NotShownLine(RunContext& ctx) {
@@ -694,7 +751,8 @@ void NotShownLine(RunContext& ctx) {
 void ChngEndOfPair(RunContext& ctx) {
   PairControl& pair = ctx.pair;
   if (pair.ChngAfterChange) {
-    for (int s = 1; s <= pair.ChngHeld; ++s) AppendListingLine(ctx, ctx.listing.ContextHold[s]);
+    for (int s = 1; s <= pair.ChngHeld; ++s)
+      AppendListingLine(ctx, HeldText(ctx, ctx.listing.Held(s)));
     pair.ChngHeld = 0;
   } else if (pair.ChngSkipping) {
     pair.ChngSkipped += pair.ChngHeld;
@@ -722,6 +780,7 @@ void ListWindow(RunContext& ctx) {
     BlockWalk(ctx);
   } else if (ctx.run.ListChng || ctx.run.ListLong) {
     OrderedWalk(ctx).Run();
+    MakeHeldLines(ctx);
   }
   LevelReportLists(ctx);
 }

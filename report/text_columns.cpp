@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace trelmox {
@@ -92,6 +93,11 @@ std::size_t FitColumns(std::string_view text, int width, int* used) {
   // Report text is mostly ASCII: its leading run goes at one column a byte.
   const std::size_t plain = std::min(text.size(), static_cast<std::size_t>(std::max(width, 0)));
   std::size_t at = 0;
+  // Eight bytes at a time while none of them has its top bit set.
+  for (std::uint64_t word; at + 8 <= plain; at += 8) {
+    std::memcpy(&word, text.data() + at, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
   while (at < plain && static_cast<unsigned char>(text[at]) < 0x80) ++at;
   int filled = static_cast<int>(at);
   while (at < text.size()) {

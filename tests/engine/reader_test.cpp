@@ -264,13 +264,22 @@ TEST(SqueezeBlanksTest, NonBlanksToTheFrontAndAnEvenLength) {
       {" abc ", std::string("abc\0", 4), 4},
       {"    ", std::string("\0\0", 2), 1},
       {"a\tb", std::string("a\tb\0", 4), 4},  // a tab is no blank here
+      // Long lines go in pieces of 16 and 64 bytes: blanks on both sides of their edges.
+      {std::string(63, 'x') + "  y" + std::string(60, ' ') + "z",
+       std::string(63, 'x') + "yz" + std::string(1, '\0'), 66},
+      {" " + std::string(15, 'a') + " " + std::string(16, 'b') + std::string(100, ' '),
+       std::string(15, 'a') + std::string(16, 'b') + std::string(1, '\0'), 32},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
+    const int n = static_cast<int>(c.text.size());
     std::string room = c.text + std::string(4, '?');
-    int length = SqueezeBlanks(room.data(), static_cast<int>(c.text.size()));
-    EXPECT_EQ(length, c.length);
+    EXPECT_EQ(SqueezeBlanks(room.data(), n), c.length);
     EXPECT_EQ(room.substr(0, c.squeezed.size()), c.squeezed);
+    // Into room of its own, the text left as it was.
+    std::string other(c.text.size() + 2, '?');
+    EXPECT_EQ(SqueezeBlanks(c.text.data(), n, other.data()), c.length);
+    EXPECT_EQ(other.substr(0, c.squeezed.size()), c.squeezed);
   }
 }
 
@@ -299,6 +308,16 @@ TEST_F(ReaderTest, PrepareWindowGivesCompareTextsAndKeys) {
   const LineEntry& odd = ctx.newTable[3];
   EXPECT_EQ(odd.CmpLen, 4);
   EXPECT_EQ(odd.Key, 'a' + 'b' * 256 + 'c');
+}
+
+TEST_F(ReaderTest, PrepareWindowKeysOfLongLinesWrapAtSixteenBits) {
+  Open(" " + std::string(100, '\xFF') + " " + std::string(100, '\xFF') + "\n", "");
+  ReadWindow(ctx);
+  PrepareWindow(ctx);
+  const LineEntry& entry = ctx.newTable[1];
+  EXPECT_EQ(entry.CmpLen, 200);
+  EXPECT_EQ(std::string(entry.Text, 200), std::string(200, '\xFF'));
+  EXPECT_EQ(entry.Key, (100 * 0xFFFF) & 0xFFFF);
 }
 
 TEST_F(ReaderTest, PrepareWindowSqueezesOnlyTheCompareColumns) {

@@ -338,6 +338,25 @@ TEST_F(ListingTest, DeltaMatchesCarriedIntoTheNextWindow) {
   EXPECT_EQ(ctx.run.CarriedMatches, 0);
 }
 
+TEST_F(ListingTest, ChngLinesHeldAtAWindowEndAreShownAsTheirWindowHadThem) {
+  Type("Chng");
+  Files({"a", "b", "c", "x", "d"}, {"a", "b", "c", "d"});
+  // The first window ends after line 3 of each file, its matched lines held for context.
+  Read({{1, 1}, {2, 2}, {3, 3}});
+  ctx.newInput.WinCount = ctx.newInput.WinLast = 3;
+  ctx.oldInput.WinCount = ctx.oldInput.WinLast = 3;
+  ctx.pair.Finished = 0;
+  EXPECT_EQ(List(), Lines{});
+  ctx.newInput.LinesDone = ctx.oldInput.LinesDone = 3;
+  // The second window's tables hold other lines at the same places.
+  Read({{2, 1}});
+  ASSERT_EQ(ctx.pair.Finished, 1);
+  EXPECT_EQ(List(), Cat({kHeader,
+                         {Matched("a", 1, 1, 3), Matched("b", 2, 2), Matched("c", 3, 3),
+                          "I - " + Field("x") + " 00004 INSERT(NEW)          1    ",
+                          Matched("d", 5, 4, 1)}}));
+}
+
 TEST_F(ListingTest, TabsAndControlCharactersInTheListing) {
   struct Case {
     const char* name;

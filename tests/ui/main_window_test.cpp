@@ -636,18 +636,23 @@ class MainWindowTest : public QObject, public UiFixture {
     window.MnCbNewDirNm->setEditText(newFile);
     window.MnCbOldDirNm->setEditText(oldFile);
     RunWatch watch;
-    int haltedAt = 0;
+    bool halted = false;
+    int matchSeen = 0;
     auto halt = WhileStarting(window, [&] {
       if (!window.RunInProgress()) return;
       watch.Look(window);
       Progress now = ProgressOf(watch.texts.back());
-      if (haltedAt == 0 && (now.startLine > 1 || now.outputLine > 0)) {
-        haltedAt = qMax(now.startLine, now.outputLine);
+      // Past the start: a later window's start, report lines written, or the matcher's count
+      // grown since a text before (a fast run shows the matcher's text at most repaints).
+      const bool matcherMovedOn = matchSeen > 0 && now.matchLine > matchSeen;
+      matchSeen = qMax(matchSeen, now.matchLine);
+      if (!halted && (now.startLine > 1 || now.outputLine > 0 || matcherMovedOn)) {
+        halted = true;
         window.MnButStop->click();
       }
     });
     window.MnBtnStart->click();
-    QVERIFY(haltedAt > 1);
+    QVERIFY2(halted, qPrintable(watch.texts.join(QLatin1Char('|'))));
     QVERIFY(window.HaltRequested);
     QVERIFY(dialogs.modals.isEmpty());
     QCOMPARE(window.MnCurrStatus->text(),
