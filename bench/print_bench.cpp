@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 
+#include "bench/long_report.h"
 #include "platform/output_file.h"
 #include "report/listing_text.h"
 #include "report/rtf_writer.h"
@@ -48,37 +48,6 @@ double Seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Listing lines as a Long listing writes them: a pair header every 5,000 lines, then the change
-// flag, up to 80 columns of indented source text padded with blanks, and the reference columns.
-ReportList MakeReport(std::size_t count, std::size_t* bytes) {
-  std::mt19937 random(1);
-  ReportList report;
-  *bytes = 0;
-  const char* flags[] = {"    ", "    ", "    ", "    ", "    ", "    ", "I - ", "D - ", "RN- "};
-  const char* words[] = {"int", "count", "=", "value;", "return", "if", "(x)", "{", "}", "for"};
-  char refs[64];
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string line;
-    if (i % 5000 == 0) {
-      line = "New File = /home/user/project/src/file" + std::to_string(i / 5000) +
-             ".cpp  03/05/24 06:07:08";
-    } else {
-      line = flags[random() % 9];
-      line.append(2 * (random() % 6), ' ');
-      for (std::size_t w = random() % 9; w > 0; --w) {
-        line += words[random() % 10];
-        line.push_back(' ');
-      }
-      line.resize(84, ' ');
-      std::snprintf(refs, sizeof refs, "%.5zu              %.5zu   1", i, i);
-      line += refs;
-    }
-    *bytes += line.size();
-    report.Add(line);
-  }
-  return report;
-}
-
 bool WriteTo(const std::string& path, const std::function<bool(DocumentSink)>& write) {
   OutputFile file;
   if (!file.Open(path)) return false;
@@ -90,7 +59,7 @@ int Main(int argc, char** argv) {
   std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000000;
   std::string dir = argc > 2 ? argv[2] : "/tmp";
   std::size_t bytes = 0;
-  ReportList report = MakeReport(count, &bytes);
+  ReportList report = MakeLongReport(count, &bytes);
   std::vector<ViewerList> lists{{&report, ReportSide::kSingle, true, "Ref#  header"}};
   std::printf("report: %zu lines, %.1f MB of text\n", count, bytes / 1e6);
 

@@ -72,16 +72,20 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t* code
   return length;
 }
 
+int CodeColumns(char32_t code) {
+  if (code < 0x300) return 1;  // below the first combining mark, as most text is
+  if (In(std::begin(kZeroWidth), std::end(kZeroWidth), code)) return 0;
+  if (In(std::begin(kWide), std::end(kWide), code)) return 2;
+  return 1;
+}
+
 std::size_t CharAt(std::string_view text, std::size_t at, int* columns) {
   *columns = 1;
   char32_t code;
   const std::size_t length = Utf8SequenceAt(text, at, &code);
   // A byte that starts no character is one of its own.
   if (length <= 1) return 1;
-  if (In(std::begin(kZeroWidth), std::end(kZeroWidth), code))
-    *columns = 0;
-  else if (In(std::begin(kWide), std::end(kWide), code))
-    *columns = 2;
+  *columns = CodeColumns(code);
   return length;
 }
 

@@ -14,6 +14,9 @@ namespace trelmox {
 // *code, or gives 0 when there is none there (overlong forms, surrogates and code points above
 // U+10FFFF are not well-formed). ASCII is a sequence of one byte. REQUIRES: at < text.size().
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t* code);
+// The columns a well-formed character takes: 2 for East Asian wide ones, 0 for combining marks
+// and zero-width ones, 1 for the rest.
+int CodeColumns(char32_t code);
 // The character starting at text[at]: gives its length in bytes (at least 1) and sets *columns.
 // REQUIRES: at < text.size().
 std::size_t CharAt(std::string_view text, std::size_t at, int* columns);

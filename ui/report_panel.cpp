@@ -1,12 +1,17 @@
 // A viewer list with its header.
 #include "ui/report_panel.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <memory>
+#include <utility>
 
+#include "ui/column_glyphs.h"
 #include "ui/report_text.h"
 
 namespace trelmox {
@@ -18,6 +23,9 @@ constexpr int kRowHeight = 14;
 // row number, two blanks and a report line of at most 132 characters with room to spare.
 constexpr int kWidestRowCharacters = 150;
 
+// Rows are drawn as the style draws an item without its text (background, selection, focus),
+// and then the text at the list font's columns, where the style's text layout would give each
+// character the advance of whatever font it came from.
 class FixedRowDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -29,6 +37,42 @@ class FixedRowDelegate final : public QStyledItemDelegate {
         qMax(size.width(), metrics.horizontalAdvance(QLatin1Char('X')) * kWidestRowCharacters));
     return size;
   }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QString text = std::exchange(item.text, QString());
+    const QWidget* widget = item.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    if (text.isEmpty()) return;
+
+    if (!glyphs_ || !glyphs_->Draws(item.font, *painter->device()))
+      glyphs_ = std::make_unique<ColumnGlyphs>(item.font, *painter->device());
+    // The text stands where the style puts an item's single line: inside the focus frame's
+    // margin, centred in the row's height.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget)
+                         .adjusted(margin, 0, -margin, 0);
+    QFontMetricsF metrics(item.font, painter->device());
+    const QRect line =
+        QStyle::alignedRect(item.direction, item.displayAlignment,
+                            QSize(textRect.width(), qCeil(metrics.height())), textRect);
+    const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled)  ? QPalette::Disabled
+                                       : !(item.state & QStyle::State_Active) ? QPalette::Inactive
+                                                                              : QPalette::Normal;
+    painter->save();
+    painter->setPen(item.palette.color(
+        group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setClipRect(textRect, Qt::IntersectClip);
+    glyphs_->Draw(*painter, QPointF(line.left(), line.top() + metrics.ascent()), text);
+    painter->restore();
+  }
+
+ private:
+  // Made again when the font size combo or the screen changes the font.
+  mutable std::unique_ptr<ColumnGlyphs> glyphs_;
 };
 
 }  // namespace

@@ -6,17 +6,16 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QGlyphRun>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QRawFont>
 
 #include "platform/output_file.h"
 #include "report/html_writer.h"
 #include "report/listing_text.h"
 #include "report/rtf_writer.h"
+#include "ui/column_glyphs.h"
 #include "ui/dialog_service.h"
 #include "ui/report_panel.h"
 #include "ui/report_text.h"
@@ -61,8 +60,12 @@ class BusyState {
 class PagePrinter {
  public:
   PagePrinter(QPrinter& printer, QPainter& painter, const PrintLayout& layout, bool framed)
-      : printer_(printer), painter_(painter), layout_(layout), framed_(framed) {
-    regular_ = ListFont(layout.pointSize);
+      : printer_(printer),
+        painter_(painter),
+        layout_(layout),
+        framed_(framed),
+        regular_(ListFont(layout.pointSize)),
+        rowGlyphs_(regular_, printer) {
     bold_ = regular_;
     bold_.setBold(true);
     QFontMetrics boldMetrics(bold_, &printer);
@@ -72,15 +75,13 @@ class PagePrinter {
     width_ = boldX_ > 0 ? printer.width() / boldX_ : 0;
     lineHeight_ = qMax(1, metrics.height());
     ascent_ = metrics.ascent();
-    advance_ = QFontMetricsF(regular_, &printer).horizontalAdvance(QLatin1Char('X'));
-    raw_ = QRawFont::fromFont(regular_);
-    raw_.setPixelSize(regular_.pointSizeF() * printer.logicalDpiY() / 72.0);
+    const qreal advance = rowGlyphs_.Advance();
     if (framed_) {
       margin_ = 3 * metrics.horizontalAdvance(QLatin1Char('X'));
       rows_ = printer.height() / lineHeight_ - 4;
     } else {
       rows_ = qMax(1, printer.height() / lineHeight_);
-      columns_ = qMax(1, static_cast<int>(printer.width() / qMax<qreal>(advance_, 1)));
+      columns_ = qMax(1, static_cast<int>(printer.width() / qMax<qreal>(advance, 1)));
     }
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
       from_ = printer.fromPage();
@@ -150,34 +151,12 @@ class PagePrinter {
     return true;
   }
 
-  // Draws the row as one run of glyphs placed at their columns: the font is fixed-pitch, so the
-  // page looks as drawn text would, without shaping each row again, and the blanks, which are
-  // most of a listing line, put no glyphs into the printer's page description.
+  // Draws the row's glyphs at their columns: the font is fixed-pitch, so the page looks as drawn
+  // text would, without shaping each row again, and the blanks, which are most of a listing
+  // line, put no glyphs into the printer's page description.
   void DrawRow(const QString& row) {
     if (!OnPaper()) return;
-    QList<quint32> all = raw_.glyphIndexesForString(row);
-    glyphs_.clear();
-    positions_.clear();
-    qreal y = position_ * lineHeight_ + ascent_;
-    bool fontHasAll = all.size() == row.size();
-    for (qsizetype i = 0; i < row.size() && fontHasAll; ++i) {
-      if (row[i] == QLatin1Char(' ')) continue;
-      fontHasAll = all[i] != 0;
-      glyphs_.append(all[i]);
-      positions_.append(QPointF(margin_ + i * advance_, y));
-    }
-    if (!fontHasAll) {
-      // Characters the font lacks are left to the text engine, which finds another font.
-      painter_.setFont(regular_);
-      painter_.drawText(QPointF(margin_, y), row);
-      return;
-    }
-    if (glyphs_.isEmpty()) return;
-    QGlyphRun run;
-    run.setRawFont(raw_);
-    run.setGlyphIndexes(glyphs_);
-    run.setPositions(positions_);
-    painter_.drawGlyphRun(QPointF(0, 0), run);
+    rowGlyphs_.Draw(painter_, QPointF(margin_, position_ * lineHeight_ + ascent_), row);
   }
 
   // PrintPageHeader: starts the next page, on a new sheet unless nothing is on the current one
@@ -202,16 +181,14 @@ class PagePrinter {
   QPainter& painter_;
   const PrintLayout& layout_;
   bool framed_;
-  QFont regular_, bold_;
+  QFont regular_;
+  ColumnGlyphs rowGlyphs_;
+  QFont bold_;
   int boldX_ = 0, boldAscent_ = 0, ascent_ = 0;
   int width_ = 0;       // W: characters per line
   int lineHeight_ = 1;  // H
   int margin_ = 0;
-  int columns_ = 0;    // of a bare page in the regular style
-  qreal advance_ = 0;  // of one character in the regular style
-  QRawFont raw_;
-  QList<quint32> glyphs_;
-  QList<QPointF> positions_;
+  int columns_ = 0;  // of a bare page in the regular style
   QColor pen_ = QColor(0, 0, 0);
   int rows_ = 0;  // R: the row position that starts a new page
   int page_ = 0;

@@ -196,6 +196,30 @@ class PrintSaveTest : public QObject, public UiFixture {
     QVERIFY(viewer.LsButReturn->hasFocus() || !QApplication::focusWidget());
   }
 
+  // The printed rows keep their columns past wide characters and characters of a fallback font:
+  // the X after each row's first four columns stands at one place on the page.
+  void printedRowsKeepTheirColumns() {
+    ReportList report =
+        ListOf({QStringLiteral("abcd      X"), QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87      X"),
+                QString::fromUtf8("\xE2\xB4\xB0\xE2\xB4\xB1"
+                                  "cd      X")});
+    TFrmVList& viewer = Single(report);
+    QString pdf = Path(QStringLiteral("columns.pdf"));
+    PrintInto(pdf);
+    viewer.LsButPrint->click();
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    tool.waitForFinished();
+    QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>X</word>"));
+    QList<double> starts;
+    for (const QRegularExpressionMatch& found :
+         word.globalMatch(QString::fromUtf8(tool.readAllStandardOutput())))
+      starts << found.captured(1).toDouble();
+    QCOMPARE(starts.size(), 3);
+    for (double start : starts)
+      QVERIFY2(qAbs(start - starts[0]) < 0.5, qPrintable(QString::number(start)));
+  }
+
   void aFullPageStartsANewPage() {
     QStringList lines;
     int perPage = RowsPerPage(8);

@@ -4,12 +4,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QtTest>
 
+#include "ui/column_glyphs.h"
 #include "ui/find_dialog.h"
 #include "ui/frm_chg_flag.h"
 #include "ui/frm_vlist.h"
@@ -59,6 +61,35 @@ class ViewerTest : public QObject, public UiFixture {
     dialog->FindEdit->setText(text);
     (down ? dialog->DownButton : dialog->UpButton)->setChecked(true);
     dialog->FindNextButton->click();
+  }
+  // A list of its own, shown with the lines, nothing selected; the test grabs its rows.
+  struct ShownPanel {
+    ReportList lines;
+    ReportPanel panel{ReportSide::kSingle, QColor(0, 0, 0), nullptr};
+    QImage Grab() { return panel.List()->viewport()->grab().toImage(); }
+    QRect Row(int row) { return panel.List()->visualRect(panel.Model()->index(row, 0)); }
+  };
+  static std::unique_ptr<ShownPanel> Show(const std::vector<std::string>& lines, int fontSize) {
+    auto shown = std::make_unique<ShownPanel>();
+    for (const std::string& line : lines) shown->lines.Add(line);
+    shown->panel.Model()->SetReport(&shown->lines, false);
+    shown->panel.SetFontSize(fontSize);
+    shown->panel.resize(600, 200);
+    shown->panel.show();
+    shown->panel.List()->selectionModel()->clear();
+    shown->panel.List()->setCurrentIndex(QModelIndex());
+    if (!QTest::qWaitForWindowExposed(&shown->panel)) return nullptr;
+    return shown;
+  }
+  // The x of the rightmost pixel in the band that differs from the colour behind the text, or
+  // -1 when the band is bare.
+  static int RightmostInk(const QImage& image, QRect band) {
+    band = band.intersected(image.rect());
+    const QRgb behind = image.pixel(band.right(), band.center().y());
+    for (int x = band.right(); x >= band.left(); --x)
+      for (int y = band.top(); y <= band.bottom(); ++y)
+        if (image.pixel(x, y) != behind) return x;
+    return -1;
   }
 
  private slots:
@@ -376,6 +407,95 @@ class ViewerTest : public QObject, public UiFixture {
     QCOMPARE(viewer.VsListbox2->SelectedRow(), 1);
     QCOMPARE(viewer.VsListbox3->SelectedRow(), 1);
     QVERIFY(dialogs.messages.isEmpty());
+  }
+
+  // Text after characters of other widths (wide, zero-width, from a fallback font, bytes that
+  // are no UTF-8) starts at the column it starts at after ASCII text of the same columns.
+  void rowsKeepTheirColumns_data() {
+    QTest::addColumn<QByteArray>("start");  // four columns
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<int>("sideways");  // pixels scrolled to the right
+    QTest::newRow("CJK") << QByteArray("\xE4\xB8\xAD\xE6\x96\x87") << 8 << 0;
+    QTest::newRow("CJK, larger font, scrolled")
+        << QByteArray("\xE4\xB8\xAD\xE6\x96\x87") << 12 << 30;
+    QTest::newRow("emoji outside the BMP")
+        << QByteArray("\xF0\x9F\x98\x80\xF0\x9F\x98\x80") << 8 << 0;
+    QTest::newRow("narrow from a fallback font") << QByteArray(
+                                                        "\xE2\xB4\xB0\xE2\xB4\xB1"
+                                                        "cd")
+                                                 << 8 << 0;
+    QTest::newRow("combining mark") << QByteArray(
+                                           "e\xCC\x81"
+                                           "bcd")
+                                    << 8 << 0;
+    QTest::newRow("bytes that are no UTF-8") << QByteArray(
+                                                    "\xFF\xE4\xB8"
+                                                    "d")
+                                             << 8 << 0;
+    QTest::newRow("right to left") << QByteArray("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D") << 8 << 0;
+  }
+
+  void rowsKeepTheirColumns() {
+    QFETCH(QByteArray, start);
+    QFETCH(int, fontSize);
+    QFETCH(int, sideways);
+    auto shown = Show({"abcd      X", start.toStdString() + "      X"}, fontSize);
+    QVERIFY(shown);
+    shown->panel.List()->horizontalScrollBar()->setValue(sideways);
+    QImage image = shown->Grab();
+    const int ascii = RightmostInk(image, shown->Row(0));
+    QVERIFY(ascii > 0);
+    QCOMPARE(RightmostInk(image, shown->Row(1)), ascii);
+  }
+
+  // The drawn rows keep their colours; the selected row (as Find leaves it) is drawn in the
+  // selection's colours.
+  void paintedRowsKeepTheirColours() {
+    auto shown = Show({"I - IIII", "D - DDDD", "    HHHH"}, 12);
+    QVERIFY(shown);
+    shown->panel.SelectRow(2);
+    const QImage image = shown->Grab();
+    auto holds = [&](int row, const QColor& colour) {
+      const QRect band = shown->Row(row).intersected(image.rect());
+      for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+          if (image.pixelColor(x, y) == colour) return true;
+      return false;
+    };
+    const QPalette& palette = shown->panel.List()->palette();
+    QVERIFY(holds(0, QColor(0, 0, 255)));
+    QVERIFY(holds(1, QColor(255, 0, 0)));
+    QVERIFY(!holds(1, QColor(0, 0, 255)));
+    QVERIFY(holds(2, palette.color(QPalette::Active, QPalette::Highlight)));
+    QVERIFY(holds(2, palette.color(QPalette::Active, QPalette::HighlightedText)));
+  }
+
+  // Right-to-left text reads from the right within the columns it takes, a number in it from
+  // the left: the line's first columns show what the start text shows there on its own.
+  void rightToLeftReadsFromTheRight_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("word") << QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D")
+                          << QString::fromUtf8("\xD7\x9D");
+    QTest::newRow("number inside") << QString::fromUtf8("\xD7\x90 12") << QStringLiteral("12");
+    QTest::newRow("left to right after it")
+        << QString::fromUtf8("\xD7\x90\xD7\x91 ab") << QString::fromUtf8("\xD7\x91");
+  }
+
+  void rightToLeftReadsFromTheRight() {
+    QFETCH(QString, line);
+    QFETCH(QString, start);
+    QImage canvas(200, 40, QImage::Format_RGB32);
+    ColumnGlyphs glyphs(ListFont(12), canvas);
+    auto drawn = [&](const QString& text) {
+      canvas.fill(Qt::white);
+      QPainter painter(&canvas);
+      glyphs.Draw(painter, QPointF(10, 30), text);
+      painter.end();
+      return canvas.copy(10, 0, qCeil(glyphs.Advance() * start.size()), 40);
+    };
+    const QImage alone = drawn(start);
+    QCOMPARE(drawn(line), alone);
   }
 
   void listFontSize() {
