@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/dir_list.h"
+#include "platform/heap.h"
 
 namespace trelmox {
 namespace {
@@ -622,6 +623,8 @@ void ListLevels(Env& env, const std::string& newTop, const std::string& oldTop,
   const std::size_t helpers =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), listings) - 1;
   std::vector<std::future<void>> helping;
+  // The helpers' heaps are the ones the run's workers take over after them.
+  if (helpers > 0) GrowHeapsInLargeSteps();
   for (std::size_t i = 0; i < helpers; ++i)
     helping.push_back(std::async(std::launch::async, listSome));
   listSome();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/host.h"
+#include "platform/heap.h"
 #include "report/report_output.h"
 
 namespace trelmox {
@@ -497,6 +498,7 @@ class PairWorkers {
     chunk_ = std::clamp<std::int32_t>(pairs / (threads * kChunksPerWorker), 1, kLargestChunk);
     ahead_ = std::max(threads * kChunksAheadPerWorker * chunk_, kLeastPairsAhead);
     heldBudget_ = static_cast<std::size_t>(threads) * kHeldBytesPerWorker;
+    GrowHeapsInLargeSteps();
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
   }
   ~PairWorkers() {
