@@ -102,6 +102,18 @@ class ListingTest : public ReportTest {
     return MainLines();
   }
 
+  // New a, b, c, x, d against old a, b, c, d, the first window ending after line 3 of each
+  // file as if the matcher had cut it there: it lists nothing yet; the next window starts at 4.
+  void ListFirstWindowCutAtLine3() {
+    Files({"a", "b", "c", "x", "d"}, {"a", "b", "c", "d"});
+    Read({{1, 1}, {2, 2}, {3, 3}});
+    ctx.newInput.WinCount = ctx.newInput.WinLast = 3;
+    ctx.oldInput.WinCount = ctx.oldInput.WinLast = 3;
+    ctx.pair.Finished = 0;
+    EXPECT_EQ(List(), Lines{});
+    ctx.newInput.LinesDone = ctx.oldInput.LinesDone = 3;
+  }
+
   void Type(const std::string& type) {
     ctx.run.ListLong = type == "Long";
     ctx.run.ListChng = type == "Chng";
@@ -317,15 +329,8 @@ TEST_F(ListingTest, ChngFortyLinesWithOneReformatAtTwenty) {
 
 TEST_F(ListingTest, DeltaMatchesCarriedIntoTheNextWindow) {
   Type("Delta");
-  Files({"a", "b", "c", "x", "d"}, {"a", "b", "c", "d"});
-  // The first window ends after line 3 of each file, as if the matcher had cut it there.
-  Read({{1, 1}, {2, 2}, {3, 3}});
-  ctx.newInput.WinCount = ctx.newInput.WinLast = 3;
-  ctx.oldInput.WinCount = ctx.oldInput.WinLast = 3;
-  ctx.pair.Finished = 0;
-  EXPECT_EQ(List(), Lines{});
+  ListFirstWindowCutAtLine3();
   EXPECT_EQ(ctx.run.CarriedMatches, 3);
-  ctx.newInput.LinesDone = ctx.oldInput.LinesDone = 3;
   Read({{2, 1}});
   ASSERT_EQ(ctx.pair.Finished, 1);
   EXPECT_EQ(List(), Cat({kHeader,
@@ -340,14 +345,7 @@ TEST_F(ListingTest, DeltaMatchesCarriedIntoTheNextWindow) {
 
 TEST_F(ListingTest, ChngLinesHeldAtAWindowEndAreShownAsTheirWindowHadThem) {
   Type("Chng");
-  Files({"a", "b", "c", "x", "d"}, {"a", "b", "c", "d"});
-  // The first window ends after line 3 of each file, its matched lines held for context.
-  Read({{1, 1}, {2, 2}, {3, 3}});
-  ctx.newInput.WinCount = ctx.newInput.WinLast = 3;
-  ctx.oldInput.WinCount = ctx.oldInput.WinLast = 3;
-  ctx.pair.Finished = 0;
-  EXPECT_EQ(List(), Lines{});
-  ctx.newInput.LinesDone = ctx.oldInput.LinesDone = 3;
+  ListFirstWindowCutAtLine3();  // its matched lines held for context
   // The second window's tables hold other lines at the same places.
   Read({{2, 1}});
   ASSERT_EQ(ctx.pair.Finished, 1);
