@@ -37,7 +37,7 @@ void InputFile::Reset(bool keepColumns) {
 }
 
 LineTable::LineTable()
-    : entries_(static_cast<LineEntry*>(std::calloc(kLineTableSlots, sizeof(LineEntry)))) {
+    : entries_(static_cast<LineEntry*>(ZeroedPages(sizeof(LineEntry) * kLineTableSlots))) {
   static_assert(std::is_trivially_copyable_v<LineEntry>);
   if (entries_ == nullptr) throw std::bad_alloc();
 }

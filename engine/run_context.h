@@ -20,6 +20,7 @@
 #include "engine/report_list.h"
 #include "engine/text_arena.h"
 #include "platform/file.h"
+#include "platform/heap.h"
 
 namespace trelmox {
 
@@ -209,10 +210,11 @@ class LineTable {
 
  private:
   struct FreeEntries {
-    void operator()(LineEntry* entries) const { std::free(entries); }
+    void operator()(LineEntry* entries) const {
+      FreeZeroedPages(entries, sizeof(LineEntry) * kLineTableSlots);
+    }
   };
-  // Zeroed by calloc, which fresh pages of the system give for free: a run touches only the
-  // entries its windows use.
+  // Fresh pages of the system, zero for free: a run touches only the entries its windows use.
   std::unique_ptr<LineEntry[], FreeEntries> entries_;
   int dirtyEnd_ = 0;  // entries from here on are zero but for the sentinel
   int sentinel_ = 0;

@@ -2,15 +2,25 @@
 #ifndef TRELMOX_PLATFORM_HEAP_H_
 #define TRELMOX_PLATFORM_HEAP_H_
 
+#include <cstddef>
+
 namespace trelmox {
+
+// Memory of the given size straight from the system, zeroed, whose pages cost nothing until
+// they are touched; nullptr when the system has none. The C library's calloc gives that only
+// when it has to ask the system for more, and with heaps that grow in large steps it rarely has
+// to: it then zeroes the whole block, touching every page of it.
+void* ZeroedPages(std::size_t bytes);
+// Gives back what ZeroedPages gave, with the same size.
+void FreeZeroedPages(void* pages, std::size_t bytes);
 
 // Makes every thread's heap grow, and give memory back, in steps of a few MiB rather than of the
 // pages one allocation asks for. Each helper and worker thread of a directory run gets a heap of
 // its own, and each step of it changes the process's memory map, which holds up the page faults
 // of every other thread meanwhile: with small steps, a run of 1,585 small pairs took a third
-// longer on 15 workers and a sixth longer on 8. The price is that each heap keeps up to a step of
-// what it has freed (that run's peak went from 11 to 20 MB). Safe to call more than once and
-// from any thread; it lasts for the rest of the process.
+// longer on 15 workers and a sixth longer on 8. What a step reserves is not touched until it is
+// handed out, so long as large zeroed blocks come from ZeroedPages rather than calloc. Safe to
+// call more than once and from any thread; it lasts for the rest of the process.
 void GrowHeapsInLargeSteps();
 
 }  // namespace trelmox
