@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,6 +17,7 @@
 #include "engine/matcher.h"
 #include "engine/reader.h"
 #include "engine/reader_prime.h"
+#include "platform/cores.h"
 #include "report/report_window.h"
 #include "run/option_decode.h"
 #include "run/pair_step.h"
@@ -410,7 +410,7 @@ RunResult RunCompare(RunContext& ctx) {
   return result;
 }
 
-int CoreCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+int CoreCount() { return UsableCoreCount(); }
 
 void ChooseEndMessage(RunContext& ctx) {
   const CompareRun& run = ctx.run;

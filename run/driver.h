@@ -19,7 +19,7 @@ RunResult RunCompare(RunContext& ctx);
 // Adds the finished pair to its summary and to the run totals; called by the report step.
 // REQUIRES: the pair's summary exists (entry PairIndex - FirstSummaryIndex of ctx.summaries).
 void FinishPair(RunContext& ctx);
-// The number of cores the machine offers, at least 1: the front ends' number of workers.
+// The number of cores the process may run on, at least 1: the front ends' number of workers.
 int CoreCount();
 // Sets ctx.EndMessage to the first end-of-run message whose condition the records meet.
 void ChooseEndMessage(RunContext& ctx);
