@@ -770,6 +770,19 @@ TEST_F(ReportExactnessTest, SummaryShowsBinaryAndEqualStampedPairs) {
                1);
 }
 
+// A binary pair of equal stamps under Aeqf is accepted unread, as a text pair is: its row shows
+// the stamp mark, and the run's data calls it an equal-stamps pair, not one compared whole.
+TEST_F(ReportExactnessTest, EqualStampedBinaryPairIsAcceptedUnread) {
+  const std::string controls = "\x01\x02\x03\x04\x05\x06\x07\x08\x0b";
+  Write("sb/n/s.dat", controls + "same");
+  Write("sb/o/s.dat", controls + "same");
+  Outcome run = Run({"-o", "Aeqf", "sb/n", "sb/o"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\n   s.dat              s.dat                 13   *T/D=*   *Bin*\n"),
+            std::string::npos)
+      << run.out;
+}
+
 // Txfo: a binary pair that is not the run's last is left out before the report step, so it is
 // counted as omitted but not as a binary pair and gets no row; the table is written although
 // every processed pair changed.
