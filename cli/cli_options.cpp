@@ -332,11 +332,8 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
         throw UsageError{"--subc \"" + subc + "\" is not one character (valid: one character)"};
       options.subcText = "\"" + subc + "\"";
     }
-    if (app.count("--xtab") != 0) {
-      if (xtab.size() != 1 || xtab[0] < '1' || xtab[0] > '8')
-        throw UsageError{"--xtab \"" + xtab + "\" is not a tab width (valid: 1 to 8)"};
-      options.xtabText = xtab;
-    }
+    if (app.count("--xtab") != 0)
+      options.xtabText = std::to_string(PickNumber("--xtab", xtab, 1, 8, "a tab width"));
     if (app.count("--ccol-new") != 0)
       CheckRanges(ccolNew, "--ccol-new", &options.ccolNew1, &options.ccolNew2);
     if (app.count("--ccol-old") != 0)

@@ -213,6 +213,7 @@ TEST_F(CliOptionsTest, BlanksAroundAValueAreTakenAlikeOnEitherSide) {
       {{"--jobs", "4 ", "-t", " 2"}, 3, 4, 2, "Chng"},
       {{"-l", " long"}, 3, 0, 0, "Long"},
       {{"-l", "Long "}, 3, 0, 0, "Long"},
+      {{"--xtab", " 6", "-l", "Long"}, 3, 0, 0, "Long"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " \"" + c.args[1] + "\"");
@@ -223,6 +224,7 @@ TEST_F(CliOptionsTest, BlanksAroundAValueAreTakenAlikeOnEitherSide) {
     EXPECT_EQ(cli_.jobs, c.jobs);
     EXPECT_EQ(cli_.compareType, c.compareType);
     EXPECT_EQ(cli_.options.listType, c.listType);
+    EXPECT_EQ(cli_.options.xtabText, c.args[0] == "--xtab" ? "6" : "4");
   }
 }
 
