@@ -32,7 +32,8 @@ class CliHost final : public Host {
   void EndProgress();
   // Makes the first Ctrl-C, SIGTERM or SIGHUP set the halt request instead of ending the
   // program; a second one ends it at once with status 128 + its number (130 for Ctrl-C), after
-  // removing the temporary report files.
+  // removing the temporary report files. A broken pipe on standard output still ends the
+  // program, without leaving them.
   static void InstallInterruptHandler();
   // The signal that set the halt request, or 0.
   static int HaltSignal();

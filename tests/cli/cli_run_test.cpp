@@ -506,15 +506,18 @@ bool Catches(pid_t pid, int signalNumber) {
 // Ctrl-C, SIGTERM (kill's default) and SIGHUP (the terminal gone) halt the run alike: the
 // report so far goes to standard output only, every output file keeps its old text and no
 // temporary file is left beside it; the exit status names the signal as a shell does.
-TEST_F(CliRunTest, HaltSignalsHaltTheRunAndLeaveEveryOutputFileAsItWas) {
-  fs::create_directories(work_ / "big");
-  {
-    std::ofstream newFile(work_ / "big" / "new.txt"), oldFile(work_ / "big" / "old.txt");
-    for (int i = 0; i < 400000; ++i) {
-      newFile << "line " << i << "\n";
-      oldFile << "line " << (i % 7 == 0 ? -i : i) << "\n";
-    }
+// Two files big/new.txt and big/old.txt whose Long listing takes a while.
+void MakeBigPair(const fs::path& work) {
+  fs::create_directories(work / "big");
+  std::ofstream newFile(work / "big" / "new.txt"), oldFile(work / "big" / "old.txt");
+  for (int i = 0; i < 400000; ++i) {
+    newFile << "line " << i << "\n";
+    oldFile << "line " << (i % 7 == 0 ? -i : i) << "\n";
   }
+}
+
+TEST_F(CliRunTest, HaltSignalsHaltTheRunAndLeaveEveryOutputFileAsItWas) {
+  MakeBigPair(work_);
   // Starts the run and sends the signal once it is caught; status -1 when the run ended first.
   auto interrupted = [](const std::vector<std::string>& args, int signalNumber) {
     pid_t pid = Start(args);
@@ -559,6 +562,25 @@ TEST_F(CliRunTest, HaltSignalsHaltTheRunAndLeaveEveryOutputFileAsItWas) {
     for (const fs::directory_entry& entry : fs::directory_iterator(work_))
       EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
   }
+}
+
+// A reader of standard output that goes away (trelmox-cli | head) ends the program as the
+// broken pipe does, and an output file keeps its old text with no temporary file beside it.
+TEST_F(CliRunTest, BrokenPipeLeavesNoTemporaryFile) {
+  MakeBigPair(work_);
+  std::ofstream(work_ / "kept.json") << "old data\n";
+  Outcome outcome =
+      Finish(Start({"-l", "Long", "--json", "kept.json", "big/new.txt", "big/old.txt"}, [] {
+        int ends[2];
+        if (::pipe(ends) != 0) ::_exit(126);
+        ::close(ends[0]);
+        ::dup2(ends[1], 1);
+        ::signal(SIGPIPE, SIG_DFL);
+      }));
+  EXPECT_EQ(outcome.status, 128 + SIGPIPE);
+  EXPECT_EQ(ReadAll(work_ / "kept.json"), "old data\n");
+  for (const fs::directory_entry& entry : fs::directory_iterator(work_))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 }  // namespace
