@@ -25,15 +25,31 @@ volatile std::sig_atomic_t gRemovalInUse[kRemovalSlots];
 // The signals that ask the run to stop: Ctrl-C, kill's default and the terminal going away.
 constexpr int kHaltSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+void RemoveTemporaryFiles() {
+  for (int i = 0; i < kRemovalSlots; ++i)
+    if (gRemovalInUse[i] != 0) ::unlink(gRemovalPaths[i]);
+}
+
 void OnInterrupt(int signalNumber) {
   // The run polls the flag only at its progress steps; a second signal must not wait for one.
   if (gHaltRequested != 0) {
-    for (int i = 0; i < kRemovalSlots; ++i)
-      if (gRemovalInUse[i] != 0) ::unlink(gRemovalPaths[i]);
+    RemoveTemporaryFiles();
     ::_exit(128 + signalNumber);
   }
   gHaltSignal = signalNumber;
   gHaltRequested = 1;
+}
+
+// The reader of standard output went away (trelmox-cli | head): the program ends as it would
+// without the handler, but leaves no temporary file behind.
+void OnBrokenPipe(int signalNumber) {
+  RemoveTemporaryFiles();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signalNumber, &fallback, nullptr);
+  // Delivered once the handler returns, as the signal is blocked inside it.
+  ::raise(signalNumber);
 }
 
 }  // namespace
@@ -87,6 +103,13 @@ void CliHost::InstallInterruptHandler() {
     struct sigaction before {};
     if (::sigaction(signalNumber, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     ::sigaction(signalNumber, &action, nullptr);
+  }
+  struct sigaction before {};
+  if (::sigaction(SIGPIPE, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+    struct sigaction brokenPipe {};
+    brokenPipe.sa_handler = OnBrokenPipe;
+    sigemptyset(&brokenPipe.sa_mask);
+    ::sigaction(SIGPIPE, &brokenPipe, nullptr);
   }
 }
 

@@ -324,7 +324,8 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
       options.udcEmbedded = PickChoice("--udc-embedded", udcEmbedded,
                                        std::array<const char*, 2>{"Yes", "No"}, "Yes or No");
     if (app.count("--udc-tag") != 0) {
-      if (udcTag.empty()) throw UsageError{"empty --udc-tag (valid: one or more characters)"};
+      if (udcTag.empty())
+        throw UsageError{"--udc-tag \"\" is empty (valid: one or more characters)"};
       options.udcTag = udcTag;
     }
     if (app.count("--subc") != 0) {

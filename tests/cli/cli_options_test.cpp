@@ -187,6 +187,7 @@ TEST_F(CliOptionsTest, UsageErrorsNameTheOptionTheValueAndTheValidValues) {
       {{"--rtf", ""}, "--rtf \"\" is empty (valid: a file name)"},
       {{"--html="}, "--html \"\" is empty (valid: a file name)"},
       {{"--settings", ""}, "--settings \"\" is empty (valid: a file name)"},
+      {{"--udc-tag", ""}, "--udc-tag \"\" is empty (valid: one or more characters)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
