@@ -18,6 +18,7 @@
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
 #include "ui/report_panel.h"
+#include "ui/row_search.h"
 
 namespace trelmox {
 namespace {
@@ -79,6 +80,15 @@ void FindTimes(const ReportList& report, const char* what) {
   split.Prepare(report, report, QString(), QString(), QDateTime());
   std::printf("Find in the side-by-side viewer, %s: %.1f ms\n", what,
               MillisecondsToFind(split, split.VsListbox2, text));
+  // A text beyond ASCII that no row holds, searched by the viewers' search without the message
+  // that would wait for a click: every line beyond ASCII is decoded.
+  RowSearch wide(QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87zzz"));
+  auto start = std::chrono::steady_clock::now();
+  const int found = FindRow({single.VLbListBox1->Model()}, wide, -1, true);
+  std::printf(
+      "the search of a text beyond ASCII over the single list, %s: %.1f ms%s\n", what,
+      1000 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+      found < 0 ? "" : " (found)");
 }
 
 int Main(int argc, char** argv) {

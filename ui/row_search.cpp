@@ -2,49 +2,16 @@
 #include "ui/row_search.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include "report/row_colour.h"
 #include "ui/report_model.h"
 #include "ui/report_text.h"
 
 namespace trelmox {
-namespace {
-
-unsigned char Fold(unsigned char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-}
-
-bool HasNonAscii(std::string_view bytes) {
-  std::size_t i = 0;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    if ((word & kHighBits) != 0) return true;
-  }
-  for (; i < bytes.size(); ++i)
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return true;
-  return false;
-}
-
-}  // namespace
-
 RowSearch::RowSearch(const QString& wanted) : wanted_(wanted) {
   asciiWanted_ =
       std::all_of(wanted.begin(), wanted.end(), [](QChar c) { return c.unicode() < 0x80; });
-  if (!asciiWanted_) return;
-  bytes_ = wanted.toLatin1().toStdString();
-  for (char& byte : bytes_) byte = static_cast<char>(Fold(static_cast<unsigned char>(byte)));
-  // A shift never passes the pattern's length; longer patterns shift by at most 255, which
-  // only makes them a little slower.
-  const std::size_t length = bytes_.size();
-  skip_.fill(
-      static_cast<unsigned char>(std::min<std::size_t>(std::max<std::size_t>(length, 1), 255)));
-  for (std::size_t i = 0; i + 1 < length; ++i)
-    skip_[static_cast<unsigned char>(bytes_[i])] =
-        static_cast<unsigned char>(std::min<std::size_t>(length - 1 - i, 255));
+  if (asciiWanted_) bytes_ = wanted.toLatin1().toStdString();
 }
 
 bool RowSearch::MatchesSlowly(std::string_view rowBytes) const {
@@ -52,25 +19,31 @@ bool RowSearch::MatchesSlowly(std::string_view rowBytes) const {
 }
 
 bool RowSearch::Matches(const ReportRowModel& rows, int row) {
+  const std::string_view line = rows.Report()->Line(static_cast<std::size_t>(row));
   row_.clear();
   AppendRowNumber(static_cast<std::size_t>(row), &row_);
-  row_.append(rows.Report()->Line(static_cast<std::size_t>(row)));
-  if (!asciiWanted_) {
-    // A line of ASCII text stays ASCII in lower case and cannot hold a text that is not.
-    return HasNonAscii(row_) && MatchesSlowly(row_);
+  const std::size_t start = row_.size();
+  row_.resize(start + line.size());
+  // The line is copied in ASCII lower case in one pass that also notes any byte beyond ASCII;
+  // the compiler makes it a vector loop, and the search of the copy runs on memchr.
+  unsigned char beyond = 0;
+  char* folded = row_.data() + start;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    beyond |= byte;
+    folded[i] = static_cast<char>(byte + (static_cast<unsigned>(byte - 'A') < 26u ? 'a' - 'A' : 0));
   }
-  const std::size_t length = bytes_.size();
-  if (length == 0) return true;
-  const auto* text = reinterpret_cast<const unsigned char*>(row_.data());
-  const auto* pattern = reinterpret_cast<const unsigned char*>(bytes_.data());
-  for (std::size_t at = 0; at + length <= row_.size(); at += skip_[Fold(text[at + length - 1])]) {
-    std::size_t i = length;
-    while (i > 0 && Fold(text[at + i - 1]) == pattern[i - 1]) --i;
-    if (i == 0) return true;
-  }
-  // ASCII bytes found as they are are found in the decoded text too; but the lower case of some
-  // characters beyond ASCII is ASCII (the Kelvin sign is a "k"), so such lines are read whole.
-  return HasNonAscii(row_) && MatchesSlowly(row_);
+  const bool ascii = (beyond & 0x80) == 0;
+  // A line of ASCII text stays ASCII in lower case and cannot hold a text that is not.
+  if (!asciiWanted_) return !ascii && MatchesSlowly(rows.RowBytes(row));
+  if (std::string_view(row_).find(bytes_) != std::string_view::npos) return true;
+  // ASCII bytes found in the copy are found in the decoded text in lower case too, and the other
+  // way round, but for the two characters whose lower case holds ASCII: the capital I with a dot
+  // above ("i" and a combining dot) and the Kelvin sign ("k"). Lines holding them are read whole.
+  return !ascii &&
+         (line.find("\xC4\xB0") != std::string_view::npos ||
+          line.find("\xE2\x84\xAA") != std::string_view::npos) &&
+         MatchesSlowly(rows.RowBytes(row));
 }
 
 int FindRow(const ViewerRows& lists, RowSearch& search, int from, bool down) {

@@ -5,7 +5,6 @@
 #define TRELMOX_UI_ROW_SEARCH_H_
 
 #include <QString>
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
