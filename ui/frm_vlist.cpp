@@ -62,6 +62,7 @@ TFrmVList::TFrmVList(DialogService& dialogs, TFrmChgFlag& legend, ViewerKeptValu
   connect(LsButFind, &QPushButton::clicked, this, &TFrmVList::LsButFindClick);
   connect(LsButLegend, &QPushButton::clicked, this, [this] { legend_.ShowFor(this); });
   connect(FindDialog1, &FindDialog::FindNext, this, &TFrmVList::FindDialog1Find);
+  connect(FindDialog1, &FindDialog::FindAgain, this, &TFrmVList::FindAgain);
   connect(LsButPrint, &QPushButton::clicked, this, &TFrmVList::LsButPrintClick);
   connect(LsButSaveAs, &QPushButton::clicked, this, &TFrmVList::LsButSaveAsClick);
   connect(LsButColorPrint, &QPushButton::clicked, this, &TFrmVList::LsButColorPrintClick);

@@ -81,6 +81,7 @@ TFrmVSplit::TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, ViewerKeptVa
   connect(VsButFind, &QPushButton::clicked, this, &TFrmVSplit::VsButFindClick);
   connect(VsButLegend, &QPushButton::clicked, this, [this] { legend_.ShowFor(this); });
   connect(FindDialog1, &FindDialog::FindNext, this, &TFrmVSplit::FindDialog1Find);
+  connect(FindDialog1, &FindDialog::FindAgain, this, &TFrmVSplit::FindAgain);
   connect(VsButPrint, &QPushButton::clicked, this, &TFrmVSplit::VsButPrintClick);
   connect(VsButSaveAs, &QPushButton::clicked, this, &TFrmVSplit::VsButSaveAsClick);
   connect(LsButColorPrint, &QPushButton::clicked, this, &TFrmVSplit::LsButColorPrintClick);

@@ -626,6 +626,13 @@ class ViewerTest : public QObject, public UiFixture {
     QTest::keyClick(list, Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(dialogs.messages.size(), 2);
     QCOMPARE(viewer.VLbListBox1->SelectedRow(), 0);
+    // The keys work in the open find dialog too.
+    viewer.LsButFindClick();
+    QVERIFY(QTest::qWaitForWindowActive(viewer.FindDialog1) || viewer.FindDialog1->isVisible());
+    QTest::keyClick(viewer.FindDialog1->FindEdit, Qt::Key_F3);
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 2);
+    QTest::keyClick(viewer.FindDialog1->FindEdit, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 0);
 
     ReportList left = ListOf({"x", "I - find me", "y", " "});
     ReportList right = ListOf({"x", " ", "y", "D - FIND ME"});
