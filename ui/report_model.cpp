@@ -6,13 +6,9 @@
 #include <string_view>
 
 #include "ui/report_text.h"
+#include "ui/screen_colours.h"
 
 namespace trelmox {
-namespace {
-
-const QColor kGreen(0, 128, 0);
-
-}  // namespace
 
 ReportRowModel::ReportRowModel(ReportSide side, QObject* parent)
     : QAbstractListModel(parent), side_(side) {}
@@ -53,16 +49,24 @@ std::string ReportRowModel::RowBytes(long long row) const {
 
 QString ReportRowModel::RowText(long long row) const { return DecodeReportBytes(RowBytes(row)); }
 
+RowColour ReportRowModel::ColourOf(long long row) const {
+  if (!InRange(row)) return trelmox::RowColour::kGreen;
+  return LineColour(side_, list_->Line(static_cast<std::size_t>(row)), chngRun_);
+}
+
 QColor ReportRowModel::RowColour(long long row) const {
-  if (!InRange(row)) return kGreen;
-  Rgb rgb = RgbOf(LineColour(side_, list_->Line(static_cast<std::size_t>(row)), chngRun_));
+  Rgb rgb = RgbOf(ColourOf(row));
   return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+QColor ReportRowModel::ScreenColour(long long row) const {
+  return ScreenRowColour(ColourOf(row), palette_);
 }
 
 QVariant ReportRowModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (role == Qt::DisplayRole) return RowText(index.row());
-  if (role == Qt::ForegroundRole) return QBrush(RowColour(index.row()));
+  if (role == Qt::ForegroundRole) return QBrush(ScreenColour(index.row()));
   return {};
 }
 

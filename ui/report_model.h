@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QPalette>
 #include <string>
 
 #include "engine/report_list.h"
@@ -32,12 +33,19 @@ class ReportRowModel final : public QAbstractListModel {
   // outside the list.
   std::string RowBytes(long long row) const;
   QString RowText(long long row) const;
+  // The row's colour in the report, as the print and the saved files have it.
   QColor RowColour(long long row) const;
+  // The row's colour as the list draws it (the foreground role): readable on the palette.
+  QColor ScreenColour(long long row) const;
+  // The palette of the list the rows are drawn in.
+  void SetPalette(const QPalette& palette) { palette_ = palette; }
 
  private:
   bool InRange(long long row) const;
+  trelmox::RowColour ColourOf(long long row) const;
 
   ReportSide side_;
+  QPalette palette_;
   const ReportList* list_ = nullptr;
   bool chngRun_ = false;
 };

@@ -72,12 +72,15 @@ class PagePrinter {
     QFontMetrics metrics(regular_, &printer);
     boldX_ = boldMetrics.horizontalAdvance(QLatin1Char('X'));
     boldAscent_ = boldMetrics.ascent();
-    width_ = boldX_ > 0 ? printer.width() / boldX_ : 0;
     lineHeight_ = qMax(1, metrics.height());
     ascent_ = metrics.ascent();
     const qreal advance = rowGlyphs_.Advance();
+    if (framed_) margin_ = 3 * metrics.horizontalAdvance(QLatin1Char('X'));
+    // W counts the characters that fit between the margin and the printable area's right edge:
+    // counted over the whole width, a row of W characters from the margin ran 3 characters
+    // past the edge, and its last column never reached the paper.
+    width_ = boldX_ > 0 ? qMax(0, printer.width() - margin_) / boldX_ : 0;
     if (framed_) {
-      margin_ = 3 * metrics.horizontalAdvance(QLatin1Char('X'));
       rows_ = printer.height() / lineHeight_ - 4;
     } else {
       rows_ = qMax(1, printer.height() / lineHeight_);
@@ -99,7 +102,7 @@ class PagePrinter {
     for (int i = 0; i < count && !PastRange(); ++i) {
       QString row = list.rows->RowText(i);
       if (layout_.noRefNum) row.remove(0, 4);
-      if (list.cutRows && row.size() > width_) row.truncate(width_);
+      if (row.size() > width_) row.truncate(width_);
       if (position_ >= rows_ ||
           (position_ > kPairBreakRow && row.contains(QLatin1String("New File =")))) {
         if (!StartPage()) return false;
@@ -282,8 +285,9 @@ void ViewerOutput::PrintListing() {
       header = Split() ? header.mid(4)
                        : QStringLiteral("Trelmox (Trelmoza Dir Extended) Compare Listing");
     }
-    bool left = i == 0;
-    lists.push_back({panel->Model(), header, !(Split() && left), left});
+    // The old side's header is never cut. The rows of both sides are: uncut, a long row of the
+    // new side ran past the paper's edge.
+    lists.push_back({panel->Model(), header, i == 0});
   }
   if (!PrintListingPages(printer, lists, layout)) {
     QString target =

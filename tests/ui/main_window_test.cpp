@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -850,6 +852,63 @@ class MainWindowTest : public QObject, public UiFixture {
     QVERIFY(window.HelpViewer->width() >= qMin(560, area.width() / 2));
     window.ShowPage(0);
     QVERIFY(window.close());
+  }
+
+  // Whatever the screen (a large scale factor makes a small one), the main window opens fully on
+  // it on every page: at its laid-out size when that fits, else as large as the screen allows
+  // with its pages scrolling, resizable up to the laid-out size. The viewers open on it too,
+  // from kept geometry of a larger screen.
+  void windowsOpenFullyOnTheScreen() {
+    WriteIni("[Trelmox]\nTop=3000\nLeft=4000\nVLLeft1=5000\nVLTop1=10\nVLWide1=3000\nVLHt1=2500\n");
+    TFrmMain& window = Open();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    auto* scroller =
+        qobject_cast<QScrollArea*>(window.AATabbedNotebook1->parentWidget()->parentWidget());
+    QVERIFY(scroller != nullptr);
+    const QSize laidOut = window.AATabbedNotebook1->minimumSize();
+    const bool fits = laidOut.width() <= area.width() && laidOut.height() <= area.height();
+    for (int page = 0; page < window.AATabbedNotebook1->count(); ++page) {
+      window.ShowPage(page);
+      QTest::qWait(10);
+      QVERIFY2(area.contains(window.frameGeometry()),
+               qPrintable(QStringLiteral("page %1: window at %2,%3 %4x%5 on %6x%7")
+                              .arg(page)
+                              .arg(window.frameGeometry().x())
+                              .arg(window.frameGeometry().y())
+                              .arg(window.frameGeometry().width())
+                              .arg(window.frameGeometry().height())
+                              .arg(area.width())
+                              .arg(area.height())));
+      // The page keeps the room it was laid out in; what the window lacks, it scrolls.
+      QCOMPARE(window.AATabbedNotebook1->size(), laidOut);
+      QCOMPARE(scroller->horizontalScrollBar()->isVisible(),
+               laidOut.width() > scroller->viewport()->width());
+      QCOMPARE(scroller->verticalScrollBar()->isVisible(),
+               laidOut.height() > scroller->viewport()->height());
+      window.ShowPage(0);
+    }
+    if (fits) {
+      QCOMPARE(window.minimumSize(), window.maximumSize());
+    } else {
+      QVERIFY(window.minimumWidth() < window.maximumWidth());
+      QCOMPARE(window.maximumSize(), laidOut);
+      // Every control can be scrolled into view: the Start button of the Main Panel.
+      scroller->ensureWidgetVisible(window.MnBtnStart);
+      QVERIFY(scroller->viewport()->rect().contains(
+          window.MnBtnStart->mapTo(scroller->viewport(), window.MnBtnStart->rect().center())));
+    }
+
+    window.Run().MainReport.Add("x");
+    QRect viewerPlace;
+    dialogs.onModal = [&](QDialog& viewer) { viewerPlace = viewer.frameGeometry(); };
+    window.ShowResults();
+    QVERIFY2(area.contains(viewerPlace), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(viewerPlace.x())
+                                                        .arg(viewerPlace.y())
+                                                        .arg(viewerPlace.width())
+                                                        .arg(viewerPlace.height())));
   }
 
   void haltButtonSetsTheRequest() {
