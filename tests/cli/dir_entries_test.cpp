@@ -96,10 +96,8 @@ class DirEntriesTest : public ::testing::Test {
         ::_exit(125);
       ExecCli(args);
     }
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
     Outcome outcome;
-    outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    outcome.status = WaitExitStatus(pid);
     outcome.out = ReadAll(outPath);
     outcome.err = ReadAll(errPath);
     return outcome;
