@@ -229,8 +229,6 @@ struct PairSummary {
 };
 using PairSummaryList = std::vector<PairSummary>;
 
-// What the main window owns between runs and hands to the run: the pairs, the inputs, the
-// directory lists of the pairing step and the report lists.
 // An entry of a like-named run's directories that takes part in nothing, and why: no file to
 // compare (a FIFO, a socket, a device, a dangling symbolic link, a link loop), or a
 // subdirectory that could not be listed.
@@ -241,6 +239,8 @@ struct LeftOutEntry {
   bool operator==(const LeftOutEntry&) const = default;
 };
 
+// What the main window owns between runs and hands to the run: the pairs, the inputs, the
+// directory lists of the pairing step and the report lists.
 struct RunInputs {
   std::vector<std::string> NewPairNames, OldPairNames;
   std::string NewInputDir, OldInputDir;
@@ -248,8 +248,8 @@ struct RunInputs {
   std::int32_t UnpairedNewCount = 0, UnpairedOldCount = 0;
   // The entries of each side left out of a like-named run, in sorted order of their names.
   std::vector<LeftOutEntry> NewLeftOut, OldLeftOut;
-  // The real names of the files of each side without a partner (the directory lists hold them
-  // lower-cased): lower-cased relative name -> name as listed.
+  // The real names of the entries of each side without a partner whose names have capitals
+  // (the directory lists hold them lower-cased): the list's entry -> the name as listed.
   std::map<std::string, std::string> NewRealNames, OldRealNames;
   Switch AllLikeNamedRun = 0;
   Switch LikeNamedDialogOpen = 0;

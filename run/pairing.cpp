@@ -722,7 +722,7 @@ void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
     oldWalk->leftOut.push_back({level.oldReal + entry.name, entry.reason, false});
   // The real names of files and directories of one side only, where case sets them apart.
   auto noteReal = [](WalkSide* walk, const std::string& key, const std::string& real) {
-    if (key != real) walk->reals.emplace(key, real);
+    if (LowerName(real) != real) walk->reals.emplace(key, real);
   };
   for (const LevelEntry& file : news.files) {
     newSide->push_back(lower + file.lower);

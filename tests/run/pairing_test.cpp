@@ -271,7 +271,7 @@ TEST_F(PairingTest, EntriesThatAreNoFilesAreKeptWithTheirReasons) {
   env_.AddSpecial("old", "sock", "is a socket");
   env_.AddSubdir("new", "Sub");
   env_.AddSubdir("old", "sub");
-  Files("new/Sub", {"Q.txt"});
+  Files("new/Sub", {"Q.txt", "Extra.TXT"});
   env_.AddSpecial("new/Sub", "loop", "too many levels of symbolic links");
   Files("old/sub", {"q.TXT"});
   const std::vector<LeftOutEntry> newTop = {{"Dangling", "is a dangling symbolic link", false},
@@ -291,7 +291,9 @@ TEST_F(PairingTest, EntriesThatAreNoFilesAreKeptWithTheirReasons) {
     // The regular file facing a FIFO has no partner.
     EXPECT_EQ(inputs_.UnpairedOldCount, 2);
     using RealNames = std::map<std::string, std::string>;
-    EXPECT_EQ(inputs_.NewRealNames, (RealNames{{"readme.txt", "ReadMe.TXT"}}));
+    RealNames newReals = {{"readme.txt", "ReadMe.TXT"}};
+    if (recursive) newReals["sub/extra.txt"] = "Sub/Extra.TXT";
+    EXPECT_EQ(inputs_.NewRealNames, newReals);
     EXPECT_EQ(inputs_.OldRealNames, (RealNames{{"old.only", "Old.Only"}}));
   }
 }
