@@ -145,9 +145,13 @@ TEST_F(PosixEnvTest, ListingSaysWhatAnEntryThatIsNoFileIs) {
   ::close(sock);
   const bool devices = ::mknod((dir_ + "/chr").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0 &&
                        ::mknod((dir_ + "/blk").c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0;
-  for (const auto& [link, target] : std::vector<std::pair<std::string, std::string>>{
-           {"to-file", "file.txt"}, {"to-dir", "dir"}, {"to-fifo", "fifo"},
-           {"to-null", "/dev/null"}, {"dangling", "nowhere"}, {"loop", "loop"}})
+  for (const auto& [link, target] :
+       std::vector<std::pair<std::string, std::string>>{{"to-file", "file.txt"},
+                                                        {"to-dir", "dir"},
+                                                        {"to-fifo", "fifo"},
+                                                        {"to-null", "/dev/null"},
+                                                        {"dangling", "nowhere"},
+                                                        {"loop", "loop"}})
     fs::create_symlink(target, dir_ + "/" + link);
   struct Case {
     const char* name;

@@ -518,13 +518,12 @@ class MainWindowTest : public QObject, public UiFixture {
     std::vector<std::string> tail;
     for (std::size_t i = report.size() >= 5 ? report.size() - 5 : 0; i < report.size(); ++i)
       tail.emplace_back(report.Line(i));
-    QCOMPARE(tail,
-             (std::vector<std::string>{
-                 " LIST OF NEW AND OLD DIRECTORY ENTRIES NOT COMPARED ",
-                 " New Dir Entry Name (1)                    Not Compared Because",
-                 " pipe                                      is a FIFO",
-                 "LISTING TYPE = Chng  OPTIONS = None",
-                 "INFORM: The processed files compare as equivalent files. "}));
+    QCOMPARE(tail, (std::vector<std::string>{
+                       " LIST OF NEW AND OLD DIRECTORY ENTRIES NOT COMPARED ",
+                       " New Dir Entry Name (1)                    Not Compared Because",
+                       " pipe                                      is a FIFO",
+                       "LISTING TYPE = Chng  OPTIONS = None",
+                       "INFORM: The processed files compare as equivalent files. "}));
     QVERIFY(dialogs.messages.isEmpty());
   }
 
@@ -543,9 +542,7 @@ class MainWindowTest : public QObject, public UiFixture {
         return real_.OpenForRead(path);
       }
       bool FileExists(const std::string& path) override { return real_.FileExists(path); }
-      bool DirectoryExists(const std::string& path) override {
-        return real_.DirectoryExists(path);
-      }
+      bool DirectoryExists(const std::string& path) override { return real_.DirectoryExists(path); }
       bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
         if (path == denied_) return false;
         return real_.ListDirectory(path, entries);
