@@ -41,6 +41,21 @@ int Refused(const PairingResult& result) {
   return kExitUsage;
 }
 
+// Names on standard error each entry of the directories that takes part in nothing, and why.
+void ReportLeftOut(const RunInputs& inputs) {
+  for (const bool newSide : {true, false}) {
+    const std::string& dir = newSide ? inputs.NewInputDir : inputs.OldInputDir;
+    for (const LeftOutEntry& entry : newSide ? inputs.NewLeftOut : inputs.OldLeftOut) {
+      const std::string path = QuotedFileName(JoinPath(dir, entry.name));
+      if (entry.listingFailed)
+        std::fprintf(stderr, "trelmox-cli: cannot list the directory %s: %s; it was not compared\n",
+                     path.c_str(), entry.reason.c_str());
+      else
+        std::fprintf(stderr, "trelmox-cli: left out %s: %s\n", path.c_str(), entry.reason.c_str());
+    }
+  }
+}
+
 // The old side of a side-by-side run when no --old-report asks for it: nothing to hold.
 class DroppedLines final : public ReportLineSink {
  public:
@@ -224,11 +239,15 @@ int RunCli(int argc, char** argv) {
       break;
   }
   host.EndProgress();
-  if (built.status != PairingStatus::kReady) return Refused(built);
-
-  if (RefuseOutputOverInput(cli, inputs)) return kExitUsage;
+  ReportLeftOut(inputs);
   // The unified diff exits as diff does, with 2 for every kind of trouble.
   const int fileFault = cli.unified ? kExitDiffTrouble : kExitFileFault;
+  if (built.status != PairingStatus::kReady) {
+    const int refused = Refused(built);
+    return built.listingFailed ? fileFault : refused;
+  }
+
+  if (RefuseOutputOverInput(cli, inputs)) return kExitUsage;
   // Opened before the run so that a bad path costs nothing.
   ReportFile report, oldReport, json;
   std::string error;
@@ -287,6 +306,9 @@ int RunCli(int argc, char** argv) {
     return cli.unified ? kExitDiffTrouble : status;
   }
   if (unified != nullptr) status = UnifiedExitStatus(status, *unified);
+  // A subdirectory that could not be listed is trouble, whatever the pairs compared.
+  if (built.listingFailed && (status == kExitEquivalent || status == kExitDifferences))
+    status = fileFault;
   bool written = report.Commit(&error);
   if (written && !cli.oldReportFile.empty()) written = oldReport.Commit(&error);
   if (written && !cli.jsonFile.empty()) {

@@ -3,6 +3,7 @@
 #ifndef TRELMOX_TESTS_CLI_CLI_EXEC_H_
 #define TRELMOX_TESTS_CLI_CLI_EXEC_H_
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -22,6 +23,13 @@ namespace trelmox {
   char* envp[] = {tz, lc, nullptr};
   ::execve(TRELMOX_CLI_PATH, argv.data(), envp);
   ::_exit(127);
+}
+
+// Waits for the child; gives its exit status, or 128 + the signal that ended it.
+inline int WaitExitStatus(pid_t pid) {
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
 }  // namespace trelmox

@@ -1,5 +1,7 @@
 // The main window driven through its real controls: pages and closing, the command line, drops,
 // input histories, Re-Show, the hint switch, and the Start sequence up to the viewer.
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLabel>
@@ -16,8 +18,10 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
+#include <cerrno>
 
 #include "engine/host.h"
+#include "platform/file.h"
 #include "ui/dialog_service.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
@@ -516,6 +520,76 @@ class MainWindowTest : public QObject, public UiFixture {
     QCOMPARE(inputs.UnpairedOldCount, 1);
     QCOMPARE(inputs.AllLikeNamedRun, Switch{0});
     QVERIFY(dialogs.modals.isEmpty());
+  }
+
+  // The entries of the directories that are no files are named, with what they are, in the
+  // report the viewer shows.
+  void likeNamedRunNamesTheEntriesLeftOut() {
+    QString newDir = MakeDir("new");
+    QString oldDir = MakeDir("old");
+    WriteFile("new/a.txt");
+    WriteFile("old/a.txt");
+    WriteFile("old/pipe");
+    QVERIFY(::mkfifo(Path("new/pipe").toLocal8Bit().constData(), 0600) == 0);
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(newDir);
+    window.MnCbOldDirNm->setEditText(oldDir);
+    window.MnCbCompareType->setCurrentIndex(1);
+    window.MnCkViewResults->setChecked(true);
+    window.MnBtnStart->click();
+    const ReportList& report = window.Run().MainReport;
+    std::vector<std::string> tail;
+    for (std::size_t i = report.size() >= 5 ? report.size() - 5 : 0; i < report.size(); ++i)
+      tail.emplace_back(report.Line(i));
+    QCOMPARE(tail, (std::vector<std::string>{
+                       " LIST OF NEW AND OLD DIRECTORY ENTRIES NOT COMPARED ",
+                       " New Dir Entry Name (1)                    Not Compared Because",
+                       " pipe                                      is a FIFO",
+                       "LISTING TYPE = Chng  OPTIONS = None",
+                       "INFORM: The processed files compare as equivalent files. "}));
+    QVERIFY(dialogs.messages.isEmpty());
+  }
+
+  // An input directory that cannot be listed is refused with a message that names it and gives
+  // the system's reason; nothing runs.
+  void directoryThatCannotBeListedIsNamedInAMessage() {
+    QString newDir = MakeDir("new");
+    QString oldDir = MakeDir("old");
+    WriteFile("new/a.txt");
+    WriteFile("old/a.txt");
+    // The tests may run as root, whom no mode keeps from listing: the listing is made to fail.
+    class DenyingEnv final : public Env {
+     public:
+      explicit DenyingEnv(std::string denied) : denied_(std::move(denied)) {}
+      std::unique_ptr<File> OpenForRead(const std::string& path) override {
+        return real_.OpenForRead(path);
+      }
+      bool FileExists(const std::string& path) override { return real_.FileExists(path); }
+      bool DirectoryExists(const std::string& path) override { return real_.DirectoryExists(path); }
+      bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+        if (path == denied_) return false;
+        return real_.ListDirectory(path, entries);
+      }
+      int LastError() override { return EACCES; }
+
+     private:
+      Env& real_ = Env::Default();
+      std::string denied_;
+    } env(oldDir.toStdString());
+    for (int type : {2, 4}) {
+      TFrmMain& window = Open();
+      window.Run().env = &env;
+      window.MnCbNewDirNm->setEditText(newDir);
+      window.MnCbOldDirNm->setEditText(oldDir);
+      window.MnCbCompareType->setCurrentIndex(type - 1);
+      window.MnBtnStart->click();
+      QCOMPARE(dialogs.messages,
+               QStringList{QStringLiteral("Error \"Permission denied\" while trying to list Old "
+                                          "Input File Directory. \"%1\".")
+                               .arg(oldDir)});
+      QVERIFY(dialogs.modals.isEmpty());
+      QVERIFY(window.Run().MainReport.empty());
+    }
   }
 
   void pairingShowsItsProgress() {
