@@ -136,8 +136,9 @@ void MarkAll(Side* side, std::size_t firstChar, std::size_t endChar) {
 }
 
 // A stretch of changed tokens on both sides: its characters are matched again when they have
-// at least half of the shorter stretch in common (a word changed by a letter or two), else the
-// stretches are marked whole. Gives the non-blank characters found common.
+// at least half of the longer stretch in common (a word changed by a letter or two), else the
+// stretches are marked whole: letters common by chance would scatter the marks. Gives the non-blank
+// characters found common.
 int RefineStretch(Side* a, std::size_t aFirst, std::size_t aEnd, Side* b, std::size_t bFirst,
                   std::size_t bEnd) {
   if (aFirst == aEnd || bFirst == bEnd) {
@@ -151,7 +152,7 @@ int RefineStretch(Side* a, std::size_t aFirst, std::size_t aEnd, Side* b, std::s
       n, m,
       [&](std::size_t i, std::size_t j) { return a->CharBytesEqual(aFirst + i, *b, bFirst + j); },
       &matches);
-  if (!aligned || 2 * matches.size() < std::min(n, m)) {
+  if (!aligned || 2 * matches.size() < std::max(n, m)) {
     MarkAll(a, aFirst, aEnd);
     MarkAll(b, bFirst, bEnd);
     return 0;
