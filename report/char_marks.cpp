@@ -168,6 +168,19 @@ int RefineStretch(Side* a, std::size_t aFirst, std::size_t aEnd, Side* b, std::s
   return common;
 }
 
+// Blanks between two marked stretches are marked too: a change of several words reads as one.
+void BridgeBlanks(Side* side) {
+  const std::size_t count = side->chars.size();
+  for (std::size_t c = 1; c < count; ++c) {
+    if (side->marked[c] || !side->chars[c].blank || !side->marked[c - 1]) continue;
+    std::size_t end = c;
+    while (end < count && !side->marked[end] && side->chars[end].blank) ++end;
+    if (end < count && side->marked[end])
+      for (std::size_t b = c; b < end; ++b) side->marked[b] = 1;
+    c = end;
+  }
+}
+
 ColumnMarks RangesOf(const Side& side) {
   ColumnMarks marks;
   for (std::size_t c = 0; c < side.chars.size(); ++c) {
@@ -232,6 +245,8 @@ PairMarks ChangedColumns(std::string_view newText, std::string_view oldText) {
   const int total = a.NonBlank(0, a.chars.size()) + b.NonBlank(0, b.chars.size());
   // Shared when the common characters, counted on both sides, are at least half of all.
   if (total == 0 || 4 * common < total) return {};
+  BridgeBlanks(&a);
+  BridgeBlanks(&b);
   return {RangesOf(a), RangesOf(b)};
 }
 
@@ -265,6 +280,36 @@ void ShiftMarks(int columns, ColumnMarks* marks) {
     mark.first += columns;
     mark.end += columns;
   }
+}
+
+void ForEachMarkedPiece(std::string_view text, const ColumnMarks& marks,
+                        const std::function<void(std::string_view piece, bool marked)>& take) {
+  if (marks.empty()) {
+    take(text, false);
+    return;
+  }
+  std::size_t at = 0, pieceStart = 0;
+  int column = 0;
+  bool marked = false;
+  auto markedAt = [&marks](int col, std::size_t* next) {
+    while (*next < marks.size() && marks[*next].end <= col) ++*next;
+    return *next < marks.size() && marks[*next].first <= col;
+  };
+  std::size_t next = 0;
+  while (at < text.size()) {
+    int columns;
+    const std::size_t bytes = CharAt(text, at, &columns);
+    // A character that takes no column goes with the one before it.
+    const bool here = columns == 0 ? marked : markedAt(column, &next);
+    if (here != marked && at > pieceStart) {
+      take(text.substr(pieceStart, at - pieceStart), marked);
+      pieceStart = at;
+    }
+    marked = here;
+    at += bytes;
+    column += columns;
+  }
+  if (at > pieceStart) take(text.substr(pieceStart, at - pieceStart), marked);
 }
 
 }  // namespace trelmox

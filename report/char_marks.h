@@ -5,6 +5,7 @@
 #ifndef TRELMOX_REPORT_CHAR_MARKS_H_
 #define TRELMOX_REPORT_CHAR_MARKS_H_
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,11 @@ PairMarks ListingLineMarks(std::string_view newLine, std::string_view oldLine);
 
 // The marks moved right by the columns of a prefix (the viewers' row number).
 void ShiftMarks(int columns, ColumnMarks* marks);
+
+// Hands on the text's bytes in order as stretches that are marked or not, for the writers that
+// put the marks around the characters. REQUIRES: marks in order, as ChangedColumns gives them.
+void ForEachMarkedPiece(std::string_view text, const ColumnMarks& marks,
+                        const std::function<void(std::string_view piece, bool marked)>& take);
 
 }  // namespace trelmox
 
