@@ -26,8 +26,11 @@ Kind KindOf(std::string_view line) {
   if (StartsWith(line, "D -") || StartsWith(line, "DM-")) return Kind::kDeleted;
   if (StartsWith(line, "RN-")) return Kind::kReformNew;
   if (StartsWith(line, "RO-")) return Kind::kReformOld;
-  // A Dp line listed inside an inserted run stands between its lines.
-  if (StartsWith(line, "    ") &&
+  // A Dp line listed inside an inserted run stands between its lines; its reference columns
+  // end the line, so most lines are told apart by their last bytes.
+  constexpr std::string_view kDpEnd = " DPLINE(NEW) ";
+  if (StartsWith(line, "    ") && line.size() > kDpEnd.size() &&
+      line.substr(line.size() - kDpEnd.size()) == kDpEnd &&
       ListingReference(line).find("DPLINE(NEW)") != std::string_view::npos)
     return Kind::kDp;
   return Kind::kOther;
