@@ -13,7 +13,7 @@ namespace {
 // the blocks the listing pairs.
 constexpr std::size_t kWalkLimit = kWindowLineLimit;
 // One list's block of an inserted and a deleted run: two windows' lines at most.
-constexpr std::size_t kHoldLimit = 2 * kWindowLineLimit;
+constexpr std::size_t kHoldLimit = std::size_t{2} * kWindowLineLimit;
 
 enum class Kind { kOther, kInserted, kDeleted, kDp, kReformNew, kReformOld };
 
