@@ -15,6 +15,7 @@
 #include "cli/cli_options.h"
 #include "cli/coloured_files.h"
 #include "cli/report_file.h"
+#include "cli/terminal_colour.h"
 #include "engine/run_context.h"
 #include "report/json_report.h"
 #include "report/unified_diff.h"
@@ -270,17 +271,31 @@ int RunCli(int argc, char** argv) {
   // Each line is written as it is appended, so the report is never held whole. A unified diff
   // takes the report's place.
   DroppedLines dropped;
-  TeeLines mainLines(cli.unified ? static_cast<ReportLineSink&>(dropped) : report,
+  // --color: standard output a terminal asks for it, a file only with "always". The old side
+  // is read for the marks of the main list even when it goes nowhere.
+  const bool colourReport = ColourWanted(cli.colour, cli.reportFile.empty());
+  const bool colourOldReport = cli.colour == ColourWhen::kAlways && !cli.oldReportFile.empty();
+  TerminalListing terminal(ctx, report, colourOldReport ? &oldReport : nullptr);
+  AnsiUnifiedDiff unifiedColours(report);
+  ReportLineSink& plainMain =
+      colourReport ? terminal.MainLines() : static_cast<ReportLineSink&>(report);
+  ReportLineSink& plainOld =
+      cli.oldReportFile.empty() ? static_cast<ReportLineSink&>(dropped) : oldReport;
+  TeeLines oldToTerminal(plainOld, terminal.OldSideLines());
+  ReportLineSink& oldSide = !colourReport || cli.unified ? plainOld
+                            : colourOldReport            ? terminal.OldSideLines()
+                                                         : oldToTerminal;
+  TeeLines mainLines(cli.unified ? static_cast<ReportLineSink&>(dropped) : plainMain,
                      coloured.MainLines());
-  TeeLines oldSideLines(
-      cli.oldReportFile.empty() ? static_cast<ReportLineSink&>(dropped) : oldReport,
-      coloured.OldSideLines());
+  TeeLines oldSideLines(oldSide, coloured.OldSideLines());
   ctx.MainReport.SetSink(&mainLines);
   ctx.OldSideReport.SetSink(&oldSideLines);
   ctx.jobs = cli.jobs > 0 ? cli.jobs : CoreCount();
   std::unique_ptr<UnifiedDiffWriter> unified;
   if (cli.unified) {
-    unified = std::make_unique<UnifiedDiffWriter>(env, report, cli.unifiedContext);
+    unified = std::make_unique<UnifiedDiffWriter>(
+        env, colourReport ? static_cast<ReportLineSink&>(unifiedColours) : report,
+        cli.unifiedContext);
     ctx.observers.push_back(unified.get());
   }
   JsonReport jsonReport;
@@ -288,6 +303,8 @@ int RunCli(int argc, char** argv) {
   host.ShowStatus("Executing Compare Section.");
   RunResult result = RunCompare(ctx);
   if (unified != nullptr) unified->Finish(ctx);
+  terminal.Finish();
+  unifiedColours.Finish();
   ctx.inputs.AllLikeNamedRun = 0;
   host.EndProgress();
 

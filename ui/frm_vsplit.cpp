@@ -37,6 +37,9 @@ TFrmVSplit::TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, ViewerKeptVa
   VsListbox3 = new ReportPanel(ReportSide::kRight, headerText, Splitter1);
   Splitter1->addWidget(VsListbox2);
   Splitter1->addWidget(VsListbox3);
+  // Each side marks its changed characters against the row facing it.
+  VsListbox2->Model()->SetFacing(VsListbox3->Model());
+  VsListbox3->Model()->SetFacing(VsListbox2->Model());
   Splitter1->setStretchFactor(0, 1);
   Splitter1->setStretchFactor(1, 1);
 

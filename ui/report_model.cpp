@@ -17,6 +17,8 @@ void ReportRowModel::SetReport(const ReportList* list, bool chngRun) {
   beginResetModel();
   list_ = list;
   chngRun_ = chngRun;
+  partners_.reset();
+  marks_.clear();
   endResetModel();
 }
 
@@ -61,6 +63,34 @@ QColor ReportRowModel::RowColour(long long row) const {
 
 QColor ReportRowModel::ScreenColour(long long row) const {
   return ScreenRowColour(ColourOf(row), palette_);
+}
+
+ColumnMarks ReportRowModel::RowMarks(long long row) const {
+  if (!InRange(row)) return {};
+  // Enough for a few screens of rows.
+  constexpr std::size_t kKeptMarks = 2048;
+  auto kept = marks_.find(row);
+  if (kept != marks_.end()) return kept->second;
+  if (marks_.size() >= kKeptMarks) marks_.clear();
+  const auto at = static_cast<std::size_t>(row);
+  ColumnMarks marks;
+  const ReportList* other = facing_ != nullptr ? facing_->Report() : nullptr;
+  if (other != nullptr && !other->empty()) {
+    if (at < other->size()) marks = MarksAgainst(list_->Line(at), other->Line(at));
+  } else {
+    if (!partners_) {
+      const ReportList* list = list_;
+      partners_ = std::make_unique<ListingPartners>([list](std::size_t i) { return list->Line(i); },
+                                                    list->size());
+    }
+    marks = partners_->MarksOf(at);
+  }
+  if (!marks.empty()) {
+    std::string number;
+    AppendRowNumber(at, &number);
+    ShiftMarks(static_cast<int>(number.size()), &marks);
+  }
+  return marks_.emplace(row, std::move(marks)).first->second;
 }
 
 QVariant ReportRowModel::data(const QModelIndex& index, int role) const {

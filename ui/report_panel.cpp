@@ -28,6 +28,24 @@ constexpr int kRowHeight = 14;
 // row number, two blanks and a report line of at most 132 characters with room to spare.
 constexpr int kWidestRowCharacters = 150;
 
+// The changed characters stand on a stronger shade of the colour the row is drawn in: its text
+// colour laid over the row's ground, so a palette that changes the one changes the other.
+QColor MarkShade(const QColor& ink, const QColor& ground) {
+  constexpr qreal kInk = 0.3;
+  return QColor::fromRgbF(ground.redF() + (ink.redF() - ground.redF()) * kInk,
+                          ground.greenF() + (ink.greenF() - ground.greenF()) * kInk,
+                          ground.blueF() + (ink.blueF() - ground.blueF()) * kInk);
+}
+
+// Fills the marked columns; cell: the first column's box (its left, the row's top, one column's
+// width, the row's height).
+void DrawMarks(QPainter& painter, const ColumnMarks& marks, const QColor& shade, QRectF cell) {
+  for (const MarkedColumns& mark : marks)
+    painter.fillRect(QRectF(cell.left() + mark.first * cell.width(), cell.top(),
+                            (mark.end - mark.first) * cell.width(), cell.height()),
+                     shade);
+}
+
 // Rows are drawn as the style draws an item without its text (background, selection, focus),
 // and then the text at the list font's columns, where the style's text layout would give each
 // character the advance of whatever font it came from.
@@ -67,10 +85,18 @@ class FixedRowDelegate final : public QStyledItemDelegate {
     const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled)  ? QPalette::Disabled
                                        : !(item.state & QStyle::State_Active) ? QPalette::Inactive
                                                                               : QPalette::Normal;
+    const bool selected = item.state & QStyle::State_Selected;
+    const QColor ink =
+        item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
     painter->save();
-    painter->setPen(item.palette.color(
-        group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setClipRect(textRect, Qt::IntersectClip);
+    if (const auto* rows = qobject_cast<const ReportRowModel*>(index.model())) {
+      const QColor ground =
+          item.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+      DrawMarks(*painter, rows->RowMarks(index.row()), MarkShade(ink, ground),
+                QRectF(line.left(), item.rect.top(), glyphs_->Advance(), item.rect.height()));
+    }
+    painter->setPen(ink);
     glyphs_->Draw(*painter, QPointF(line.left(), line.top() + metrics.ascent()), text);
     painter->restore();
   }

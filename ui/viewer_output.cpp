@@ -15,6 +15,7 @@
 #include "report/html_writer.h"
 #include "report/listing_text.h"
 #include "report/rtf_writer.h"
+#include "report/text_columns.h"
 #include "ui/column_glyphs.h"
 #include "ui/dialog_service.h"
 #include "ui/report_panel.h"
@@ -30,6 +31,11 @@ constexpr int kHeaderRow = 2;
 // A pair's header past this row starts a new page.
 constexpr int kPairBreakRow = 6;
 constexpr int kOutputNameLimit = 149;
+
+QColor MarkColourOf(RowColour colour) {
+  const Rgb rgb = MarkRgbOf(colour);
+  return QColor(rgb.red, rgb.green, rgb.blue);
+}
 
 const ReportList& ListOf(const ReportRowModel* rows) {
   static const ReportList kEmpty;
@@ -125,7 +131,15 @@ class PagePrinter {
       text.clear();
       if (!layout_.noRefNum) AppendRowNumber(i, &text);
       text.append(lines.Line(i));
-      if (!DrawColouredRow(DecodeReportBytes(text), rows->RowColour(static_cast<long long>(i))))
+      ColumnMarks marks = rows->RowMarks(static_cast<long long>(i));
+      if (layout_.noRefNum) {
+        std::string number;
+        AppendRowNumber(i, &number);
+        ShiftMarks(-static_cast<int>(number.size()), &marks);
+      }
+      const RowColour colour = LineColour(rows->Side(), lines.Line(i), rows->ChngRun());
+      if (!DrawColouredRow(DecodeReportBytes(text), rows->RowColour(static_cast<long long>(i)),
+                           marks, MarkColourOf(colour)))
         return false;
     }
     return true;
@@ -137,7 +151,9 @@ class PagePrinter {
   bool OnPaper() const { return from_ == 0 || (page_ >= from_ && page_ <= to_); }
   bool PastRange() const { return to_ > 0 && page_ > to_; }
 
-  bool DrawColouredRow(const QString& row, const QColor& colour) {
+  // marks: columns of the row to draw on the mark shade.
+  bool DrawColouredRow(const QString& row, const QColor& colour, const ColumnMarks& marks = {},
+                       const QColor& shade = QColor()) {
     if (colour != pen_) {
       pen_ = colour;
       painter_.setPen(colour);
@@ -145,11 +161,26 @@ class PagePrinter {
     qsizetype end = row.size();
     while (end > 0 && row[end - 1] == QLatin1Char(' ')) --end;
     qsizetype from = 0;
+    int fromColumn = 0;
     do {
       if (position_ >= rows_ && !StartPage()) return false;
-      DrawRow(row.mid(from, qMin<qsizetype>(columns_, end - from)));
+      const QString piece = row.mid(from, qMin<qsizetype>(columns_, end - from));
+      const int pieceColumns = marks.empty() ? 0 : TextColumns(piece.toStdString());
+      if (!marks.empty() && OnPaper()) {
+        const qreal advance = rowGlyphs_.Advance();
+        for (const MarkedColumns& mark : marks) {
+          const int first = qMax(mark.first, fromColumn);
+          const int last = qMin(mark.end, fromColumn + pieceColumns);
+          if (first >= last) continue;
+          painter_.fillRect(QRectF(margin_ + (first - fromColumn) * advance,
+                                   position_ * lineHeight_, (last - first) * advance, lineHeight_),
+                            shade);
+        }
+      }
+      DrawRow(piece);
       ++position_;
       from += columns_;
+      fromColumn += pieceColumns;
     } while (from < end);
     return true;
   }

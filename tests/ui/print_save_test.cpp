@@ -663,6 +663,46 @@ class PrintSaveTest : public QObject, public UiFixture {
     QCOMPARE(InkFromTop(pdf), (QStringList{"red", "blue", "red"}));
   }
 
+  // The changed characters of a paired inserted and deleted line stand on the light shade of
+  // their row colour; the text stays as it is.
+  void colourPrintMarksTheChangedCharacters() {
+    ReportList report = ListOf({"I - total = price * 2;", "D - total = price * 3;", "    same"});
+    TFrmVList& viewer = Single(report);
+    QString pdf = Path(QStringLiteral("colour-marks.pdf"));
+    PrintInto(pdf);
+    dialogs.answers << true;
+    viewer.LsButColorPrint->click();
+    QList<QStringList> pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages[0].mid(1),
+             (QStringList{"1 I - total = price * 2;", "2 D - total = price * 3;", "3 same"}));
+    QProcess tool;
+    tool.start(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                QStringLiteral("-singlefile"), pdf, pdf + QStringLiteral(".marks")});
+    tool.waitForFinished();
+    QImage page(pdf + QStringLiteral(".marks.png"));
+    // Pixel rows crossing a stretch of the shade: the edges of glyphs give it in single pixels
+    // only.
+    auto shadedRows = [&page](int r, int g, int b) {
+      int rows = 0;
+      for (int y = 0; y < page.height(); ++y) {
+        int run = 0, longest = 0;
+        for (int x = 0; x < page.width(); ++x) {
+          const QColor c = page.pixelColor(x, y);
+          const bool shade =
+              qAbs(c.red() - r) <= 4 && qAbs(c.green() - g) <= 4 && qAbs(c.blue() - b) <= 4;
+          run = shade ? run + 1 : 0;
+          longest = qMax(longest, run);
+        }
+        rows += longest >= 3;
+      }
+      return rows;
+    };
+    QVERIFY(shadedRows(191, 191, 255) >= 4);
+    QVERIFY(shadedRows(255, 191, 191) >= 4);
+  }
+
   // So many rows at a fine printer resolution that one laid-out document of them would run past
   // the coordinates its layout can hold: every row still reaches the paper, page after page.
   void colourPrintOfALongReportKeepsEveryRow() {

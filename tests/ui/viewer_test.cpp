@@ -1,5 +1,6 @@
-// The results viewers: row texts and colours produced on demand, level scrolling, To Top and
-// To Btm, Find, the list font, kept geometry, the legend, and a whole run on examples/.
+// The results viewers: row texts, colours and the marks of changed characters produced on
+// demand, level scrolling, To Top and To Btm, Find, the list font, kept geometry, the legend,
+// and a whole run on examples/.
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -142,6 +143,63 @@ class ViewerTest : public QObject, public UiFixture {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
     QCOMPARE(DecodeReportBytes(std::string_view(bytes.constData(), bytes.size())), expected);
+  }
+
+  void marksOfPairedRows() {
+    // The one digit that differs stands at column 20 of the line, 26 of the row text.
+    ReportList single;
+    for (const char* line : {"I - total = price * 2;", "D - total = price * 3;", "    same"})
+      single.Add(line);
+    ReportRowModel model(ReportSide::kSingle);
+    model.SetReport(&single, false);
+    QCOMPARE(model.RowMarks(0), (ColumnMarks{{26, 27}}));
+    QCOMPARE(model.RowMarks(1), (ColumnMarks{{26, 27}}));
+    QVERIFY(model.RowMarks(2).empty());
+    QVERIFY(model.RowMarks(3).empty());
+
+    // Side by side the rows facing each other pair.
+    ReportList left, right;
+    left.Add("I - total = price * 2;");
+    right.Add("D - total = price * 3;");
+    left.Add("I - unpaired");
+    right.Add(" ");
+    ReportRowModel leftRows(ReportSide::kLeft), rightRows(ReportSide::kRight);
+    leftRows.SetFacing(&rightRows);
+    rightRows.SetFacing(&leftRows);
+    leftRows.SetReport(&left, false);
+    rightRows.SetReport(&right, false);
+    QCOMPARE(leftRows.RowMarks(0), (ColumnMarks{{26, 27}}));
+    QCOMPARE(rightRows.RowMarks(0), (ColumnMarks{{26, 27}}));
+    QVERIFY(leftRows.RowMarks(1).empty());
+  }
+
+  void marksStandOnAShadeOfTheRowColour() {
+    auto shown = Show({"I - total = price * 2;", "D - total = price * 3;", "    same"}, 10);
+    QVERIFY(shown);
+    const QImage image = shown->Grab();
+    const QColor base = shown->panel.List()->palette().color(QPalette::Base);
+    auto shadeOf = [&base](const QColor& ink) {
+      return QColor::fromRgbF(base.redF() + (ink.redF() - base.redF()) * 0.3,
+                              base.greenF() + (ink.greenF() - base.greenF()) * 0.3,
+                              base.blueF() + (ink.blueF() - base.blueF()) * 0.3)
+          .rgb();
+    };
+    // The columns of the row that carry the shade: one character's width.
+    auto shadedWidth = [&](int row, QRgb shade) {
+      const QRect band = shown->Row(row).intersected(image.rect());
+      int first = -1, last = -1;
+      for (int x = band.left(); x <= band.right(); ++x)
+        if (image.pixel(x, band.center().y()) == shade) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      return first < 0 ? 0 : last - first + 1;
+    };
+    const qreal advance =
+        QFontMetricsF(shown->panel.List()->font()).horizontalAdvance(QLatin1Char('X'));
+    QVERIFY(qAbs(shadedWidth(0, shadeOf(QColor(0, 0, 255))) - advance) <= 1.5);
+    QVERIFY(qAbs(shadedWidth(1, shadeOf(QColor(255, 0, 0))) - advance) <= 1.5);
+    QCOMPARE(shadedWidth(2, shadeOf(QColor(0, 0, 255))), 0);
   }
 
   void rowTexts() {
