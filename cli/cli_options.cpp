@@ -371,8 +371,8 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
     const std::string when =
         colourWhen == "true"
             ? "always"
-            : PickChoice(colourWhen, std::array<const char*, 3>{"auto", "always", "never"},
-                         "--color value");
+            : PickChoice("--color", colourWhen,
+                         std::array<const char*, 3>{"auto", "always", "never"}, "a colour choice");
     cli->colour = when == "always"  ? ColourWhen::kAlways
                   : when == "never" ? ColourWhen::kNever
                                     : ColourWhen::kAuto;

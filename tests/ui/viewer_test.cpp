@@ -197,9 +197,11 @@ class ViewerTest : public QObject, public UiFixture {
     };
     const qreal advance =
         QFontMetricsF(shown->panel.List()->font()).horizontalAdvance(QLatin1Char('X'));
-    QVERIFY(qAbs(shadedWidth(0, shadeOf(QColor(0, 0, 255))) - advance) <= 1.5);
-    QVERIFY(qAbs(shadedWidth(1, shadeOf(QColor(255, 0, 0))) - advance) <= 1.5);
-    QCOMPARE(shadedWidth(2, shadeOf(QColor(0, 0, 255))), 0);
+    // The row colours as the screen draws them, kept readable on the palette.
+    const ReportRowModel* rows = shown->panel.Model();
+    QVERIFY(qAbs(shadedWidth(0, shadeOf(rows->ScreenColour(0))) - advance) <= 1.5);
+    QVERIFY(qAbs(shadedWidth(1, shadeOf(rows->ScreenColour(1))) - advance) <= 1.5);
+    QCOMPARE(shadedWidth(2, shadeOf(rows->ScreenColour(2))), 0);
   }
 
   void rowTexts() {
