@@ -3,6 +3,9 @@
 #include "engine/moved_lines.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
+#include <vector>
 
 #include "engine/match_internal.h"
 #include "engine/matcher.h"
@@ -16,73 +19,73 @@ constexpr std::int32_t kTakenNew = -1, kTakenOld = -2;
 class MovedLineFinder {
  public:
   explicit MovedLineFinder(RunContext& ctx)
-      : ctx_(ctx), m_(ctx.match), new_(ctx.newTable), old_(ctx.oldTable) {}
+      : ctx_(ctx), m_(ctx.match), s_(ctx.match.moved), new_(ctx.newTable), old_(ctx.oldTable) {}
 
   void Find();
 
  private:
   int NewCount() const { return ctx_.newInput.WinCount; }
   int OldCount() const { return ctx_.oldInput.WinCount; }
+  int ChainEnd() const { return NewCount() + 1; }
   int NextNew(int i) const { return NextNewLine(ctx_, i + 1); }
   int NextOld(int i) const { return NextOldLine(ctx_, i + 1); }
   int PrevNew(int i) const { return PrevNewLine(ctx_, i - 1); }
   int PrevOld(int i) const { return PrevOldLine(ctx_, i - 1); }
   bool FreeNew(int n) const { return !new_[n].Matched && !new_[n].NoPartner && !new_[n].DpLine; }
   bool FreeOld(int o) const { return !old_[o].Matched && !old_[o].Moved && !old_[o].DpLine; }
+  bool Taken(int n) const { return new_[n].Matched || new_[n].NoPartner; }
 
   void BuildClasses();
   void LinkFreeOldLines();
   void UnlinkFreeOldLine(int o);
-  void Scan();
-  bool StillGood(const MovedScanEntry& entry) const;
-  void MeasureScanLine(int cur, MovedScanEntry& entry);
+  void Start();
+  bool StepCounters();
+  void ChooseRuns();
+  void MeasureScanLine(int cur, MovedScanEntry& entry) const;
   Run MovedRun(int cur, int member, int length, int nx, int ox) const;
-  void Mark(std::vector<std::int32_t>& tree, int line);
-  int MarkedUpTo(const std::vector<std::int32_t>& tree, int line) const;
-  int MarkedIn(const std::vector<std::int32_t>& tree, int from, int to) const {
-    return MarkedUpTo(tree, to) - MarkedUpTo(tree, from - 1);
-  }
+  int NextScanLine(int from);
+  void Join(int after, int line);
+  void Leave(int line);
+  void Measure(int line);
+  void Mend(int from);
+  void MendChain();
+  void Note(int line, int at);
+  void NoteRuns(int line);
+  void DropNotes(int line);
+  void Touch(int node);
+  bool Ahead(int a, int b) const;
+  void Offer(int line);
   void ApplyMovedRuns();
   void MarkMovedRun(int k);
 
   RunContext& ctx_;
   MatchState& m_;
+  MovedLineScratch& s_;
   LineTable& new_;
   LineTable& old_;
+  int leaves_ = 1;
 };
 
+// Every sweep of the rule scans a chain of lines: the first free new line, then from each scan
+// line the first free line at or after the furthest end of its runs. The chain and each chain
+// line's best runs are kept from sweep to sweep; the sweep's table is the best nine runs offered
+// by the chain, taken from a tournament. Marking a run changes only the chain lines whose runs
+// it cuts and the lines it takes; the chain is mended from each of them until it meets the old
+// chain again. The result is the rule's, sweep by sweep.
 void MovedLineFinder::Find() {
   // The sweeps grow runs over class numbers, so the classes are numbered in any case.
   if (!m_.classesNumbered) NumberTextClasses(ctx_);
   BuildClasses();
-  m_.movedScan.assign(static_cast<std::size_t>(NewCount()) + 2, MovedScanEntry{});
-  m_.newMarked.assign(static_cast<std::size_t>(NewCount()) + 2, 0);
-  m_.oldMarked.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
-  LinkFreeOldLines();
-  m_.freeNewText.assign(static_cast<std::size_t>(NewCount()) + 2, kTakenNew);
-  m_.freeOldText.assign(static_cast<std::size_t>(OldCount()) + 2, kTakenOld);
-  for (int n = 1; n <= NewCount(); ++n)
-    if (FreeNew(n)) m_.freeNewText[n] = m_.newClass[n];
-  for (int o = 1; o <= OldCount(); ++o)
-    if (FreeOld(o)) m_.freeOldText[o] = m_.oldClass[o];
+  Start();
   m_.NewCounter = NextNewLine(ctx_, 1);
   m_.OldCounter = NextOldLine(ctx_, 1);
   while (m_.NewCounter <= NewCount() && m_.OldCounter <= OldCount()) {
-    m_.runs = RunTable{};
-    while (m_.OldCounter <= OldCount() &&
-           (old_[m_.OldCounter].Matched || old_[m_.OldCounter].Moved))
-      m_.OldCounter = NextOld(m_.OldCounter);
-    if (m_.OldCounter > OldCount()) {
-      m_.NewCounter = NextNewLine(ctx_, NewCount() + 1);
-    } else {
-      while (m_.NewCounter <= NewCount() &&
-             (new_[m_.NewCounter].Matched || new_[m_.NewCounter].NoPartner))
-        m_.NewCounter = NextNew(m_.NewCounter);
-    }
-    Scan();
+    if (!StepCounters()) return;
+    ChooseRuns();
     if (m_.runs[1].Length == 0) return;
     // Slot 1 is always marked and marked lines are no longer free, so the sweeps end.
     ApplyMovedRuns();
+    MendChain();
   }
 }
 
@@ -105,72 +108,115 @@ void MovedLineFinder::BuildClasses() {
 }
 
 void MovedLineFinder::LinkFreeOldLines() {
-  m_.freeHead.assign(m_.classSlot.size(), 0);
-  m_.nextFree.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
-  m_.prevFree.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
+  s_.freeHead.assign(m_.classSlot.size(), 0);
+  s_.nextFree.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
+  s_.prevFree.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
   for (int o = OldCount(); o >= 1; --o) {
     const auto text = static_cast<std::size_t>(m_.oldClass[o]);
-    if (!FreeOld(o) || text >= m_.freeHead.size()) continue;  // a text equal to nothing
-    const int head = m_.freeHead[text];
-    m_.nextFree[o] = head;
-    if (head != 0) m_.prevFree[head] = o;
-    m_.freeHead[text] = o;
+    if (!FreeOld(o) || text >= s_.freeHead.size()) continue;  // a text equal to nothing
+    const int head = s_.freeHead[text];
+    s_.nextFree[o] = head;
+    if (head != 0) s_.prevFree[head] = o;
+    s_.freeHead[text] = o;
   }
 }
 
 void MovedLineFinder::UnlinkFreeOldLine(int o) {
   const auto text = static_cast<std::size_t>(m_.oldClass[o]);
-  if (text >= m_.freeHead.size()) return;
-  const int before = m_.prevFree[o], after = m_.nextFree[o];
+  if (text >= s_.freeHead.size()) return;
+  const int before = s_.prevFree[o], after = s_.nextFree[o];
   if (before != 0)
-    m_.nextFree[before] = after;
+    s_.nextFree[before] = after;
   else
-    m_.freeHead[text] = after;
-  if (after != 0) m_.prevFree[after] = before;
+    s_.freeHead[text] = after;
+  if (after != 0) s_.prevFree[after] = before;
 }
 
-// Each sweep visits the same scan lines as a full measurement would and feeds the sweep's table
-// the same runs in the same order; a scan line is measured again only when a line inside one of
-// the runs it gave has been marked since.
-void MovedLineFinder::Scan() {
-  int cur = m_.NewCounter;
-  while (cur <= NewCount()) {
-    int cand = new_[cur].Partner;
-    while (cand < m_.OldCounter && cand != 0) cand = old_[cand].NextSame;
-    new_[cur].Partner = static_cast<std::int16_t>(cand);
-    MovedScanEntry& entry = m_.movedScan[static_cast<std::size_t>(cur)];
-    if (!entry.known || !StillGood(entry)) MeasureScanLine(cur, entry);
-    for (int k = 0; k < entry.count; ++k) EnterRun(m_.runs, entry.runs[k]);
-    cur = entry.furthestNext;
-    while (cur <= NewCount() && (new_[cur].Matched || new_[cur].NoPartner)) cur = NextNew(cur);
-  }
+void MovedLineFinder::Start() {
+  const auto newSize = static_cast<std::size_t>(NewCount()) + 2;
+  const auto oldSize = static_cast<std::size_t>(OldCount()) + 2;
+  LinkFreeOldLines();
+  s_.freeNewText.assign(newSize, kTakenNew);
+  s_.freeOldText.assign(oldSize, kTakenOld);
+  for (int n = 1; n <= NewCount(); ++n)
+    if (FreeNew(n)) s_.freeNewText[n] = m_.newClass[n];
+  for (int o = 1; o <= OldCount(); ++o)
+    if (FreeOld(o)) s_.freeOldText[o] = m_.oldClass[o];
+  s_.entries.resize(newSize);
+  s_.chainNext.assign(newSize, 0);
+  s_.chainPrev.assign(newSize, 0);
+  s_.chainNext[0] = ChainEnd();
+  s_.inChain.assign(newSize, 0);
+  s_.stale.assign(newSize, 0);
+  s_.headRun.assign(newSize, 0);
+  s_.skipTo.assign(newSize, 0);
+  leaves_ = 1;
+  while (leaves_ < static_cast<int>(newSize)) leaves_ *= 2;
+  s_.best.assign(2 * static_cast<std::size_t>(leaves_), 0);
+  s_.newNoted.assign(newSize, 0);
+  s_.oldNoted.assign(oldSize, 0);
+  s_.lineNotes.assign(newSize, 0);
+  // Node 0 stands for "none"; the pool grows as the chain's runs need and is reused.
+  s_.noteLine.assign(1, 0);
+  s_.notePrev.assign(1, 0);
+  s_.noteNext.assign(1, 0);
+  s_.noteAt.assign(1, 0);
+  s_.noteOfLine.assign(1, 0);
+  s_.freeNote = 0;
+  s_.touched.clear();
+  Mend(0);
 }
 
-bool MovedLineFinder::StillGood(const MovedScanEntry& entry) const {
-  const int kept = entry.furthest >= entry.count ? entry.furthest + 1 : entry.count;
-  for (int k = 0; k < kept; ++k) {
-    const Run& run = entry.runs[k];
-    if (MarkedIn(m_.newMarked, run.NewStart, run.NewEnd) != entry.newMarks[k] ||
-        MarkedIn(m_.oldMarked, run.OldStart, run.OldEnd) != entry.oldMarks[k])
-      return false;
+// The sync point of the rule: old lines already paired or moved are passed; when none is left
+// the sweep scans nothing, else the scan starts at the first free new line, which is where the
+// chain starts.
+bool MovedLineFinder::StepCounters() {
+  m_.runs = RunTable{};
+  while (m_.OldCounter <= OldCount() &&
+         (old_[m_.OldCounter].Matched || old_[m_.OldCounter].Moved))
+    m_.OldCounter = NextOld(m_.OldCounter);
+  if (m_.OldCounter > OldCount()) {
+    m_.NewCounter = NextNewLine(ctx_, NewCount() + 1);
+    return false;
   }
-  return true;
+  while (m_.NewCounter <= NewCount() && Taken(m_.NewCounter)) m_.NewCounter = NextNew(m_.NewCounter);
+  assert(s_.chainNext[0] == std::min(m_.NewCounter, ChainEnd()));
+  return m_.NewCounter <= NewCount();
+}
+
+// The rule's table keeps the nine longest runs in the order they were recorded; the chain offers
+// each line's runs in that line's slot order, so taking runs from the tournament, longest first
+// and at equal length the earlier line first, and entering them gives the same table.
+void MovedLineFinder::ChooseRuns() {
+  std::array<int, kRunSlots> taken{};
+  int count = 0;
+  while (count < kRunSlots && s_.best[1] != 0) {
+    const int line = s_.best[1];
+    EnterRun(m_.runs, s_.entries[line].runs[s_.headRun[line]]);
+    taken[count++] = line;
+    ++s_.headRun[line];
+    Offer(line);
+  }
+  for (int k = 0; k < count; ++k) {
+    s_.headRun[taken[k]] = 0;
+    Offer(taken[k]);
+  }
 }
 
 // Every free member of the scan line's class, from the lowest on: members below OldCounter are
 // never free, so where the candidate stands does not change what is measured, and members that
 // are not free start no run.
-void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) {
+void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) const {
   RunTable table;
   int furthestNext = NextNew(cur);
   Run furthestRun{};
   bool anyFurthest = false;
   const auto text = static_cast<std::size_t>(m_.newClass[cur]);
-  const int first = text < m_.freeHead.size() ? m_.freeHead[text] : 0;
-  for (int member = first; member != 0; member = m_.nextFree[member]) {
+  const int first = text < s_.freeHead.size() ? s_.freeHead[text] : 0;
+  for (int member = first; member != 0; member = s_.nextFree[member]) {
     int length = 1;
     int nx = NextNew(cur), ox = NextOld(member);
-    while (m_.freeNewText[nx] == m_.freeOldText[ox]) {
+    while (s_.freeNewText[nx] == s_.freeOldText[ox]) {
       ++length;
       nx = NextNew(nx);
       ox = NextOld(ox);
@@ -183,7 +229,6 @@ void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) {
       anyFurthest = true;
     }
   }
-  entry.known = true;
   entry.furthestNext = furthestNext;
   entry.count = static_cast<std::int8_t>(table.RunCount);
   for (int k = 0; k < table.RunCount; ++k) entry.runs[k] = table[k + 1];
@@ -192,12 +237,6 @@ void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) {
     entry.furthest = static_cast<std::int8_t>(entry.count);
     entry.runs[entry.count] = furthestRun;
   }
-  const int kept = anyFurthest ? entry.count + 1 : entry.count;
-  for (int k = 0; k < kept; ++k) {
-    const Run& run = entry.runs[k];
-    entry.newMarks[k] = MarkedIn(m_.newMarked, run.NewStart, run.NewEnd);
-    entry.oldMarks[k] = MarkedIn(m_.oldMarked, run.OldStart, run.OldEnd);
-  }
 }
 
 Run MovedLineFinder::MovedRun(int cur, int member, int length, int nx, int ox) const {
@@ -205,7 +244,7 @@ Run MovedLineFinder::MovedRun(int cur, int member, int length, int nx, int ox) c
   int startNew = cur, startOld = member;
   if (cur > 1 && member > 1) {
     int pn = PrevNew(cur), po = PrevOld(member);
-    while (pn > 1 && po > 1 && m_.freeNewText[pn] == m_.freeOldText[po]) {
+    while (pn > 1 && po > 1 && s_.freeNewText[pn] == s_.freeOldText[po]) {
       ++back;
       startNew = pn;
       startOld = po;
@@ -216,14 +255,164 @@ Run MovedLineFinder::MovedRun(int cur, int member, int length, int nx, int ox) c
   return Run{length + back, startNew, startOld, PrevNew(nx), PrevOld(ox)};
 }
 
-void MovedLineFinder::Mark(std::vector<std::int32_t>& tree, int line) {
-  for (auto k = static_cast<std::size_t>(line); k < tree.size(); k += k & (~k + 1)) ++tree[k];
+// The first free new line at or after `from` (a line or the window's end), passing taken lines
+// by the jumps found before: a taken line is never free again.
+int MovedLineFinder::NextScanLine(int from) {
+  int line = from;
+  while (line <= NewCount() && Taken(line))
+    line = s_.skipTo[line] != 0 ? s_.skipTo[line] : NextNew(line);
+  for (int k = from; k < line;) {
+    const int next = s_.skipTo[k] != 0 ? s_.skipTo[k] : NextNew(k);
+    s_.skipTo[k] = line;
+    k = next;
+  }
+  return line;
 }
 
-int MovedLineFinder::MarkedUpTo(const std::vector<std::int32_t>& tree, int line) const {
-  int sum = 0;
-  for (auto k = static_cast<std::size_t>(std::max(line, 0)); k > 0; k &= k - 1) sum += tree[k];
-  return sum;
+void MovedLineFinder::Join(int after, int line) {
+  const int before = s_.chainNext[after];
+  s_.chainNext[after] = line;
+  s_.chainPrev[line] = after;
+  s_.chainNext[line] = before;
+  if (before != ChainEnd()) s_.chainPrev[before] = line;
+  s_.inChain[line] = 1;
+  Measure(line);
+}
+
+void MovedLineFinder::Leave(int line) {
+  DropNotes(line);
+  const int before = s_.chainPrev[line], after = s_.chainNext[line];
+  s_.chainNext[before] = after;
+  if (after != ChainEnd()) s_.chainPrev[after] = before;
+  s_.inChain[line] = 0;
+  s_.stale[line] = 0;
+  Offer(line);
+}
+
+void MovedLineFinder::Measure(int line) {
+  DropNotes(line);
+  MeasureScanLine(line, s_.entries[line]);
+  NoteRuns(line);
+  s_.stale[line] = 0;
+  s_.headRun[line] = 0;
+  Offer(line);
+}
+
+// From chain line `from` (0: the chain's start) the chain runs as the rule's scan goes, until it
+// reaches a chain line whose runs are still good: from there on it is the chain of before.
+void MovedLineFinder::Mend(int from) {
+  int at = from;
+  int next = NextScanLine(at == 0 ? NextNewLine(ctx_, 1) : s_.entries[at].furthestNext);
+  for (;;) {
+    int old = s_.chainNext[at];
+    while (old < next) {
+      Leave(old);
+      old = s_.chainNext[at];
+    }
+    if (next > NewCount()) return;
+    if (old == next) {
+      if (!s_.stale[next]) return;
+      Measure(next);
+    } else {
+      Join(at, next);
+    }
+    at = next;
+    next = NextScanLine(s_.entries[at].furthestNext);
+  }
+}
+
+void MovedLineFinder::MendChain() {
+  std::vector<std::int32_t>& touched = s_.touched;
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  for (const int line : touched) {
+    if (!s_.inChain[line]) continue;
+    if (Taken(line)) {
+      const int before = s_.chainPrev[line];
+      Leave(line);
+      Mend(before);
+    } else if (s_.stale[line]) {
+      Measure(line);
+      Mend(line);
+    }
+  }
+  touched.clear();
+}
+
+// Notes are kept on the new side at positive and on the old side at negative line numbers.
+void MovedLineFinder::Note(int line, int at) {
+  int node = s_.freeNote;
+  if (node != 0) {
+    s_.freeNote = s_.noteOfLine[node];
+  } else {
+    node = static_cast<int>(s_.noteLine.size());
+    for (auto* list : {&s_.noteLine, &s_.notePrev, &s_.noteNext, &s_.noteAt, &s_.noteOfLine})
+      list->push_back(0);
+  }
+  std::int32_t& head = at > 0 ? s_.newNoted[at] : s_.oldNoted[-at];
+  s_.noteLine[node] = line;
+  s_.noteAt[node] = at;
+  s_.notePrev[node] = 0;
+  s_.noteNext[node] = head;
+  if (head != 0) s_.notePrev[head] = node;
+  head = node;
+  s_.noteOfLine[node] = s_.lineNotes[line];
+  s_.lineNotes[line] = node;
+}
+
+void MovedLineFinder::NoteRuns(int line) {
+  const MovedScanEntry& entry = s_.entries[line];
+  const int kept = entry.furthest >= 0 ? entry.count + 1 : entry.count;
+  for (int k = 0; k < kept; ++k) {
+    const Run& run = entry.runs[k];
+    for (int n = run.NewStart; n <= run.NewEnd; n = NextNew(n)) Note(line, n);
+    for (int o = run.OldStart; o <= run.OldEnd; o = NextOld(o)) Note(line, -o);
+  }
+}
+
+void MovedLineFinder::DropNotes(int line) {
+  int node = s_.lineNotes[line];
+  while (node != 0) {
+    const int at = s_.noteAt[node], before = s_.notePrev[node], after = s_.noteNext[node];
+    if (before != 0)
+      s_.noteNext[before] = after;
+    else
+      (at > 0 ? s_.newNoted[at] : s_.oldNoted[-at]) = after;
+    if (after != 0) s_.notePrev[after] = before;
+    const int next = s_.noteOfLine[node];
+    s_.noteOfLine[node] = s_.freeNote;
+    s_.freeNote = node;
+    node = next;
+  }
+  s_.lineNotes[line] = 0;
+}
+
+void MovedLineFinder::Touch(int node) {
+  for (; node != 0; node = s_.noteNext[node]) {
+    const int line = s_.noteLine[node];
+    if (s_.stale[line]) continue;
+    s_.stale[line] = 1;
+    s_.touched.push_back(line);
+  }
+}
+
+// The run a chain line offers next wins over another's when it is longer, or as long and from
+// an earlier line (a line's own runs come in its slot order).
+bool MovedLineFinder::Ahead(int a, int b) const {
+  if (a == 0 || b == 0) return b == 0;
+  const int la = s_.entries[a].runs[s_.headRun[a]].Length;
+  const int lb = s_.entries[b].runs[s_.headRun[b]].Length;
+  return la != lb ? la > lb : a < b;
+}
+
+void MovedLineFinder::Offer(int line) {
+  const bool offers = s_.inChain[line] && s_.headRun[line] < s_.entries[line].count;
+  auto node = static_cast<std::size_t>(leaves_ + line);
+  s_.best[node] = offers ? line : 0;
+  for (node /= 2; node >= 1; node /= 2) {
+    const int left = s_.best[2 * node], right = s_.best[2 * node + 1];
+    s_.best[node] = Ahead(right, left) ? right : left;
+  }
 }
 
 void MovedLineFinder::ApplyMovedRuns() {
@@ -253,16 +442,15 @@ void MovedLineFinder::MarkMovedRun(int k) {
   for (int i = 0; i < run.Length; ++i) {
     new_[n].Partner = static_cast<std::int16_t>(o);
     old_[o].Partner = static_cast<std::int16_t>(n);
-    if (FreeNew(n)) Mark(m_.newMarked, n);
-    if (FreeOld(o)) {
-      UnlinkFreeOldLine(o);
-      Mark(m_.oldMarked, o);
-    }
-    m_.freeNewText[n] = kTakenNew;
-    m_.freeOldText[o] = kTakenOld;
+    if (FreeOld(o)) UnlinkFreeOldLine(o);
+    s_.freeNewText[n] = kTakenNew;
+    s_.freeOldText[o] = kTakenOld;
     new_[n].Moved = 1;
     old_[o].Moved = 1;
     new_[n].NoPartner = 1;
+    Touch(s_.newNoted[n]);
+    Touch(s_.oldNoted[o]);
+    if (s_.inChain[n]) s_.touched.push_back(n);
     n = NextNew(n);
     o = NextOld(o);
   }
