@@ -58,9 +58,9 @@ struct MovedLineScratch {
   std::vector<std::int32_t> lineNotes;  // first node of each chain line
   std::int32_t freeNote = 0;
   std::vector<std::int32_t> touched;  // chain lines a sweep's marks took or changed
-  // The free old lines of each text class, in increasing order, doubly linked (0 ends a list),
-  // so that measuring a scan line visits only the members that can still start a run.
-  std::vector<std::int32_t> freeHead, nextFree, prevFree;
+  // The free old lines of each text class, in increasing order and side by side, so that
+  // measuring a scan line runs through only the members that can still start a run.
+  std::vector<std::int32_t> freeMembers, membersBegin, membersEnd;
   // The class number of each free line, -1 (new) or -2 (old) for a line that is not free and
   // for the end sentinels: a run grows while the two numbers agree.
   std::vector<std::int32_t> freeNewText, freeOldText;

@@ -42,6 +42,8 @@ class MovedLineFinder {
   bool StepCounters();
   void ChooseRuns();
   void MeasureScanLine(int cur, MovedScanEntry& entry) const;
+  template <bool kDpLines>
+  void MeasureMembers(int cur, MovedScanEntry& entry) const;
   Run MovedRun(int cur, int member, int length, int nx, int ox) const;
   int NextScanLine(int from);
   void Join(int after, int line);
@@ -108,28 +110,29 @@ void MovedLineFinder::BuildClasses() {
 }
 
 void MovedLineFinder::LinkFreeOldLines() {
-  s_.freeHead.assign(m_.classSlot.size(), 0);
-  s_.nextFree.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
-  s_.prevFree.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
-  for (int o = OldCount(); o >= 1; --o) {
+  const std::size_t classes = m_.classSlot.size();
+  s_.membersBegin.assign(classes + 1, 0);
+  for (int o = 1; o <= OldCount(); ++o) {
     const auto text = static_cast<std::size_t>(m_.oldClass[o]);
-    if (!FreeOld(o) || text >= s_.freeHead.size()) continue;  // a text equal to nothing
-    const int head = s_.freeHead[text];
-    s_.nextFree[o] = head;
-    if (head != 0) s_.prevFree[head] = o;
-    s_.freeHead[text] = o;
+    if (FreeOld(o) && text < classes) ++s_.membersBegin[text + 1];  // else equal to nothing
+  }
+  for (std::size_t c = 1; c <= classes; ++c) s_.membersBegin[c] += s_.membersBegin[c - 1];
+  s_.membersEnd.assign(s_.membersBegin.begin(), s_.membersBegin.end() - 1);
+  s_.freeMembers.resize(static_cast<std::size_t>(s_.membersBegin[classes]));
+  for (int o = 1; o <= OldCount(); ++o) {
+    const auto text = static_cast<std::size_t>(m_.oldClass[o]);
+    if (FreeOld(o) && text < classes) s_.freeMembers[s_.membersEnd[text]++] = o;
   }
 }
 
 void MovedLineFinder::UnlinkFreeOldLine(int o) {
   const auto text = static_cast<std::size_t>(m_.oldClass[o]);
-  if (text >= s_.freeHead.size()) return;
-  const int before = s_.prevFree[o], after = s_.nextFree[o];
-  if (before != 0)
-    s_.nextFree[before] = after;
-  else
-    s_.freeHead[text] = after;
-  if (after != 0) s_.prevFree[after] = before;
+  if (text >= s_.membersEnd.size()) return;
+  const auto first = s_.freeMembers.begin() + s_.membersBegin[text];
+  const auto last = s_.freeMembers.begin() + s_.membersEnd[text];
+  const auto at = std::lower_bound(first, last, o);
+  std::copy(at + 1, last, at);
+  --s_.membersEnd[text];
 }
 
 void MovedLineFinder::Start() {
@@ -205,28 +208,54 @@ void MovedLineFinder::ChooseRuns() {
 
 // Every free member of the scan line's class, from the lowest on: members below OldCounter are
 // never free, so where the candidate stands does not change what is measured, and members that
-// are not free start no run.
+// are not free start no run. Most members pair only with the scan line itself; one look at the
+// lines beside a member tells, and only the others are walked.
 void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) const {
+  if (ctx_.run.DpActive)
+    MeasureMembers<true>(cur, entry);
+  else
+    MeasureMembers<false>(cur, entry);
+}
+
+template <bool kDpLines>
+void MovedLineFinder::MeasureMembers(int cur, MovedScanEntry& entry) const {
   RunTable table;
-  int furthestNext = NextNew(cur);
+  const int after = NextNew(cur);
+  int furthestNext = after;
   Run furthestRun{};
   bool anyFurthest = false;
+  const std::int32_t* freeOld = s_.freeOldText.data();
+  // A member whose neighbours differ from these starts a run of the scan line alone.
+  const std::int32_t nextText = s_.freeNewText[after];
+  const int before = cur > 1 ? PrevNew(cur) : 0;
+  const std::int32_t prevText = before > 1 ? s_.freeNewText[before] : kTakenNew;
   const auto text = static_cast<std::size_t>(m_.newClass[cur]);
-  const int first = text < s_.freeHead.size() ? s_.freeHead[text] : 0;
-  for (int member = first; member != 0; member = s_.nextFree[member]) {
-    int length = 1;
-    int nx = NextNew(cur), ox = NextOld(member);
-    while (s_.freeNewText[nx] == s_.freeOldText[ox]) {
-      ++length;
-      nx = NextNew(nx);
-      ox = NextOld(ox);
-    }
-    const Run run = MovedRun(cur, member, length, nx, ox);
-    EnterRun(table, run);
-    if (nx > furthestNext) {
-      furthestNext = nx;
-      furthestRun = run;
-      anyFurthest = true;
+  if (text < s_.membersEnd.size()) {
+    const std::int32_t* member = s_.freeMembers.data() + s_.membersBegin[text];
+    const std::int32_t* const last = s_.freeMembers.data() + s_.membersEnd[text];
+    for (; member != last; ++member) {
+      const int o = *member;
+      const int nextOld = kDpLines ? NextOld(o) : o + 1;
+      const int prevOld = kDpLines ? PrevOld(o) : o - 1;
+      if (freeOld[nextOld] != nextText && freeOld[prevOld] != prevText) {
+        // A table that is full takes no more runs of one pair.
+        if (table.RunCount < kRunSlots) EnterRun(table, Run{1, cur, o, cur, o});
+        continue;
+      }
+      int length = 1;
+      int nx = after, ox = nextOld;
+      while (s_.freeNewText[nx] == freeOld[ox]) {
+        ++length;
+        nx = NextNew(nx);
+        ox = NextOld(ox);
+      }
+      const Run run = MovedRun(cur, o, length, nx, ox);
+      EnterRun(table, run);
+      if (nx > furthestNext) {
+        furthestNext = nx;
+        furthestRun = run;
+        anyFurthest = true;
+      }
     }
   }
   entry.furthestNext = furthestNext;
