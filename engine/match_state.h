@@ -49,14 +49,19 @@ struct MovedLineScratch {
   std::vector<std::int32_t> chainNext, chainPrev;  // 0 heads the chain, new WinCount + 1 ends it
   std::vector<std::uint8_t> inChain, stale;
   std::vector<std::int8_t> headRun;  // the line's run offered to the sweep's table next
-  std::vector<std::int32_t> best;  // tournament over the chain's lines by their offered run
+  // Tournament over the chain's lines: each leaf holds the length of the run its line offers
+  // next and the line, packed so that the larger key wins (longer, then the earlier line).
+  std::vector<std::uint64_t> best;
   std::vector<std::int32_t> skipTo;  // a taken new line's known next scan position
-  // Each chain line is noted at every line of its kept runs, so that marking a line finds the
-  // scan lines whose runs it changes. Nodes are pooled; 0 ends a list.
-  std::vector<std::int32_t> newNoted, oldNoted;  // first node at each new and old line
-  std::vector<std::int32_t> noteLine, notePrev, noteNext, noteAt, noteOfLine;
-  std::vector<std::int32_t> lineNotes;  // first node of each chain line
-  std::int32_t freeNote = 0;
+  // Each chain line is noted at the lines of its kept runs, so that marking a line finds the
+  // scan lines whose runs it changes. A note counts only while it carries its line's stamp;
+  // a measure or a line leaving the chain renews the stamp, and the pool is compacted once
+  // dead notes outnumber the live ones.
+  std::vector<std::int32_t> newNoted, oldNoted;  // first note at each new and old line, 0 none
+  std::vector<std::int32_t> noteLine, noteNext;
+  std::vector<std::uint32_t> noteStamp, stamp;
+  std::vector<std::int32_t> lineNoteCount;
+  std::int64_t liveNotes = 0;
   std::vector<std::int32_t> touched;  // chain lines a sweep's marks took or changed
   // The free old lines of each text class, in increasing order and side by side, so that
   // measuring a scan line runs through only the members that can still start a run.

@@ -15,6 +15,8 @@ namespace trelmox {
 namespace {
 
 constexpr std::int32_t kTakenNew = -1, kTakenOld = -2;
+// Dead notes that may pile up before the pool is compacted, beyond four for each live one.
+constexpr std::int64_t kNoteSlack = 1 << 16;
 
 class MovedLineFinder {
  public:
@@ -54,8 +56,9 @@ class MovedLineFinder {
   void Note(int line, int at);
   void NoteRuns(int line);
   void DropNotes(int line);
-  void Touch(int node);
-  bool Ahead(int a, int b) const;
+  void CompactNotes();
+  void ResetNotePool();
+  void Touch(std::int32_t& head);
   void Offer(int line);
   void ApplyMovedRuns();
   void MarkMovedRun(int k);
@@ -158,14 +161,9 @@ void MovedLineFinder::Start() {
   s_.best.assign(2 * static_cast<std::size_t>(leaves_), 0);
   s_.newNoted.assign(newSize, 0);
   s_.oldNoted.assign(oldSize, 0);
-  s_.lineNotes.assign(newSize, 0);
-  // Node 0 stands for "none"; the pool grows as the chain's runs need and is reused.
-  s_.noteLine.assign(1, 0);
-  s_.notePrev.assign(1, 0);
-  s_.noteNext.assign(1, 0);
-  s_.noteAt.assign(1, 0);
-  s_.noteOfLine.assign(1, 0);
-  s_.freeNote = 0;
+  s_.stamp.assign(newSize, 0);
+  s_.lineNoteCount.assign(newSize, 0);
+  ResetNotePool();
   s_.touched.clear();
   Mend(0);
 }
@@ -194,7 +192,7 @@ void MovedLineFinder::ChooseRuns() {
   std::array<int, kRunSlots> taken{};
   int count = 0;
   while (count < kRunSlots && s_.best[1] != 0) {
-    const int line = s_.best[1];
+    const int line = static_cast<int>(0xFFFFFFFFu - static_cast<std::uint32_t>(s_.best[1]));
     EnterRun(m_.runs, s_.entries[line].runs[s_.headRun[line]]);
     taken[count++] = line;
     ++s_.headRun[line];
@@ -322,6 +320,8 @@ void MovedLineFinder::Measure(int line) {
   DropNotes(line);
   MeasureScanLine(line, s_.entries[line]);
   NoteRuns(line);
+  // Dead notes are left where they are; past a bound they are cleared all at once.
+  if (static_cast<std::int64_t>(s_.noteLine.size()) > 4 * s_.liveNotes + kNoteSlack) CompactNotes();
   s_.stale[line] = 0;
   s_.headRun[line] = 0;
   Offer(line);
@@ -370,78 +370,83 @@ void MovedLineFinder::MendChain() {
 
 // Notes are kept on the new side at positive and on the old side at negative line numbers.
 void MovedLineFinder::Note(int line, int at) {
-  int node = s_.freeNote;
-  if (node != 0) {
-    s_.freeNote = s_.noteOfLine[node];
-  } else {
-    node = static_cast<int>(s_.noteLine.size());
-    for (auto* list : {&s_.noteLine, &s_.notePrev, &s_.noteNext, &s_.noteAt, &s_.noteOfLine})
-      list->push_back(0);
-  }
   std::int32_t& head = at > 0 ? s_.newNoted[at] : s_.oldNoted[-at];
-  s_.noteLine[node] = line;
-  s_.noteAt[node] = at;
-  s_.notePrev[node] = 0;
-  s_.noteNext[node] = head;
-  if (head != 0) s_.notePrev[head] = node;
-  head = node;
-  s_.noteOfLine[node] = s_.lineNotes[line];
-  s_.lineNotes[line] = node;
+  s_.noteLine.push_back(line);
+  s_.noteStamp.push_back(s_.stamp[line]);
+  s_.noteNext.push_back(head);
+  head = static_cast<std::int32_t>(s_.noteLine.size()) - 1;
+  ++s_.lineNoteCount[line];
+  ++s_.liveNotes;
 }
 
+// Every run of the line holds the line itself, so the new side is one span around it; the line
+// is found at its own position through the chain instead.
 void MovedLineFinder::NoteRuns(int line) {
   const MovedScanEntry& entry = s_.entries[line];
   const int kept = entry.furthest >= 0 ? entry.count + 1 : entry.count;
+  int first = line, last = line;
   for (int k = 0; k < kept; ++k) {
     const Run& run = entry.runs[k];
-    for (int n = run.NewStart; n <= run.NewEnd; n = NextNew(n)) Note(line, n);
+    first = std::min(first, run.NewStart);
+    last = std::max(last, run.NewEnd);
+    if (k == entry.furthest && k > 0 && std::any_of(entry.runs.begin(), entry.runs.begin() + k,
+                                                    [&run](const Run& other) {
+                                                      return other.OldStart == run.OldStart &&
+                                                             other.NewStart == run.NewStart;
+                                                    }))
+      continue;
     for (int o = run.OldStart; o <= run.OldEnd; o = NextOld(o)) Note(line, -o);
   }
+  for (int n = first; n <= last; n = NextNew(n))
+    if (n != line) Note(line, n);
 }
 
 void MovedLineFinder::DropNotes(int line) {
-  int node = s_.lineNotes[line];
-  while (node != 0) {
-    const int at = s_.noteAt[node], before = s_.notePrev[node], after = s_.noteNext[node];
-    if (before != 0)
-      s_.noteNext[before] = after;
-    else
-      (at > 0 ? s_.newNoted[at] : s_.oldNoted[-at]) = after;
-    if (after != 0) s_.notePrev[after] = before;
-    const int next = s_.noteOfLine[node];
-    s_.noteOfLine[node] = s_.freeNote;
-    s_.freeNote = node;
-    node = next;
-  }
-  s_.lineNotes[line] = 0;
+  ++s_.stamp[line];
+  s_.liveNotes -= s_.lineNoteCount[line];
+  s_.lineNoteCount[line] = 0;
 }
 
-void MovedLineFinder::Touch(int node) {
-  for (; node != 0; node = s_.noteNext[node]) {
+void MovedLineFinder::CompactNotes() {
+  std::fill(s_.newNoted.begin(), s_.newNoted.end(), 0);
+  std::fill(s_.oldNoted.begin(), s_.oldNoted.end(), 0);
+  ResetNotePool();
+  for (int line = s_.chainNext[0]; line != ChainEnd(); line = s_.chainNext[line]) {
+    s_.lineNoteCount[line] = 0;
+    NoteRuns(line);
+  }
+}
+
+void MovedLineFinder::ResetNotePool() {
+  // Note 0 stands for "none".
+  s_.noteLine.assign(1, 0);
+  s_.noteStamp.assign(1, 0);
+  s_.noteNext.assign(1, 0);
+  s_.liveNotes = 0;
+}
+
+// A marked line is never in a run again, so its notes are used up.
+void MovedLineFinder::Touch(std::int32_t& head) {
+  for (int node = head; node != 0; node = s_.noteNext[node]) {
     const int line = s_.noteLine[node];
-    if (s_.stale[line]) continue;
+    if (s_.stale[line] || s_.noteStamp[node] != s_.stamp[line]) continue;
     s_.stale[line] = 1;
     s_.touched.push_back(line);
   }
+  head = 0;
 }
 
 // The run a chain line offers next wins over another's when it is longer, or as long and from
 // an earlier line (a line's own runs come in its slot order).
-bool MovedLineFinder::Ahead(int a, int b) const {
-  if (a == 0 || b == 0) return b == 0;
-  const int la = s_.entries[a].runs[s_.headRun[a]].Length;
-  const int lb = s_.entries[b].runs[s_.headRun[b]].Length;
-  return la != lb ? la > lb : a < b;
-}
-
 void MovedLineFinder::Offer(int line) {
-  const bool offers = s_.inChain[line] && s_.headRun[line] < s_.entries[line].count;
+  const MovedScanEntry& entry = s_.entries[line];
+  const int head = s_.headRun[line];
+  const bool offers = s_.inChain[line] && head < entry.count;
   auto node = static_cast<std::size_t>(leaves_ + line);
-  s_.best[node] = offers ? line : 0;
-  for (node /= 2; node >= 1; node /= 2) {
-    const int left = s_.best[2 * node], right = s_.best[2 * node + 1];
-    s_.best[node] = Ahead(right, left) ? right : left;
-  }
+  s_.best[node] = offers ? static_cast<std::uint64_t>(entry.runs[head].Length) << 32 |
+                               (0xFFFFFFFFu - static_cast<std::uint32_t>(line))
+                         : 0;
+  for (node /= 2; node >= 1; node /= 2) s_.best[node] = std::max(s_.best[2 * node], s_.best[2 * node + 1]);
 }
 
 void MovedLineFinder::ApplyMovedRuns() {
