@@ -47,14 +47,19 @@ struct MovedScanEntry {
 struct MovedLineScratch {
   std::vector<MovedScanEntry> entries;  // per new line; good while the line is in the chain
   std::vector<std::int32_t> chainNext, chainPrev;  // 0 heads the chain, new WinCount + 1 ends it
-  std::vector<std::uint8_t> inChain, stale;
+  std::vector<std::uint8_t> inChain;
+  // How much of a chain line's entry a mark has spoilt: kGood, kOffers (its runs are too long,
+  // but its jump stands, so it is measured again only when the tournament would take one of its
+  // runs) or kJump (the run that reaches furthest was cut: the chain is mended there).
+  std::vector<std::uint8_t> spoilt;
   std::vector<std::int8_t> headRun;  // the line's run offered to the sweep's table next
   // Tournament over the chain's lines: each leaf holds the length of the run its line offers
   // next and the line, packed so that the larger key wins (longer, then the earlier line).
   std::vector<std::uint64_t> best;
   std::vector<std::int32_t> skipTo;  // a taken new line's known next scan position
   // Each chain line is noted at the lines of its kept runs, so that marking a line finds the
-  // scan lines whose runs it changes. A note counts only while it carries its line's stamp;
+  // scan lines whose runs it changes; a note of the furthest run's forward part carries the
+  // line as a negative number. A note counts only while it carries its line's stamp;
   // a measure or a line leaving the chain renews the stamp, and the pool is compacted once
   // dead notes outnumber the live ones.
   std::vector<std::int32_t> newNoted, oldNoted;  // first note at each new and old line, 0 none

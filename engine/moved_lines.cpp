@@ -15,6 +15,7 @@ namespace trelmox {
 namespace {
 
 constexpr std::int32_t kTakenNew = -1, kTakenOld = -2;
+enum Spoilt : std::uint8_t { kGood, kOffers, kJump };
 // Dead notes that may pile up before the pool is compacted, beyond four for each live one.
 constexpr std::int64_t kNoteSlack = 1 << 16;
 
@@ -53,7 +54,7 @@ class MovedLineFinder {
   void Measure(int line);
   void Mend(int from);
   void MendChain();
-  void Note(int line, int at);
+  void Note(int line, int at, bool jump);
   void NoteRuns(int line);
   void DropNotes(int line);
   void CompactNotes();
@@ -153,7 +154,7 @@ void MovedLineFinder::Start() {
   s_.chainPrev.assign(newSize, 0);
   s_.chainNext[0] = ChainEnd();
   s_.inChain.assign(newSize, 0);
-  s_.stale.assign(newSize, 0);
+  s_.spoilt.assign(newSize, kGood);
   s_.headRun.assign(newSize, 0);
   s_.skipTo.assign(newSize, 0);
   leaves_ = 1;
@@ -193,6 +194,12 @@ void MovedLineFinder::ChooseRuns() {
   int count = 0;
   while (count < kRunSlots && s_.best[1] != 0) {
     const int line = static_cast<int>(0xFFFFFFFFu - static_cast<std::uint32_t>(s_.best[1]));
+    if (s_.spoilt[line] != kGood) {
+      [[maybe_unused]] const int jump = s_.entries[line].furthestNext;
+      Measure(line);
+      assert(s_.entries[line].furthestNext == jump);
+      continue;
+    }
     EnterRun(m_.runs, s_.entries[line].runs[s_.headRun[line]]);
     taken[count++] = line;
     ++s_.headRun[line];
@@ -312,7 +319,7 @@ void MovedLineFinder::Leave(int line) {
   s_.chainNext[before] = after;
   if (after != ChainEnd()) s_.chainPrev[after] = before;
   s_.inChain[line] = 0;
-  s_.stale[line] = 0;
+  s_.spoilt[line] = kGood;
   Offer(line);
 }
 
@@ -320,9 +327,9 @@ void MovedLineFinder::Measure(int line) {
   DropNotes(line);
   MeasureScanLine(line, s_.entries[line]);
   NoteRuns(line);
+  s_.spoilt[line] = kGood;
   // Dead notes are left where they are; past a bound they are cleared all at once.
   if (static_cast<std::int64_t>(s_.noteLine.size()) > 4 * s_.liveNotes + kNoteSlack) CompactNotes();
-  s_.stale[line] = 0;
   s_.headRun[line] = 0;
   Offer(line);
 }
@@ -340,7 +347,7 @@ void MovedLineFinder::Mend(int from) {
     }
     if (next > NewCount()) return;
     if (old == next) {
-      if (!s_.stale[next]) return;
+      if (s_.spoilt[next] != kJump) return;
       Measure(next);
     } else {
       Join(at, next);
@@ -360,7 +367,7 @@ void MovedLineFinder::MendChain() {
       const int before = s_.chainPrev[line];
       Leave(line);
       Mend(before);
-    } else if (s_.stale[line]) {
+    } else if (s_.spoilt[line] == kJump) {
       Measure(line);
       Mend(line);
     }
@@ -369,9 +376,9 @@ void MovedLineFinder::MendChain() {
 }
 
 // Notes are kept on the new side at positive and on the old side at negative line numbers.
-void MovedLineFinder::Note(int line, int at) {
+void MovedLineFinder::Note(int line, int at, bool jump) {
   std::int32_t& head = at > 0 ? s_.newNoted[at] : s_.oldNoted[-at];
-  s_.noteLine.push_back(line);
+  s_.noteLine.push_back(jump ? -line : line);
   s_.noteStamp.push_back(s_.stamp[line]);
   s_.noteNext.push_back(head);
   head = static_cast<std::int32_t>(s_.noteLine.size()) - 1;
@@ -379,26 +386,24 @@ void MovedLineFinder::Note(int line, int at) {
   ++s_.liveNotes;
 }
 
-// Every run of the line holds the line itself, so the new side is one span around it; the line
-// is found at its own position through the chain instead.
+// Every run of the line holds the line itself, so the new side is one span around it, and all
+// of it after the line lies in the forward part of the run that reaches furthest; the line
+// itself is found through the chain instead.
 void MovedLineFinder::NoteRuns(int line) {
   const MovedScanEntry& entry = s_.entries[line];
-  const int kept = entry.furthest >= 0 ? entry.count + 1 : entry.count;
-  int first = line, last = line;
-  for (int k = 0; k < kept; ++k) {
+  int first = line;
+  for (int k = 0; k < entry.count; ++k) {
     const Run& run = entry.runs[k];
     first = std::min(first, run.NewStart);
-    last = std::max(last, run.NewEnd);
-    if (k == entry.furthest && k > 0 && std::any_of(entry.runs.begin(), entry.runs.begin() + k,
-                                                    [&run](const Run& other) {
-                                                      return other.OldStart == run.OldStart &&
-                                                             other.NewStart == run.NewStart;
-                                                    }))
-      continue;
-    for (int o = run.OldStart; o <= run.OldEnd; o = NextOld(o)) Note(line, -o);
+    for (int o = run.OldStart; o <= run.OldEnd; o = NextOld(o)) Note(line, -o, false);
   }
-  for (int n = first; n <= last; n = NextNew(n))
-    if (n != line) Note(line, n);
+  for (int n = first; n < line; n = NextNew(n)) Note(line, n, false);
+  if (entry.furthest < 0) return;
+  const Run& furthest = entry.runs[entry.furthest];
+  int o = furthest.OldStart;
+  for (int n = furthest.NewStart; n < line; n = NextNew(n)) o = NextOld(o);
+  for (; o <= furthest.OldEnd; o = NextOld(o)) Note(line, -o, true);
+  for (int n = NextNew(line); n < entry.furthestNext; n = NextNew(n)) Note(line, n, true);
 }
 
 void MovedLineFinder::DropNotes(int line) {
@@ -425,13 +430,19 @@ void MovedLineFinder::ResetNotePool() {
   s_.liveNotes = 0;
 }
 
-// A marked line is never in a run again, so its notes are used up.
+// A marked line is never in a run again, so its notes are used up. Runs that only got shorter
+// stay offered at their old lengths, which bound the new ones.
 void MovedLineFinder::Touch(std::int32_t& head) {
   for (int node = head; node != 0; node = s_.noteNext[node]) {
-    const int line = s_.noteLine[node];
-    if (s_.stale[line] || s_.noteStamp[node] != s_.stamp[line]) continue;
-    s_.stale[line] = 1;
-    s_.touched.push_back(line);
+    const int noted = s_.noteLine[node];
+    const int line = noted < 0 ? -noted : noted;
+    if (s_.noteStamp[node] != s_.stamp[line]) continue;
+    if (noted > 0) {
+      if (s_.spoilt[line] == kGood) s_.spoilt[line] = kOffers;
+    } else if (s_.spoilt[line] != kJump) {
+      s_.spoilt[line] = kJump;
+      s_.touched.push_back(line);
+    }
   }
   head = 0;
 }
