@@ -15,9 +15,9 @@ namespace trelmox {
 namespace {
 
 constexpr std::int32_t kTakenNew = -1, kTakenOld = -2;
-enum Spoilt : std::uint8_t { kGood, kOffers, kJump };
-// Dead notes that may pile up before the pool is compacted, beyond four for each live one.
-constexpr std::int64_t kNoteSlack = 1 << 16;
+// Dead notes that may pile up before the pool is compacted, beyond one for each live one: a
+// small pool keeps the walks of the notes of a marked line in the cache.
+constexpr std::int64_t kNoteSlack = 1 << 14;
 
 class MovedLineFinder {
  public:
@@ -54,7 +54,8 @@ class MovedLineFinder {
   void Measure(int line);
   void Mend(int from);
   void MendChain();
-  void Note(int line, int at, bool jump);
+  void Note(int line, int at);
+  bool Intact(const Run& run) const;
   void NoteRuns(int line);
   void DropNotes(int line);
   void CompactNotes();
@@ -73,11 +74,11 @@ class MovedLineFinder {
 };
 
 // Every sweep of the rule scans a chain of lines: the first free new line, then from each scan
-// line the first free line at or after the furthest end of its runs. The chain and each chain
-// line's best runs are kept from sweep to sweep; the sweep's table is the best nine runs offered
-// by the chain, taken from a tournament. Marking a run changes only the chain lines whose runs
-// it cuts and the lines it takes; the chain is mended from each of them until it meets the old
-// chain again. The result is the rule's, sweep by sweep.
+// line the first free line at or after the furthest end of its runs (its jump). The chain and
+// each chain line's best runs are kept from sweep to sweep; the sweep's table is the best nine
+// runs offered by the chain, taken from a tournament. Marking a run changes the chain only at
+// the lines it takes and at the chain lines whose jump it cuts; the chain is mended from each of
+// them until it meets the chain of before. The result is the rule's, sweep by sweep.
 void MovedLineFinder::Find() {
   // The sweeps grow runs over class numbers, so the classes are numbered in any case.
   if (!m_.classesNumbered) NumberTextClasses(ctx_);
@@ -154,7 +155,7 @@ void MovedLineFinder::Start() {
   s_.chainPrev.assign(newSize, 0);
   s_.chainNext[0] = ChainEnd();
   s_.inChain.assign(newSize, 0);
-  s_.spoilt.assign(newSize, kGood);
+  s_.jumpCut.assign(newSize, 0);
   s_.headRun.assign(newSize, 0);
   s_.skipTo.assign(newSize, 0);
   leaves_ = 1;
@@ -174,38 +175,46 @@ void MovedLineFinder::Start() {
 // chain starts.
 bool MovedLineFinder::StepCounters() {
   m_.runs = RunTable{};
-  while (m_.OldCounter <= OldCount() &&
-         (old_[m_.OldCounter].Matched || old_[m_.OldCounter].Moved))
+  while (m_.OldCounter <= OldCount() && (old_[m_.OldCounter].Matched || old_[m_.OldCounter].Moved))
     m_.OldCounter = NextOld(m_.OldCounter);
   if (m_.OldCounter > OldCount()) {
     m_.NewCounter = NextNewLine(ctx_, NewCount() + 1);
     return false;
   }
-  while (m_.NewCounter <= NewCount() && Taken(m_.NewCounter)) m_.NewCounter = NextNew(m_.NewCounter);
+  while (m_.NewCounter <= NewCount() && Taken(m_.NewCounter))
+    m_.NewCounter = NextNew(m_.NewCounter);
   assert(s_.chainNext[0] == std::min(m_.NewCounter, ChainEnd()));
   return m_.NewCounter <= NewCount();
 }
 
 // The rule's table keeps the nine longest runs in the order they were recorded; the chain offers
 // each line's runs in that line's slot order, so taking runs from the tournament, longest first
-// and at equal length the earlier line first, and entering them gives the same table.
+// and at equal length the earlier line first, and entering them gives the same table. A line's
+// runs are offered at the lengths they had when it was measured, which bound what they are now;
+// a run that a mark has cut since is measured again before it is taken. The runs the line gave
+// before it stay first: they are whole, and every other run of the line only got shorter.
 void MovedLineFinder::ChooseRuns() {
   std::array<int, kRunSlots> taken{};
   int count = 0;
   while (count < kRunSlots && s_.best[1] != 0) {
     const int line = static_cast<int>(0xFFFFFFFFu - static_cast<std::uint32_t>(s_.best[1]));
-    if (s_.spoilt[line] != kGood) {
+    const int given = s_.headRun[line];
+    if (!Intact(s_.entries[line].runs[given])) {
       [[maybe_unused]] const int jump = s_.entries[line].furthestNext;
       Measure(line);
       assert(s_.entries[line].furthestNext == jump);
+      s_.headRun[line] = static_cast<std::int8_t>(given);
+      Offer(line);
       continue;
     }
-    EnterRun(m_.runs, s_.entries[line].runs[s_.headRun[line]]);
-    taken[count++] = line;
+    EnterRun(m_.runs, s_.entries[line].runs[given]);
+    if (given == 0) taken[count] = line;
+    ++count;
     ++s_.headRun[line];
     Offer(line);
   }
   for (int k = 0; k < count; ++k) {
+    if (taken[k] == 0) continue;
     s_.headRun[taken[k]] = 0;
     Offer(taken[k]);
   }
@@ -319,7 +328,7 @@ void MovedLineFinder::Leave(int line) {
   s_.chainNext[before] = after;
   if (after != ChainEnd()) s_.chainPrev[after] = before;
   s_.inChain[line] = 0;
-  s_.spoilt[line] = kGood;
+  s_.jumpCut[line] = 0;
   Offer(line);
 }
 
@@ -327,15 +336,15 @@ void MovedLineFinder::Measure(int line) {
   DropNotes(line);
   MeasureScanLine(line, s_.entries[line]);
   NoteRuns(line);
-  s_.spoilt[line] = kGood;
+  s_.jumpCut[line] = 0;
   // Dead notes are left where they are; past a bound they are cleared all at once.
-  if (static_cast<std::int64_t>(s_.noteLine.size()) > 4 * s_.liveNotes + kNoteSlack) CompactNotes();
+  if (static_cast<std::int64_t>(s_.notes.size()) > 2 * s_.liveNotes + kNoteSlack) CompactNotes();
   s_.headRun[line] = 0;
   Offer(line);
 }
 
 // From chain line `from` (0: the chain's start) the chain runs as the rule's scan goes, until it
-// reaches a chain line whose runs are still good: from there on it is the chain of before.
+// reaches a chain line whose jump still stands: from there on it is the chain of before.
 void MovedLineFinder::Mend(int from) {
   int at = from;
   int next = NextScanLine(at == 0 ? NextNewLine(ctx_, 1) : s_.entries[at].furthestNext);
@@ -347,7 +356,7 @@ void MovedLineFinder::Mend(int from) {
     }
     if (next > NewCount()) return;
     if (old == next) {
-      if (s_.spoilt[next] != kJump) return;
+      if (!s_.jumpCut[next]) return;
       Measure(next);
     } else {
       Join(at, next);
@@ -367,7 +376,7 @@ void MovedLineFinder::MendChain() {
       const int before = s_.chainPrev[line];
       Leave(line);
       Mend(before);
-    } else if (s_.spoilt[line] == kJump) {
+    } else if (s_.jumpCut[line]) {
       Measure(line);
       Mend(line);
     }
@@ -376,34 +385,25 @@ void MovedLineFinder::MendChain() {
 }
 
 // Notes are kept on the new side at positive and on the old side at negative line numbers.
-void MovedLineFinder::Note(int line, int at, bool jump) {
+void MovedLineFinder::Note(int line, int at) {
   std::int32_t& head = at > 0 ? s_.newNoted[at] : s_.oldNoted[-at];
-  s_.noteLine.push_back(jump ? -line : line);
-  s_.noteStamp.push_back(s_.stamp[line]);
-  s_.noteNext.push_back(head);
-  head = static_cast<std::int32_t>(s_.noteLine.size()) - 1;
+  s_.notes.push_back({line, s_.stamp[line], head});
+  head = static_cast<std::int32_t>(s_.notes.size()) - 1;
   ++s_.lineNoteCount[line];
   ++s_.liveNotes;
 }
 
-// Every run of the line holds the line itself, so the new side is one span around it, and all
-// of it after the line lies in the forward part of the run that reaches furthest; the line
-// itself is found through the chain instead.
+// The jump is the end of the forward part of the furthest run; every other run only gets
+// shorter, so only a mark inside that part can shorten the jump. The line itself is found
+// through the chain instead.
 void MovedLineFinder::NoteRuns(int line) {
   const MovedScanEntry& entry = s_.entries[line];
-  int first = line;
-  for (int k = 0; k < entry.count; ++k) {
-    const Run& run = entry.runs[k];
-    first = std::min(first, run.NewStart);
-    for (int o = run.OldStart; o <= run.OldEnd; o = NextOld(o)) Note(line, -o, false);
-  }
-  for (int n = first; n < line; n = NextNew(n)) Note(line, n, false);
   if (entry.furthest < 0) return;
   const Run& furthest = entry.runs[entry.furthest];
   int o = furthest.OldStart;
   for (int n = furthest.NewStart; n < line; n = NextNew(n)) o = NextOld(o);
-  for (; o <= furthest.OldEnd; o = NextOld(o)) Note(line, -o, true);
-  for (int n = NextNew(line); n < entry.furthestNext; n = NextNew(n)) Note(line, n, true);
+  for (; o <= furthest.OldEnd; o = NextOld(o)) Note(line, -o);
+  for (int n = NextNew(line); n < entry.furthestNext; n = NextNew(n)) Note(line, n);
 }
 
 void MovedLineFinder::DropNotes(int line) {
@@ -424,27 +424,27 @@ void MovedLineFinder::CompactNotes() {
 
 void MovedLineFinder::ResetNotePool() {
   // Note 0 stands for "none".
-  s_.noteLine.assign(1, 0);
-  s_.noteStamp.assign(1, 0);
-  s_.noteNext.assign(1, 0);
+  s_.notes.assign(1, MovedLineScratch::LineNote{});
   s_.liveNotes = 0;
 }
 
-// A marked line is never in a run again, so its notes are used up. Runs that only got shorter
-// stay offered at their old lengths, which bound the new ones.
+// A marked line is never in a run again, so its notes are used up.
 void MovedLineFinder::Touch(std::int32_t& head) {
-  for (int node = head; node != 0; node = s_.noteNext[node]) {
-    const int noted = s_.noteLine[node];
-    const int line = noted < 0 ? -noted : noted;
-    if (s_.noteStamp[node] != s_.stamp[line]) continue;
-    if (noted > 0) {
-      if (s_.spoilt[line] == kGood) s_.spoilt[line] = kOffers;
-    } else if (s_.spoilt[line] != kJump) {
-      s_.spoilt[line] = kJump;
-      s_.touched.push_back(line);
-    }
+  for (int node = head; node != 0; node = s_.notes[node].next) {
+    const int line = s_.notes[node].line;
+    if (s_.notes[node].stamp != s_.stamp[line] || s_.jumpCut[line]) continue;
+    s_.jumpCut[line] = 1;
+    s_.touched.push_back(line);
   }
   head = 0;
+}
+
+// A run that no mark has cut since it was measured is what measuring would give again: marks
+// only take lines away, so its ends still end it.
+bool MovedLineFinder::Intact(const Run& run) const {
+  for (int n = run.NewStart, o = run.OldStart; n <= run.NewEnd; n = NextNew(n), o = NextOld(o))
+    if (s_.freeNewText[n] == kTakenNew || s_.freeOldText[o] == kTakenOld) return false;
+  return true;
 }
 
 // The run a chain line offers next wins over another's when it is longer, or as long and from
@@ -457,7 +457,8 @@ void MovedLineFinder::Offer(int line) {
   s_.best[node] = offers ? static_cast<std::uint64_t>(entry.runs[head].Length) << 32 |
                                (0xFFFFFFFFu - static_cast<std::uint32_t>(line))
                          : 0;
-  for (node /= 2; node >= 1; node /= 2) s_.best[node] = std::max(s_.best[2 * node], s_.best[2 * node + 1]);
+  for (node /= 2; node >= 1; node /= 2)
+    s_.best[node] = std::max(s_.best[2 * node], s_.best[2 * node + 1]);
 }
 
 void MovedLineFinder::ApplyMovedRuns() {
@@ -469,8 +470,7 @@ void MovedLineFinder::ApplyMovedRuns() {
     bool stillFree = true;
     for (int i = 0; i < run.Length && stillFree; ++i) {
       const LineEntry& a = new_[n];
-      stillFree =
-          !old_[o].Moved && !a.NoPartner && !a.DpLine && !a.Matched && SameText(ctx_, n, o);
+      stillFree = !old_[o].Moved && !a.NoPartner && !a.DpLine && !a.Matched && SameText(ctx_, n, o);
       n = NextNew(n);
       o = NextOld(o);
     }

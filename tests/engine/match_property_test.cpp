@@ -313,10 +313,10 @@ TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
   // Program text shuffled: half of the lines are blank lines, braces and other texts that repeat.
   {
     Scenario s;
-    const std::vector<std::string> common = {"", "}", "});", "return result;", "break;",
-                                             "} else {", "/**", " */", "var index = -1;"};
+    const std::vector<std::string> common = {"", "}", "});", "return result;", "} else {", "/**"};
     for (int k = 0; k < 1500; ++k)
-      s.oldLines.emplace_back(k % 2 ? "statement " + std::to_string(k) : common[rng() % common.size()]);
+      s.oldLines.emplace_back(k % 2 ? "statement " + std::to_string(k)
+                                    : common[rng() % common.size()]);
     s.newLines = s.oldLines;
     std::shuffle(s.newLines.begin(), s.newLines.end(), rng);
     s.fmvl = true;
