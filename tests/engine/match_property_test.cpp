@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/matcher.h"
 #include "tests/engine/match_fixture.h"
 #include "tests/engine/reference_match.h"
+#include "tests/read_all.h"
 
 namespace trelmox {
 namespace {
@@ -251,9 +253,9 @@ TEST_F(MatchPropertyTest, FullWindowsWithScatteredEdits) {
   }
 }
 
-// Shapes that once made the matching passes crawl: every line moved, a few texts everywhere,
-// one long text repeated (as a huge line cut into segments gives), the same with Dp lines and
-// with a window that is cut.
+// Shapes that once made the matching passes crawl: every line moved, real code shuffled and
+// edited, a few texts everywhere, one long text repeated (as a huge line cut into segments
+// gives), the same with Dp lines and with a window that is cut.
 TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
   std::mt19937 rng(11);
   const std::string longText(300, 'q');
@@ -275,6 +277,24 @@ TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
     s.fmvl = false;
     s.lastWindow = false;
     cases.push_back({"shuffled, cut window", s});
+  }
+  {
+    // Real code repeats its braces, blank lines and idioms everywhere.
+    Scenario s;
+    for (const char* file : {"/report/listing.cpp", "/engine/reader.cpp"}) {
+      std::istringstream text(ReadAll(std::string(TRELMOX_SOURCE_DIR) + file));
+      for (std::string line; std::getline(text, line);) s.newLines.emplace_back(line);
+    }
+    ASSERT_GT(s.newLines.size(), 1000u);
+    s.oldLines = s.newLines;
+    std::shuffle(s.oldLines.begin(), s.oldLines.end(), rng);
+    s.fmvl = true;
+    cases.push_back({"real code shuffled, Fmvl", s});
+    s.oldLines = Edit(rng, s.newLines, 6, false);
+    cases.push_back({"real code edited, Fmvl", s});
+    s.lastWindow = false;
+    s.fmvl = false;
+    cases.push_back({"real code edited, cut window", s});
   }
   for (int alphabet : {1, 2, 4}) {
     Scenario s;
