@@ -457,8 +457,12 @@ void MovedLineFinder::Offer(int line) {
   s_.best[node] = offers ? static_cast<std::uint64_t>(entry.runs[head].Length) << 32 |
                                (0xFFFFFFFFu - static_cast<std::uint32_t>(line))
                          : 0;
-  for (node /= 2; node >= 1; node /= 2)
-    s_.best[node] = std::max(s_.best[2 * node], s_.best[2 * node + 1]);
+  // Above a node that keeps its winner nothing changes.
+  for (node /= 2; node >= 1; node /= 2) {
+    const std::uint64_t winner = std::max(s_.best[2 * node], s_.best[2 * node + 1]);
+    if (s_.best[node] == winner) break;
+    s_.best[node] = winner;
+  }
 }
 
 void MovedLineFinder::ApplyMovedRuns() {
