@@ -57,6 +57,8 @@ struct ReaderState {
   std::int64_t countedTime = -1;
   std::int32_t countedNanoseconds = 0;
   bool identicalChecked = false;
+  // Whether the pair's first window looked for a line feed (engine/line_feed.h).
+  bool feedTried = false;
   std::int64_t identicalLines = -1;
   std::int32_t identicalLongest = 0;
   bool identicalSplit = false;

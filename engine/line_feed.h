@@ -1,0 +1,118 @@
+// The line feed: both inputs of a text pair read, split and prepared (Dp filter, case folding,
+// blank squeezing, keys) on worker threads ahead of their windows, so that the run's thread only
+// takes the prepared lines into its tables, matches and lists. A line is read and prepared once
+// however the windows are cut: the lines a cut window leaves over wait in the feed for the next.
+#ifndef TRELMOX_ENGINE_LINE_FEED_H_
+#define TRELMOX_ENGINE_LINE_FEED_H_
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/dp_state.h"
+#include "engine/run_context.h"
+
+namespace trelmox {
+
+// One line of a file, as read and as prepared. Its bytes stay put until the feed is released
+// past it.
+struct FedLine {
+  char* text;               // as read, with four zero bytes after it
+  char* compare;            // the compare text, in room of its own
+  std::int64_t start, end;  // file offsets of its first byte and of the byte after it
+  std::int32_t longest;     // the input's LongestLine once it was read
+  std::int16_t len, cmpLen;
+  std::uint16_t key;
+  Switch cobolComment;    // DpLine as the reading marks it (Dcob's "*" in column 7)
+  Switch dpLine, partDp;  // as the compare pass's Dp filter leaves them
+  Switch split, eofChar;  // the input's LineSplit and EofCharSeen once it was read
+  DpCarry carryBefore, carryAfter;
+};
+
+// What reading beyond the last line of a file leaves in the input.
+struct FeedEnd {
+  std::int64_t offset = 0;  // of the file's end as read
+  std::int32_t longest = 0;
+  Switch split = 0, eofChar = 0;
+};
+
+class LineFeed {
+ public:
+  // Whether the pair is read through a feed: more than one job, a pair of the run's own thread
+  // large enough to repay the threads, and options whose preparation needs nothing of the run's
+  // thread (no compare columns, no Dudc, whose tag the host gives at each line).
+  static bool Wanted(const RunContext& ctx);
+  // Opens both files of the pair again and starts reading them from their start on jobs - 1
+  // workers (at most kFeedWorkers); nullptr when a file cannot be opened again.
+  static std::unique_ptr<LineFeed, LineFeedRelease> Start(RunContext& ctx);
+
+  LineFeed(const LineFeed&) = delete;
+  LineFeed& operator=(const LineFeed&) = delete;
+  // Stops the workers and waits for them.
+  ~LineFeed();
+
+  // Line number line (0-based) of side 0 (new) or 1 (old), once a worker has it; nullptr when
+  // the file ends before it, End then holding what the last read left. Rethrows a worker's fault.
+  const FedLine* Line(int side, std::int32_t line);
+  const FeedEnd& End(int side) const { return sides_[side].end; }
+  // The lines before line are wanted no more; their room is used again.
+  void Release(int side, std::int32_t line);
+  // The window's entry k of a side is fed line line; PrepareWindow takes it from here.
+  void SetWindowLine(int side, int k, const FedLine* line) {
+    sides_[side].window[static_cast<std::size_t>(k)] = line;
+  }
+  const FedLine& WindowLine(int side, int k) const {
+    return *sides_[side].window[static_cast<std::size_t>(k)];
+  }
+
+ private:
+  struct Chunk;
+  struct Side {
+    InputFile input{};  // the worker's own reading of the file
+    DpCarry carry;
+    // Chunks split but not all of them prepared, in line order; a chunk is published (moves to
+    // live) once it and all before it are prepared.
+    std::vector<Chunk*> pending;
+    // Published chunks in line order, from the first line still wanted on.
+    std::vector<Chunk*> live;
+    std::vector<Chunk*> spare;
+    std::vector<std::unique_ptr<Chunk>> owned;
+    std::int32_t split = 0;     // lines split
+    std::int32_t produced = 0;  // lines published
+    std::int32_t wanted = 0;    // the run's thread has asked for the lines before this one
+    bool splitting = false;     // a worker is splitting the next chunk
+    bool splitEnded = false;    // the last chunk is split
+    bool ended = false;         // every line is published; end holds the end of the file
+    FeedEnd end;
+    Chunk* cached = nullptr;  // the chunk the run's thread took its last line from
+    std::vector<const FedLine*> window;
+  };
+
+  explicit LineFeed(const CompareRun& run);
+  // A worker: prepares split chunks, oldest first, and splits when none waits.
+  void Work();
+  // The in-order step of a chunk: lines split from the side's file and Dp-filtered.
+  void Split(Side& side, Chunk& chunk);
+  // The step a chunk takes on its own: folding, squeezing, keys.
+  void Prepare(Chunk& chunk);
+  // Publishes the side's prepared chunks that no unprepared one precedes. REQUIRES: the lock.
+  void Publish(Side& side);
+
+  const CompareRun run_;  // the options, copied: the run's own record changes as it goes
+  Side sides_[2];
+  std::mutex mutex_;
+  std::condition_variable fed_;   // the run's thread waits for lines
+  std::condition_variable room_;  // the workers wait for room ahead
+  int idle_ = 0;                  // workers waiting for room
+  bool stop_ = false;
+  std::exception_ptr fault_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace trelmox
+
+#endif  // TRELMOX_ENGINE_LINE_FEED_H_
