@@ -2,6 +2,8 @@
 #include "engine/line_feed.h"
 
 #include <algorithm>
+#include <cassert>
+#include <chrono>
 #include <cstring>
 
 #include "engine/dp_filter.h"
@@ -24,12 +26,16 @@ constexpr std::int32_t kAheadLines = kWindowLineLimit + kChunkLines;
 constexpr std::int32_t kWakeLines = kAheadLines / 2;
 // Workers of one feed at most: the run's thread matches and lists at about the pace of three
 // or four preparing ones, and more would only wait.
-constexpr int kFeedWorkers = 4;
+constexpr int kFeedWorkers = 3;
+// How often an idle worker looks for room by itself, and for how many looks before it waits to be
+// woken: a chunk of ordinary lines lasts the run's thread some tens of microseconds.
+constexpr std::chrono::microseconds kIdlePoll{100};
+constexpr int kIdlePolls = 100;
 
 }  // namespace
 
 struct LineFeed::Chunk {
-  enum State { kSplit, kPreparing, kPrepared };
+  enum State { kSplitting, kSplit, kPreparing, kPrepared };
   State state = kSplit;
   Side* side = nullptr;
   std::int32_t first = 0;  // its first line
@@ -63,6 +69,7 @@ std::unique_ptr<LineFeed, LineFeedRelease> LineFeed::Start(RunContext& ctx) {
     side.input.reader.recording = false;
     side.carry = {inputs[s]->QuoteOpen, inputs[s]->CBlockOpen, inputs[s]->ParenStarOpen,
                   inputs[s]->HtmlOpen, inputs[s]->BraceOpen};
+    side.ring.assign(kRingChunks, nullptr);
     side.window.assign(kLineTableSlots, nullptr);
   }
   const int workers = std::clamp(ctx.jobs - 1, 1, kFeedWorkers);
@@ -81,31 +88,49 @@ LineFeed::~LineFeed() {
 
 void LineFeed::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
+  int idlePolls = 0;
   for (;;) {
     if (stop_ || fault_ != nullptr) return;
-    // The oldest chunk waiting to be prepared, of the side furthest behind what is wanted.
     Chunk* prepare = nullptr;
     std::int32_t prepareLead = 0;
     Side* splitSide = nullptr;
+    std::int32_t splitLead = 0;
     for (Side& side : sides_) {
-      for (Chunk* chunk : side.pending) {
-        if (chunk->state != Chunk::kSplit) continue;
-        if (prepare == nullptr || chunk->first - side.wanted < prepareLead) {
-          prepare = chunk;
-          prepareLead = chunk->first - side.wanted;
+      const std::int32_t wanted = side.wanted.load(std::memory_order_relaxed);
+      for (std::int32_t n = side.publishChunks; n < side.splitChunks; ++n) {
+        Chunk& chunk = At(side, n);
+        if (chunk.state != Chunk::kSplit) continue;
+        if (prepare == nullptr || chunk.first - wanted < prepareLead) {
+          prepare = &chunk;
+          prepareLead = chunk.first - wanted;
         }
         break;
       }
-      if (!side.splitEnded && !side.splitting && side.split - side.wanted < kAheadLines &&
-          (splitSide == nullptr || side.split - side.wanted < splitSide->split - splitSide->wanted))
+      const std::int32_t lead = side.splitLines - wanted;
+      if (!side.splitEnded && !side.splitting && lead < kAheadLines &&
+          side.splitChunks - side.released.load(std::memory_order_acquire) < kRingChunks &&
+          (splitSide == nullptr || lead < splitLead)) {
         splitSide = &side;
+        splitLead = lead;
+      }
     }
     if (prepare == nullptr && splitSide == nullptr) {
+      // Idle: the run's thread takes lines without the lock and without waking anyone, so an idle
+      // worker looks again for room by itself, and only after a long while of none waits until
+      // the run's thread wakes it.
       ++idle_;
-      room_.wait(lock);
+      if (idlePolls < kIdlePolls) {
+        ++idlePolls;
+        room_.wait_for(lock, kIdlePoll);
+      } else {
+        sleepers_.fetch_add(1, std::memory_order_relaxed);
+        room_.wait(lock);
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
+      }
       --idle_;
       continue;
     }
+    idlePolls = 0;
     // A fault (no memory) ends the feed; the run's thread meets it as the driver's fault.
     std::exception_ptr fault;
     if (prepare != nullptr) {
@@ -121,6 +146,9 @@ void LineFeed::Work() {
       if (fault == nullptr) Publish(*prepare->side);
     } else {
       Side& side = *splitSide;
+      const std::int32_t released = side.released.load(std::memory_order_acquire);
+      for (; side.reclaimed < released; ++side.reclaimed)
+        side.spare.push_back(&At(side, side.reclaimed));
       Chunk* chunk;
       if (side.spare.empty()) {
         side.owned.push_back(std::make_unique<Chunk>());
@@ -131,7 +159,10 @@ void LineFeed::Work() {
         chunk = side.spare.back();
         side.spare.pop_back();
       }
-      chunk->first = side.split;
+      chunk->first = side.splitLines;
+      chunk->state = Chunk::kSplitting;
+      side.ring[static_cast<std::size_t>(side.splitChunks % kRingChunks)] = chunk;
+      ++side.splitChunks;
       side.splitting = true;
       lock.unlock();
       try {
@@ -141,10 +172,9 @@ void LineFeed::Work() {
       }
       lock.lock();
       side.splitting = false;
-      side.split += chunk->count;
+      side.splitLines += chunk->count;
       side.splitEnded = chunk->last;
       chunk->state = Chunk::kSplit;
-      side.pending.push_back(chunk);
       // Another worker may prepare it while this one splits on.
       if (idle_ > 0) room_.notify_one();
     }
@@ -158,20 +188,13 @@ void LineFeed::Work() {
 }
 
 void LineFeed::Publish(Side& side) {
-  std::size_t n = 0;
-  bool published = false;
-  for (; n < side.pending.size() && side.pending[n]->state == Chunk::kPrepared; ++n) {
-    Chunk* chunk = side.pending[n];
-    side.live.push_back(chunk);
-    side.produced += chunk->count;
-    if (chunk->last) {
-      side.ended = true;
-      side.end = chunk->end;
-    }
-    published = true;
-  }
-  side.pending.erase(side.pending.begin(), side.pending.begin() + static_cast<std::ptrdiff_t>(n));
-  if (published) fed_.notify_all();
+  const std::int32_t before = side.publishChunks;
+  while (side.publishChunks < side.splitChunks &&
+         At(side, side.publishChunks).state == Chunk::kPrepared)
+    ++side.publishChunks;
+  if (side.publishChunks == before) return;
+  side.published.store(side.publishChunks, std::memory_order_release);
+  if (runWaiting_) fed_.notify_all();
 }
 
 void LineFeed::Split(Side& side, Chunk& chunk) {
@@ -238,36 +261,55 @@ const FedLine* LineFeed::Line(int sideIndex, std::int32_t line) {
       __builtin_prefetch(&chunk->lines[static_cast<std::size_t>(at + kPrefetchAhead)]);
     return &chunk->lines[static_cast<std::size_t>(at)];
   }
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (line + 1 > side.wanted) {
-    side.wanted = line + 1;
-    // Idle workers are woken once there is room for a few chunks, not at every chunk taken.
-    if (idle_ > 0 && !side.splitEnded && side.split - side.wanted <= kAheadLines - kWakeLines)
-      room_.notify_all();
+  side.wanted.store(line + 1, std::memory_order_relaxed);
+  if (sleepers_.load(std::memory_order_relaxed) > 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    room_.notify_all();
   }
+  const std::int32_t released = side.released.load(std::memory_order_relaxed);
+  std::int32_t n = chunk != nullptr ? side.cursor : released;
   for (;;) {
-    for (Chunk* live : side.live) {
-      if (line >= live->first && line - live->first < live->count) {
-        side.cached = live;
-        return &live->lines[static_cast<std::size_t>(line - live->first)];
+    const std::int32_t published = side.published.load(std::memory_order_acquire);
+    while (n < published) {
+      Chunk& at = At(side, n);
+      if (line < at.first) {
+        // Behind the chunk: a window starts again inside the lines of the last one.
+        assert(n > released);
+        --n;
+        continue;
       }
+      if (line - at.first < at.count) {
+        side.cached = &at;
+        side.cursor = n;
+        return &at.lines[static_cast<std::size_t>(line - at.first)];
+      }
+      if (at.last) return nullptr;
+      ++n;
     }
-    if (side.ended && line >= side.produced) return nullptr;
+    if (published > 0 && At(side, published - 1).last) return nullptr;
+    std::unique_lock<std::mutex> lock(mutex_);
+    runWaiting_ = true;
+    room_.notify_all();
+    fed_.wait(lock, [&] {
+      return side.published.load(std::memory_order_relaxed) > published || fault_ != nullptr;
+    });
+    runWaiting_ = false;
     if (fault_ != nullptr) std::rethrow_exception(fault_);
-    fed_.wait(lock);
   }
+}
+
+const FeedEnd& LineFeed::End(int sideIndex) const {
+  const Side& side = sides_[sideIndex];
+  return At(side, side.published.load(std::memory_order_acquire) - 1).end;
 }
 
 void LineFeed::Release(int sideIndex, std::int32_t line) {
   Side& side = sides_[sideIndex];
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto keep = side.live.begin();
-  while (keep != side.live.end() && (*keep)->first + (*keep)->count <= line) {
-    if (*keep == side.cached) side.cached = nullptr;
-    side.spare.push_back(*keep);
-    ++keep;
-  }
-  side.live.erase(side.live.begin(), keep);
+  const std::int32_t published = side.published.load(std::memory_order_acquire);
+  std::int32_t n = side.released.load(std::memory_order_relaxed);
+  while (n < published && At(side, n).first + At(side, n).count <= line && !At(side, n).last) ++n;
+  if (side.cached != nullptr && side.cursor < n) side.cached = nullptr;
+  side.released.store(n, std::memory_order_release);
 }
 
 }  // namespace trelmox

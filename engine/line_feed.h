@@ -5,6 +5,7 @@
 #ifndef TRELMOX_ENGINE_LINE_FEED_H_
 #define TRELMOX_ENGINE_LINE_FEED_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -58,7 +59,7 @@ class LineFeed {
   // Line number line (0-based) of side 0 (new) or 1 (old), once a worker has it; nullptr when
   // the file ends before it, End then holding what the last read left. Rethrows a worker's fault.
   const FedLine* Line(int side, std::int32_t line);
-  const FeedEnd& End(int side) const { return sides_[side].end; }
+  const FeedEnd& End(int side) const;
   // The lines before line are wanted no more; their room is used again.
   void Release(int side, std::int32_t line);
   // The window's entry k of a side is fed line line; PrepareWindow takes it from here.
@@ -70,30 +71,38 @@ class LineFeed {
   }
 
  private:
+  // The chunks a side holds at once at most, ring fashion: a window of the longest lines and as
+  // many again read ahead.
+  static constexpr int kRingChunks = 1024;
   struct Chunk;
   struct Side {
     InputFile input{};  // the worker's own reading of the file
     DpCarry carry;
-    // Chunks split but not all of them prepared, in line order; a chunk is published (moves to
-    // live) once it and all before it are prepared.
-    std::vector<Chunk*> pending;
-    // Published chunks in line order, from the first line still wanted on.
-    std::vector<Chunk*> live;
-    std::vector<Chunk*> spare;
+    // Chunk number n is ring[n % kRingChunks] while it is held.
+    std::vector<Chunk*> ring;
+    // The workers' side, under the lock: the chunks made, those not held, and the count of the
+    // released chunks taken back among them.
     std::vector<std::unique_ptr<Chunk>> owned;
-    std::int32_t split = 0;     // lines split
-    std::int32_t produced = 0;  // lines published
-    std::int32_t wanted = 0;    // the run's thread has asked for the lines before this one
-    bool splitting = false;     // a worker is splitting the next chunk
-    bool splitEnded = false;    // the last chunk is split
-    bool ended = false;         // every line is published; end holds the end of the file
-    FeedEnd end;
-    Chunk* cached = nullptr;  // the chunk the run's thread took its last line from
+    std::vector<Chunk*> spare;
+    std::int32_t reclaimed = 0;
+    std::int32_t splitChunks = 0;    // chunks split or being split
+    std::int32_t splitLines = 0;     // lines split
+    std::int32_t publishChunks = 0;  // chunks published, as the workers count them
+    bool splitting = false;          // a worker is splitting chunk splitChunks - 1
+    bool splitEnded = false;         // the last chunk is split
+    // Shared without the lock: the run's thread takes published chunks (whose lines no worker
+    // touches again) and gives back the chunks before released (which only then are used again).
+    std::atomic<std::int32_t> published{0};
+    std::atomic<std::int32_t> released{0};
+    std::atomic<std::int32_t> wanted{0};  // the run's thread has asked for the lines before it
+    // The run thread's own.
+    std::int32_t cursor = 0;  // the chunk it took its last line from
+    Chunk* cached = nullptr;
     std::vector<const FedLine*> window;
   };
 
   explicit LineFeed(const CompareRun& run);
-  // A worker: prepares split chunks, oldest first, and splits when none waits.
+  // A worker: prepares split chunks, the side furthest behind first, and splits when none waits.
   void Work();
   // The in-order step of a chunk: lines split from the side's file and Dp-filtered.
   void Split(Side& side, Chunk& chunk);
@@ -101,13 +110,18 @@ class LineFeed {
   void Prepare(Chunk& chunk);
   // Publishes the side's prepared chunks that no unprepared one precedes. REQUIRES: the lock.
   void Publish(Side& side);
+  Chunk& At(const Side& side, std::int32_t n) const {
+    return *side.ring[static_cast<std::size_t>(n % kRingChunks)];
+  }
 
   const CompareRun run_;  // the options, copied: the run's own record changes as it goes
   Side sides_[2];
   std::mutex mutex_;
   std::condition_variable fed_;   // the run's thread waits for lines
-  std::condition_variable room_;  // the workers wait for room ahead
-  int idle_ = 0;                  // workers waiting for room
+  std::condition_variable room_;  // the workers wait for work
+  int idle_ = 0;                  // workers waiting for work
+  bool runWaiting_ = false;       // the run's thread waits for lines
+  std::atomic<int> sleepers_{0};  // idle workers that no longer look for work by themselves
   bool stop_ = false;
   std::exception_ptr fault_;
   std::vector<std::thread> workers_;
