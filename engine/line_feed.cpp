@@ -40,6 +40,7 @@ struct LineFeed::Chunk {
   Side* side = nullptr;
   std::int32_t first = 0;  // its first line
   std::int32_t count = 0;
+  std::int64_t firstStart = 0;  // the file offset of its first line
   std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(kChunkBytes);
   std::vector<FedLine> lines;
   bool last = false;  // the file ends after its lines
@@ -86,104 +87,109 @@ LineFeed::~LineFeed() {
   for (std::thread& worker : workers_) worker.join();
 }
 
+bool LineFeed::RunTask(std::unique_lock<std::mutex>& lock, Side* only) {
+  Chunk* prepare = nullptr;
+  std::int32_t prepareLead = 0;
+  Side* splitSide = nullptr;
+  std::int32_t splitLead = 0;
+  for (Side& side : sides_) {
+    if (only != nullptr && &side != only) continue;
+    const std::int32_t wanted = side.wanted.load(std::memory_order_relaxed);
+    for (std::int32_t n = side.publishChunks; n < side.splitChunks; ++n) {
+      Chunk& chunk = At(side, n);
+      if (chunk.state != Chunk::kSplit) continue;
+      if (prepare == nullptr || chunk.first - wanted < prepareLead) {
+        prepare = &chunk;
+        prepareLead = chunk.first - wanted;
+      }
+      break;
+    }
+    const std::int32_t lead = side.splitLines - wanted;
+    if (!side.splitEnded && !side.splitting && lead < kAheadLines &&
+        side.splitChunks - side.released.load(std::memory_order_acquire) < kRingChunks &&
+        (splitSide == nullptr || lead < splitLead)) {
+      splitSide = &side;
+      splitLead = lead;
+    }
+  }
+  if (prepare == nullptr && splitSide == nullptr) return false;
+  // A fault (no memory) ends the feed; the run's thread meets it as the driver's fault.
+  std::exception_ptr fault;
+  if (prepare != nullptr) {
+    prepare->state = Chunk::kPreparing;
+    lock.unlock();
+    try {
+      Prepare(*prepare);
+    } catch (...) {
+      fault = std::current_exception();
+    }
+    lock.lock();
+    prepare->state = Chunk::kPrepared;
+    if (fault == nullptr) Publish(*prepare->side);
+  } else {
+    Side& side = *splitSide;
+    const std::int32_t released = side.released.load(std::memory_order_acquire);
+    for (; side.reclaimed < released; ++side.reclaimed)
+      side.spare.push_back(&At(side, side.reclaimed));
+    Chunk* chunk;
+    if (side.spare.empty()) {
+      side.owned.push_back(std::make_unique<Chunk>());
+      chunk = side.owned.back().get();
+      chunk->lines.reserve(kChunkLines);
+      chunk->side = &side;
+    } else {
+      chunk = side.spare.back();
+      side.spare.pop_back();
+    }
+    chunk->first = side.splitLines;
+    chunk->state = Chunk::kSplitting;
+    side.ring[static_cast<std::size_t>(side.splitChunks % kRingChunks)] = chunk;
+    ++side.splitChunks;
+    side.splitting = true;
+    lock.unlock();
+    try {
+      Split(side, *chunk);
+    } catch (...) {
+      fault = std::current_exception();
+    }
+    lock.lock();
+    side.splitting = false;
+    side.splitLines += chunk->count;
+    side.splitEnded = chunk->last;
+    chunk->state = Chunk::kSplit;
+    // Another worker may prepare it while this one splits on.
+    if (idle_ > 0) room_.notify_one();
+  }
+  if (fault != nullptr) {
+    fault_ = fault;
+    fed_.notify_all();
+    room_.notify_all();
+  }
+  return true;
+}
+
 void LineFeed::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   int idlePolls = 0;
   for (;;) {
     if (stop_ || fault_ != nullptr) return;
-    Chunk* prepare = nullptr;
-    std::int32_t prepareLead = 0;
-    Side* splitSide = nullptr;
-    std::int32_t splitLead = 0;
-    for (Side& side : sides_) {
-      const std::int32_t wanted = side.wanted.load(std::memory_order_relaxed);
-      for (std::int32_t n = side.publishChunks; n < side.splitChunks; ++n) {
-        Chunk& chunk = At(side, n);
-        if (chunk.state != Chunk::kSplit) continue;
-        if (prepare == nullptr || chunk.first - wanted < prepareLead) {
-          prepare = &chunk;
-          prepareLead = chunk.first - wanted;
-        }
-        break;
-      }
-      const std::int32_t lead = side.splitLines - wanted;
-      if (!side.splitEnded && !side.splitting && lead < kAheadLines &&
-          side.splitChunks - side.released.load(std::memory_order_acquire) < kRingChunks &&
-          (splitSide == nullptr || lead < splitLead)) {
-        splitSide = &side;
-        splitLead = lead;
-      }
-    }
-    if (prepare == nullptr && splitSide == nullptr) {
-      // Idle: the run's thread takes lines without the lock and without waking anyone, so an idle
-      // worker looks again for room by itself, and only after a long while of none waits until
-      // the run's thread wakes it.
-      ++idle_;
-      if (idlePolls < kIdlePolls) {
-        ++idlePolls;
-        room_.wait_for(lock, kIdlePoll);
-      } else {
-        sleepers_.fetch_add(1, std::memory_order_relaxed);
-        room_.wait(lock);
-        sleepers_.fetch_sub(1, std::memory_order_relaxed);
-      }
-      --idle_;
+    if (RunTask(lock, nullptr)) {
+      idlePolls = 0;
       continue;
     }
-    idlePolls = 0;
-    // A fault (no memory) ends the feed; the run's thread meets it as the driver's fault.
-    std::exception_ptr fault;
-    if (prepare != nullptr) {
-      prepare->state = Chunk::kPreparing;
-      lock.unlock();
-      try {
-        Prepare(*prepare);
-      } catch (...) {
-        fault = std::current_exception();
-      }
-      lock.lock();
-      prepare->state = Chunk::kPrepared;
-      if (fault == nullptr) Publish(*prepare->side);
+    // Idle: the run's thread takes lines without the lock and without waking anyone, so an idle
+    // worker looks again for room by itself, and only after a long while of none waits until
+    // the run's thread wakes it.
+    ++idle_;
+    if (idlePolls < kIdlePolls) {
+      ++idlePolls;
+      room_.wait_for(lock, kIdlePoll);
     } else {
-      Side& side = *splitSide;
-      const std::int32_t released = side.released.load(std::memory_order_acquire);
-      for (; side.reclaimed < released; ++side.reclaimed)
-        side.spare.push_back(&At(side, side.reclaimed));
-      Chunk* chunk;
-      if (side.spare.empty()) {
-        side.owned.push_back(std::make_unique<Chunk>());
-        chunk = side.owned.back().get();
-        chunk->lines.reserve(kChunkLines);
-        chunk->side = &side;
-      } else {
-        chunk = side.spare.back();
-        side.spare.pop_back();
-      }
-      chunk->first = side.splitLines;
-      chunk->state = Chunk::kSplitting;
-      side.ring[static_cast<std::size_t>(side.splitChunks % kRingChunks)] = chunk;
-      ++side.splitChunks;
-      side.splitting = true;
-      lock.unlock();
-      try {
-        Split(side, *chunk);
-      } catch (...) {
-        fault = std::current_exception();
-      }
-      lock.lock();
-      side.splitting = false;
-      side.splitLines += chunk->count;
-      side.splitEnded = chunk->last;
-      chunk->state = Chunk::kSplit;
-      // Another worker may prepare it while this one splits on.
-      if (idle_ > 0) room_.notify_one();
+      sleepers_.fetch_add(1, std::memory_order_relaxed);
+      room_.wait(lock);
+      sleepers_.fetch_sub(1, std::memory_order_relaxed);
     }
-    if (fault != nullptr) {
-      fault_ = fault;
-      fed_.notify_all();
-      room_.notify_all();
-      return;
-    }
+    --idle_;
   }
 }
 
@@ -215,9 +221,9 @@ void LineFeed::Split(Side& side, Chunk& chunk) {
     const int len = input.LineLen;
     std::memset(text + len, 0, kTextSpare);
     used += static_cast<std::size_t>(len) + kTextSpare;
+    if (chunk.lines.empty()) chunk.firstStart = start;
     FedLine& line = chunk.lines.emplace_back();
     line.text = text;
-    line.start = start;
     line.end = NextLineOffset(input);
     line.longest = input.LongestLine;
     line.len = static_cast<std::int16_t>(len);
@@ -231,7 +237,6 @@ void LineFeed::Split(Side& side, Chunk& chunk) {
     FilterFedLine(run_, side.carry, entry, text, bytes + used);
     used += static_cast<std::size_t>(len) + kTextSpare;
     line.carryAfter = side.carry;
-    line.compare = entry.Text;
     line.dpLine = entry.DpLine;
     line.partDp = entry.PartDp;
   }
@@ -242,7 +247,7 @@ void LineFeed::Prepare(Chunk& chunk) {
   for (FedLine& line : chunk.lines) {
     LineEntry entry{};
     entry.Len = line.len;
-    entry.Text = line.compare;
+    entry.Text = line.Compare();
     entry.DpLine = line.dpLine;
     FinishFedLine(run_, entry, line.text);
     line.cmpLen = entry.CmpLen;
@@ -288,6 +293,11 @@ const FedLine* LineFeed::Line(int sideIndex, std::int32_t line) {
     }
     if (published > 0 && At(side, published - 1).last) return nullptr;
     std::unique_lock<std::mutex> lock(mutex_);
+    if (fault_ != nullptr) std::rethrow_exception(fault_);
+    // Rather than wait, the run's thread does the side's next step itself: on a machine whose
+    // processors are taken by others, a worker put off its processor would hold it up.
+    if (side.published.load(std::memory_order_relaxed) > published || RunTask(lock, &side))
+      continue;
     runWaiting_ = true;
     room_.notify_all();
     fed_.wait(lock, [&] {
@@ -301,6 +311,12 @@ const FedLine* LineFeed::Line(int sideIndex, std::int32_t line) {
 const FeedEnd& LineFeed::End(int sideIndex) const {
   const Side& side = sides_[sideIndex];
   return At(side, side.published.load(std::memory_order_acquire) - 1).end;
+}
+
+std::int64_t LineFeed::StartOf(int sideIndex, std::int32_t line) const {
+  const Chunk& chunk = *sides_[sideIndex].cached;
+  const std::size_t at = static_cast<std::size_t>(line - chunk.first);
+  return at == 0 ? chunk.firstStart : chunk.lines[at - 1].end;
 }
 
 void LineFeed::Release(int sideIndex, std::int32_t line) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/dp_state.h"
+#include "engine/reader_split.h"
 #include "engine/run_context.h"
 
 namespace trelmox {
@@ -22,16 +23,18 @@ namespace trelmox {
 // One line of a file, as read and as prepared. Its bytes stay put until the feed is released
 // past it.
 struct FedLine {
-  char* text;               // as read, with four zero bytes after it
-  char* compare;            // the compare text, in room of its own
-  std::int64_t start, end;  // file offsets of its first byte and of the byte after it
-  std::int32_t longest;     // the input's LongestLine once it was read
+  char* text;        // as read, with kTextSpare zero bytes after it and its compare text after them
+  std::int64_t end;  // the file offset after it
+  std::int32_t longest;  // the input's LongestLine once it was read
   std::int16_t len, cmpLen;
   std::uint16_t key;
   Switch cobolComment;    // DpLine as the reading marks it (Dcob's "*" in column 7)
   Switch dpLine, partDp;  // as the compare pass's Dp filter leaves them
   Switch split, eofChar;  // the input's LineSplit and EofCharSeen once it was read
   DpCarry carryBefore, carryAfter;
+
+  // Len + kTextSpare bytes of room of its own: the line as read stays for the listing pass.
+  char* Compare() const { return text + len + kTextSpare; }
 };
 
 // What reading beyond the last line of a file leaves in the input.
@@ -60,6 +63,8 @@ class LineFeed {
   // the file ends before it, End then holding what the last read left. Rethrows a worker's fault.
   const FedLine* Line(int side, std::int32_t line);
   const FeedEnd& End(int side) const;
+  // The file offset at which line starts. REQUIRES: the side's last Line call gave that line.
+  std::int64_t StartOf(int side, std::int32_t line) const;
   // The lines before line are wanted no more; their room is used again.
   void Release(int side, std::int32_t line);
   // The window's entry k of a side is fed line line; PrepareWindow takes it from here.
@@ -104,6 +109,10 @@ class LineFeed {
   explicit LineFeed(const CompareRun& run);
   // A worker: prepares split chunks, the side furthest behind first, and splits when none waits.
   void Work();
+  // Takes one step of the work (a chunk to prepare, else one to split) and does it, the lock
+  // let go meanwhile; false when there is none. With only, the run's thread helps its side.
+  // REQUIRES: lock holds mutex_.
+  bool RunTask(std::unique_lock<std::mutex>& lock, Side* only);
   // The in-order step of a chunk: lines split from the side's file and Dp-filtered.
   void Split(Side& side, Chunk& chunk);
   // The step a chunk takes on its own: folding, squeezing, keys.

@@ -484,7 +484,8 @@ void StartFedWindow(InputFile& input, LineFeed& feed, int side) {
   state.baseLine = input.WinStart;
   feed.Release(side, input.WinStart);
   const FedLine* first = feed.Line(side, input.WinStart);
-  state.lineStarts.assign(1, first != nullptr ? first->start : feed.End(side).offset);
+  state.lineStarts.assign(
+      1, first != nullptr ? feed.StartOf(side, input.WinStart) : feed.End(side).offset);
 }
 
 // The window's entry k from the feed, as ReadEntryLine reads it from the file; gives its text, or
@@ -839,10 +840,10 @@ void PrepareFedTable(RunContext& ctx, InputFile& input, LineTable& table, int si
   constexpr int kPrefetchAhead = 8;
   for (int k = 1; k <= input.WinCount; ++k) {
     if (k + kPrefetchAhead <= input.WinCount)
-      __builtin_prefetch(ctx.feed->WindowLine(side, k + kPrefetchAhead).compare);
+      __builtin_prefetch(ctx.feed->WindowLine(side, k + kPrefetchAhead).Compare());
     LineEntry& entry = table[k];
     const FedLine& line = ctx.feed->WindowLine(side, k);
-    entry.Text = line.compare;
+    entry.Text = line.Compare();
     if (ctx.run.DpActive) {
       DpRecordLine(ctx, input, k, line.carryBefore, line.carryAfter);
       entry.DpLine = line.dpLine;
