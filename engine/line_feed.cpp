@@ -298,6 +298,8 @@ const FedLine* LineFeed::Line(int sideIndex, std::int32_t line) {
     // processors are taken by others, a worker put off its processor would hold it up.
     if (side.published.load(std::memory_order_relaxed) > published || RunTask(lock, &side))
       continue;
+    // The chunk it waits for is in a worker's hands: the other side's next step is wanted soon.
+    if (RunTask(lock, &sides_[1 - sideIndex])) continue;
     runWaiting_ = true;
     room_.notify_all();
     fed_.wait(lock, [&] {
