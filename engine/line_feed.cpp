@@ -31,6 +31,15 @@ constexpr int kFeedWorkers = 3;
 // woken: a chunk of ordinary lines lasts the run's thread some tens of microseconds.
 constexpr std::chrono::microseconds kIdlePoll{100};
 constexpr int kIdlePolls = 100;
+// How long the run's thread looks for a chunk in a worker's hands before it sleeps.
+constexpr std::chrono::microseconds kRunSpin{100};
+
+// A hint to the processor that this is a wait loop.
+inline void Pause() {
+#if defined(__x86_64__)
+  __builtin_ia32_pause();
+#endif
+}
 
 }  // namespace
 
@@ -300,6 +309,19 @@ const FedLine* LineFeed::Line(int sideIndex, std::int32_t line) {
       continue;
     // The chunk it waits for is in a worker's hands: the other side's next step is wanted soon.
     if (RunTask(lock, &sides_[1 - sideIndex])) continue;
+    // A step takes some tens of microseconds: the run's thread looks on for about that long
+    // before it sleeps, since on a loaded machine a sleeping thread waits for a processor again.
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + kRunSpin;
+    bool arrived = false;
+    while (!arrived && std::chrono::steady_clock::now() < until) {
+      for (int k = 0; k < 64 && !arrived; ++k) {
+        arrived = side.published.load(std::memory_order_acquire) > published;
+        Pause();
+      }
+    }
+    if (arrived) continue;
+    lock.lock();
     runWaiting_ = true;
     room_.notify_all();
     fed_.wait(lock, [&] {
