@@ -177,6 +177,12 @@ void LineScan::Ddl2() {
 }
 
 void LineScan::Dcpp() {
+  // Most lines of a program hold neither a slash nor a quote: with no comment or string carried
+  // in, such a line is left as it is, found with two fast searches instead of the scan.
+  if (!carry_.QuoteOpen && !carry_.CBlockOpen &&
+      std::memchr(t_, '/', static_cast<std::size_t>(len_)) == nullptr &&
+      std::memchr(t_, '"', static_cast<std::size_t>(len_)) == nullptr)
+    return;
   bool inString = false, block = false;
   int start = 0;
   if (carry_.QuoteOpen) {
