@@ -73,8 +73,16 @@ std::unique_ptr<LineFeed, LineFeedRelease> LineFeed::Start(RunContext& ctx) {
   const InputFile* inputs[2] = {&ctx.newInput, &ctx.oldInput};
   for (int s = 0; s < 2; ++s) {
     Side& side = feed->sides_[s];
+    // The feed goes on from the window about to be read, whose start the reader knows.
+    const ReaderState& reader = inputs[s]->reader;
+    const std::int64_t skip = std::int64_t{inputs[s]->WinStart} - reader.baseLine;
+    if (skip < 0 || skip >= static_cast<std::int64_t>(reader.lineStarts.size())) return nullptr;
+    const std::int64_t offset = reader.lineStarts[static_cast<std::size_t>(skip)];
     side.input.Handle = ctx.env->OpenForRead(inputs[s]->FileName);
-    if (side.input.Handle == nullptr) return nullptr;
+    if (side.input.Handle == nullptr || !side.input.Handle->Seek(offset)) return nullptr;
+    side.input.reader.bufFileOffset = offset;
+    side.splitLines = inputs[s]->WinStart;
+    side.wanted.store(inputs[s]->WinStart, std::memory_order_relaxed);
     side.input.ReadBuf = std::make_unique_for_overwrite<char[]>(kReadBufSize);
     side.input.reader.recording = false;
     side.carry = {inputs[s]->QuoteOpen, inputs[s]->CBlockOpen, inputs[s]->ParenStarOpen,

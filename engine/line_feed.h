@@ -50,8 +50,10 @@ class LineFeed {
   // large enough to repay the threads, and options whose preparation needs nothing of the run's
   // thread (no compare columns, no Dudc, whose tag the host gives at each line).
   static bool Wanted(const RunContext& ctx);
-  // Opens both files of the pair again and starts reading them from their start on jobs - 1
-  // workers (at most kFeedWorkers); nullptr when a file cannot be opened again.
+  // Opens both files of the pair again and starts reading them from the lines the window about
+  // to be read starts with (WinStart, the carry switches as they stand) on jobs - 1 workers (at
+  // most kFeedWorkers); nullptr when a file cannot be opened or positioned again, or the reader
+  // does not know where the window starts.
   static std::unique_ptr<LineFeed, LineFeedRelease> Start(RunContext& ctx);
 
   LineFeed(const LineFeed&) = delete;

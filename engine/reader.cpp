@@ -545,16 +545,13 @@ void ReadWindow(RunContext& ctx) {
     CheckIdenticalPair(ctx);
   }
   if (IsIdenticalPair(ctx)) return CountWindow(ctx);
-  if (!newIn.reader.feedTried) {
+  // The first window is read here: a pair of one window gains nothing from the feed, whose
+  // lines it would wait for all the same. From the second on the feed reads ahead.
+  if (!newIn.reader.feedTried && newIn.reader.windowsRead == 1) {
     newIn.reader.feedTried = true;
-    if (newIn.WinStart == 0 && oldIn.WinStart == 0 && LineFeed::Wanted(ctx))
-      ctx.feed = LineFeed::Start(ctx);
-    if (ctx.feed != nullptr) {
-      // The feed reads the files through handles of its own, from their start.
-      DropPrimedRefill(newIn);
-      DropPrimedRefill(oldIn);
-    }
+    if (LineFeed::Wanted(ctx)) ctx.feed = LineFeed::Start(ctx);
   }
+  ++newIn.reader.windowsRead;
   if (ctx.feed != nullptr) return ReadFedWindow(ctx, *ctx.feed);
   ctx.newTable.Clear();
   ctx.oldTable.Clear();

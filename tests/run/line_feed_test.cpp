@@ -77,12 +77,12 @@ std::string CodeLines(int count, int seed, bool edited) {
 // (cut into pieces), empty lines, an end-of-text mark inside the file, no newline at the end.
 std::string RawLines(bool edited) {
   std::string text;
-  for (int k = 0; k < 3000; ++k) {
+  for (int k = 0; k < 12000; ++k) {
     text += "row " + std::to_string(k) + (k % 7 == 0 ? "\r" : "\n");
-    if (k % 500 == 0) text += std::string(5000 + k, static_cast<char>('a' + k % 26)) + "\n";
+    if (k % 500 == 0) text += std::string(5000 + k % 3000, static_cast<char>('a' + k % 26)) + "\n";
     if (k % 250 == 3) text += "\n\n";
     if (edited && k % 400 == 9) text += "new row\n";
-    if (k == 2000) text += "before the mark \x1A after the mark\n";
+    if (k == 9000) text += "before the mark \x1A after the mark\n";
   }
   return text + "last line without a newline";
 }
@@ -151,7 +151,7 @@ TEST(LineFeedTest, EveryWorkerCountGivesTheOneThreadRun) {
   const std::vector<Shape> shapes = {
       {"code over windows", CodeLines(17500, 5, true), CodeLines(17500, 5, false)},
       {"lines cut by the reader", RawLines(true), RawLines(false)},
-      {"one side empty", CodeLines(900, 1, false), ""},
+      {"one side empty", CodeLines(9000, 1, false), ""},
   };
   for (const Shape& shape : shapes) {
     for (const OptionSet& set : kOptionSets) {
