@@ -14,6 +14,7 @@
 #include "cli/cli_options.h"
 #include "cli/coloured_files.h"
 #include "cli/report_file.h"
+#include "cli/shard_cli.h"
 #include "engine/run_context.h"
 #include "report/json_report.h"
 #include "report/unified_diff.h"
@@ -142,15 +143,9 @@ int UnifiedExitStatus(int listingStatus, const UnifiedDiffWriter& unified) {
   return unified.FoundDifferences() ? kExitDifferences : kExitEquivalent;
 }
 
-int RunCli(int argc, char** argv) {
-  CliOptions cli;
-  CliParseOutcome parsed = ParseCliOptions(argc, argv, &cli);
-  if (!parsed.run) {
-    if (!parsed.out.empty()) std::fputs(parsed.out.c_str(), stdout);
-    if (!parsed.error.empty()) return UsageError(parsed.error);
-    return parsed.exitCode;
-  }
-  Env& env = Env::Default();
+// The Start checks and the pairs of the compare type, into *inputs. Gives -1 when the run can
+// start, else the exit status.
+int PairInputs(CliOptions& cli, Env& env, CliHost& host, RunInputs* inputs) {
   std::string compareTypeText = cli.compareTypeText;
   if (compareTypeText.empty())
     compareTypeText =
@@ -158,8 +153,6 @@ int RunCli(int argc, char** argv) {
                               ? 1
                               : 0];
 
-  CliHost host(cli.options, cli.quiet);
-  CliHost::InstallInterruptHandler();
   PairingResult check = CheckStartInputs(env, compareTypeText, cli.newInput, cli.oldInput);
   if (check.status == PairingStatus::kIdle) return UsageError("the compare type is empty");
   if (check.status == PairingStatus::kAsk) {
@@ -178,31 +171,54 @@ int RunCli(int argc, char** argv) {
   if (cli.pairs.empty() && !cli.savedPairSelection.empty())
     cli.pairs = TakeSavedPairSelection(&cli.savedPairSelection);
 
-  RunInputs inputs;
   auto progress = [&host](const std::string& status) { host.ShowStatus(status); };
   PairingResult built;
   switch (compareType) {
     case 1:
-      built = StartFilePair(env, cli.newInput, cli.oldInput, &inputs);
+      built = StartFilePair(env, cli.newInput, cli.oldInput, inputs);
       break;
     case 2:
-      built = cli.recursive
-                  ? BuildRecursiveLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, &inputs,
-                                                 progress, cli.jobs > 0 ? cli.jobs : CoreCount())
-                  : BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, &inputs,
-                                           progress);
+      built =
+          cli.recursive
+              ? BuildRecursiveLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, inputs,
+                                             progress, cli.jobs > 0 ? cli.jobs : CoreCount())
+              : BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, inputs, progress);
       break;
     case 3:
       built = StartLikeNamedSelection(env, cli.newInput, cli.oldInput, cli.mask, cli.selectNames,
-                                      &inputs, progress);
+                                      inputs, progress);
       break;
     default:
       built = StartPairSelection(env, cli.newInput, cli.oldInput, cli.mask, cli.mask, cli.pairs,
-                                 &inputs);
+                                 inputs);
       break;
   }
   host.EndProgress();
   if (built.status != PairingStatus::kReady) return Refused(built);
+  return -1;
+}
+
+int RunCli(int argc, char** argv) {
+  CliOptions cli;
+  CliParseOutcome parsed = ParseCliOptions(argc, argv, &cli);
+  if (!parsed.run) {
+    if (!parsed.out.empty()) std::fputs(parsed.out.c_str(), stdout);
+    if (!parsed.error.empty()) return UsageError(parsed.error);
+    return parsed.exitCode;
+  }
+  Env& env = Env::Default();
+  CliHost host(cli.options, cli.quiet);
+  CliHost::InstallInterruptHandler();
+  RunInputs inputs;
+  ShardMerge merge;  // --merge: the run's inputs and options come from its shard files
+  const bool merging = !cli.mergeFiles.empty();
+  if (merging) {
+    std::string refusal;
+    if (!merge.Open(&cli, &inputs, &refusal)) return UsageError(refusal);
+  } else if (const int refused = PairInputs(cli, env, host, &inputs); refused >= 0) {
+    return refused;
+  }
+  if (cli.shardParts > 0) return RunShardCli(cli, env, host, std::move(inputs));
 
   if (RefuseOutputOverInput(cli, inputs)) return kExitUsage;
   // The unified diff exits as diff does, with 2 for every kind of trouble.
@@ -245,7 +261,9 @@ int RunCli(int argc, char** argv) {
   JsonReport jsonReport;
   if (!cli.jsonFile.empty()) ctx.observers.push_back(&jsonReport);
   host.ShowStatus("Executing Compare Section.");
-  RunResult result = RunCompare(ctx);
+  RunResult result =
+      merging ? merge.Run(ctx, cli.jsonFile.empty() ? nullptr : &jsonReport, unified.get())
+              : RunCompare(ctx);
   if (unified != nullptr) unified->Finish(ctx);
   ctx.inputs.AllLikeNamedRun = 0;
   host.EndProgress();
