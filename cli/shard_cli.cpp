@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "cli/report_file.h"
@@ -20,13 +19,24 @@ constexpr int kExitFileFault = 8;
 constexpr int kExitHalted = 130;
 
 bool ReadWhole(const std::string& path, std::string* bytes, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
     *error = "cannot read the shard file \"" + path + "\": " + std::strerror(errno);
     return false;
   }
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  bytes->clear();
+  // The file's size as room, then reads until its end, which a file that grows may move.
+  if (std::fseek(in, 0, SEEK_END) == 0) {
+    const long size = std::ftell(in);
+    if (size > 0) bytes->reserve(static_cast<std::size_t>(size));
+    std::rewind(in);
+  }
+  char chunk[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes->append(chunk, got);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) {
     *error = "reading the shard file \"" + path + "\" failed";
     return false;
   }
