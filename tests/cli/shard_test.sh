@@ -103,11 +103,11 @@ check_config type2
 check_config type2-sbsl -l Long -o "Sbsl Fmvl"
 check_config recursive -r -l Delta -o "Aeqf Inpn"
 check_config recursive-ovsum -r -l Ovsum --dp Dcob -o Icas
-check_config type3 -t 3 --select f3.txt --select b03.bin --select f5.txt --select f10.txt \
+check_config type3 -t 3 -o Txfo --select f3.txt --select b03.bin --select f5.txt --select f10.txt \
   --select f11.txt --select f12.txt --select f17.bin --select f20.txt
 # More shards than pairs: some shards hold none.
 check_config type3-few -t 3 --select f2.txt --select f3.txt --select f4.txt
-check_config type4 -t 4 --pair f1.txt:f2.txt --pair b03.bin:f3.txt --pair f4.txt:f4.txt \
+check_config type4 -t 4 -o "Ccol Xdpl" --ccol-new 3:eol --ccol-old 3:eol --pair f1.txt:f2.txt --pair b03.bin:f3.txt --pair f4.txt:f4.txt \
   --pair f5.txt:f6.txt --pair f7.txt:f9.txt --pair f10.txt:f10.txt --pair f12.txt:f13.txt
 check_config unified -r --format unified
 
