@@ -297,12 +297,14 @@ ShardAssumption After(const ShardPairOutcome& o, bool sbsl) {
 
 // Runs fn(worker, task) for every task on up to `threads` threads, polling the run's host for
 // Halt meanwhile. False when halted.
+// Neighbouring pairs go to a worker together: a directory of small files pays one hand-over
+// per run of them.
+constexpr std::size_t kTasksPerTake = 16;
+
 template <typename Fn>
 bool OnWorkers(RunContext& ctx, std::vector<std::unique_ptr<ShardWorker>>& workers,
                std::size_t tasks, std::atomic<bool>& cancel, const std::atomic<bool>& halt,
                const Fn& fn) {
-  // Neighbouring pairs go together: a directory of small files pays one hand-over per run.
-  constexpr std::size_t kTasksPerTake = 16;
   std::atomic<std::size_t> next{0};
   std::mutex mutex;
   std::condition_variable done;
@@ -417,7 +419,11 @@ bool CompareShard(RunContext& ctx, PairRange range, int jobs, const ShardOutputs
   std::atomic<bool> cancel{false};
   std::vector<std::unique_ptr<ShardWorker>> workers;
   GrowHeapsInLargeSteps();
-  for (int w = 0; w < std::max(jobs, 1); ++w)
+  // No more workers than runs of pairs to hand out: each holds a context of its own.
+  const std::size_t runs = (indexes.size() + kTasksPerTake - 1) / kTasksPerTake;
+  for (std::size_t w = 0;
+       w < std::max<std::size_t>(std::min(static_cast<std::size_t>(std::max(jobs, 1)), runs), 1);
+       ++w)
     workers.push_back(std::make_unique<ShardWorker>(t, outputs, cancel));
   // A pair whose state proved other than assumed, once the pairs before it in the shard are
   // known, is compared again from the state they leave; that state can change the lines of
