@@ -421,9 +421,9 @@ bool CompareShard(RunContext& ctx, PairRange range, int jobs, const ShardOutputs
   GrowHeapsInLargeSteps();
   // No more workers than runs of pairs to hand out: each holds a context of its own.
   const std::size_t runs = (indexes.size() + kTasksPerTake - 1) / kTasksPerTake;
-  for (std::size_t w = 0;
-       w < std::max<std::size_t>(std::min(static_cast<std::size_t>(std::max(jobs, 1)), runs), 1);
-       ++w)
+  const std::size_t workerCount =
+      std::max<std::size_t>(std::min(static_cast<std::size_t>(std::max(jobs, 1)), runs), 1);
+  for (std::size_t w = 0; w < workerCount; ++w)
     workers.push_back(std::make_unique<ShardWorker>(t, outputs, cancel));
   // A pair whose state proved other than assumed, once the pairs before it in the shard are
   // known, is compared again from the state they leave; that state can change the lines of
