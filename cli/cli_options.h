@@ -38,6 +38,12 @@ struct CliOptions {
   bool quiet = false;
   ColourWhen colour = ColourWhen::kAuto;  // --color
   int jobs = 0;  // workers of a directory run; 0 until given: the number of cores
+  // --shard I/N: part shardPart (0-based) of shardParts, written to shardFile; shardParts 0
+  // when the run is not a shard.
+  int shardPart = 0, shardParts = 0;
+  std::string shardFile;
+  std::vector<std::string> mergeFiles;  // --merge: the shard files to merge
+  bool mergeFormatGiven = false;        // --merge with --format or -U
 };
 
 struct CliParseOutcome {

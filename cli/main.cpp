@@ -15,6 +15,7 @@
 #include "cli/cli_options.h"
 #include "cli/coloured_files.h"
 #include "cli/report_file.h"
+#include "cli/shard_cli.h"
 #include "cli/terminal_colour.h"
 #include "engine/run_context.h"
 #include "report/json_report.h"
@@ -179,16 +180,9 @@ int UnifiedExitStatus(int listingStatus, const UnifiedDiffWriter& unified) {
   return unified.FoundDifferences() ? kExitDifferences : kExitEquivalent;
 }
 
-int RunCli(int argc, char** argv) {
-  CliOptions cli;
-  CliParseOutcome parsed = ParseCliOptions(argc, argv, &cli);
-  if (!parsed.run) {
-    if (!parsed.out.empty()) std::fputs(parsed.out.c_str(), stdout);
-    if (!parsed.error.empty()) return UsageError(parsed.error);
-    return parsed.exitCode;
-  }
-  if (RefuseCollidingOutputs(cli)) return kExitUsage;
-  Env& env = Env::Default();
+// The Start checks and the pairs of the compare type, into *inputs. Gives -1 when the run can
+// start, else the exit status.
+int PairInputs(CliOptions& cli, Env& env, CliHost& host, RunInputs* inputs) {
   std::string compareTypeText = cli.compareTypeText;
   if (compareTypeText.empty())
     compareTypeText =
@@ -196,8 +190,6 @@ int RunCli(int argc, char** argv) {
                               ? 1
                               : 0];
 
-  CliHost host(cli.options, cli.quiet);
-  CliHost::InstallInterruptHandler();
   PairingResult check = CheckStartInputs(env, compareTypeText, cli.newInput, cli.oldInput);
   if (check.status == PairingStatus::kIdle) return UsageError("the compare type is empty");
   if (check.status == PairingStatus::kAsk) {
@@ -216,37 +208,73 @@ int RunCli(int argc, char** argv) {
   if (cli.pairs.empty() && !cli.savedPairSelection.empty())
     cli.pairs = TakeSavedPairSelection(&cli.savedPairSelection);
 
-  RunInputs inputs;
   auto progress = [&host](const std::string& status) { host.ShowStatus(status); };
   PairingResult built;
   switch (compareType) {
     case 1:
-      built = StartFilePair(env, cli.newInput, cli.oldInput, &inputs);
+      built = StartFilePair(env, cli.newInput, cli.oldInput, inputs);
       break;
     case 2:
       built = cli.recursive
-                  ? BuildRecursiveLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, &inputs,
+                  ? BuildRecursiveLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, inputs,
                                                  progress, cli.jobs > 0 ? cli.jobs : CoreCount())
-                  : BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, &inputs,
+                  : BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, inputs,
                                            progress);
       break;
     case 3:
       built = StartLikeNamedSelection(env, cli.newInput, cli.oldInput, cli.mask, cli.selectNames,
-                                      &inputs, progress);
+                                      inputs, progress);
       break;
     default:
       built = StartPairSelection(env, cli.newInput, cli.oldInput, cli.mask, cli.mask, cli.pairs,
-                                 &inputs);
+                                 inputs);
       break;
   }
   host.EndProgress();
-  ReportLeftOut(inputs);
-  // The unified diff exits as diff does, with 2 for every kind of trouble.
-  const int fileFault = cli.unified ? kExitDiffTrouble : kExitFileFault;
+  ReportLeftOut(*inputs);
   if (built.status != PairingStatus::kReady) {
     const int refused = Refused(built);
-    return built.listingFailed ? fileFault : refused;
+    return built.listingFailed ? (cli.unified ? kExitDiffTrouble : kExitFileFault) : refused;
   }
+  return -1;
+}
+
+// A subdirectory that could not be listed: its entry stands among the entries left out.
+bool ListingFailed(const RunInputs& inputs) {
+  for (const auto* leftOut : {&inputs.NewLeftOut, &inputs.OldLeftOut})
+    for (const LeftOutEntry& entry : *leftOut)
+      if (entry.listingFailed) return true;
+  return false;
+}
+
+int RunCli(int argc, char** argv) {
+  CliOptions cli;
+  CliParseOutcome parsed = ParseCliOptions(argc, argv, &cli);
+  if (!parsed.run) {
+    if (!parsed.out.empty()) std::fputs(parsed.out.c_str(), stdout);
+    if (!parsed.error.empty()) return UsageError(parsed.error);
+    return parsed.exitCode;
+  }
+  if (RefuseCollidingOutputs(cli)) return kExitUsage;
+  Env& env = Env::Default();
+  CliHost host(cli.options, cli.quiet);
+  CliHost::InstallInterruptHandler();
+  RunInputs inputs;
+  ShardMerge merge;  // --merge: the run's inputs and options come from its shard files
+  const bool merging = !cli.mergeFiles.empty();
+  if (merging) {
+    std::string refusal;
+    if (!merge.Open(&cli, &inputs, &refusal)) return UsageError(refusal);
+    // As the whole run on one machine names them, once.
+    ReportLeftOut(inputs);
+  } else if (const int refused = PairInputs(cli, env, host, &inputs); refused >= 0) {
+    return refused;
+  }
+  if (cli.shardParts > 0) return RunShardCli(cli, env, host, std::move(inputs));
+  const bool listingFailed = ListingFailed(inputs);
+  // The unified diff exits as diff does, with 2 for every kind of trouble.
+  const int fileFault = cli.unified ? kExitDiffTrouble : kExitFileFault;
+
 
   if (RefuseOutputOverInput(cli, inputs)) return kExitUsage;
   // Opened before the run so that a bad path costs nothing.
@@ -301,7 +329,9 @@ int RunCli(int argc, char** argv) {
   JsonReport jsonReport;
   if (!cli.jsonFile.empty()) ctx.observers.push_back(&jsonReport);
   host.ShowStatus("Executing Compare Section.");
-  RunResult result = RunCompare(ctx);
+  RunResult result =
+      merging ? merge.Run(ctx, cli.jsonFile.empty() ? nullptr : &jsonReport, unified.get())
+              : RunCompare(ctx);
   if (unified != nullptr) unified->Finish(ctx);
   terminal.Finish();
   unifiedColours.Finish();
@@ -324,7 +354,7 @@ int RunCli(int argc, char** argv) {
   }
   if (unified != nullptr) status = UnifiedExitStatus(status, *unified);
   // A subdirectory that could not be listed is trouble, whatever the pairs compared.
-  if (built.listingFailed && (status == kExitEquivalent || status == kExitDifferences))
+  if (listingFailed && (status == kExitEquivalent || status == kExitDifferences))
     status = fileFault;
   bool written = report.Commit(&error);
   if (written && !cli.oldReportFile.empty()) written = oldReport.Commit(&error);

@@ -568,6 +568,17 @@ void UnifiedDiffWriter::PairEnded(const RunContext& ctx) {
   }
 }
 
+void UnifiedDiffWriter::TakeWrittenPair(const RunContext& ctx,
+                                        const std::vector<std::string>& lines, bool differences,
+                                        bool failed) {
+  if (active_) EndPair(false);
+  const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+  WriteUnpairedBefore(ctx, &name);
+  for (const std::string& line : lines) out_.TakeLine(line);
+  differences_ = differences_ || differences;
+  failed_ = failed_ || failed;
+}
+
 void UnifiedDiffWriter::Finish(const RunContext& ctx) {
   if (active_) EndPair(false);
   WriteUnpairedBefore(ctx, nullptr);

@@ -100,6 +100,10 @@ class UnifiedDiffWriter : public PairObserver {
 
   void WindowReported(const RunContext& ctx) override;
   void PairEnded(const RunContext& ctx) override;
+  // Takes in the pair ctx.PairIndex as another writer wrote it (a shard of the run), in its
+  // turn: the unpaired names before it, then its lines.
+  void TakeWrittenPair(const RunContext& ctx, const std::vector<std::string>& lines,
+                       bool differences, bool failed);
   // Writes what is left after the last pair (the remaining unpaired names). Call once, after
   // the run.
   void Finish(const RunContext& ctx);

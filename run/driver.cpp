@@ -375,6 +375,19 @@ bool RunPair(RunContext& ctx, PairState& state, BufferPool& pool) {
 }
 
 RunResult RunCompare(RunContext& ctx) {
+  return RunCompare(ctx, [](RunContext& run, PairState& state, BufferPool& pool) {
+    if (UseParallelRun(run)) {
+      RunPairsInParallel(run, state, pool);
+      return;
+    }
+    for (std::int32_t index = 0; index < run.PairCount; ++index) {
+      run.PairIndex = index;
+      if (!RunPair(run, state, pool)) break;
+    }
+  });
+}
+
+RunResult RunCompare(RunContext& ctx, const PairLoop& loop) {
   ctx.RunAborted = 0;
   ctx.OutputLineCount = 0;
   ctx.PairCount = static_cast<std::int32_t>(ctx.inputs.NewPairNames.size());
@@ -389,14 +402,7 @@ RunResult RunCompare(RunContext& ctx) {
   PairState state;
   BufferPool& pool = ctx.bufferPool;
   try {
-    if (UseParallelRun(ctx)) {
-      RunPairsInParallel(ctx, state, pool);
-    } else {
-      for (std::int32_t index = 0; index < ctx.PairCount; ++index) {
-        ctx.PairIndex = index;
-        if (!RunPair(ctx, state, pool)) break;
-      }
-    }
+    loop(ctx, state, pool);
   } catch (...) {
     // The one place that catches everything: any fault inside a pair ends the run.
     ReleasePair(ctx, state, pool);

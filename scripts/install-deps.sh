@@ -17,6 +17,7 @@ packages=(
   dpkg-dev lintian file
   patch python3 python3-jsonschema npm
   poppler-utils pandoc unrtf python3-html5lib
+  parallel
 )
 # The HTML report's picture in scripts/screenshots.sh needs a browser; nothing else does.
 if [ "${1:-}" = "--screenshots" ]; then packages+=(chromium); fi
