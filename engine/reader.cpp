@@ -347,6 +347,13 @@ void ReadLineInto(RunContext& ctx, InputFile& input, char* line) {
     state.lineStarts.push_back(NextOffset(input));
 }
 
+// The columns that the compare takes from each line of an input, as ExtractColumns reads them.
+bool SameColumns(const InputFile& a, const InputFile& b) {
+  if (a.ColStart1 != b.ColStart1 || a.ColStop1 != b.ColStop1 || a.Range2Valid != b.Range2Valid)
+    return false;
+  return !a.Range2Valid || (a.ColStart2 == b.ColStart2 && a.ColStop2 == b.ColStop2);
+}
+
 }  // namespace
 
 bool TakeKeptLine(InputFile& input, char** text, int* len) {
@@ -433,6 +440,8 @@ void ReadWindow(RunContext& ctx) {
     CheckIdenticalPair(ctx);
   }
   if (IsIdenticalPair(ctx)) return CountWindow(ctx);
+  // Equal bytes are no equal compare texts when the two sides compare other columns.
+  if (ctx.run.Ccol && !SameColumns(newIn, oldIn)) ctx.pair.Differs = 1;
   ctx.newTable.Clear();
   ctx.oldTable.Clear();
   newIn.reader.keeping = oldIn.reader.keeping = true;

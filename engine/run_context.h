@@ -54,8 +54,8 @@ inline constexpr int kBinarySample = 2048;
 inline constexpr int kBinaryThreshold = 9;
 inline constexpr int kProgressStep = 500;
 inline constexpr int kEndMessageLimit = 70;
-// The longest path the system opens (PATH_MAX less its terminating zero); the old system's
-// 255-character path store is no limit here.
+// The longest path the system opens (PATH_MAX less its terminating zero); a store of 255
+// characters would refuse paths that Linux opens.
 inline constexpr int kPathLimit = PATH_MAX - 1;
 inline constexpr int kReportLineLimit = 132;
 inline constexpr int kListTypeLimit = 5;

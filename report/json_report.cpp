@@ -176,10 +176,15 @@ void JsonReport::PairEnded(const RunContext& ctx) {
   entry.Add("old", JsonString(oldIn.FileName));
   entry.Add("new_stamp", StampText(newIn.Handle.get()));
   entry.Add("old_stamp", StampText(oldIn.Handle.get()));
-  const char* kind = pair.Binary ? "binary" : pair.EqualStamps ? "equal_stamps" : "text";
+  // A binary pair accepted by its stamps was never compared whole; one that Txfo leaves out is
+  // left out whatever its stamps.
+  const bool omitted = pair.Binary && ctx.run.Txfo;
+  const char* kind = pair.EqualStamps && !omitted ? "equal_stamps"
+                     : pair.Binary                ? "binary"
+                                                  : "text";
   entry.Add("kind", JsonString(kind));
   entry.Add("changed", Bool(pair.Differs));
-  entry.Add("omitted", Bool(pair.Binary && ctx.run.Txfo));
+  entry.Add("omitted", Bool(omitted));
   entry.Add("totals", totals.Close());
   pairs_.push_back(entry.Close());
 }
@@ -205,7 +210,9 @@ std::string JsonReport::Render(const RunContext& ctx, int exitStatus) const {
   Members summary(4);
   summary.Add("pairs", pairs);
   summary.Add("text_pairs", pairs - run.BinaryPairs);
-  summary.Add("binary_pairs", std::int64_t{run.BinaryPairs} - run.BinaryOmitted);
+  // Txfo compares no binary pair; one left out before the last pair was never counted a binary
+  // pair, so the difference would fall below 0.
+  summary.Add("binary_pairs", run.Txfo ? 0 : std::int64_t{run.BinaryPairs});
   summary.Add("binary_omitted", run.BinaryOmitted);
   summary.Add("changed_pairs", run.ChangedPairs);
   summary.Add("unchanged_pairs", pairs - run.ChangedPairs - run.BinaryOmitted);

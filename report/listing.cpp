@@ -1,4 +1,4 @@
-// The listing pass of a window: re-reading, classifying and counting (phases 1 to 3), then the
+// The listing pass of a window: re-reading, classifying and counting every line, then the
 // block walk of Delta and Ovsum or the ordered walk of Chng and Long, the line emitters and the
 // Chng context rule.
 #include "report/listing.h"
@@ -188,7 +188,7 @@ void FilterAsCompared(RunContext& ctx, InputFile& input, LineEntry& entry, int k
   entry.PartDp = scratch.PartDp;
 }
 
-// Step 2 of phases 1 and 2: keep the text as read and let the filter give it back or blank it.
+// A Dp or part-Dp line of either side: keep the text as read, let the filter restore or blank it.
 // The compare pass's marks stay in charge of how the line is counted and listed.
 void RefilterDpLine(RunContext& ctx, InputFile& input, LineTable& table, int k,
                     std::int32_t& partDpCount) {

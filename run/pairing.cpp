@@ -251,7 +251,7 @@ PairingResult StartFilePair(Env& env, const std::string& newInput, const std::st
 
 namespace {
 
-// Step 7.1 of the like-named types.
+// The first check of the like-named types: both inputs name existing directories.
 bool CheckLikeNamedDirs(Env& env, const std::string& newDir, const std::string& oldDir,
                         PairingResult* refusal) {
   if (!env.DirectoryExists(newDir)) {
@@ -265,7 +265,7 @@ bool CheckLikeNamedDirs(Env& env, const std::string& newDir, const std::string& 
   return true;
 }
 
-// Steps 7.3 to 7.5: both listings, then the walk over the old names. Gives the common names in
+// Lists both directories, then walks over the old names. Gives the common names in
 // the old directory's order, and when pairs is given the real names of each common pair.
 std::vector<std::string> WalkLikeNamed(
     Env& env, const std::string& newDir, const std::string& oldDir, std::string_view mask,

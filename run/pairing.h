@@ -63,7 +63,7 @@ bool SameName(std::string_view a, std::string_view b);
 // Lists dir by the mask into a DirFileList. False when the directory cannot be listed.
 bool ListDirFiles(Env& env, const std::string& dir, std::string_view mask, DirFileList* list);
 
-// Steps 1, 2, 4 and 5 of Start: kIdle for an empty compare-type text; kAsk with the switch
+// The input checks of Start: kIdle for an empty compare-type text; kAsk with the switch
 // question for two existing files and a directory type; kRefused with the message of a bad
 // combination; kReady with compareType 1 to 4 when the inputs suit the type.
 PairingResult CheckStartInputs(Env& env, std::string_view compareTypeText,
@@ -125,7 +125,7 @@ std::vector<std::string> TakeSavedLikeNamedSelection(std::string* saved);
 void ReconcileLikeNamedSelection(std::vector<std::string>* selected,
                                  std::vector<std::string>* available);
 
-// Compare type 3, before its dialog (mode 2 of the like-named step): checks both directories,
+// Compare type 3, before its dialog opens: checks both directories,
 // lists them with the default mask into the inputs' directory lists and refuses, with the
 // message whose tail depends on reselectRequested, when no name is common. Whatever the
 // answer, the dialog is filled next (FillLikeNamedList) and CheckLikeNamedList decides whether
@@ -145,7 +145,7 @@ PairingResult CheckSelectionMade(int compareType, std::size_t selected);
 void AddLikeNamedPairs(const LikeNamedList& list, const std::vector<std::string>& selected,
                        RunInputs* inputs);
 
-// Compare type 3 without the dialog: the checks of the like-named steps, then the selected
+// Compare type 3 without the dialog: the checks of the like-named types, then the selected
 // names (any letter case, any order) taken as the dialog's selected list. On kReady the inputs
 // hold the selected pairs in alphabetical order (real names) and LikeNamedDialogOpen set.
 PairingResult StartLikeNamedSelection(Env& env, const std::string& newDir,

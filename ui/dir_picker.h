@@ -79,7 +79,7 @@ class DirPicker final : public QObject {
   QString HighlightedFile() const;
   void HighlightFile(const QString& name);
 
-  // Steps 2.2 and 2.3 of Use As: true when the highlighted folder is the opened one, or the user
+  // The check of Use As: true when the highlighted folder is the opened one, or the user
   // agrees, when asked, to take the opened one instead.
   bool ConfirmOpenedDir(DialogService& dialogs, QWidget* parent) const;
 

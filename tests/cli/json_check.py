@@ -116,7 +116,7 @@ def main():
             options = data["options"].split()
             rows = [p for p in pairs
                     if ("Chgo" not in options or p["changed"])
-                    and not (p["kind"] == "binary" and "Txfo" in options)]
+                    and not p["omitted"]]
             i += 1
             k = 0
             while i < len(lines) and not lines[i].startswith("  Legend:"):
@@ -127,13 +127,15 @@ def main():
                 pair = rows[k]
                 expect(f"row {k} change indicator", row.startswith("* "), pair["changed"])
                 fields = row[39:].split()
-                if "*Bin*" in fields:
+                if "*T/D=*" in fields:
+                    # Accepted by its stamps, a binary pair too: its size stands as New-Proc.
+                    expect(f"row {k} kind", pair["kind"], "equal_stamps")
+                    size = "new_bin_size" if "*Bin*" in fields else "new_lines"
+                    expect(f"row {k} {size}", pair["totals"][size], int(fields[0]))
+                elif "*Bin*" in fields:
                     expect(f"row {k} kind", pair["kind"], "binary")
                     expect(f"row {k} new_bin_size", pair["totals"]["new_bin_size"],
                            int(fields[0]))
-                elif "*T/D=*" in fields:
-                    expect(f"row {k} kind", pair["kind"], "equal_stamps")
-                    expect(f"row {k} new_lines", pair["totals"]["new_lines"], int(fields[0]))
                 else:
                     for name, value in zip(TABLE_FIELDS, fields):
                         expect(f"row {k} {name}", pair["totals"][name], int(value))

@@ -770,6 +770,19 @@ TEST_F(ReportExactnessTest, SummaryShowsBinaryAndEqualStampedPairs) {
                1);
 }
 
+// A binary pair of equal stamps under Aeqf is accepted unread, as a text pair is: its row shows
+// the stamp mark, and the run's data calls it an equal-stamps pair, not one compared whole.
+TEST_F(ReportExactnessTest, EqualStampedBinaryPairIsAcceptedUnread) {
+  const std::string controls = "\x01\x02\x03\x04\x05\x06\x07\x08\x0b";
+  Write("sb/n/s.dat", controls + "same");
+  Write("sb/o/s.dat", controls + "same");
+  Outcome run = Run({"-o", "Aeqf", "sb/n", "sb/o"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\n   s.dat              s.dat                 13   *T/D=*   *Bin*\n"),
+            std::string::npos)
+      << run.out;
+}
+
 // Txfo: a binary pair that is not the run's last is left out before the report step, so it is
 // counted as omitted but not as a binary pair and gets no row; the table is written although
 // every processed pair changed.
@@ -1051,6 +1064,67 @@ TEST_F(ReportExactnessTest, CcolPairsAreJudgedOnTheirFilteredColumns) {
             std::string::npos)
       << run.out;
   EXPECT_EQ(run.out.find("RN-"), std::string::npos);
+}
+
+// Equal files compared on other columns of each side (4:5 of the new lines, 1:2 of the old) are
+// compared, not taken as identical: "de", "12", "de" against "ab", "ab", "xy", "q", "ab" match
+// nowhere, and the two new lines shorter than column 4 are Dp lines. Every listing type gives
+// the same counts.
+TEST_F(ReportExactnessTest, CcolWithOtherColumnsPerSideComparesEqualFiles) {
+  const std::string text = "ab\nabcdef\nxyz12345\nq\nabcdef\n";
+  Write("m/n.txt", text);
+  Write("m/o.txt", text);
+  const std::vector<std::string> header = {Stamped("New File = m/n.txt"),
+                                           Stamped("Old File = m/o.txt"),
+                                           kRuler + " N-REF#  CHG-TYPE   O-REF# LEN "};
+  const std::vector<std::string> inserted = {Row("I - abcdef", " 00002 INSERT(NEW)          3    "),
+                                             Row("I - xyz12345", " 00003 INSERT")};
+  const std::vector<std::string> deleted = {Row("D - ab", "       DELETED(OLD) 00001   5    "),
+                                            Row("D - abcdef", "       DELETED      00002"),
+                                            Row("D - xyz12345", "       DELETED      00003"),
+                                            Row("D - q", "       DELETED      00004"),
+                                            Row("D - abcdef", "       DELETED      00005")};
+  const std::vector<std::string> ordered = {Row("    ab", " 00001 DPLINE(NEW) "), inserted[0],
+                                            inserted[1], Row("    q", " 00004 DPLINE(NEW) "),
+                                            Row("I - abcdef", " 00005 INSERT")};
+  const std::vector<std::string> delta = {"                 INS = 3     DEL = 5                ",
+                                          inserted[0], inserted[1],
+                                          Row("I - abcdef", " 00005 INSERT")};
+  struct Case {
+    const char* listType;
+    std::vector<std::vector<std::string>> listing;
+  } cases[] = {{"Chng", {header, ordered, deleted, {" "}}},
+               {"Long", {header, ordered, deleted, {" "}}},
+               {"Delta", {header, delta, deleted, {" "}}},
+               {"Ovsum", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listType);
+    std::vector<std::string> report;
+    for (const auto& part : c.listing) report.insert(report.end(), part.begin(), part.end());
+    for (const std::string& line :
+         {Stamped("New File(2) = m/n.txt"), Stamped("Old File(2) = m/o.txt"), std::string(" "),
+          std::string("INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION"),
+          std::string("      0 Number Of Line Matches          5 Total Changes "
+                      "(Paired+NonPaired Chg) "),
+          std::string("      0 Reformatted Lines               3 Paired Changes "
+                      "(Refm+Paired Ins/Del)"),
+          std::string("      3 New File Line Insertions        0 Non-Paired Inserts "
+                      "(Ins Paired-Chg)"),
+          std::string("      5 Old File Line Deletions         2 Non-Paired Deletes "
+                      "(Del Paired-Chg)"),
+          std::string("      3 New File Lines Processed "),
+          std::string("      5 Old File Lines Processed "),
+          "LISTING-TYPE = " + std::string(c.listType) + "  OPTIONS = Ccol  LONGEST-LINE = (8/8)",
+          std::string("NEW-COMPARE-COLUMNS (4:5) MAX-NEW-COMP-LEN = 2"),
+          std::string("OLD-COMPARE-COLUMNS (1:2) MAX-OLD-COMP-LEN = 2"),
+          std::string("WARN: \"CCOL\" start value < some line lengths. New Lines = 2  Old "
+                      "Lines = 0 treated as null blank lines."),
+          std::string("INFORM: The processed files have differences.")})
+      report.push_back(line);
+    ExpectReport({"-l", c.listType, "-o", "Ccol", "--ccol-new", "4:5", "--ccol-old", "1:2",
+                  "m/n.txt", "m/o.txt"},
+                 report, 1);
+  }
 }
 
 // Files whose names differ only in case: one of each set is paired, every other one is counted

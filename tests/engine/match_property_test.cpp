@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/matcher.h"
 #include "tests/engine/match_fixture.h"
 #include "tests/engine/reference_match.h"
+#include "tests/read_all.h"
 
 namespace trelmox {
 namespace {
@@ -73,12 +76,13 @@ std::vector<TestLine> Edit(std::mt19937& rng, std::vector<TestLine> lines, int a
   return lines;
 }
 
-Scenario RandomScenario(std::mt19937& rng, int maxLines, int alphabet) {
+Scenario RandomScenario(std::mt19937& rng, int minLines, int maxLines, int alphabet) {
   Scenario s;
   s.dpActive = rng() % 3 == 0;
   s.fmvl = rng() % 2 == 0;
   s.lastWindow = rng() % 2 == 0;
-  const int count = static_cast<int>(rng() % static_cast<unsigned>(maxLines + 1));
+  const int count =
+      minLines + static_cast<int>(rng() % static_cast<unsigned>(maxLines - minLines + 1));
   s.newLines = RandomLines(rng, count, alphabet, s.dpActive);
   if (rng() % 5 == 0)
     s.oldLines = RandomLines(rng, static_cast<int>(rng() % (maxLines + 1)), alphabet, s.dpActive);
@@ -101,13 +105,33 @@ class MatchPropertyTest : public MatchFixture {
     Match(s.newLines, s.oldLines, s.lastWindow);
   }
 
+  // The plain matcher's result on the same prepared windows, in the form of Outcome.
   std::vector<int> ReferenceOutcome(const Scenario& s) {
     ctx.run.DpActive = s.dpActive;
     ctx.run.Fmvl = s.fmvl;
     LoadWindows(ctx, s.newLines, s.oldLines);
-    ctx.pair.Finished = s.lastWindow ? 1 : 0;
-    reference::MatchWindow(ctx);
-    return Outcome();
+    reference::PlainWindow window;
+    window.stepOverDp = s.dpActive;
+    window.fmvl = s.fmvl;
+    window.lastWindow = s.lastWindow;
+    for (auto [table, count, lines] :
+         {std::tuple{&ctx.newTable, ctx.newInput.WinCount, &window.newLines},
+          std::tuple{&ctx.oldTable, ctx.oldInput.WinCount, &window.oldLines}}) {
+      for (int k = 1; k <= count; ++k) {
+        const LineEntry& e = (*table)[k];
+        lines->push_back({std::string(e.Text, static_cast<std::size_t>(e.CmpLen)), e.DpLine != 0});
+      }
+    }
+    const reference::PlainResult plain = reference::MatchPlainly(window);
+    std::vector<int> out{static_cast<int>(plain.newLines.size()) - 1,
+                         static_cast<int>(plain.oldLines.size()) - 1};
+    for (const auto* side : {&plain.newLines, &plain.oldLines}) {
+      for (const reference::PlainLineResult& e : *side) {
+        out.push_back(e.matched | e.noPartner << 1 | e.moved << 2 | e.runStart << 3);
+        out.push_back(e.matched || e.moved ? e.partner : -1);
+      }
+    }
+    return out;
   }
 
   // Everything the listing reads from a matched window.
@@ -195,7 +219,19 @@ TEST_F(MatchPropertyTest, SmallWindowsWithSmallAlphabets) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     const int alphabet = 2 + static_cast<int>(seed % 7);
-    CheckScenario(RandomScenario(rng, seed % 4 == 0 ? 300 : 40, alphabet));
+    CheckScenario(RandomScenario(rng, 0, seed % 4 == 0 ? 300 : 40, alphabet));
+    if (HasFatalFailure() || HasNonfatalFailure()) return;
+  }
+}
+
+// Windows on either side of the size that has a long-run cycle, from two or three texts, so that
+// the cycle's threshold, its bridged gaps (with more than one pattern that fits) and the cut of
+// the window all decide the result.
+TEST_F(MatchPropertyTest, WindowsNearTheLongRunSize) {
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    CheckScenario(RandomScenario(rng, 14, 24, 2 + static_cast<int>(seed % 2)));
     if (HasFatalFailure() || HasNonfatalFailure()) return;
   }
 }
@@ -217,9 +253,9 @@ TEST_F(MatchPropertyTest, FullWindowsWithScatteredEdits) {
   }
 }
 
-// Shapes that once made the matching passes crawl: every line moved, a few texts everywhere,
-// one long text repeated (as a huge line cut into segments gives), the same with Dp lines and
-// with a window that is cut.
+// Shapes that once made the matching passes crawl: every line moved, real code shuffled and
+// edited, a few texts everywhere, one long text repeated (as a huge line cut into segments
+// gives), the same with Dp lines and with a window that is cut.
 TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
   std::mt19937 rng(11);
   const std::string longText(300, 'q');
@@ -241,6 +277,24 @@ TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
     s.fmvl = false;
     s.lastWindow = false;
     cases.push_back({"shuffled, cut window", s});
+  }
+  {
+    // Real code repeats its braces, blank lines and idioms everywhere.
+    Scenario s;
+    for (const char* file : {"/report/listing.cpp", "/engine/reader.cpp"}) {
+      std::istringstream text(ReadAll(std::string(TRELMOX_SOURCE_DIR) + file));
+      for (std::string line; std::getline(text, line);) s.newLines.emplace_back(line);
+    }
+    ASSERT_GT(s.newLines.size(), 1000u);
+    s.oldLines = s.newLines;
+    std::shuffle(s.oldLines.begin(), s.oldLines.end(), rng);
+    s.fmvl = true;
+    cases.push_back({"real code shuffled, Fmvl", s});
+    s.oldLines = Edit(rng, s.newLines, 6, false);
+    cases.push_back({"real code edited, Fmvl", s});
+    s.lastWindow = false;
+    s.fmvl = false;
+    cases.push_back({"real code edited, cut window", s});
   }
   for (int alphabet : {1, 2, 4}) {
     Scenario s;

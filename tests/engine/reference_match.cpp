@@ -1,718 +1,612 @@
-// The line matcher and the moved-line pass written the plain way, as they were before the fast
-// paths: every comparison goes to the texts, every candidate of every class is tried and every
-// sweep measures every run anew. The property tests hold the engine to the same results.
+// The matching rules read plainly: the ordered cycles of runs with their table of nine, the
+// boundaries and trims, the cut of an unfinished window, and the sweeps for moved lines. Nothing
+// is hashed or cached; every "first equal line" is a scan and every boundary is walked anew, so
+// that a shortcut of the fast matcher that changes a result shows as a difference.
 #include "tests/engine/reference_match.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <cstring>
-
-#include "engine/host.h"
-#include "engine/match_state.h"
-#include "engine/matcher.h"
+#include <map>
+#include <stdexcept>
 
 namespace trelmox::reference {
 
 namespace {
 
-// Same key, same compare length and same bytes. Comparing only the new line's length would let
-// a compare text equal the front of a longer one whose extra words happen to sum to 0.
-bool LinesEqual(const RunContext& ctx, int n, int o) {
-  const LineEntry& a = ctx.newTable[n];
-  const LineEntry& b = ctx.oldTable[o];
-  if (a.Key != b.Key || a.CmpLen != b.CmpLen) return false;
-  if (a.CmpLen <= 0) return true;
-  if (a.Text == nullptr || b.Text == nullptr) return false;
-  return std::memcmp(a.Text, b.Text, static_cast<std::size_t>(a.CmpLen)) == 0;
-}
-
-// Enters a run into the table when it beats the threshold in slot 9: longest first, after the
-// runs of equal length already there; a full table loses its ninth run. Gives true when entered.
-bool EnterRun(RunTable& table, const Run& run) {
-  if (run.Length <= table[kRunSlots].Length) return false;
-  if (table.RunCount < kRunSlots) {
-    ++table.RunCount;
-    table[table.RunCount + 1].Length = 0;
-  }
-  int slot = table.RunCount;
-  if (run.Length > 1) {
-    slot = 1;
-    while (slot < table.RunCount && table[slot].Length >= run.Length) ++slot;
-    for (int k = table.RunCount; k > slot; --k) table[k] = table[k - 1];
-  }
-  table[slot] = run;
-  return true;
-}
-
-// Fills the bucket heads with the old end sentinel and chains every old line that is not a Dp
-// line into its bucket through Partner, in increasing order; clears NextSame on the way.
-void HashOldLines(RunContext& ctx, int oldSentinel) {
-  MatchState& m = ctx.match;
-  m.BucketHeads.assign(kBucketCount, static_cast<std::uint16_t>(oldSentinel));
-  for (int i = ctx.oldInput.WinCount; i >= 1; --i) {
-    LineEntry& line = ctx.oldTable[i];
-    if (line.DpLine) continue;
-    std::uint16_t& head = m.BucketHeads[line.Key & kBucketMask];
-    line.Partner = static_cast<std::int16_t>(head);
-    line.NextSame = 0;
-    head = static_cast<std::uint16_t>(i);
-  }
-}
-
-// The first old line equal to new line j in j's bucket, or the old end sentinel. Builds the
-// class of that line (NextSame chain of equal old lines, ending at the sentinel) the first time
-// it is met.
-int FindClass(RunContext& ctx, int j, int oldSentinel) {
-  LineTable& old = ctx.oldTable;
-  int c = ctx.match.BucketHeads[ctx.newTable[j].Key & kBucketMask];
-  while (c >= 1 && c < oldSentinel && !LinesEqual(ctx, j, c)) c = old[c].Partner;
-  if (c < 1 || c >= oldSentinel) return oldSentinel;
-  if (old[c].NextSame == 0) {
-    int member = c;
-    for (int d = old[c].Partner; d >= 1 && d < oldSentinel; d = old[d].Partner) {
-      if (!LinesEqual(ctx, j, d)) continue;
-      old[member].NextSame = static_cast<std::int16_t>(d);
-      member = d;
-    }
-    old[member].NextSame = static_cast<std::int16_t>(oldSentinel);
-  }
-  return c;
-}
-
-class MovedLineFinder {
- public:
-  explicit MovedLineFinder(RunContext& ctx)
-      : ctx_(ctx), m_(ctx.match), new_(ctx.newTable), old_(ctx.oldTable) {}
-
-  void Find();
-
- private:
-  int NewCount() const { return ctx_.newInput.WinCount; }
-  int OldCount() const { return ctx_.oldInput.WinCount; }
-  int NextNew(int i) const { return NextNewLine(ctx_, i + 1); }
-  int NextOld(int i) const { return NextOldLine(ctx_, i + 1); }
-  int PrevNew(int i) const { return PrevNewLine(ctx_, i - 1); }
-  int PrevOld(int i) const { return PrevOldLine(ctx_, i - 1); }
-  bool FreeNew(int n) const { return !new_[n].Matched && !new_[n].NoPartner && !new_[n].DpLine; }
-  bool FreeOld(int o) const { return !old_[o].Matched && !old_[o].Moved && !old_[o].DpLine; }
-
-  void BuildClasses();
-  void Scan();
-  void RecordMovedRun(int cur, int member, int length, int nx, int ox);
-  void ApplyMovedRuns();
-  void MarkMovedRun(int k);
-
-  RunContext& ctx_;
-  MatchState& m_;
-  LineTable& new_;
-  LineTable& old_;
+struct Entry {
+  std::string text;
+  bool dp = false, matched = false, noPartner = false, moved = false, runStart = false;
+  bool endMark = false;
+  int partner = 0;
 };
 
-void MovedLineFinder::Find() {
-  BuildClasses();
-  m_.NewCounter = NextNewLine(ctx_, 1);
-  m_.OldCounter = NextOldLine(ctx_, 1);
-  while (m_.NewCounter <= NewCount() && m_.OldCounter <= OldCount()) {
-    m_.runs = RunTable{};
-    while (m_.OldCounter <= OldCount() &&
-           (old_[m_.OldCounter].Matched || old_[m_.OldCounter].Moved))
-      m_.OldCounter = NextOld(m_.OldCounter);
-    if (m_.OldCounter > OldCount()) {
-      m_.NewCounter = NextNewLine(ctx_, NewCount() + 1);
-    } else {
-      while (m_.NewCounter <= NewCount() &&
-             (new_[m_.NewCounter].Matched || new_[m_.NewCounter].NoPartner))
-        m_.NewCounter = NextNew(m_.NewCounter);
+struct Run {
+  int length = 0, newStart = 0, oldStart = 0, newEnd = 0, oldEnd = 0;
+};
+
+// The table of the best runs of a cycle: slots 1 to 9 hold runs, longest first; slot 9's length
+// is the entry threshold and slot 10 only a stop mark.
+struct RunTable {
+  Run slot[11];
+  int count = 0;
+
+  void Clear() {
+    for (Run& r : slot) r = Run{};
+    count = 0;
+  }
+  bool Enter(const Run& run) {
+    if (run.length <= slot[9].length) return false;
+    if (count < 9) {
+      ++count;
+      slot[count + 1].length = 0;
     }
-    Scan();
-    if (m_.runs[1].Length == 0) return;
-    // Slot 1 is always marked and marked lines are no longer free, so the sweeps end.
-    ApplyMovedRuns();
+    int at = count;
+    if (run.length > 1) {
+      at = 1;
+      while (slot[at].length >= run.length) ++at;
+      for (int k = count; k > at; --k) slot[k] = slot[k - 1];
+    }
+    slot[at] = run;
+    return true;
   }
-}
+};
 
-void MovedLineFinder::BuildClasses() {
-  const int oldSentinel = NextOldLine(ctx_, OldCount() + 1);
-  HashOldLines(ctx_, oldSentinel);
-  for (int j = 1; j <= NewCount(); ++j) {
-    if (new_[j].DpLine || new_[j].Matched) continue;
-    new_[j].NoPartner = 0;
-    const int c = FindClass(ctx_, j, oldSentinel);
-    if (c == oldSentinel) new_[j].NoPartner = 1;
-    new_[j].Partner = static_cast<std::int16_t>(c);
+constexpr int kGapPatterns[8][2] = {{1, 1}, {1, 0}, {0, 1}, {2, 2}, {2, 0}, {0, 2}, {2, 1}, {1, 2}};
+
+class PlainMatcher {
+ public:
+  explicit PlainMatcher(const PlainWindow& w) : stepOverDp_(w.stepOverDp), fmvl_(w.fmvl) {
+    lastWindow_ = w.lastWindow;
+    Load(newSide_, w.newLines, newCount_);
+    Load(oldSide_, w.oldLines, oldCount_);
+    newSide_[newCount_ + 1].partner = oldCount_ + 1;
+    oldSide_[oldCount_ + 1].partner = newCount_ + 1;
   }
-  for (int i = 1; i <= OldCount(); ++i)
-    if (old_[i].NextSame == 0) old_[i].NextSame = static_cast<std::int16_t>(oldSentinel);
-  // The bucket links went through Partner of every old line, matched ones included; a matched
-  // old line must name its partner again, as the new side still does.
-  for (int j = 1; j <= NewCount(); ++j)
-    if (new_[j].Matched) old_[new_[j].Partner].Partner = static_cast<std::int16_t>(j);
-}
 
-void MovedLineFinder::Scan() {
-  int cur = m_.NewCounter;
-  while (cur <= NewCount()) {
-    int cand = new_[cur].Partner;
-    while (cand < m_.OldCounter && cand != 0) cand = old_[cand].NextSame;
-    new_[cur].Partner = static_cast<std::int16_t>(cand);
-    int furthestNext = NextNew(cur);
-    for (int member = cand; member >= 1 && member <= OldCount(); member = old_[member].NextSame) {
-      if (!FreeOld(member)) continue;
-      int length = 1;
-      int nx = NextNew(cur), ox = NextOld(member);
-      while (nx <= NewCount() && ox <= OldCount() && FreeNew(nx) && FreeOld(ox) &&
-             LinesEqual(ctx_, nx, ox)) {
-        ++length;
-        nx = NextNew(nx);
-        ox = NextOld(ox);
+  PlainResult Result() const {
+    PlainResult result;
+    for (int k = 1; k <= newCount_ + 1; ++k) result.newLines.push_back(Out(newSide_[k]));
+    for (int k = 1; k <= oldCount_ + 1; ++k) result.oldLines.push_back(Out(oldSide_[k]));
+    return result;
+  }
+
+  void MatchOrdered() {
+    newCounter_ = NextNew(1);
+    oldCounter_ = NextOld(1);
+    newLimit_ = NextNew(newCount_ + 1);
+    oldLimit_ = NextOld(oldCount_ + 1);
+    ChainSameTexts();
+    FirstCandidates();
+    cutNew_ = NextNew(1);
+    cutOld_ = NextOld(1);
+    longRunPass_ = newCount_ > 15 && oldCount_ > 15;
+    table_.slot[9].length = longRunPass_ ? 3 : 0;
+    if (newCount_ < 1 || oldCount_ < 1) return;
+    while (newCounter_ <= newCount_ && oldCounter_ <= oldCount_) {
+      Tick();
+      table_.count = 0;
+      table_.slot[1].length = 0;
+      Scan();
+      if (table_.slot[1].length == 0 && !longRunPass_) {
+        newCounter_ = newLimit_;
+        oldCounter_ = oldLimit_;
+        Advance();
+      } else if (table_.slot[1].length != 0) {
+        SelectRuns();
+        if (longRunPass_ && !lastWindow_) Cut(cutNew_, cutOld_);
+        Advance();
       }
-      RecordMovedRun(cur, member, length, nx, ox);
-      if (nx > furthestNext) furthestNext = nx;
-    }
-    cur = furthestNext;
-    while (cur <= NewCount() && (new_[cur].Matched || new_[cur].NoPartner)) cur = NextNew(cur);
-  }
-}
-
-void MovedLineFinder::RecordMovedRun(int cur, int member, int length, int nx, int ox) {
-  int back = 0;
-  int startNew = cur, startOld = member;
-  if (cur > 1 && member > 1) {
-    int pn = PrevNew(cur), po = PrevOld(member);
-    while (pn > 1 && po > 1 && FreeNew(pn) && FreeOld(po) && LinesEqual(ctx_, pn, po)) {
-      ++back;
-      startNew = pn;
-      startOld = po;
-      pn = PrevNew(pn);
-      po = PrevOld(po);
+      longRunPass_ = false;
+      table_.slot[9].length = 0;
     }
   }
-  EnterRun(m_.runs, Run{length + back, startNew, startOld, PrevNew(nx), PrevOld(ox)});
-}
 
-void MovedLineFinder::ApplyMovedRuns() {
-  RunTable& runs = m_.runs;
-  MarkMovedRun(1);
-  for (int k = 2; k <= runs.RunCount; ++k) {
-    Run& run = runs[k];
-    int n = run.NewStart, o = run.OldStart;
-    bool stillFree = true;
-    for (int i = 0; i < run.Length && stillFree; ++i) {
-      const LineEntry& a = new_[n];
-      stillFree =
-          !old_[o].Moved && !a.NoPartner && !a.DpLine && !a.Matched && LinesEqual(ctx_, n, o);
-      n = NextNew(n);
-      o = NextOld(o);
+  void FindMoved() {
+    const int end = NextOld(oldCount_ + 1);
+    ChainSameTexts();
+    for (int j = 1; j <= newCount_; ++j) {
+      Entry& e = newSide_[j];
+      if (e.dp || e.matched) continue;
+      e.noPartner = false;
+      const int c = FirstEqualOld(j, 1, end);
+      e.partner = c;
+      if (c == end) e.noPartner = true;
     }
-    if (stillFree)
-      MarkMovedRun(k);
-    else
-      run.Length = 0;
+    newCounter_ = NextNew(1);
+    oldCounter_ = NextOld(1);
+    while (newCounter_ <= newCount_ && oldCounter_ <= oldCount_) {
+      Tick();
+      table_.Clear();
+      while (oldCounter_ <= oldCount_ && (Old(oldCounter_).matched || Old(oldCounter_).moved))
+        oldCounter_ = NextOld(oldCounter_ + 1);
+      if (oldCounter_ > oldCount_) {
+        newCounter_ = NextNew(newCount_ + 1);
+      } else {
+        while (newCounter_ <= newCount_ && (New(newCounter_).matched || New(newCounter_).noPartner))
+          newCounter_ = NextNew(newCounter_ + 1);
+      }
+      ScanMoved();
+      if (table_.slot[1].length == 0) return;
+      ApplyMovedRuns();
+    }
   }
-}
 
-void MovedLineFinder::MarkMovedRun(int k) {
-  const Run& run = m_.runs[k];
-  int n = run.NewStart, o = run.OldStart;
-  for (int i = 0; i < run.Length; ++i) {
-    new_[n].Partner = static_cast<std::int16_t>(o);
-    old_[o].Partner = static_cast<std::int16_t>(n);
-    new_[n].Moved = 1;
-    old_[o].Moved = 1;
-    new_[n].NoPartner = 1;
-    n = NextNew(n);
-    o = NextOld(o);
-  }
-}
-
-// Only runs of at least this many pairs count in the long-run cycle (slot 9 is preset one lower).
-constexpr int kLongRunMinimum = 4;
-// The long-run cycle needs more lines than this in both windows; smaller windows gain nothing.
-constexpr int kLongRunWindow = 15;
-// BridgeGap needs this many lines of room after the mismatch and confirms this many equal pairs.
-constexpr int kBridgeRoom = 6;
-constexpr int kBridgePairs = 3;
-// The status line is refreshed at every 50th window.
-constexpr int kStatusEvery = 50;
-
-struct GapPattern {
-  int newSkip, oldSkip;
-};
-// Tried in this order; the first that confirms three equal pairs wins.
-constexpr std::array<GapPattern, 8> kGapPatterns = {
-    {{1, 1}, {1, 0}, {0, 1}, {2, 2}, {2, 0}, {0, 2}, {2, 1}, {1, 2}}};
-
-enum class Recorded { kNextCandidate, kSameRun, kStop };
-
-
-class WindowMatcher {
- public:
-  explicit WindowMatcher(RunContext& ctx)
-      : ctx_(ctx), m_(ctx.match), new_(ctx.newTable), old_(ctx.oldTable) {}
-
-  void Match();
+  bool Fmvl() const { return fmvl_; }
 
  private:
-  int NewCount() const { return ctx_.newInput.WinCount; }
-  int OldCount() const { return ctx_.oldInput.WinCount; }
-  int NextNew(int i) const { return NextNewLine(ctx_, i + 1); }
-  int NextOld(int i) const { return NextOldLine(ctx_, i + 1); }
-  int PrevNew(int i) const { return PrevNewLine(ctx_, i - 1); }
-  int PrevOld(int i) const { return PrevOldLine(ctx_, i - 1); }
-  bool Equal(int n, int o) const { return LinesEqual(ctx_, n, o); }
-
-  void SetNoPartner(int n) {
-    if (!new_[n].NoPartner) ++m_.progress;
-    new_[n].NoPartner = 1;
+  static void Load(std::vector<Entry>& side, const std::vector<PlainLine>& lines, int& count) {
+    count = static_cast<int>(lines.size());
+    // Room past the end mark, so that a step off the window's end shows as a plain entry.
+    side.assign(lines.size() + 4, Entry{});
+    for (int k = 0; k < count; ++k) {
+      side[k + 1].text = lines[k].compareText;
+      side[k + 1].dp = lines[k].dp;
+    }
+    side[count + 1].runStart = side[count + 1].endMark = true;
   }
 
-  void BuildClasses();
-  void Cycle();
-  void ScanRegion();
-  void TryCandidates();
-  Recorded RecordRun();
-  bool BridgeGap(int& n, int& o) const;
-  int SkipNew(int n, int skip) const;
-  int SkipOld(int o, int skip) const;
-  void SelectRuns();
-  void FrontBoundary(int s);
-  void BackBoundary(int s);
-  void TrimRunFront(int& k);
-  void TrimRunBack(int& k);
-  void ResortRun(int& k);
-  void ApplyRun(int k);
-  void Advance();
-  void TruncateWindow(int lastNew, int lastOld);
-  void ShowStatus();
+  static PlainLineResult Out(const Entry& e) {
+    return {e.matched, e.noPartner, e.moved, e.runStart, e.partner};
+  }
 
-  RunContext& ctx_;
-  MatchState& m_;
-  LineTable& new_;
-  LineTable& old_;
-};
+  // A bound on the work of one window, so that a loop that never ends fails the test instead of
+  // hanging it.
+  void Tick() {
+    if (++ticks_ > 50'000'000) throw std::runtime_error("plain matcher does not finish");
+  }
 
-void WindowMatcher::Match() {
-  m_.NewCounter = NextNewLine(ctx_, 1);
-  m_.OldCounter = NextOldLine(ctx_, 1);
-  m_.NewLimit = NextNewLine(ctx_, NewCount() + 1);
-  m_.OldLimit = NextOldLine(ctx_, OldCount() + 1);
-  m_.LastWindow = ctx_.pair.Finished != 0;
-  m_.runs = RunTable{};
-  m_.lastRun = Run{};
+  Entry& New(int k) { return At(newSide_, k); }
+  Entry& Old(int k) { return At(oldSide_, k); }
+  static Entry& At(std::vector<Entry>& side, int k) {
+    if (k < 0 || k >= static_cast<int>(side.size()))
+      throw std::out_of_range("line " + std::to_string(k) + " outside its table");
+    return side[static_cast<std::size_t>(k)];
+  }
 
-  BuildClasses();
+  int NextNew(int k) {
+    if (k > newCount_) return newCount_ + 1;
+    while (stepOverDp_ && New(k).dp) ++k;
+    return k;
+  }
+  int NextOld(int k) {
+    while (stepOverDp_ && Old(k).dp) ++k;
+    return k;
+  }
+  int PrevNew(int k) {
+    while (stepOverDp_ && k > 1 && New(k).dp) --k;
+    return k;
+  }
+  int PrevOld(int k) {
+    while (stepOverDp_ && k > 1 && Old(k).dp) --k;
+    return k;
+  }
 
-  m_.CutNew = NextNewLine(ctx_, 1);
-  m_.CutOld = NextOldLine(ctx_, 1);
-  m_.LongRunPass = NewCount() > kLongRunWindow && OldCount() > kLongRunWindow;
-  m_.runs[kRunSlots].Length = m_.LongRunPass ? kLongRunMinimum - 1 : 0;
+  bool Equal(int n, int o) { return New(n).text == Old(o).text; }
 
-  if (NewCount() >= 1 && OldCount() >= 1) {
-    m_.PassCounter = 0;
-    while (m_.NewCounter <= NewCount() && m_.OldCounter <= OldCount()) {
-      const bool longRun = m_.LongRunPass;
-      const std::int32_t before[] = {m_.NewCounter, m_.OldCounter, m_.NewLimit, m_.OldLimit};
-      const std::int64_t progressBefore = m_.progress;
-      Cycle();
-      const std::int32_t after[] = {m_.NewCounter, m_.OldCounter, m_.NewLimit, m_.OldLimit};
-      // A normal cycle that changed nothing would be repeated unchanged for ever.
-      if (!longRun && progressBefore == m_.progress && std::equal(before, before + 4, after)) break;
+  // The sum of the compare text taken as 16-bit words, low byte first; 0 only for an end mark.
+  static unsigned Key(const Entry& e) {
+    if (e.endMark) return 0;
+    unsigned sum = 0;
+    for (std::size_t k = 0; k < e.text.size(); k += 2) {
+      const auto low = static_cast<unsigned char>(e.text[k]);
+      const auto high = k + 1 < e.text.size() ? static_cast<unsigned char>(e.text[k + 1]) : 0u;
+      sum = (sum + low + (high << 8)) & 0xFFFFu;
+    }
+    return sum == 0 ? 0xFFFFu : sum;
+  }
+
+  // The lowest old line from `from` on with the text of new line n; `end` when there is none.
+  int FirstEqualOld(int n, int from, int end) {
+    for (int o = from; o < end; ++o)
+      if (!Old(o).dp && Equal(n, o)) return o;
+    return end;
+  }
+  // Chains each old line to the next old line of the same text, the old end mark after the last.
+  void ChainSameTexts() {
+    nextSame_.assign(oldSide_.size(), 0);
+    std::map<std::string, int> nextOfText;
+    for (int o = oldCount_; o >= 1; --o) {
+      nextSame_[o] = oldCount_ + 1;
+      if (Old(o).dp) continue;
+      auto [at, isNew] = nextOfText.try_emplace(Old(o).text, o);
+      if (!isNew) {
+        nextSame_[o] = at->second;
+        at->second = o;
+      }
     }
   }
-  m_.LongRunPass = false;
+  int NextSame(int o) { return nextSame_.at(static_cast<std::size_t>(o)); }
 
-  if (ctx_.run.Fmvl) MovedLineFinder(ctx_).Find();
-  ShowStatus();
-}
-
-void WindowMatcher::BuildClasses() {
-  const int oldSentinel = OldCount() + 1;
-  HashOldLines(ctx_, oldSentinel);
-  for (int j = 1; j <= NewCount(); ++j) {
-    if (new_[j].DpLine) continue;
-    const int c = FindClass(ctx_, j, oldSentinel);
-    if (c == oldSentinel) SetNoPartner(j);
-    new_[j].Partner = static_cast<std::int16_t>(c);
+  void FirstCandidates() {
+    for (int j = 1; j <= newCount_; ++j) {
+      Entry& e = newSide_[j];
+      if (e.dp) continue;
+      e.partner = FirstEqualOld(j, 1, oldCount_ + 1);
+      if (e.partner == oldCount_ + 1) e.noPartner = true;
+    }
   }
-  new_[NewCount() + 1].Partner = static_cast<std::int16_t>(oldSentinel);
-  old_[oldSentinel].Partner = static_cast<std::int16_t>(NewCount() + 1);
-  for (int i = 1; i <= OldCount(); ++i)
-    if (old_[i].NextSame == 0) old_[i].NextSame = static_cast<std::int16_t>(oldSentinel);
-}
 
-void WindowMatcher::Cycle() {
-  m_.runs.RunCount = 0;
-  m_.runs[1].Length = 0;
-  ScanRegion();
-  if (m_.LongRunPass && m_.runs[1].Length == 0) {
-    // The same region goes to a normal cycle, which accepts runs of any length.
-  } else if (m_.runs[1].Length == 0) {
-    m_.NewCounter = m_.NewLimit;
-    m_.OldCounter = m_.OldLimit;
-    Advance();
-  } else {
-    SelectRuns();
-    if (m_.LongRunPass && !m_.LastWindow) TruncateWindow(m_.CutNew, m_.CutOld);
-    Advance();
+  // The scan of a cycle over the region from the sync point to the limits.
+  void Scan() {
+    int cur = newCounter_;
+    while (cur < newLimit_) {
+      Tick();
+      furthest_ = NextNew(cur + 1);
+      int cand = New(cur).partner;
+      while (cand < oldCounter_ && cand != 0) cand = NextSame(cand);
+      New(cur).partner = cand;
+      if (cand == 0 || cand >= oldLimit_) {
+        New(cur).noPartner = true;
+      } else {
+        int length = 1;
+        int nx = NextNew(cur + 1), ox = NextOld(cand + 1);
+        while (ox < oldLimit_) {
+          Tick();
+          if (nx < newLimit_ && Equal(nx, ox)) {
+            ++length;
+            nx = NextNew(nx + 1);
+            ox = NextOld(ox + 1);
+            continue;
+          }
+          if (longRunPass_ && length == 1) {
+            length = 0;
+            break;
+          }
+          const Next next = Record(cur, cand, nx, ox, length);
+          if (next == Next::kSameRun) continue;
+          if (next == Next::kStop) break;
+          cand = NextSame(cand);
+          if (cand >= oldLimit_) break;
+          length = 1;
+          ox = NextOld(cand + 1);
+          nx = NextNew(cur + 1);
+        }
+        if (length > 0) Record(cur, cand, nx, ox, length);
+      }
+      cur = furthest_;
+      while (New(cur).matched) cur = NextNew(cur + 1);
+    }
   }
-  m_.LongRunPass = false;
-  m_.runs[kRunSlots].Length = 0;
-}
 
-void WindowMatcher::ScanRegion() {
-  m_.cur = m_.NewCounter;
-  while (m_.cur < m_.NewLimit) {
-    m_.furthestNext = NextNew(m_.cur);
-    int cand = new_[m_.cur].Partner;
-    while (cand < m_.OldCounter && cand != 0) cand = old_[cand].NextSame;
-    new_[m_.cur].Partner = static_cast<std::int16_t>(cand);
-    m_.cand = cand;
-    if (cand == 0 || cand >= m_.OldLimit)
-      SetNoPartner(m_.cur);
-    else
-      TryCandidates();
-    m_.cur = m_.furthestNext;
-    while (new_[m_.cur].Matched) m_.cur = NextNew(m_.cur);
+  enum class Next { kSameRun, kStop, kNextCandidate };
+
+  // Ends the run at (cur, cand) whose first unequal pair is (nx, ox).
+  Next Record(int& cur, int& cand, int& nx, int& ox, int& length) {
+    int back = 0, firstNew = cur, firstOld = cand;
+    if (cur > newCounter_ && cand > oldCounter_) {
+      int n = PrevNew(cur - 1), o = PrevOld(cand - 1);
+      while (n > newCounter_ && o > oldCounter_ && Equal(n, o)) {
+        ++back;
+        firstNew = n;
+        firstOld = o;
+        n = PrevNew(n - 1);
+        o = PrevOld(o - 1);
+      }
+    }
+    if (longRunPass_ && length + back >= 4) {
+      int n = nx, o = ox;
+      if (Bridge(n, o)) {
+        for (int k = 0; k < 3; ++k) {
+          n = NextNew(n + 1);
+          o = NextOld(o + 1);
+        }
+        nx = n;
+        ox = o;
+        length += 3;
+        return Next::kSameRun;
+      }
+    }
+    Run run{length + back, cur, cand, PrevNew(nx - 1), PrevOld(ox - 1)};
+    if (back > 0) {
+      run.newStart = firstNew;
+      run.oldStart = firstOld;
+    }
+    if (table_.Enter(run) && back > 0) {
+      cur = firstNew;
+      cand = firstOld;
+    }
+    if (nx > furthest_) furthest_ = nx;
+    const bool single = length == 1;
+    length = 0;
+    return single ? Next::kStop : Next::kNextCandidate;
   }
-}
 
-void WindowMatcher::TryCandidates() {
-  m_.runLength = 1;
-  m_.nx = NextNew(m_.cur);
-  m_.ox = NextOld(m_.cand);
-  for (;;) {
-    while (m_.ox < m_.OldLimit) {
-      if (m_.nx < m_.NewLimit && Equal(m_.nx, m_.ox)) {
-        ++m_.runLength;
-        m_.nx = NextNew(m_.nx);
-        m_.ox = NextOld(m_.ox);
+  // Looks for the point after a mismatch at (n, o) where three pairs agree again.
+  bool Bridge(int& n, int& o) {
+    if (n + 6 > newCount_ || o + 6 > oldCount_) return false;
+    for (const auto& pattern : kGapPatterns) {
+      const int newAt = Skip(n, pattern[0], true), oldAt = Skip(o, pattern[1], false);
+      int a = newAt, b = oldAt;
+      bool agree = true;
+      for (int k = 0; k < 3 && agree; ++k) {
+        agree = a <= newCount_ && b <= oldCount_ && Equal(a, b);
+        a = NextNew(a + 1);
+        b = NextOld(b + 1);
+      }
+      if (agree) {
+        n = newAt;
+        o = oldAt;
+        return true;
+      }
+    }
+    return false;
+  }
+  int Skip(int k, int lines, bool newSide) {
+    auto next = [&](int x) { return newSide ? NextNew(x) : NextOld(x); };
+    if (lines == 0) return next(k);
+    if (lines == 1) return next(k + 1);
+    return next(next(k + 1) + 1);
+  }
+
+  void SelectRuns() {
+    newLimit_ = newCount_;
+    oldLimit_ = oldCount_;
+    table_.slot[table_.count + 1].length = 0;
+    Apply(1);
+    for (int k = 2; k <= table_.count; ++k) {
+      Tick();
+      Run& run = table_.slot[k];
+      if (run.newStart >= lastApplied_.newStart && run.newEnd <= lastApplied_.newEnd) {
+        run.length = 0;
         continue;
       }
-      if (m_.LongRunPass && m_.runLength == 1) {
-        m_.runLength = 0;
-        return;
+      const int s = run.newStart;
+      int fn = s, fo = 0;
+      if (New(s).matched || New(s).noPartner) {
+        fo = New(s).partner;
+        while (New(NextNew(fn + 1)).matched || New(NextNew(fn + 1)).noPartner) {
+          fn = NextNew(fn + 1);
+          if (New(fn).matched) fo = New(fn).partner;
+        }
+      } else {
+        while (fn > 1 && !New(fn).matched) fn = PrevNew(fn - 1);
+        fo = New(fn).partner;
       }
-      const Recorded result = RecordRun();
-      if (result == Recorded::kSameRun) continue;
-      if (result == Recorded::kStop) return;
-      m_.cand = old_[m_.cand].NextSame;
-      if (m_.cand < 1 || m_.cand >= m_.OldLimit) return;
-      m_.runLength = 1;
-      m_.ox = NextOld(m_.cand);
-      m_.nx = NextNew(m_.cur);
-    }
-    // The run reached the old limit; no further candidate of cur is tried.
-    if (m_.runLength > 0 && RecordRun() == Recorded::kSameRun) continue;
-    return;
-  }
-}
-
-Recorded WindowMatcher::RecordRun() {
-  int back = 0;
-  int startNew = m_.cur, startOld = m_.cand;
-  if (m_.cur > m_.NewCounter && m_.cand > m_.OldCounter) {
-    int pn = PrevNew(m_.cur), po = PrevOld(m_.cand);
-    while (pn > m_.NewCounter && po > m_.OldCounter && Equal(pn, po)) {
-      ++back;
-      startNew = pn;
-      startOld = po;
-      pn = PrevNew(pn);
-      po = PrevOld(po);
-    }
-  }
-  if (m_.LongRunPass && m_.runLength + back >= kLongRunMinimum) {
-    int n = m_.nx, o = m_.ox;
-    if (BridgeGap(n, o)) {
-      for (int i = 0; i < kBridgePairs; ++i) {
-        n = NextNew(n);
-        o = NextOld(o);
+      if (run.newEnd <= fn || run.oldEnd <= fo) {
+        run.length = 0;
+        continue;
       }
-      m_.nx = n;
-      m_.ox = o;
-      m_.runLength += kBridgePairs;
-      return Recorded::kSameRun;
+      if (run.newStart <= fn || run.oldStart <= fo) {
+        TrimFront(k, fn, fo);
+        continue;
+      }
+      int bn = s;
+      while (!New(bn).runStart) ++bn;
+      const int bo = New(bn).partner;
+      if (run.oldStart >= bo) {
+        run.length = 0;
+        continue;
+      }
+      if (run.newEnd >= bn || run.oldEnd >= bo) {
+        TrimBack(k, bn, bo);
+        continue;
+      }
+      Apply(k);
     }
   }
-  const Run run{m_.runLength + back, startNew, startOld, PrevNew(m_.nx), PrevOld(m_.ox)};
-  if (EnterRun(m_.runs, run) && back > 0) {
-    m_.cur = startNew;
-    m_.cand = startOld;
-  }
-  if (m_.nx > m_.furthestNext) m_.furthestNext = m_.nx;
-  const bool single = m_.runLength == 1;
-  m_.runLength = 0;
-  return single ? Recorded::kStop : Recorded::kNextCandidate;
-}
 
-int WindowMatcher::SkipNew(int n, int skip) const {
-  if (skip == 0) return NextNewLine(ctx_, n);
-  const int first = NextNewLine(ctx_, n + 1);
-  return skip == 1 ? first : NextNew(first);
-}
-
-int WindowMatcher::SkipOld(int o, int skip) const {
-  if (skip == 0) return NextOldLine(ctx_, o);
-  const int first = NextOldLine(ctx_, o + 1);
-  return skip == 1 ? first : NextOld(first);
-}
-
-bool WindowMatcher::BridgeGap(int& n, int& o) const {
-  if (n + kBridgeRoom > NewCount() || o + kBridgeRoom > OldCount()) return false;
-  for (const GapPattern& pattern : kGapPatterns) {
-    const int newPos = SkipNew(n, pattern.newSkip);
-    const int oldPos = SkipOld(o, pattern.oldSkip);
-    int a = newPos, b = oldPos;
-    bool agrees = true;
-    for (int i = 0; i < kBridgePairs && agrees; ++i) {
-      agrees = a <= NewCount() && b <= OldCount() && Equal(a, b);
-      a = NextNew(a);
-      b = NextOld(b);
-    }
-    if (agrees) {
-      n = newPos;
-      o = oldPos;
-      return true;
-    }
-  }
-  return false;
-}
-
-void WindowMatcher::SelectRuns() {
-  RunTable& runs = m_.runs;
-  m_.NewLimit = NewCount();
-  m_.OldLimit = OldCount();
-  runs[runs.RunCount + 1].Length = 0;
-  ApplyRun(1);
-  for (int k = 2; k <= runs.RunCount; ++k) {
-    Run& run = runs[k];
-    if (run.Length <= 0) continue;
-    const Run& last = m_.lastRun;
-    if (run.NewStart >= last.NewStart && run.NewEnd <= last.NewEnd) {
-      run.Length = 0;
-      continue;
-    }
-    FrontBoundary(run.NewStart);
-    if (run.NewEnd <= m_.frontNew || run.OldEnd <= m_.frontOld) {
-      run.Length = 0;
-      continue;
-    }
-    if (run.NewStart <= m_.frontNew || run.OldStart <= m_.frontOld) {
-      TrimRunFront(k);
-      continue;
-    }
-    BackBoundary(run.NewStart);
-    if (run.OldStart >= m_.backOld) {
-      run.Length = 0;  // it would cross the next accepted run
-      continue;
-    }
-    if (run.NewEnd >= m_.backNew || run.OldEnd >= m_.backOld) {
-      TrimRunBack(k);
-      continue;
-    }
-    ApplyRun(k);
-  }
-}
-
-void WindowMatcher::FrontBoundary(int s) {
-  if (new_[s].Matched || new_[s].NoPartner) {
-    m_.frontNew = s;
-    m_.frontOld = new_[s].Partner;
-    for (int n = NextNew(s); new_[n].Matched || new_[n].NoPartner; n = NextNew(n)) {
-      m_.frontNew = n;
-      if (new_[n].Matched) m_.frontOld = new_[n].Partner;
-    }
-  } else {
-    int n = s;
-    while (n > 1 && !new_[n].Matched) n = PrevNew(n);
-    m_.frontNew = n;
-    m_.frontOld = new_[n].Partner;
-  }
-}
-
-void WindowMatcher::BackBoundary(int s) {
-  int n = s;
-  while (n <= NewCount() && !new_[n].RunStart) ++n;
-  m_.backNew = n;
-  m_.backOld = new_[n].Partner;
-}
-
-void WindowMatcher::TrimRunFront(int& k) {
-  Run& run = m_.runs[k];
-  do {
-    if (Equal(run.NewStart, run.OldStart)) {
-      run.NewStart = NextNew(run.NewStart);
-      run.OldStart = NextOld(run.OldStart);
-      --run.Length;
-    } else {
-      int n = run.NewStart, o = run.OldStart;
-      if (!BridgeGap(n, o)) {
-        run.Length = 0;  // the gap cannot be found again: the run cannot start past the boundary
+  void TrimFront(int& k, int fn, int fo) {
+    Run& run = table_.slot[k];
+    do {
+      Tick();
+      if (Equal(run.newStart, run.oldStart)) {
+        run.newStart = NextNew(run.newStart + 1);
+        run.oldStart = NextOld(run.oldStart + 1);
+        --run.length;
+      } else if (!Bridge(run.newStart, run.oldStart)) {
         break;
       }
-      run.NewStart = n;
-      run.OldStart = o;
-    }
-  } while (run.Length > 0 && !(run.NewStart > m_.frontNew && run.OldStart > m_.frontOld));
-  if (run.Length <= 0) return;
-  if (new_[run.NewStart].Key != old_[run.OldStart].Key) {
-    int n = run.NewStart, o = run.OldStart;
-    if (BridgeGap(n, o)) {
-      run.NewStart = n;
-      run.OldStart = o;
-    } else {
-      run.Length = 0;  // a run must start at an equal pair
-      return;
-    }
+    } while (run.length != 0 && !(run.newStart > fn && run.oldStart > fo));
+    if (run.length <= 0) return;
+    if (Key(New(run.newStart)) != Key(Old(run.oldStart))) Bridge(run.newStart, run.oldStart);
+    if (run.length > table_.slot[9].length)
+      Resort(k);
+    else
+      run.length = 0;
   }
-  if (run.Length > m_.runs[kRunSlots].Length)
-    ResortRun(k);
-  else
-    run.Length = 0;
-}
 
-void WindowMatcher::TrimRunBack(int& k) {
-  Run& run = m_.runs[k];
-  const Run before = run;
-  const int remembered = run.Length;
-  run.Length = 0;
-  run.NewEnd = run.NewStart;
-  run.OldEnd = run.OldStart;
-  for (;;) {
-    int n = run.NewEnd, o = run.OldEnd;
-    if (Equal(n, o)) {
-      ++run.Length;
-      n = NextNew(n);
-      o = NextOld(o);
-    } else if (!BridgeGap(n, o)) {
-      break;
-    }
-    if (run.Length < remembered && n < m_.backNew && o < m_.backOld) {
-      run.NewEnd = n;
-      run.OldEnd = o;
-    } else {
-      break;
-    }
-  }
-  if (run.Length <= m_.runs[kRunSlots].Length) run.Length = 0;
-  if (run.Length <= 0) return;
-  const bool unchanged =
-      run.Length == before.Length && run.NewEnd == before.NewEnd && run.OldEnd == before.OldEnd;
-  if (unchanged) {
-    run.Length = 0;  // examining it again would trim it the same way for ever
-    return;
-  }
-  ResortRun(k);
-}
-
-void WindowMatcher::ResortRun(int& k) {
-  RunTable& runs = m_.runs;
-  if (runs[k].Length < runs[k + 1].Length) {
-    const Run moving = runs[k];
-    int slot = k;
-    while (slot + 1 <= runs.RunCount && runs[slot + 1].Length >= moving.Length) {
-      runs[slot] = runs[slot + 1];
-      ++slot;
-    }
-    runs[slot] = moving;
-  }
-  --k;
-}
-
-void WindowMatcher::ApplyRun(int k) {
-  const Run run = m_.runs[k];
-  if (!m_.LastWindow && m_.LongRunPass && m_.CutNew < run.NewEnd) {
-    m_.CutNew = run.NewEnd;
-    m_.CutOld = run.OldEnd;
-  }
-  m_.lastRun = run;
-  int n = run.NewStart, o = run.OldStart;
-  new_[n].RunStart = 1;
-  old_[o].RunStart = 1;
-  if (n < m_.NewLimit) {
-    m_.NewLimit = n;
-    m_.OldLimit = o;
-  }
-  for (int i = 1; i <= run.Length;) {
-    if (Equal(n, o)) {
-      if (new_[n].Matched || old_[o].Matched) break;
-      new_[n].Partner = static_cast<std::int16_t>(o);
-      old_[o].Partner = static_cast<std::int16_t>(n);
-      new_[n].Matched = 1;
-      old_[o].Matched = 1;
-      ++m_.progress;
-      n = NextNew(n);
-      o = NextOld(o);
-      ++i;
-    } else {
-      int bn = n, bo = o;
-      if (!BridgeGap(bn, bo)) break;
-      for (int g = n; g < bn; g = NextNew(g)) SetNoPartner(g);
-      n = bn;
-      o = bo;
-    }
-  }
-}
-
-void WindowMatcher::Advance() {
-  bool passed = false;
-  // Accepted pairs never cross, so the sync point only moves forward; the bound only guards
-  // against a table that breaks that rule.
-  for (int guard = 4 * (NewCount() + OldCount()) + 8;
-       guard > 0 && (new_[m_.NewCounter].Matched || new_[m_.NewCounter].NoPartner); --guard) {
-    if (new_[m_.NewCounter].Matched) {
-      m_.OldCounter = NextOld(new_[m_.NewCounter].Partner);
-      while (old_[m_.OldCounter].Matched) {
-        m_.NewCounter = NextNewLine(ctx_, old_[m_.OldCounter].Partner);
-        m_.OldCounter = NextOld(m_.OldCounter);
+  void TrimBack(int& k, int bn, int bo) {
+    Run& run = table_.slot[k];
+    const int was = run.length;
+    run.length = 0;
+    run.newEnd = run.newStart;
+    run.oldEnd = run.oldStart;
+    for (;;) {
+      Tick();
+      int n = run.newEnd, o = run.oldEnd;
+      if (Equal(n, o)) {
+        ++run.length;
+        n = NextNew(n + 1);
+        o = NextOld(o + 1);
+      } else if (!Bridge(n, o)) {
+        break;
       }
-      passed = true;
+      if (run.length < was && n < bn && o < bo) {
+        run.newEnd = n;
+        run.oldEnd = o;
+      } else {
+        break;
+      }
     }
-    m_.NewCounter = NextNew(m_.NewCounter);
+    if (run.length <= table_.slot[9].length)
+      run.length = 0;
+    else
+      Resort(k);
   }
-  if (!passed) return;
-  int n = m_.NewCounter;
-  while (n <= NewCount() && !new_[n].RunStart) ++n;
-  m_.NewLimit = n;
-  m_.OldLimit = new_[n].Partner;
-}
 
-void WindowMatcher::TruncateWindow(int lastNew, int lastOld) {
-  auto cut = [](LineTable& table, InputFile& input, int last, int otherSentinel) {
-    for (int k = last + 1; k <= input.WinLast; ++k) {
-      table[k].Text = nullptr;
-      table[k].OrigText = nullptr;
+  // Moves run k, now shorter, behind the runs at least as long, and has position k examined again.
+  void Resort(int& k) {
+    if (table_.slot[k].length < table_.slot[k + 1].length) {
+      const Run moving = table_.slot[k];
+      int at = k;
+      while (table_.slot[at + 1].length >= moving.length) {
+        table_.slot[at] = table_.slot[at + 1];
+        ++at;
+      }
+      table_.slot[at] = moving;
     }
-    input.WinCount = last;
-    input.WinLast = last;
-    LineEntry& end = table[last + 1];
-    end.Matched = end.NoPartner = end.DpLine = end.PartDp = end.Reformatted = end.Moved = 0;
-    end.RunStart = end.EndMark = 1;
-    end.Partner = static_cast<std::int16_t>(otherSentinel);
-    end.Text = nullptr;
-    end.Key = 0;
-  };
-  if (lastNew != NewCount() || lastOld != OldCount()) ++m_.progress;
-  cut(new_, ctx_.newInput, lastNew, lastOld + 1);
-  cut(old_, ctx_.oldInput, lastOld, lastNew + 1);
-}
-
-void WindowMatcher::ShowStatus() {
-  if (m_.PassCounter % kStatusEvery == 0) {
-    ctx_.ToggleBusy();
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "Compare Lines Pass Count (%d) Compare Cycles (%d) New Counter, (%d) Old Counter",
-                  m_.PassCounter, ctx_.newInput.WinStart + m_.NewCounter,
-                  ctx_.oldInput.WinStart + m_.OldCounter);
-    ctx_.host.ShowStatus(text);
-    ctx_.host.LetEventsRun();
+    --k;
   }
-  ++m_.PassCounter;
-}
+
+  void Apply(int k) {
+    const Run run = table_.slot[k];
+    if (!lastWindow_ && longRunPass_ && cutNew_ < run.newEnd) {
+      cutNew_ = run.newEnd;
+      cutOld_ = run.oldEnd;
+    }
+    lastApplied_ = run;
+    int n = run.newStart, o = run.oldStart;
+    New(n).runStart = Old(o).runStart = true;
+    if (n < newLimit_) {
+      newLimit_ = n;
+      oldLimit_ = o;
+    }
+    for (int i = 1; i <= run.length;) {
+      Tick();
+      if (Equal(n, o)) {
+        if (New(n).matched || Old(o).matched) break;
+        New(n).partner = o;
+        Old(o).partner = n;
+        New(n).matched = Old(o).matched = true;
+        n = NextNew(n + 1);
+        o = NextOld(o + 1);
+        ++i;
+      } else {
+        const int skipped = n;
+        if (!Bridge(n, o)) break;
+        for (int x = skipped; x < n; x = NextNew(x + 1)) New(x).noPartner = true;
+      }
+    }
+  }
+
+  // Moves the sync point past the lines decided so far.
+  void Advance() {
+    bool passed = false;
+    while (New(newCounter_).matched || New(newCounter_).noPartner) {
+      Tick();
+      if (New(newCounter_).matched) {
+        oldCounter_ = NextOld(New(newCounter_).partner + 1);
+        while (Old(oldCounter_).matched) {
+          newCounter_ = NextNew(Old(oldCounter_).partner);
+          oldCounter_ = NextOld(oldCounter_ + 1);
+        }
+        passed = true;
+      }
+      newCounter_ = NextNew(newCounter_ + 1);
+    }
+    if (passed) {
+      int n = newCounter_;
+      while (!New(n).runStart) ++n;
+      newLimit_ = n;
+      oldLimit_ = New(n).partner;
+    }
+  }
+
+  // Gives up the lines after (lastNew, lastOld); they are read again with the next window.
+  void Cut(int lastNew, int lastOld) {
+    for (int k = lastNew + 1; k <= newCount_; ++k) newSide_[k].text.clear();
+    for (int k = lastOld + 1; k <= oldCount_; ++k) oldSide_[k].text.clear();
+    newCount_ = lastNew;
+    oldCount_ = lastOld;
+    newSide_[lastNew + 1] = Entry{};
+    newSide_[lastNew + 1].runStart = newSide_[lastNew + 1].endMark = true;
+    newSide_[lastNew + 1].partner = lastOld + 1;
+    oldSide_[lastOld + 1] = Entry{};
+    oldSide_[lastOld + 1].runStart = oldSide_[lastOld + 1].endMark = true;
+    oldSide_[lastOld + 1].partner = lastNew + 1;
+  }
+
+  bool FreeNew(int n) { return !New(n).matched && !New(n).noPartner && !New(n).dp; }
+  bool FreeOld(int o) { return !Old(o).matched && !Old(o).moved && !Old(o).dp; }
+
+  void ScanMoved() {
+    int cur = newCounter_;
+    while (cur <= newCount_) {
+      Tick();
+      int cand = New(cur).partner;
+      while (cand < oldCounter_) cand = NextSame(cand);
+      New(cur).partner = cand;
+      furthest_ = NextNew(cur + 1);
+      for (int member = cand; member <= oldCount_; member = NextSame(member)) {
+        if (!FreeOld(member)) continue;
+        int length = 1;
+        int nx = NextNew(cur + 1), ox = NextOld(member + 1);
+        while (nx <= newCount_ && ox <= oldCount_ && FreeNew(nx) && FreeOld(ox) && Equal(nx, ox)) {
+          Tick();
+          ++length;
+          nx = NextNew(nx + 1);
+          ox = NextOld(ox + 1);
+        }
+        RecordMoved(cur, member, length, nx, ox);
+        if (nx > furthest_) furthest_ = nx;
+      }
+      cur = furthest_;
+      while (cur <= newCount_ && (New(cur).matched || New(cur).noPartner)) cur = NextNew(cur + 1);
+    }
+  }
+
+  void RecordMoved(int cur, int member, int length, int nx, int ox) {
+    int back = 0, firstNew = cur, firstOld = member;
+    if (cur > 1 && member > 1) {
+      int n = PrevNew(cur - 1), o = PrevOld(member - 1);
+      while (n > 1 && o > 1 && FreeNew(n) && FreeOld(o) && Equal(n, o)) {
+        ++back;
+        firstNew = n;
+        firstOld = o;
+        n = PrevNew(n - 1);
+        o = PrevOld(o - 1);
+      }
+    }
+    table_.Enter(Run{length + back, firstNew, firstOld, PrevNew(nx - 1), PrevOld(ox - 1)});
+  }
+
+  void ApplyMovedRuns() {
+    MarkMoved(table_.slot[1]);
+    for (int k = 2; k <= table_.count; ++k) {
+      Run& run = table_.slot[k];
+      bool sound = true;
+      int n = run.newStart, o = run.oldStart;
+      for (int i = 0; i < run.length && sound; ++i) {
+        sound = !Old(o).moved && FreeNew(n) && Equal(n, o);
+        n = NextNew(n + 1);
+        o = NextOld(o + 1);
+      }
+      if (sound)
+        MarkMoved(run);
+      else
+        run.length = 0;
+    }
+  }
+
+  void MarkMoved(const Run& run) {
+    int n = run.newStart, o = run.oldStart;
+    for (int i = 0; i < run.length; ++i) {
+      New(n).partner = o;
+      Old(o).partner = n;
+      New(n).moved = Old(o).moved = true;
+      New(n).noPartner = true;
+      n = NextNew(n + 1);
+      o = NextOld(o + 1);
+    }
+  }
+
+  const bool stepOverDp_, fmvl_;
+  bool lastWindow_ = true, longRunPass_ = false;
+  std::vector<Entry> newSide_, oldSide_;
+  int newCount_ = 0, oldCount_ = 0;
+  int newCounter_ = 0, oldCounter_ = 0, newLimit_ = 0, oldLimit_ = 0;
+  int cutNew_ = 0, cutOld_ = 0, furthest_ = 0;
+  std::vector<int> nextSame_;
+  RunTable table_;
+  Run lastApplied_;
+  long ticks_ = 0;
+};
 
 }  // namespace
 
-void MatchWindow(RunContext& ctx) { WindowMatcher(ctx).Match(); }
+PlainResult MatchPlainly(const PlainWindow& window) {
+  PlainMatcher matcher(window);
+  matcher.MatchOrdered();
+  if (matcher.Fmvl()) matcher.FindMoved();
+  return matcher.Result();
+}
 
 }  // namespace trelmox::reference

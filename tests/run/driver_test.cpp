@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/fake_env.h"
@@ -458,6 +461,30 @@ TEST_F(DriverTest, ColumnRangesSurviveIntoLaterPairs) {
   EXPECT_TRUE(ctx.newInput.Range2Valid);
 }
 
+// One pair of equal stamps compared under Ccol with the given ranges (first, second) per side.
+struct CcolPair {
+  using Ranges = std::pair<std::string, std::string>;
+  CcolPair(const std::string& newText, const std::string& oldText, const char* listType,
+           const Ranges& newRanges, const Ranges& oldRanges) {
+    ctx.env = &env;
+    env.AddFile("/n/a.txt", newText, kStamp);
+    env.AddFile("/o/a.txt", oldText, kStamp);
+    ctx.inputs.NewInputDir = "/n";
+    ctx.inputs.OldInputDir = "/o";
+    ctx.inputs.NewPairNames = {"a.txt"};
+    ctx.inputs.OldPairNames = {"a.txt"};
+    ctx.options.listType = listType;
+    std::tie(ctx.options.ccolNew1, ctx.options.ccolNew2) = newRanges;
+    std::tie(ctx.options.ccolOld1, ctx.options.ccolOld2) = oldRanges;
+    for (PreferenceBox& box : ctx.options.preferences)
+      if (box.caption == "Ccol") box.checked = true;
+    RunCompare(ctx);
+  }
+  FakeHost host;
+  FakeEnv env;
+  RunContext ctx{host};
+};
+
 // Ccol short lines are counted once per input line, as Dp lines, whatever the listing type: the
 // first window is byte-identical (the listing pass skips it for Chng, Delta and Ovsum) and the
 // later windows differ and are cut, so their tails are read again.
@@ -478,22 +505,8 @@ TEST(CcolCountingTest, ShortLinesCountOnceAndAlikeForEveryListingType) {
   std::vector<Counts> seen;
   for (const char* listType : {"Long", "Chng", "Delta", "Ovsum"}) {
     SCOPED_TRACE(listType);
-    FakeHost host;
-    FakeEnv env;
-    RunContext ctx(host);
-    ctx.env = &env;
-    env.AddFile("/n/a.txt", newText, kStamp);
-    env.AddFile("/o/a.txt", oldText, kStamp);
-    ctx.inputs.NewInputDir = "/n";
-    ctx.inputs.OldInputDir = "/o";
-    ctx.inputs.NewPairNames = {"a.txt"};
-    ctx.inputs.OldPairNames = {"a.txt"};
-    ctx.options.listType = listType;
-    ctx.options.ccolNew1 = ctx.options.ccolOld1 = "3:eol";
-    for (PreferenceBox& box : ctx.options.preferences)
-      if (box.caption == "Ccol") box.checked = true;
-    RunCompare(ctx);
-    const PairControl& p = ctx.pair;
+    CcolPair run(newText, oldText, listType, {"3:eol", ""}, {"3:eol", ""});
+    const PairControl& p = run.ctx.pair;
     seen.push_back({p.NewLines, p.NewDp, p.OldDp, p.Matches, p.Inserts, p.Deletes, p.NewShortLines,
                     p.OldShortLines});
     EXPECT_EQ(p.NewLines, 24000);
@@ -501,6 +514,53 @@ TEST(CcolCountingTest, ShortLinesCountOnceAndAlikeForEveryListingType) {
     EXPECT_EQ(p.OldShortLines, shortLines);
     EXPECT_EQ(p.NewDp, shortLines);
     EXPECT_TRUE(seen.front() == seen.back());
+  }
+}
+
+// Every line of a pair is a match, a reformat, a change or a Dp (short) line of its side, under
+// Ccol with any ranges on either side, and the counts do not depend on the listing type: random
+// pairs (often byte-identical) with random ranges, the same on both sides or not.
+TEST(CcolCountingTest, EveryLineIsCountedOnceWhateverTheRanges) {
+  std::mt19937 rng(7);
+  auto randomRanges = [&rng] {
+    const int start1 = 1 + static_cast<int>(rng() % 4);
+    const int stop1 = start1 + static_cast<int>(rng() % 4);
+    if (rng() % 3 == 0) return CcolPair::Ranges{std::to_string(start1) + ":eol", ""};
+    const std::string first = std::to_string(start1) + ":" + std::to_string(stop1);
+    if (rng() % 2 == 0) return CcolPair::Ranges{first, ""};
+    const int start2 = stop1 + 1 + static_cast<int>(rng() % 3);
+    return CcolPair::Ranges{
+        first, std::to_string(start2) + ":" + (rng() % 2 ? "eol" : std::to_string(start2 + 2))};
+  };
+  auto randomText = [&rng] {
+    static const char* const kPieces[] = {"a", "b", " ", "ab", "xy", "12", "q"};
+    std::string text;
+    const int lines = static_cast<int>(rng() % 12);
+    for (int k = 0; k < lines; ++k) {
+      const int pieces = static_cast<int>(rng() % 5);
+      for (int p = 0; p < pieces; ++p) text += kPieces[rng() % 7];
+      text += "\n";
+    }
+    return text;
+  };
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string newText = randomText();
+    const std::string oldText = rng() % 2 ? newText : randomText();
+    const auto newRanges = randomRanges();
+    const auto oldRanges = rng() % 3 == 0 ? newRanges : randomRanges();
+    std::vector<std::vector<std::int32_t>> seen;
+    for (const char* listType : {"Long", "Chng", "Delta", "Ovsum"}) {
+      SCOPED_TRACE(listType);
+      CcolPair run(newText, oldText, listType, newRanges, oldRanges);
+      ASSERT_FALSE(run.ctx.pair.CcolError) << newRanges.first << " " << oldRanges.first;
+      const PairControl& p = run.ctx.pair;
+      EXPECT_EQ(p.Matches + p.Reformats + p.Inserts + p.NewDp, p.NewLines);
+      EXPECT_EQ(p.Matches + p.Reformats + p.Deletes + p.OldDp, p.OldLines);
+      seen.push_back({p.NewLines, p.OldLines, p.Matches, p.Reformats, p.Inserts, p.Deletes, p.NewDp,
+                      p.OldDp, p.Differs});
+      EXPECT_EQ(seen.front(), seen.back());
+    }
   }
 }
 

@@ -328,7 +328,7 @@ TEST_F(HostileInputTest, DirectoryOfTwentyThousandFiles) {
   EXPECT_EQ(ctx_.run.TotInserts, kFiles / 200);
 }
 
-// A path longer than the old system's 255 characters that Linux opens is compared under its
+// A path longer than 255 characters that Linux opens is compared under its
 // full name; the report's header lines still fit the page.
 TEST_F(HostileInputTest, PathOfThreeHundredCharacters) {
   fs::path deep = root_ / "new" / std::string(120, 'd') / std::string(120, 'e');

@@ -473,6 +473,27 @@ class MainWindowTest : public QObject, public UiFixture {
     QCOMPARE(inputs.OldPairNames, std::vector<std::string>{"o.txt"});
   }
 
+  // Equal files compared on other columns of each side are compared, not taken as identical.
+  void ccolWithOtherColumnsPerSideComparesEqualFiles() {
+    const QByteArray text = "ab\nabcdef\nxyz12345\nq\nabcdef\n";
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(WriteFile("n.txt", text));
+    window.MnCbOldDirNm->setEditText(WriteFile("o.txt", text));
+    window.MnCbCompareType->setCurrentIndex(0);
+    for (QCheckBox* box : window.PreferenceBoxes)
+      if (box->text() == QStringLiteral("Ccol")) box->setChecked(true);
+    window.PrEdCcolNw1->setText(QStringLiteral("4:5"));
+    window.PrEdCcolOd1->setText(QStringLiteral("1:2"));
+    window.MnCkViewResults->setChecked(true);
+    window.MnBtnStart->click();
+    const PairControl& pair = window.Run().pair;
+    QCOMPARE((QList<int>{pair.Matches, pair.Reformats, pair.Inserts, pair.Deletes, pair.NewDp,
+                         pair.OldDp}),
+             (QList<int>{0, 0, 3, 5, 2, 0}));
+    QCOMPARE(window.MnCurrStatus->text(),
+             QStringLiteral("INFORM: The processed files have differences."));
+  }
+
   void likeNamedPairsKeepTheirRealNames() {
     QString newDir = MakeDir("new");
     QString oldDir = MakeDir("old");
