@@ -13,6 +13,8 @@ namespace trelmox {
 namespace {
 
 volatile std::sig_atomic_t gHaltRequested = 0;
+// The signal that asked for the halt; 0 when none did.
+volatile std::sig_atomic_t gHaltSignal = 0;
 
 // The temporary report files a hard interrupt removes; the handler reads a path only while its
 // slot is marked in use.
@@ -20,14 +22,34 @@ constexpr int kRemovalSlots = 8;
 char gRemovalPaths[kRemovalSlots][PATH_MAX];
 volatile std::sig_atomic_t gRemovalInUse[kRemovalSlots];
 
-void OnInterrupt(int) {
-  // The run polls the flag only at its progress steps; a second Ctrl-C must not wait for one.
+// The signals that ask the run to stop: Ctrl-C, kill's default and the terminal going away.
+constexpr int kHaltSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void RemoveTemporaryFiles() {
+  for (int i = 0; i < kRemovalSlots; ++i)
+    if (gRemovalInUse[i] != 0) ::unlink(gRemovalPaths[i]);
+}
+
+void OnInterrupt(int signalNumber) {
+  // The run polls the flag only at its progress steps; a second signal must not wait for one.
   if (gHaltRequested != 0) {
-    for (int i = 0; i < kRemovalSlots; ++i)
-      if (gRemovalInUse[i] != 0) ::unlink(gRemovalPaths[i]);
-    ::_exit(130);
+    RemoveTemporaryFiles();
+    ::_exit(128 + signalNumber);
   }
+  gHaltSignal = signalNumber;
   gHaltRequested = 1;
+}
+
+// The reader of standard output went away (trelmox-cli | head): the program ends as it would
+// without the handler, but leaves no temporary file behind.
+void OnBrokenPipe(int signalNumber) {
+  RemoveTemporaryFiles();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signalNumber, &fallback, nullptr);
+  // Delivered once the handler returns, as the signal is blocked inside it.
+  ::raise(signalNumber);
 }
 
 }  // namespace
@@ -72,9 +94,26 @@ CliHost::~CliHost() { EndProgress(); }
 void CliHost::InstallInterruptHandler() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
+  // One handler at a time: a second signal during the first must see its flag set.
   sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
+  for (int signalNumber : kHaltSignals) sigaddset(&action.sa_mask, signalNumber);
+  for (int signalNumber : kHaltSignals) {
+    // A signal the program was started ignoring (nohup, a background job of a plain shell)
+    // stays ignored.
+    struct sigaction before {};
+    if (::sigaction(signalNumber, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signalNumber, &action, nullptr);
+  }
+  struct sigaction before {};
+  if (::sigaction(SIGPIPE, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+    struct sigaction brokenPipe {};
+    brokenPipe.sa_handler = OnBrokenPipe;
+    sigemptyset(&brokenPipe.sa_mask);
+    ::sigaction(SIGPIPE, &brokenPipe, nullptr);
+  }
 }
+
+int CliHost::HaltSignal() { return gHaltSignal; }
 
 void CliHost::ShowStatus(std::string_view text) {
   if (!progress_) return;

@@ -1,5 +1,5 @@
 // The host of trelmox-cli: status texts on one self-overwriting line of standard error (only on a
-// terminal), questions printed and answered No, Ctrl-C as the halt request.
+// terminal), questions printed and answered No, Ctrl-C, SIGTERM and SIGHUP as the halt request.
 #ifndef TRELMOX_CLI_CLI_HOST_H_
 #define TRELMOX_CLI_CLI_HOST_H_
 
@@ -30,9 +30,13 @@ class CliHost final : public Host {
 
   // Ends the self-overwriting progress line so that what follows starts on a line of its own.
   void EndProgress();
-  // Makes the first Ctrl-C set the halt request instead of ending the program; a second one
-  // ends it at once with status 130.
+  // Makes the first Ctrl-C, SIGTERM or SIGHUP set the halt request instead of ending the
+  // program; a second one ends it at once with status 128 + its number (130 for Ctrl-C), after
+  // removing the temporary report files. A broken pipe on standard output still ends the
+  // program, without leaving them.
   static void InstallInterruptHandler();
+  // The signal that set the halt request, or 0.
+  static int HaltSignal();
 
  private:
   const OptionSnapshot& options_;
@@ -41,7 +45,7 @@ class CliHost final : public Host {
   std::size_t columns_ = 0;  // room on the terminal's line; 0 when unknown
 };
 
-// A file to remove when a second Ctrl-C ends the program at once (a report's temporary file):
+// A file to remove when a second halt signal ends the program at once (a report's temporary file):
 // gives the slot to forget it by, or -1 when no slot is free or the path is too long.
 int RemoveOnHardInterrupt(const std::string& path);
 // REQUIRES: slot is -1 or was given by RemoveOnHardInterrupt.

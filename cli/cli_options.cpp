@@ -1,9 +1,16 @@
 // Parsing and checking the command line of trelmox-cli.
 #include "cli/cli_options.h"
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <system_error>
 
 #include "engine/run_context.h"
 #include "platform/profile_file.h"
@@ -27,15 +34,61 @@ struct UsageError {
   std::string message;
 };
 
-// Canonical spelling of value among choices, compared without regard to case.
-std::string PickChoice(const std::string& value, const auto& choices, const char* what) {
-  for (const auto& choice : choices)
-    if (SameName(value, choice)) return choice;
-  throw UsageError{std::string("unknown ") + what + " \"" + value +
-                   "\" (valid: " + Join(choices, ", ") + ")"};
+// The words of a refused value: the option as it was typed, the value in quotes (so that a
+// blank shows), what it is not and what would do.
+UsageError Refusal(const std::string& option, const std::string& value, const std::string& isNot,
+                   const std::string& valid) {
+  return UsageError{option + " \"" + value + "\" is not " + isNot + " (valid: " + valid + ")"};
 }
 
-void CheckPreferences(const std::string& list, OptionSnapshot* options) {
+// The value without the blanks and tabs around it: a value typed or pasted with a blank on
+// either side means the same.
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Canonical spelling of value among choices, compared without regard to case.
+std::string PickChoice(const std::string& option, const std::string& value, const auto& choices,
+                       const char* what) {
+  for (const auto& choice : choices)
+    if (SameName(Trimmed(value), choice)) return choice;
+  throw Refusal(option, value, what, Join(choices, ", "));
+}
+
+// A whole number from low to high. what: what the number counts, for the message.
+int PickNumber(const std::string& option, const std::string& value, int low, int high,
+               const char* what) {
+  const std::string digits = Trimmed(value);
+  long long number = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [stop, failed] = std::from_chars(digits.data(), end, number);
+  const bool whole = !digits.empty() && failed == std::errc() && stop == end;
+  if (whole && number >= low && number <= high) return static_cast<int>(number);
+  std::string valid = std::to_string(low) + " to " + std::to_string(high);
+  // The bound of an int says nothing to a user unless the number went past it.
+  const bool pastInt = failed == std::errc::result_out_of_range || number > high;
+  if (high == std::numeric_limits<int>::max() && !pastInt) valid = std::to_string(low) + " or more";
+  throw Refusal(option, value, what, valid);
+}
+
+// The name by which the command line gave an option last ("-j" or "--jobs"), so that a message
+// names what the user typed.
+std::string TypedName(const std::vector<std::string>& args, const std::string& shortName,
+                      const std::string& longName) {
+  std::string typed = shortName.empty() ? longName : shortName;
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == longName || arg.rfind(longName + "=", 0) == 0)
+      typed = longName;
+    else if (!shortName.empty() && arg.rfind(shortName, 0) == 0)
+      typed = shortName;
+  }
+  return typed;
+}
+
+void CheckPreferences(const std::string& option, const std::string& list, OptionSnapshot* options) {
   std::vector<std::string> captions;
   for (const PreferenceBox& box : options->preferences) captions.push_back(box.caption);
   std::size_t pos = 0;
@@ -45,7 +98,7 @@ void CheckPreferences(const std::string& list, OptionSnapshot* options) {
     std::string word = list.substr(pos, end - pos);
     pos = end + 1;
     if (word.empty()) continue;
-    std::string caption = PickChoice(word, captions, "preference keyword");
+    std::string caption = PickChoice(option, word, captions, "a preference keyword");
     for (PreferenceBox& box : options->preferences)
       if (box.caption == caption) box.checked = true;
   }
@@ -138,6 +191,8 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
       "line by line, and writes the compare report.",
       "trelmox-cli"};
   std::string listType, keywords, dpCode, udcTag, udcEmbedded, subc, xtab, ccolNew, ccolOld;
+  // Numbers are taken as text and read here, so that a refusal can name the value as typed.
+  std::string compareType, unifiedContext, jobs;
   std::vector<std::string> pairTexts;
   bool oldFirst = false;
   app.add_option("NEW", cli->newInput,
@@ -154,9 +209,10 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
   app.add_option("--xtab", xtab, "Xtab tab width, 1 to 8 (default 4)");
   app.add_option("--ccol-new", ccolNew, "Ccol ranges of the new file, e.g. \"3:5,8:eol\"");
   app.add_option("--ccol-old", ccolOld, "Ccol ranges of the old file (default \"1:eol\")");
-  app.add_option("-t,--compare-type", cli->compareType,
+  app.add_option("-t,--compare-type", compareType,
                  "1 two files, 2 all like-named files, 3 selected like-named files, 4 selected "
-                 "pairs (default: 2 for two directories, else 1)");
+                 "pairs (default: 2 for two directories, else 1)")
+      ->type_name("INT");
   app.add_option("--mask", cli->mask,
                  "wildcard patterns separated by \";\" for the directory listings (default "
                  "\"*.*\")");
@@ -177,8 +233,9 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
   app.add_option("--format", format,
                  "report form: listing (default) or unified (a diff that patch and git apply "
                  "take)");
-  app.add_option("-U,--unified", cli->unifiedContext,
-                 "context lines of the unified diff (default 3; implies --format unified)");
+  app.add_option("-U,--unified", unifiedContext,
+                 "context lines of the unified diff (default 3; implies --format unified)")
+      ->type_name("INT");
   app.add_option("--json", cli->jsonFile, "also write the run as JSON data there");
   app.add_flag("-r,--recursive", cli->recursive,
                "compare type 2: also pair like-named files in like-named subdirectories");
@@ -189,16 +246,32 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
   app.add_option("--html", cli->htmlFile,
                  "also write the coloured report there as one HTML page (with Sbsl: two columns)");
   app.add_flag("-q,--quiet", cli->quiet, "no progress");
-  app.add_option("-j,--jobs", cli->jobs,
+  app.add_option("-j,--jobs", jobs,
                  "directory runs: compare this many pairs at a time (default: the number of "
                  "cores; 1 compares one pair after the other)")
-      ->check(CLI::PositiveNumber);
+      ->type_name("INT");
   app.set_version_flag("--version", std::string("trelmox-cli ") + TRELMOX_VERSION,
                        "show the version");
 
+  // "--report=" gives the empty value, as "--report ''" does; the parser would take the next
+  // argument for it instead.
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+    if (args[i].size() > 3 && args[i].rfind("--", 0) == 0 && args[i].back() == '=') {
+      args[i].pop_back();
+      args.insert(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::string());
+      ++i;
+    }
+  }
+  const auto typed = [&args](const char* shortName, const char* longName) {
+    return TypedName(args, shortName, longName);
+  };
+
   CliParseOutcome outcome;
   try {
-    app.parse(argc, argv);
+    // The parser takes the arguments last to first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
   } catch (const CLI::CallForVersion& e) {
     outcome.out = std::string(e.what()) + "\n";
     return outcome;
@@ -213,30 +286,46 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
   // git names the old side first; the stored inputs then fill in for the one left out.
   if (oldFirst) std::swap(cli->newInput, cli->oldInput);
   try {
-    if (!cli->settingsFile.empty()) {
+    // An empty name would send an output nowhere, or to standard output, without a word.
+    for (const auto& [option, value] :
+         {std::pair{"--report", &cli->reportFile}, std::pair{"--old-report", &cli->oldReportFile},
+          std::pair{"--json", &cli->jsonFile}, std::pair{"--rtf", &cli->rtfFile},
+          std::pair{"--html", &cli->htmlFile}, std::pair{"--settings", &cli->settingsFile}})
+      if (app.count(option) != 0 && value->empty())
+        throw UsageError{std::string(option) + " \"\" is empty (valid: a file name)"};
+    if (app.count("--settings") != 0) {
       ProfileFile settings;
-      if (!settings.Load(cli->settingsFile))
-        throw UsageError{"cannot read the settings file \"" + cli->settingsFile + "\""};
+      // A directory opens as a stream without lines and would pass for a file holding nothing.
+      struct stat st {};
+      errno = 0;
+      const bool directory = ::stat(cli->settingsFile.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      if (directory || !settings.Load(cli->settingsFile))
+        throw UsageError{"cannot read --settings \"" + cli->settingsFile + "\": " +
+                         std::strerror(directory    ? EISDIR
+                                       : errno != 0 ? errno
+                                                    : EIO)};
       ApplySettings(settings, cli);
     }
     if (cli->newInput.empty() || cli->oldInput.empty())
       throw UsageError{"NEW and OLD are required"};
     if (app.count("--list-type") != 0)
-      options.listType = PickChoice(listType, kListTypes, "listing type");
+      options.listType =
+          PickChoice(typed("-l", "--list-type"), listType, kListTypes, "a listing type");
     if (app.count("--options") != 0) {
       options.preferences = DefaultPreferenceBoxes();
-      CheckPreferences(keywords, &options);
+      CheckPreferences(typed("-o", "--options"), keywords, &options);
     }
     if (app.count("--dp") != 0) {
-      std::string code = PickChoice(dpCode, kDpCodes, "Dp code");
+      std::string code = PickChoice("--dp", dpCode, kDpCodes, "a Dp code");
       for (std::size_t i = 0; i < kDpCodes.size(); ++i)
         if (code == kDpCodes[i]) options.dpItemIndex = static_cast<int>(i);
     }
     if (app.count("--udc-embedded") != 0)
-      options.udcEmbedded =
-          PickChoice(udcEmbedded, std::array<const char*, 2>{"Yes", "No"}, "--udc-embedded value");
+      options.udcEmbedded = PickChoice("--udc-embedded", udcEmbedded,
+                                       std::array<const char*, 2>{"Yes", "No"}, "Yes or No");
     if (app.count("--udc-tag") != 0) {
-      if (udcTag.empty()) throw UsageError{"empty --udc-tag (valid: one or more characters)"};
+      if (udcTag.empty())
+        throw UsageError{"--udc-tag \"\" is empty (valid: one or more characters)"};
       options.udcTag = udcTag;
     }
     if (app.count("--subc") != 0) {
@@ -244,21 +333,20 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
         throw UsageError{"--subc \"" + subc + "\" is not one character (valid: one character)"};
       options.subcText = "\"" + subc + "\"";
     }
-    if (app.count("--xtab") != 0) {
-      if (xtab.size() != 1 || xtab[0] < '1' || xtab[0] > '8')
-        throw UsageError{"--xtab \"" + xtab + "\" is not a tab width (valid: 1 to 8)"};
-      options.xtabText = xtab;
-    }
+    if (app.count("--xtab") != 0)
+      options.xtabText = std::to_string(PickNumber("--xtab", xtab, 1, 8, "a tab width"));
     if (app.count("--ccol-new") != 0)
       CheckRanges(ccolNew, "--ccol-new", &options.ccolNew1, &options.ccolNew2);
     if (app.count("--ccol-old") != 0)
       CheckRanges(ccolOld, "--ccol-old", &options.ccolOld1, &options.ccolOld2);
     if (app.count("--compare-type") != 0) {
-      if (cli->compareType < 1 || cli->compareType > 4)
-        throw UsageError{"unknown compare type " + std::to_string(cli->compareType) +
-                         " (valid: 1, 2, 3, 4)"};
+      cli->compareType =
+          PickNumber(typed("-t", "--compare-type"), compareType, 1, 4, "a compare type");
       cli->compareTypeText = kCompareTypeItems[cli->compareType - 1];
     }
+    if (app.count("--jobs") != 0)
+      cli->jobs = PickNumber(typed("-j", "--jobs"), jobs, 1, std::numeric_limits<int>::max(),
+                             "a number of workers");
     for (const std::string& text : pairTexts) {
       std::size_t colon = text.find(':');
       if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
@@ -274,14 +362,15 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
       throw UsageError{"--old-report needs the Sbsl keyword in --options"};
     if (cli->mask.empty()) cli->mask = kDefaultMask;
     if (app.count("--format") != 0)
-      cli->unified = PickChoice(format, std::array<const char*, 2>{"listing", "unified"},
-                                "report format") == std::string("unified");
+      cli->unified =
+          PickChoice("--format", format, std::array<const char*, 2>{"listing", "unified"},
+                     "a report format") == std::string("unified");
     if (app.count("--unified") != 0) {
-      if (cli->unifiedContext < 0)
-        throw UsageError{"-U " + std::to_string(cli->unifiedContext) +
-                         " is not a number of context lines (valid: 0 or more)"};
+      const std::string option = typed("-U", "--unified");
+      cli->unifiedContext = PickNumber(option, unifiedContext, 0, std::numeric_limits<int>::max(),
+                                       "a number of context lines");
       if (app.count("--format") != 0 && !cli->unified)
-        throw UsageError{"-U needs --format unified"};
+        throw UsageError{option + " needs --format unified"};
       cli->unified = true;
     }
     if (cli->unified && !cli->oldReportFile.empty())

@@ -33,8 +33,8 @@ ColouredFiles::ColouredFiles(const RunContext& ctx, std::string rtfPath, std::st
 ColouredFiles::~ColouredFiles() = default;
 
 bool ColouredFiles::Open(std::string* error) {
-  if (!rtfPath_.empty() && !rtfFile_.Open(rtfPath_, error)) return false;
-  if (!htmlPath_.empty() && !htmlFile_.Open(htmlPath_, error)) return false;
+  if (!rtfPath_.empty() && !rtfFile_.Open(rtfPath_, "--rtf", error)) return false;
+  if (!htmlPath_.empty() && !htmlFile_.Open(htmlPath_, "--html", error)) return false;
   return true;
 }
 
@@ -95,7 +95,7 @@ bool ColouredFiles::Commit(std::string* error) {
     written = rtf_->Finish() && written;
     if (!written) {
       rtfFile_.Discard();
-      *error = "cannot write the report file \"" + rtfPath_ + "\": " + oldSideRtfText_.Error();
+      *error = CannotWrite("--rtf", rtfPath_, oldSideRtfText_.Error());
       return false;
     }
     if (!rtfFile_.Commit(error)) return false;
@@ -107,7 +107,7 @@ bool ColouredFiles::Commit(std::string* error) {
                          [this](const DocumentSink& page) { return htmlBody_.ReadBack(page); });
     if (!written) {
       htmlFile_.Discard();
-      *error = "cannot write the report file \"" + htmlPath_ + "\": " + htmlBody_.Error();
+      *error = CannotWrite("--html", htmlPath_, htmlBody_.Error());
       return false;
     }
     if (!htmlFile_.Commit(error)) return false;

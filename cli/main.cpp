@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
@@ -46,54 +47,72 @@ class DroppedLines final : public ReportLineSink {
   void TakeLine(std::string_view) override {}
 };
 
-// An output that would overwrite a file the run is about to read is refused before anything is
-// opened for writing: the input would be compared truncated and then lost.
-bool RefuseOutputOverInput(const CliOptions& cli, const RunInputs& inputs) {
-  const auto refuse = [](const std::string& what, const std::string& input) {
-    std::fprintf(stderr, "trelmox-cli: %s is the input file \"%s\"; nothing was compared\n",
-                 what.c_str(), input.c_str());
-    return true;
-  };
-  for (const std::string* report : {&cli.reportFile, &cli.oldReportFile}) {
-    if (!cli.jsonFile.empty() && !report->empty() && SameFile(*report, cli.jsonFile)) {
-      std::fprintf(stderr, "trelmox-cli: --json and a report option name the same file \"%s\"\n",
-                   cli.jsonFile.c_str());
+// The outputs the command line names, each with its option, in the order they are opened.
+struct NamedOutput {
+  const char* option;
+  const std::string* path;
+};
+std::vector<NamedOutput> NamedOutputs(const CliOptions& cli) {
+  std::vector<NamedOutput> outputs;
+  for (const NamedOutput& output :
+       {NamedOutput{"--report", &cli.reportFile}, NamedOutput{"--old-report", &cli.oldReportFile},
+        NamedOutput{"--json", &cli.jsonFile}, NamedOutput{"--rtf", &cli.rtfFile},
+        NamedOutput{"--html", &cli.htmlFile}})
+    if (!output.path->empty()) outputs.push_back(output);
+  return outputs;
+}
+
+// Two outputs onto one file would leave only the one written last, and a report on standard
+// output redirected onto an output file would be replaced by it: refused before anything is
+// written.
+bool RefuseCollidingOutputs(const CliOptions& cli) {
+  const std::vector<NamedOutput> outputs = NamedOutputs(cli);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+      if (!SameFile(*outputs[i].path, *outputs[j].path)) continue;
+      std::fprintf(stderr,
+                   "trelmox-cli: %s \"%s\" and %s \"%s\" name the same file; nothing was "
+                   "written\n",
+                   outputs[i].option, outputs[i].path->c_str(), outputs[j].option,
+                   outputs[j].path->c_str());
+      return true;
+    }
+    if (cli.reportFile.empty() && StandardOutputIs(*outputs[i].path)) {
+      std::fprintf(stderr,
+                   "trelmox-cli: standard output and %s \"%s\" name the same file; nothing was "
+                   "written\n",
+                   outputs[i].option, outputs[i].path->c_str());
       return true;
     }
   }
-  if (!cli.reportFile.empty() && !cli.oldReportFile.empty() &&
-      SameFile(cli.reportFile, cli.oldReportFile)) {
-    std::fprintf(stderr, "trelmox-cli: --report and --old-report name the same file \"%s\"\n",
-                 cli.oldReportFile.c_str());
-    return true;
-  }
+  return false;
+}
+
+// An output that would overwrite a file the run is about to read is refused before anything is
+// opened for writing: the input would be compared truncated and then lost.
+bool RefuseOutputOverInput(const CliOptions& cli, const RunInputs& inputs) {
   // Each output is looked at once: a directory run has thousands of inputs.
-  const OutputCheck report(cli.reportFile);  // standard output when no report file is named
-  const std::unique_ptr<OutputCheck> oldReport =
-      cli.oldReportFile.empty() ? nullptr : std::make_unique<OutputCheck>(cli.oldReportFile);
-  const std::unique_ptr<OutputCheck> json =
-      cli.jsonFile.empty() ? nullptr : std::make_unique<OutputCheck>(cli.jsonFile);
-  const std::unique_ptr<OutputCheck> rtf =
-      cli.rtfFile.empty() ? nullptr : std::make_unique<OutputCheck>(cli.rtfFile);
-  const std::unique_ptr<OutputCheck> html =
-      cli.htmlFile.empty() ? nullptr : std::make_unique<OutputCheck>(cli.htmlFile);
+  struct Watched {
+    std::string what;
+    OutputCheck check;
+  };
+  std::vector<Watched> watched;
+  // Standard output when no report file is named.
+  if (cli.reportFile.empty()) watched.push_back({"standard output", OutputCheck(std::string())});
+  for (const NamedOutput& output : NamedOutputs(cli))
+    watched.push_back(
+        {std::string(output.option) + " \"" + *output.path + "\"", OutputCheck(*output.path)});
   for (std::size_t i = 0; i < inputs.NewPairNames.size(); ++i) {
     for (const std::string& input :
          {JoinPath(inputs.NewInputDir, inputs.NewPairNames[i]),
           JoinPath(inputs.OldInputDir,
                    i < inputs.OldPairNames.size() ? inputs.OldPairNames[i] : std::string())}) {
-      if (report.Names(input))
-        return refuse(cli.reportFile.empty() ? std::string("standard output")
-                                             : "the report file \"" + cli.reportFile + "\"",
-                      input);
-      if (oldReport != nullptr && oldReport->Names(input))
-        return refuse("the report file \"" + cli.oldReportFile + "\"", input);
-      if (rtf != nullptr && rtf->Names(input))
-        return refuse("the report file \"" + cli.rtfFile + "\"", input);
-      if (html != nullptr && html->Names(input))
-        return refuse("the report file \"" + cli.htmlFile + "\"", input);
-      if (json != nullptr && json->Names(input))
-        return refuse("the JSON file \"" + cli.jsonFile + "\"", input);
+      for (const Watched& output : watched) {
+        if (!output.check.Names(input)) continue;
+        std::fprintf(stderr, "trelmox-cli: %s is the input file \"%s\"; nothing was compared\n",
+                     output.what.c_str(), input.c_str());
+        return true;
+      }
     }
   }
   return false;
@@ -127,7 +146,9 @@ int ExitStatusOf(const RunContext& ctx, const RunResult& result) {
   if (result.returnCode == 8 || ctx.EndMessage == kMsgFault) return kExitFileFault;
   // The pair that stopped the run could not be opened or sized.
   if (ctx.pair.ReturnCode == 8) return kExitFileFault;
-  if (ctx.EndMessage == kMsgHalt) return kExitHalted;
+  // As a shell reports a program ended by the signal: 130 for Ctrl-C, 143 for SIGTERM.
+  if (ctx.EndMessage == kMsgHalt)
+    return CliHost::HaltSignal() != 0 ? 128 + CliHost::HaltSignal() : kExitHalted;
   if (ctx.EndMessage == kMsgCcolError) return kExitUsage;
   if (ctx.EndMessage == kMsgDifferences) return kExitDifferences;
   return kExitEquivalent;
@@ -150,6 +171,7 @@ int RunCli(int argc, char** argv) {
     if (!parsed.error.empty()) return UsageError(parsed.error);
     return parsed.exitCode;
   }
+  if (RefuseCollidingOutputs(cli)) return kExitUsage;
   Env& env = Env::Default();
   std::string compareTypeText = cli.compareTypeText;
   if (compareTypeText.empty())
@@ -210,9 +232,9 @@ int RunCli(int argc, char** argv) {
   // Opened before the run so that a bad path costs nothing.
   ReportFile report, oldReport, json;
   std::string error;
-  if ((!cli.reportFile.empty() && !report.Open(cli.reportFile, &error)) ||
-      (!cli.oldReportFile.empty() && !oldReport.Open(cli.oldReportFile, &error)) ||
-      (!cli.jsonFile.empty() && !json.Open(cli.jsonFile, &error))) {
+  if ((!cli.reportFile.empty() && !report.Open(cli.reportFile, "--report", &error)) ||
+      (!cli.oldReportFile.empty() && !oldReport.Open(cli.oldReportFile, "--old-report", &error)) ||
+      (!cli.jsonFile.empty() && !json.Open(cli.jsonFile, "--json", &error))) {
     std::fprintf(stderr, "trelmox-cli: %s\n", error.c_str());
     return fileFault;
   }
@@ -251,13 +273,11 @@ int RunCli(int argc, char** argv) {
   host.EndProgress();
 
   int status = ExitStatusOf(ctx, result);
-  if (status == kExitHalted) {
+  if (ctx.EndMessage == kMsgHalt) {
     // What a halted run wrote went to standard output only; a report file keeps its old text.
-    for (const std::string* name :
-         {&cli.reportFile, &cli.oldReportFile, &cli.jsonFile, &cli.rtfFile, &cli.htmlFile})
-      if (!name->empty())
-        std::fprintf(stderr, "trelmox-cli: the run was halted; \"%s\" was left as it was\n",
-                     name->c_str());
+    for (const NamedOutput& output : NamedOutputs(cli))
+      std::fprintf(stderr, "trelmox-cli: the run was halted; \"%s\" was left as it was\n",
+                   output.path->c_str());
     report.Discard();
     oldReport.Discard();
     coloured.Discard();

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "cli/cli_host.h"
+#include "platform/output_file.h"
 
 namespace trelmox {
 namespace {
@@ -32,30 +33,38 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string CannotWrite(const std::string& target, int error) {
-  return "cannot write the report file \"" + target + "\": " + std::strerror(error);
-}
-
 }  // namespace
+
+std::string CannotWrite(const std::string& option, const std::string& target,
+                        const std::string& reason) {
+  return "cannot write " + option + " \"" + target + "\": " + reason;
+}
 
 ReportFile::ReportFile() : out_(stdout) {}
 
 ReportFile::~ReportFile() { Discard(); }
 
-bool ReportFile::Open(const std::string& target, std::string* error) {
+bool ReportFile::Open(const std::string& target, const std::string& option, std::string* error) {
   target_ = target;
+  option_ = option;
+  named_ = target;
+  const auto cannotWrite = [&](int errorNumber) {
+    return CannotWrite(option, target, std::strerror(errorNumber));
+  };
+  // The rename below would replace a file the user may not write, as it needs only the
+  // directory's permission: such a target is refused as an open of it would be.
+  if (const std::string why = WhyCannotWrite(target); !why.empty()) {
+    *error = CannotWrite(option, target, why);
+    return false;
+  }
   std::string destination = target;
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    *error = CannotWrite(target, EISDIR);
-    return false;
-  }
   if (exists && !S_ISREG(st.st_mode)) {
     // A device or FIFO (/dev/null, a pipe) cannot be replaced and holds no old report.
     out_ = std::fopen(target.c_str(), "wb");
     if (out_ == nullptr) {
-      *error = CannotWrite(target, errno);
+      *error = cannotWrite(errno);
       return false;
     }
     std::setvbuf(out_, nullptr, _IOFBF, kWriteBuffer);
@@ -69,7 +78,7 @@ bool ReportFile::Open(const std::string& target, std::string* error) {
   std::string pattern = DirectoryOf(destination) + "/." + NameOf(destination) + ".XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
-    *error = CannotWrite(target, errno);
+    *error = cannotWrite(errno);
     return false;
   }
   mode_t mode = st.st_mode & 07777;
@@ -78,10 +87,15 @@ bool ReportFile::Open(const std::string& target, std::string* error) {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
+  // The owner and group too where the system lets the user keep them (the owner only for root;
+  // a group the user is in); the mode after them, as a change of owner clears set-id bits.
+  [[maybe_unused]] const bool owned =
+      exists && (::fchown(fd, st.st_uid, st.st_gid) == 0 ||
+                 ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0);
   ::fchmod(fd, mode);
   out_ = ::fdopen(fd, "wb");
   if (out_ == nullptr) {
-    *error = CannotWrite(target, errno);
+    *error = cannotWrite(errno);
     ::close(fd);
     ::unlink(pattern.c_str());
     return false;
@@ -115,7 +129,7 @@ bool ReportFile::Commit(std::string* error) {
     writeError_ = errno;
   if (writeError_ != 0) {
     if (!temp_.empty()) ::unlink(temp_.c_str());
-    *error = CannotWrite(target_, writeError_);
+    *error = CannotWrite(option_, named_, std::strerror(writeError_));
   }
   temp_.clear();
   ForgetHardInterruptRemoval(interruptSlot_);
@@ -136,8 +150,7 @@ bool SameFile(const std::string& a, const std::string& b) {
   struct stat first;
   struct stat second;
   if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
-    return S_ISREG(first.st_mode) && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    return S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   // A file still to be made is named twice when both paths come to the same one.
   namespace fs = std::filesystem;
   std::error_code failedA, failedB;

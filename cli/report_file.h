@@ -5,8 +5,8 @@
 #ifndef TRELMOX_CLI_REPORT_FILE_H_
 #define TRELMOX_CLI_REPORT_FILE_H_
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -22,8 +22,10 @@ class ReportFile final : public ReportLineSink {
   ReportFile& operator=(const ReportFile&) = delete;
 
   // Opens a temporary file in the target's directory (for a target that is a device or FIFO, the
-  // target itself). False, with error set, when nothing can be written there.
-  bool Open(const std::string& target, std::string* error);
+  // target itself). option: the command-line option that named the target, for the messages.
+  // False, with error set, when the user may not write the target (also a file that only the
+  // rename of a temporary file could replace) or nothing can be written there.
+  bool Open(const std::string& target, const std::string& option, std::string* error);
   void TakeLine(std::string_view line) override;
   // Writes out what is still buffered and puts a temporary file in place of its target. False,
   // with error set, when any write failed; the target then stays as it was.
@@ -34,9 +36,14 @@ class ReportFile final : public ReportLineSink {
  private:
   std::FILE* out_;
   std::string target_, temp_;
+  std::string option_, named_;  // for the messages: the option and the file as it named it
   int interruptSlot_ = -1;
   int writeError_ = 0;
 };
+
+// The message of an output that cannot be written: the option, the file and the system's reason.
+std::string CannotWrite(const std::string& option, const std::string& target,
+                        const std::string& reason);
 
 // True when both paths name one regular file, also through links, or one file still to be
 // made. A device such as /dev/null may stand for both.

@@ -1,10 +1,32 @@
 // Output files on the C library's buffered streams.
 #include "platform/output_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 namespace trelmox {
+
+std::string WhyCannotWrite(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    // AT_EACCESS: the effective ids, which an open checks, not the real ones access() takes.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return std::strerror(errno);
+    return std::string();
+  }
+  if (errno != ENOENT) return std::strerror(errno);
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
+  if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return std::strerror(errno);
+  return std::string();
+}
 
 OutputFile::~OutputFile() {
   if (file_ != nullptr) std::fclose(file_);

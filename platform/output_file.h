@@ -10,6 +10,14 @@
 
 namespace trelmox {
 
+// Why the process may not write the file at path, as the system words it ("Permission denied",
+// "Is a directory", "No such file or directory"), or empty when it may: an existing file it
+// has write permission for, or a name not there yet in a directory it may add files to. The
+// permission is the one an open for writing would meet (the effective user and groups, a
+// read-only file system), asked without opening or changing anything, so that an output can be
+// refused before the work that fills it.
+std::string WhyCannotWrite(const std::string& path);
+
 class OutputFile {
  public:
   OutputFile() = default;

@@ -311,14 +311,19 @@ void ViewerOutput::SaveListing() {
     if (!Split()) controls_.returnButton->setFocus();
     return;
   }
-  if (QFileInfo(chosen).suffix().isEmpty()) {
-    chosen += QStringLiteral(".txt");
-    // The dialog asked about the name as typed, not about the one the extension makes.
-    if (QFileInfo::exists(chosen) &&
-        !dialogs_.AskYesNo(controls_.viewer,
-                           chosen + QStringLiteral(" already exists.\nDo you want to replace it?")))
-      return;
+  const bool txtAdded = QFileInfo(chosen).suffix().isEmpty();
+  if (txtAdded) chosen += QStringLiteral(".txt");
+  // A file the user may not write is refused before any question or the long coloured build.
+  if (const std::string why = WhyCannotWrite(chosen.toStdString()); !why.empty()) {
+    ShowWriteFailure(chosen, why);
+    controls_.returnButton->setFocus();
+    return;
   }
+  // The dialog asked about the name as typed, not about the one the extension makes.
+  if (txtAdded && QFileInfo::exists(chosen) &&
+      !dialogs_.AskYesNo(controls_.viewer,
+                         chosen + QStringLiteral(" already exists.\nDo you want to replace it?")))
+    return;
   kept_.OutputFileName = chosen.left(kOutputNameLimit).toStdString();
   QString extension = QFileInfo(chosen).suffix().toLower();
   if (extension == QLatin1String("rtf")) {

@@ -141,30 +141,53 @@ TEST_F(CliOptionsTest, OldFirstTakesTheInputsInGitsOrder) {
   EXPECT_EQ(outcome.error, "NEW and OLD are required");
 }
 
-TEST_F(CliOptionsTest, UsageErrorsNameWhatIsWrongAndTheValidValues) {
+// Each refusal names the option as typed, the value in quotes and what would do, on one line.
+TEST_F(CliOptionsTest, UsageErrorsNameTheOptionTheValueAndTheValidValues) {
   struct Case {
     Words args;
     const char* error;
   } cases[] = {
       {{"-o", "Icas,Xyzz"},
-       "unknown preference keyword \"Xyzz\" (valid: Icas, Rovr, Inpn, Sbsl, Fmvl, Lorl, Noss, "
+       "-o \"Xyzz\" is not a preference keyword (valid: Icas, Rovr, Inpn, Sbsl, Fmvl, Lorl, Noss, "
        "Xdpl, Ieof, Subc, Xtab, Txal, Aeqf, Fscl, Chgo, Txfo, Ccol)"},
       {{"--dp", "Dpas"},
-       "unknown Dp code \"Dpas\" (valid: None, Dsem, Drem, Dblk, Ddlc, Ddl2, Dcpp, Dvbc, Dhtm, "
-       "Dcob, Dudc)"},
-      {{"-l", "Short"}, "unknown listing type \"Short\" (valid: Chng, Delta, Long, Ovsum)"},
-      {{"--udc-embedded", "maybe"}, "unknown --udc-embedded value \"maybe\" (valid: Yes, No)"},
+       "--dp \"Dpas\" is not a Dp code (valid: None, Dsem, Drem, Dblk, Ddlc, Ddl2, Dcpp, Dvbc, "
+       "Dhtm, Dcob, Dudc)"},
+      {{"-l", "Short"}, "-l \"Short\" is not a listing type (valid: Chng, Delta, Long, Ovsum)"},
+      {{"--list-type", ""},
+       "--list-type \"\" is not a listing type (valid: Chng, Delta, Long, "
+       "Ovsum)"},
+      {{"--udc-embedded", "maybe"}, "--udc-embedded \"maybe\" is not Yes or No (valid: Yes, No)"},
       {{"--xtab", "9"}, "--xtab \"9\" is not a tab width (valid: 1 to 8)"},
       {{"--subc", "ab"}, "--subc \"ab\" is not one character (valid: one character)"},
-      {{"-t", "5"}, "unknown compare type 5 (valid: 1, 2, 3, 4)"},
+      {{"-t", "5"}, "-t \"5\" is not a compare type (valid: 1 to 4)"},
+      {{"--compare-type", "two"}, "--compare-type \"two\" is not a compare type (valid: 1 to 4)"},
       {{"--pair", "a.txt"},
        "--pair \"a.txt\" is not NEW:OLD (valid: two file names joined by \":\")"},
       {{"--old-report", "r.txt"}, "--old-report needs the Sbsl keyword in --options"},
-      {{"--format", "html"}, "unknown report format \"html\" (valid: listing, unified)"},
-      {{"-U", "-1"}, "-U -1 is not a number of context lines (valid: 0 or more)"},
+      {{"--format", "html"}, "--format \"html\" is not a report format (valid: listing, unified)"},
+      {{"-U", "-1"}, "-U \"-1\" is not a number of context lines (valid: 0 or more)"},
+      {{"--unified", "3x"}, "--unified \"3x\" is not a number of context lines (valid: 0 or more)"},
+      {{"-U", ""}, "-U \"\" is not a number of context lines (valid: 0 or more)"},
+      {{"-U", " "}, "-U \" \" is not a number of context lines (valid: 0 or more)"},
       {{"--format", "listing", "-U", "2"}, "-U needs --format unified"},
       {{"--format", "unified", "-o", "Sbsl", "--old-report", "r.txt"},
        "--old-report needs the listing format"},
+      {{"-j", "0"}, "-j \"0\" is not a number of workers (valid: 1 or more)"},
+      {{"-j", "-3"}, "-j \"-3\" is not a number of workers (valid: 1 or more)"},
+      {{"--jobs", "x"}, "--jobs \"x\" is not a number of workers (valid: 1 or more)"},
+      {{"-j", "1.5"}, "-j \"1.5\" is not a number of workers (valid: 1 or more)"},
+      {{"-j", "99999999999"},
+       "-j \"99999999999\" is not a number of workers (valid: 1 to 2147483647)"},
+      // An empty file name would send the output nowhere, or to standard output, unseen.
+      {{"--report", ""}, "--report \"\" is empty (valid: a file name)"},
+      {{"--report="}, "--report \"\" is empty (valid: a file name)"},
+      {{"-o", "Sbsl", "--old-report", ""}, "--old-report \"\" is empty (valid: a file name)"},
+      {{"--json", ""}, "--json \"\" is empty (valid: a file name)"},
+      {{"--rtf", ""}, "--rtf \"\" is empty (valid: a file name)"},
+      {{"--html="}, "--html \"\" is empty (valid: a file name)"},
+      {{"--settings", ""}, "--settings \"\" is empty (valid: a file name)"},
+      {{"--udc-tag", ""}, "--udc-tag \"\" is empty (valid: one or more characters)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -177,19 +200,42 @@ TEST_F(CliOptionsTest, UsageErrorsNameWhatIsWrongAndTheValidValues) {
   }
 }
 
-TEST_F(CliOptionsTest, JobsCountWorkersAndMustBePositive) {
+// Blanks around a number or a listing type mean the same on either side.
+TEST_F(CliOptionsTest, BlanksAroundAValueAreTakenAlikeOnEitherSide) {
+  struct Case {
+    Words args;
+    int context, jobs, compareType;
+    const char* listType;
+  } cases[] = {
+      {{"-U", "3 "}, 3, 0, 0, "Ovsum"},
+      {{"-U", " 3"}, 3, 0, 0, "Ovsum"},
+      {{"--unified", "\t0 "}, 0, 0, 0, "Ovsum"},
+      {{"-j", " 4", "-t", "2 "}, 3, 4, 2, "Chng"},
+      {{"--jobs", "4 ", "-t", " 2"}, 3, 4, 2, "Chng"},
+      {{"-l", " long"}, 3, 0, 0, "Long"},
+      {{"-l", "Long "}, 3, 0, 0, "Long"},
+      {{"--xtab", " 6", "-l", "Long"}, 3, 0, 0, "Long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " \"" + c.args[1] + "\"");
+    Words args = c.args;
+    args.insert(args.end(), {"n", "o"});
+    ASSERT_TRUE(Parse(args).run);
+    EXPECT_EQ(cli_.unifiedContext, c.context);
+    EXPECT_EQ(cli_.jobs, c.jobs);
+    EXPECT_EQ(cli_.compareType, c.compareType);
+    EXPECT_EQ(cli_.options.listType, c.listType);
+    EXPECT_EQ(cli_.options.xtabText, c.args[0] == "--xtab" ? "6" : "4");
+  }
+}
+
+TEST_F(CliOptionsTest, JobsCountWorkers) {
   EXPECT_TRUE(Parse({"n", "o"}).run);
   EXPECT_EQ(cli_.jobs, 0);  // the number of cores
   EXPECT_TRUE(Parse({"-j", "3", "n", "o"}).run);
   EXPECT_EQ(cli_.jobs, 3);
   EXPECT_TRUE(Parse({"--jobs", "1", "n", "o"}).run);
   EXPECT_EQ(cli_.jobs, 1);
-  for (const char* bad : {"0", "-2", "many"}) {
-    SCOPED_TRACE(bad);
-    CliParseOutcome outcome = Parse({"-j", bad, "n", "o"});
-    EXPECT_FALSE(outcome.run);
-    EXPECT_EQ(outcome.exitCode, 2);
-  }
 }
 
 TEST_F(CliOptionsTest, MalformedRangesAreUsageErrors) {
@@ -260,7 +306,12 @@ TEST_F(CliOptionsTest, SettingsFileGivesTheBaseAndTheCommandLineWins) {
 
   CliParseOutcome outcome = Parse({"--settings", path + ".missing", "n", "o"});
   EXPECT_EQ(outcome.exitCode, 2);
-  EXPECT_EQ(outcome.error, "cannot read the settings file \"" + path + ".missing\"");
+  EXPECT_EQ(outcome.error,
+            "cannot read --settings \"" + path + ".missing\": No such file or directory");
+  outcome = Parse({"--settings", ::testing::TempDir(), "n", "o"});
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_EQ(outcome.error,
+            "cannot read --settings \"" + ::testing::TempDir() + "\": Is a directory");
   std::remove(path.c_str());
 }
 

@@ -1,6 +1,7 @@
 // trelmox-cli end to end: the built program run on fixture files, its whole standard output,
 // standard error and exit status compared with what the user must see.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
@@ -8,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -55,8 +58,10 @@ class CliRunTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { fs::remove_all(work_.parent_path()); }
 
-  // Starts the program in the work directory with the C locale and UTC.
-  static pid_t Start(const std::vector<std::string>& args) {
+  // Starts the program in the work directory with the C locale and UTC; inChild, when given,
+  // runs in the child just before the program starts.
+  static pid_t Start(const std::vector<std::string>& args,
+                     const std::function<void()>& inChild = nullptr) {
     pid_t pid = ::fork();
     if (pid != 0) return pid;
     if (::chdir(work_.c_str()) != 0) ::_exit(126);
@@ -64,6 +69,9 @@ class CliRunTest : public ::testing::Test {
     int err = ::open("../stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    // Whatever the test runner ignores, the program starts with the usual dispositions.
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) ::signal(signalNumber, SIG_DFL);
+    if (inChild) inChild();
     ExecCli(args);
   }
   static Outcome Finish(pid_t pid) {
@@ -147,22 +155,37 @@ TEST_F(CliRunTest, UsageErrorsExitWithTwoAndNameTheValidValues) {
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err,
-            "trelmox-cli: unknown preference keyword \"Fmvx\" (valid: Icas, Rovr, Inpn, Sbsl, "
+            "trelmox-cli: -o \"Fmvx\" is not a preference keyword (valid: Icas, Rovr, Inpn, Sbsl, "
             "Fmvl, Lorl, Noss, Xdpl, Ieof, Subc, Xtab, Txal, Aeqf, Fscl, Chgo, Txfo, Ccol)\n");
   outcome = Run({"--select", "b.txt", "files/new/b.txt", "files/old/b.txt"});
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.err, "trelmox-cli: --select needs compare type 3\n");
   outcome = Run({"--settings", "Trelmox.ini", "files/new/b.txt", "files/old/b.txt"});
   EXPECT_EQ(outcome.status, 2);
-  EXPECT_EQ(outcome.err, "trelmox-cli: cannot read the settings file \"Trelmox.ini\"\n");
+  EXPECT_EQ(outcome.err,
+            "trelmox-cli: cannot read --settings \"Trelmox.ini\": No such file or directory\n");
+  // An empty value is refused before anything is written.
+  for (const char* option : {"--report", "--json", "--rtf", "--html", "--settings", "-U"}) {
+    SCOPED_TRACE(option);
+    outcome = Run({option, "", "files/new/b.txt", "files/old/b.txt"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find(std::string(option) + " \"\" is "), std::string::npos)
+        << outcome.err;
+  }
 }
 
 TEST_F(CliRunTest, ReportFileThatCannotBeWrittenStopsBeforeTheRun) {
   Outcome outcome = Run({"--report", "no/such/dir/r.txt", "files/new/b.txt", "files/old/b.txt"});
   EXPECT_EQ(outcome.status, 8);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err.rfind("trelmox-cli: cannot write the report file \"no/such/dir/r.txt\"", 0),
-            0u);
+  EXPECT_EQ(
+      outcome.err,
+      "trelmox-cli: cannot write --report \"no/such/dir/r.txt\": No such file or directory\n");
+  outcome = Run({"--json", "files", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 8);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "trelmox-cli: cannot write --json \"files\": Is a directory\n");
 }
 
 // An output path that names a file the run reads, also through a link or inside a directory
@@ -177,20 +200,20 @@ TEST_F(CliRunTest, OutputNamingAnInputIsRefusedAndTheInputKept) {
     const char* refusal;
   } cases[] = {
       {{"--report", "files/new/b.txt", "files/new/b.txt", "files/old/b.txt"},
-       "trelmox-cli: the report file \"files/new/b.txt\" is the input file \"files/new/b.txt\"; "
+       "trelmox-cli: --report \"files/new/b.txt\" is the input file \"files/new/b.txt\"; "
        "nothing was compared\n"},
       {{"--report", "link.txt", "files/new/b.txt", "files/old/b.txt"},
-       "trelmox-cli: the report file \"link.txt\" is the input file \"files/old/b.txt\"; nothing "
-       "was compared\n"},
+       "trelmox-cli: --report \"link.txt\" is the input file \"files/old/b.txt\"; nothing was "
+       "compared\n"},
       {{"-o", "Sbsl", "--old-report", "files/old/b.txt", "files/new/b.txt", "files/old/b.txt"},
-       "trelmox-cli: the report file \"files/old/b.txt\" is the input file \"files/old/b.txt\"; "
+       "trelmox-cli: --old-report \"files/old/b.txt\" is the input file \"files/old/b.txt\"; "
        "nothing was compared\n"},
       {{"--report", "files/new/../old/b.txt", "files/new", "files/old"},
-       "trelmox-cli: the report file \"files/new/../old/b.txt\" is the input file "
+       "trelmox-cli: --report \"files/new/../old/b.txt\" is the input file "
        "\"files/old/b.txt\"; nothing was compared\n"},
-      {{"-o", "Sbsl", "--report", "r.txt", "--old-report", "./r.txt", "files/new/b.txt",
-        "files/old/b.txt"},
-       "trelmox-cli: --report and --old-report name the same file \"./r.txt\"\n"},
+      {{"--html", "link.txt", "files/new/b.txt", "files/old/b.txt"},
+       "trelmox-cli: --html \"link.txt\" is the input file \"files/old/b.txt\"; nothing was "
+       "compared\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
@@ -220,14 +243,135 @@ TEST_F(CliRunTest, ReportFileIsReplacedOnlyByAWholeReport) {
 
   outcome = Run({"--report", "/dev/full", "files/new/b.txt", "files/old/b.txt"});
   EXPECT_EQ(outcome.status, 8);
-  EXPECT_EQ(outcome.err.rfind("trelmox-cli: cannot write the report file \"/dev/full\"", 0), 0u)
-      << outcome.err;
+  EXPECT_EQ(outcome.err,
+            "trelmox-cli: cannot write --report \"/dev/full\": No space left on device\n");
   outcome = Run({"--report", "/dev/null", "files/new/b.txt", "files/old/b.txt"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   // No temporary file was left behind.
   for (const fs::directory_entry& entry : fs::directory_iterator(work_))
     EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+// Names the entries of a directory, sorted.
+std::vector<std::string> EntriesOf(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The user the program runs as where the test runs as root, who may write any file.
+constexpr uid_t kNobody = 65534;
+
+// Every output refuses a file the user may not write (mode 444, another user's) as a shell's
+// redirect refuses it, with the system's text and exit status 8, before anything is compared:
+// the directory would let a temporary file's rename replace it. The file keeps its text, mode
+// and owner; a file the user may write keeps its mode when it is replaced.
+TEST_F(CliRunTest, OutputsRefuseAFileTheUserMayNotWrite) {
+  const fs::path shared = work_ / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all);
+  // Root may write any file: the program runs as nobody then, who must reach the directory.
+  fs::permissions(work_.parent_path(), fs::perms::others_exec, fs::perm_options::add);
+  fs::copy_file(work_ / "files" / "new" / "b.txt", shared / "new.txt");
+  fs::copy_file(work_ / "files" / "old" / "b.txt", shared / "old.txt");
+  const fs::path keep = shared / "keep.lst";
+  const auto runAsUser = [&shared](const std::vector<std::string>& args) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"new.txt", "old.txt"});
+    return Finish(Start(all, [&shared] {
+      if (::chdir(shared.c_str()) != 0) ::_exit(126);
+      if (::geteuid() == 0 &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        ::_exit(125);
+    }));
+  };
+  struct Case {
+    std::vector<std::string> args;
+    const char* option;
+    int status;
+  } cases[] = {
+      {{"--report", "keep.lst"}, "--report", 8},
+      {{"-o", "Sbsl", "--old-report", "keep.lst"}, "--old-report", 8},
+      {{"--json", "keep.lst"}, "--json", 8},
+      {{"--rtf", "keep.lst"}, "--rtf", 8},
+      {{"--html", "keep.lst"}, "--html", 8},
+      {{"--format", "unified", "--report", "keep.lst"}, "--report", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 2]);
+    { std::ofstream(keep) << "kept\n"; }
+    fs::permissions(keep, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    struct stat before {};
+    ASSERT_EQ(::stat(keep.c_str(), &before), 0);
+    Outcome outcome = runAsUser(c.args);
+    if (outcome.status == 125) GTEST_SKIP() << "cannot run as another user";
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "trelmox-cli: cannot write " + std::string(c.option) +
+                               " \"keep.lst\": Permission denied\n");
+    EXPECT_EQ(ReadAll(keep), "kept\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(keep.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(EntriesOf(shared), (std::vector<std::string>{"keep.lst", "new.txt", "old.txt"}));
+  }
+  fs::permissions(keep, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read | fs::perms::others_write);
+  Outcome outcome = runAsUser({"--report", "keep.lst"});
+  EXPECT_EQ(outcome.status, 1) << outcome.err;
+  EXPECT_EQ(MaskStamps(ReadAll(keep)).substr(0, 11), "New File = ");
+  EXPECT_EQ(fs::status(keep).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                fs::perms::group_read | fs::perms::others_read |
+                                                fs::perms::others_write);
+}
+
+// Two outputs onto one file, also through a link, would leave only the one written last, and
+// standard output redirected onto an output file would take its place: refused with exit
+// status 2 before anything is written. A device such as /dev/null may take several.
+TEST_F(CliRunTest, TwoOutputsNamingOneFileAreRefusedBeforeAnythingIsWritten) {
+  std::ofstream(work_ / "out.txt") << "old\n";
+  fs::create_symlink("out.txt", work_ / "out-link.txt");
+  const std::vector<std::string> before = EntriesOf(work_);
+  struct Case {
+    std::vector<std::string> outputs;
+    const char* refusal;
+  } cases[] = {
+      {{"--report", "out.txt", "--html", "out.txt"},
+       "--report \"out.txt\" and --html \"out.txt\" name the same file"},
+      {{"--json", "out.txt", "--rtf", "./out-link.txt"},
+       "--json \"out.txt\" and --rtf \"./out-link.txt\" name the same file"},
+      {{"-o", "Sbsl", "--report", "r.txt", "--old-report", "./r.txt"},
+       "--report \"r.txt\" and --old-report \"./r.txt\" name the same file"},
+      {{"-o", "Sbsl", "--old-report", "out-link.txt", "--json", "files/../out.txt"},
+       "--old-report \"out-link.txt\" and --json \"files/../out.txt\" name the same file"},
+      {{"--rtf", "new.rtf", "--html", "files/../new.rtf"},
+       "--rtf \"new.rtf\" and --html \"files/../new.rtf\" name the same file"},
+      {{"--report", "r.txt", "--json", "j.json", "--html", "r.txt"},
+       "--report \"r.txt\" and --html \"r.txt\" name the same file"},
+      // The test's standard output is ../stdout.txt.
+      {{"--html", "../stdout.txt"},
+       "standard output and --html \"../stdout.txt\" name the same file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    std::vector<std::string> args = c.outputs;
+    args.insert(args.end(), {"files/new/b.txt", "files/old/b.txt"});
+    Outcome outcome = Run(args);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "trelmox-cli: " + std::string(c.refusal) + "; nothing was written\n");
+    EXPECT_EQ(ReadAll(work_ / "out.txt"), "old\n");
+    EXPECT_EQ(EntriesOf(work_), before);
+  }
+  Outcome outcome =
+      Run({"--report", "/dev/null", "--html", "/dev/null", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "");
 }
 
 TEST_F(CliRunTest, WholeReports) {
@@ -349,37 +493,43 @@ TEST_F(CliRunTest, ProgressOverwritesOneTerminalLineAndIsClearedAtTheEnd) {
   EXPECT_EQ(TerminalErrorOutput(work_, {"-q", "files/new/b.txt", "files/old/b.txt"}), "");
 }
 
-// True once the process catches SIGINT, read from its signal masks.
-bool CatchesInterrupt(pid_t pid) {
+// True once the process catches the signal, read from its signal masks.
+bool Catches(pid_t pid, int signalNumber) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line))
     if (line.rfind("SigCgt:", 0) == 0)
-      return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+      return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (signalNumber - 1))) != 0;
   return false;
 }
 
-TEST_F(CliRunTest, InterruptHaltsTheRunAndWritesTheReportSoFarToStandardOutputOnly) {
-  fs::create_directories(work_ / "big");
-  {
-    std::ofstream newFile(work_ / "big" / "new.txt"), oldFile(work_ / "big" / "old.txt");
-    for (int i = 0; i < 400000; ++i) {
-      newFile << "line " << i << "\n";
-      oldFile << "line " << (i % 7 == 0 ? -i : i) << "\n";
-    }
+// Ctrl-C, SIGTERM (kill's default) and SIGHUP (the terminal gone) halt the run alike: the
+// report so far goes to standard output only, every output file keeps its old text and no
+// temporary file is left beside it; the exit status names the signal as a shell does.
+// Two files big/new.txt and big/old.txt whose Long listing takes a while.
+void MakeBigPair(const fs::path& work) {
+  fs::create_directories(work / "big");
+  std::ofstream newFile(work / "big" / "new.txt"), oldFile(work / "big" / "old.txt");
+  for (int i = 0; i < 400000; ++i) {
+    newFile << "line " << i << "\n";
+    oldFile << "line " << (i % 7 == 0 ? -i : i) << "\n";
   }
-  // Starts the run and interrupts it once it catches Ctrl-C; status -1 when it ended first.
-  auto interrupted = [](const std::vector<std::string>& args) {
+}
+
+TEST_F(CliRunTest, HaltSignalsHaltTheRunAndLeaveEveryOutputFileAsItWas) {
+  MakeBigPair(work_);
+  // Starts the run and sends the signal once it is caught; status -1 when the run ended first.
+  auto interrupted = [](const std::vector<std::string>& args, int signalNumber) {
     pid_t pid = Start(args);
-    while (!CatchesInterrupt(pid)) {
+    while (!Catches(pid, signalNumber)) {
       int wstatus;
       if (::waitpid(pid, &wstatus, WNOHANG) == pid) return Outcome{};
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ::kill(pid, SIGINT);
+    ::kill(pid, signalNumber);
     return Finish(pid);
   };
-  Outcome outcome = interrupted({"-l", "Long", "big/new.txt", "big/old.txt"});
+  Outcome outcome = interrupted({"-l", "Long", "big/new.txt", "big/old.txt"}, SIGINT);
   ASSERT_NE(outcome.status, -1) << "ended before it could be halted";
   if (outcome.status == 1) GTEST_SKIP() << "the run finished before the interrupt reached it";
   EXPECT_EQ(outcome.status, 130);
@@ -387,14 +537,48 @@ TEST_F(CliRunTest, InterruptHaltsTheRunAndWritesTheReportSoFarToStandardOutputOn
   ASSERT_GE(outcome.out.size(), last.size());
   EXPECT_EQ(outcome.out.substr(outcome.out.size() - last.size()), last);
 
-  // A report file is not replaced by the report of a halted run.
-  std::ofstream(work_ / "kept.txt") << "old report\n";
-  outcome = interrupted({"-l", "Long", "--report", "kept.txt", "big/new.txt", "big/old.txt"});
-  ASSERT_NE(outcome.status, -1) << "ended before it could be halted";
-  if (outcome.status == 1) GTEST_SKIP() << "the run finished before the interrupt reached it";
-  EXPECT_EQ(outcome.status, 130);
-  EXPECT_EQ(outcome.err, "trelmox-cli: the run was halted; \"kept.txt\" was left as it was\n");
-  EXPECT_EQ(ReadAll(work_ / "kept.txt"), "old report\n");
+  struct Case {
+    int signalNumber;
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  const std::vector<std::string> outputs = {"kept.lst", "kept-old.lst", "kept.json", "kept.rtf",
+                                            "kept.html"};
+  std::string halted;
+  for (const std::string& output : outputs)
+    halted += "trelmox-cli: the run was halted; \"" + output + "\" was left as it was\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    for (const std::string& output : outputs) std::ofstream(work_ / output) << "old report\n";
+    outcome = interrupted(
+        {"-l", "Long", "-o", "Sbsl", "--report", outputs[0], "--old-report", outputs[1], "--json",
+         outputs[2], "--rtf", outputs[3], "--html", outputs[4], "big/new.txt", "big/old.txt"},
+        c.signalNumber);
+    ASSERT_NE(outcome.status, -1) << "ended before it could be halted";
+    if (outcome.status == 1) GTEST_SKIP() << "the run finished before the signal reached it";
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, halted);
+    for (const std::string& output : outputs) EXPECT_EQ(ReadAll(work_ / output), "old report\n");
+    for (const fs::directory_entry& entry : fs::directory_iterator(work_))
+      EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+  }
+}
+
+// A reader of standard output that goes away (trelmox-cli | head) ends the program as the
+// broken pipe does, and an output file keeps its old text with no temporary file beside it.
+TEST_F(CliRunTest, BrokenPipeLeavesNoTemporaryFile) {
+  MakeBigPair(work_);
+  std::ofstream(work_ / "kept.json") << "old data\n";
+  Outcome outcome =
+      Finish(Start({"-l", "Long", "--json", "kept.json", "big/new.txt", "big/old.txt"}, [] {
+        int ends[2];
+        if (::pipe(ends) != 0) ::_exit(126);
+        ::close(ends[0]);
+        ::dup2(ends[1], 1);
+        ::signal(SIGPIPE, SIG_DFL);
+      }));
+  EXPECT_EQ(outcome.status, 128 + SIGPIPE);
+  EXPECT_EQ(ReadAll(work_ / "kept.json"), "old data\n");
   for (const fs::directory_entry& entry : fs::directory_iterator(work_))
     EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }

@@ -164,7 +164,7 @@ TEST_F(ColouredFilesTest, AnUnwritableFileEndsWithStatus8AndTheSystemsText) {
     EXPECT_EQ(Run({"-q", Fixture("files/new/b.txt"), Fixture("files/old/b.txt"), "--report",
                    In("report.txt"), option, target}),
               8);
-    EXPECT_EQ(err_, "trelmox-cli: cannot write the report file \"" + target +
+    EXPECT_EQ(err_, "trelmox-cli: cannot write " + std::string(option) + " \"" + target +
                         "\": No such file or directory\n");
   }
 }

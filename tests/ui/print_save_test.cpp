@@ -1,6 +1,9 @@
 // Printing and saving from both viewers: the plain print read back from a PDF with pdftotext,
 // the saved text file byte for byte, the RTF and HTML files chosen by the extension, the colour
 // print, the confirmation, and the failures a user meets.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +26,9 @@
 #include "ui_fixture.h"
 
 namespace trelmox {
+
+// The user the saves run as where the test runs as root, who may write any file.
+constexpr uid_t kNobody = 65534;
 
 // A page 80 bold characters of 12 points wide (each 0.6 em), without margins.
 constexpr double kPageWidthPoints = 80 * 12 * 0.6;
@@ -496,6 +502,39 @@ class PrintSaveTest : public QObject, public UiFixture {
     QCOMPARE(dialogs.messages.size(), 2);
     QVERIFY(dialogs.messages[1].endsWith(QStringLiteral("missing/x.rtf")));
     QVERIFY(viewer.isVisible());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+  }
+
+  // A file the user may not write (mode 444, another user's) is refused with the system's text
+  // before any question or the coloured build, as a shell's redirect refuses it; it keeps its
+  // text. Root may write any file, so as root the save runs as the user nobody.
+  void aFileTheUserMayNotWriteIsRefusedBeforeAnyQuestion() {
+    ReportList report = ListOf({QStringLiteral("I - new")});
+    TFrmVList& viewer = Single(report);
+    // The directory would let the file be replaced: only the file's own permission refuses it.
+    QVERIFY(::chmod(QFile::encodeName(Path(QString())).constData(), 0777) == 0);
+    struct Case {
+      const char* file;
+      const char* typed;  // the name chosen in the dialog
+    } cases[] = {{"keep.txt", "keep.txt"},
+                 {"keep.rtf", "keep.rtf"},
+                 {"keep.html", "keep.html"},
+                 {"bare.txt", "bare"}};
+    for (const Case& c : cases) {
+      QString path = WriteFile(QString::fromLatin1(c.file), "precious\n");
+      QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+      dialogs.saveAnswers << Path(QString::fromLatin1(c.typed));
+      dialogs.answers << true << true;
+      const bool asRoot = ::geteuid() == 0;
+      if (asRoot) QVERIFY(::seteuid(kNobody) == 0);
+      viewer.LsButSaveAs->click();
+      if (asRoot) QVERIFY(::seteuid(0) == 0);
+      QCOMPARE(dialogs.messages.value(0), QStringLiteral("Permission denied\n") + path);
+      QCOMPARE(dialogs.questions, QStringList());
+      QCOMPARE(ReadFile(path), QByteArray("precious\n"));
+      dialogs.messages.clear();
+      dialogs.answers.clear();
+    }
     QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
