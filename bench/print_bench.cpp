@@ -90,7 +90,7 @@ int Main(int argc, char** argv) {
   printer.setOutputFileName(QString::fromStdString(dir + "/print_bench.pdf"));
   PrintLayout layout;
   double print = Seconds([&] {
-    if (!PrintListingPages(printer, {{&rows, QStringLiteral("Ref#  header"), true, true}}, layout))
+    if (!PrintListingPages(printer, {{&rows, QStringLiteral("Ref#  header"), true}}, layout))
       std::printf("print failed\n");
   });
   std::printf("plain print to PDF: %.2f s (target <= 20 s)\n", print);

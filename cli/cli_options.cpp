@@ -246,6 +246,13 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
   app.add_option("--html", cli->htmlFile,
                  "also write the coloured report there as one HTML page (with Sbsl: two columns)");
   app.add_flag("-q,--quiet", cli->quiet, "no progress");
+  std::string colourWhen = "auto";
+  // A flag, so that a value needs "=" and the inputs after it are never taken for one; alone
+  // it gives "true".
+  app.add_flag("--color", colourWhen,
+               "colour the report (the listing or the unified diff) with the changed characters "
+               "marked; --color=WHEN, WHEN auto (default: when standard output is a terminal, "
+               "NO_COLOR is unset and TERM is not dumb), always (also --color alone) or never");
   app.add_option("-j,--jobs", jobs,
                  "directory runs: compare this many pairs at a time (default: the number of "
                  "cores; 1 compares one pair after the other)")
@@ -361,6 +368,14 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
     if (!cli->oldReportFile.empty() && !sbsl)
       throw UsageError{"--old-report needs the Sbsl keyword in --options"};
     if (cli->mask.empty()) cli->mask = kDefaultMask;
+    const std::string when =
+        colourWhen == "true"
+            ? "always"
+            : PickChoice("--color", colourWhen,
+                         std::array<const char*, 3>{"auto", "always", "never"}, "a colour choice");
+    cli->colour = when == "always"  ? ColourWhen::kAlways
+                  : when == "never" ? ColourWhen::kNever
+                                    : ColourWhen::kAuto;
     if (app.count("--format") != 0)
       cli->unified =
           PickChoice("--format", format, std::array<const char*, 2>{"listing", "unified"},

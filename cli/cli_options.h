@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/terminal_colour.h"
 #include "engine/options.h"
 #include "platform/dir_list.h"
 #include "platform/profile_file.h"
@@ -35,6 +36,7 @@ struct CliOptions {
   std::string jsonFile;       // --json: the run as data; empty: none
   bool recursive = false;     // -r: compare type 2 with subdirectories
   bool quiet = false;
+  ColourWhen colour = ColourWhen::kAuto;  // --color
   int jobs = 0;  // workers of a directory run; 0 until given: the number of cores
 };
 

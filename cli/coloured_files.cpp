@@ -44,6 +44,10 @@ void ColouredFiles::Start() {
   chngRun_ = ctx_.run.ListChng == 1;
   if (!rtfPath_.empty()) {
     rtf_ = std::make_unique<RtfWriter>(LinesOnto(rtfFile_, rtfCarry_));
+    rtfRows_ = std::make_unique<MarkedRows>(
+        sideBySide_, [this](bool oldSide, std::string_view line, const ColumnMarks& marks) {
+          TakeRtfLine(oldSide, line, marks);
+        });
     rtf_->AddLine(ListHeaderText(sideBySide_ ? ReportSide::kLeft : ReportSide::kSingle, stamp_),
                   RowColour::kRed);
     if (sideBySide_) {
@@ -60,25 +64,32 @@ void ColouredFiles::Start() {
 
 void ColouredFiles::Take(std::string_view line, bool oldSide) {
   if (!started_) Start();
+  if (rtf_ != nullptr) rtfRows_->Add(oldSide, line);
+  if (html_ != nullptr) {
+    if (oldSide) {
+      html_->AddRight(line, ColourOf(line, true));
+    } else {
+      html_->AddLeft(line, ColourOf(line, false));
+    }
+  }
+}
+
+RowColour ColouredFiles::ColourOf(std::string_view line, bool oldSide) const {
   ReportSide side = oldSide       ? ReportSide::kRight
                     : sideBySide_ ? ReportSide::kLeft
                                   : ReportSide::kSingle;
-  RowColour colour = LineColour(side, line, chngRun_ && side == ReportSide::kSingle);
+  return LineColour(side, line, chngRun_ && side == ReportSide::kSingle);
+}
+
+void ColouredFiles::TakeRtfLine(bool oldSide, std::string_view line, const ColumnMarks& marks) {
   std::size_t& row = oldSide ? oldSideRows_ : mainRows_;
-  if (rtf_ != nullptr) {
-    numbered_.clear();
-    AppendRowNumber(row, &numbered_);
-    numbered_.append(line);
-    RtfWriter* writer = oldSide ? oldSideRtf_.get() : rtf_.get();
-    if (writer != nullptr) writer->AddLine(numbered_, colour);
-  }
-  if (html_ != nullptr) {
-    if (oldSide) {
-      html_->AddRight(line, colour);
-    } else {
-      html_->AddLeft(line, colour);
-    }
-  }
+  numbered_.clear();
+  AppendRowNumber(row, &numbered_);
+  ColumnMarks shifted = marks;
+  ShiftMarks(static_cast<int>(numbered_.size()), &shifted);
+  numbered_.append(line);
+  RtfWriter* writer = oldSide ? oldSideRtf_.get() : rtf_.get();
+  if (writer != nullptr) writer->AddLine(numbered_, ColourOf(line, oldSide), shifted);
   ++row;
 }
 
@@ -86,6 +97,7 @@ bool ColouredFiles::Commit(std::string* error) {
   if (!started_) Start();
   bool written = true;
   if (rtf_ != nullptr) {
+    rtfRows_->Finish();
     if (oldSideRtf_ != nullptr) {
       written = oldSideRtf_->Finish() && oldSideRtfText_.ReadBack([this](std::string_view piece) {
         rtf_->AppendBody(piece);

@@ -14,6 +14,7 @@
 #include "engine/run_context.h"
 #include "platform/output_file.h"
 #include "report/html_writer.h"
+#include "report/paired_rows.h"
 #include "report/rtf_writer.h"
 
 namespace trelmox {
@@ -48,6 +49,9 @@ class ColouredFiles {
   };
 
   void Take(std::string_view line, bool oldSide);
+  RowColour ColourOf(std::string_view line, bool oldSide) const;
+  // A line of the RTF with its marks, once the line it pairs with has come.
+  void TakeRtfLine(bool oldSide, std::string_view line, const ColumnMarks& marks);
   // The first line fixes the run's form: one list or two.
   void Start();
 
@@ -64,6 +68,7 @@ class ColouredFiles {
   std::string rtfCarry_, htmlCarry_;
   std::unique_ptr<RtfWriter> rtf_;
   std::unique_ptr<RtfWriter> oldSideRtf_;  // the right list's part, kept until the end
+  std::unique_ptr<MarkedRows> rtfRows_;
   ScratchFile oldSideRtfText_;
   std::unique_ptr<HtmlPageWriter> html_;
   ScratchFile htmlBody_;

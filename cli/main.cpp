@@ -15,6 +15,7 @@
 #include "cli/cli_options.h"
 #include "cli/coloured_files.h"
 #include "cli/report_file.h"
+#include "cli/terminal_colour.h"
 #include "engine/run_context.h"
 #include "report/json_report.h"
 #include "report/unified_diff.h"
@@ -39,6 +40,21 @@ int Refused(const PairingResult& result) {
   for (const std::string& message : result.messages)
     std::fprintf(stderr, "%s\n", OneLine(message).c_str());
   return kExitUsage;
+}
+
+// Names on standard error each entry of the directories that takes part in nothing, and why.
+void ReportLeftOut(const RunInputs& inputs) {
+  for (const bool newSide : {true, false}) {
+    const std::string& dir = newSide ? inputs.NewInputDir : inputs.OldInputDir;
+    for (const LeftOutEntry& entry : newSide ? inputs.NewLeftOut : inputs.OldLeftOut) {
+      const std::string path = QuotedFileName(JoinPath(dir, entry.name));
+      if (entry.listingFailed)
+        std::fprintf(stderr, "trelmox-cli: cannot list the directory %s: %s; it was not compared\n",
+                     path.c_str(), entry.reason.c_str());
+      else
+        std::fprintf(stderr, "trelmox-cli: left out %s: %s\n", path.c_str(), entry.reason.c_str());
+    }
+  }
 }
 
 // The old side of a side-by-side run when no --old-report asks for it: nothing to hold.
@@ -224,11 +240,15 @@ int RunCli(int argc, char** argv) {
       break;
   }
   host.EndProgress();
-  if (built.status != PairingStatus::kReady) return Refused(built);
-
-  if (RefuseOutputOverInput(cli, inputs)) return kExitUsage;
+  ReportLeftOut(inputs);
   // The unified diff exits as diff does, with 2 for every kind of trouble.
   const int fileFault = cli.unified ? kExitDiffTrouble : kExitFileFault;
+  if (built.status != PairingStatus::kReady) {
+    const int refused = Refused(built);
+    return built.listingFailed ? fileFault : refused;
+  }
+
+  if (RefuseOutputOverInput(cli, inputs)) return kExitUsage;
   // Opened before the run so that a bad path costs nothing.
   ReportFile report, oldReport, json;
   std::string error;
@@ -251,17 +271,31 @@ int RunCli(int argc, char** argv) {
   // Each line is written as it is appended, so the report is never held whole. A unified diff
   // takes the report's place.
   DroppedLines dropped;
-  TeeLines mainLines(cli.unified ? static_cast<ReportLineSink&>(dropped) : report,
+  // --color: standard output a terminal asks for it, a file only with "always". The old side
+  // is read for the marks of the main list even when it goes nowhere.
+  const bool colourReport = ColourWanted(cli.colour, cli.reportFile.empty());
+  const bool colourOldReport = cli.colour == ColourWhen::kAlways && !cli.oldReportFile.empty();
+  TerminalListing terminal(ctx, report, colourOldReport ? &oldReport : nullptr);
+  AnsiUnifiedDiff unifiedColours(report);
+  ReportLineSink& plainMain =
+      colourReport ? terminal.MainLines() : static_cast<ReportLineSink&>(report);
+  ReportLineSink& plainOld =
+      cli.oldReportFile.empty() ? static_cast<ReportLineSink&>(dropped) : oldReport;
+  TeeLines oldToTerminal(plainOld, terminal.OldSideLines());
+  ReportLineSink& oldSide = !colourReport || cli.unified ? plainOld
+                            : colourOldReport            ? terminal.OldSideLines()
+                                                         : oldToTerminal;
+  TeeLines mainLines(cli.unified ? static_cast<ReportLineSink&>(dropped) : plainMain,
                      coloured.MainLines());
-  TeeLines oldSideLines(
-      cli.oldReportFile.empty() ? static_cast<ReportLineSink&>(dropped) : oldReport,
-      coloured.OldSideLines());
+  TeeLines oldSideLines(oldSide, coloured.OldSideLines());
   ctx.MainReport.SetSink(&mainLines);
   ctx.OldSideReport.SetSink(&oldSideLines);
   ctx.jobs = cli.jobs > 0 ? cli.jobs : CoreCount();
   std::unique_ptr<UnifiedDiffWriter> unified;
   if (cli.unified) {
-    unified = std::make_unique<UnifiedDiffWriter>(env, report, cli.unifiedContext);
+    unified = std::make_unique<UnifiedDiffWriter>(
+        env, colourReport ? static_cast<ReportLineSink&>(unifiedColours) : report,
+        cli.unifiedContext);
     ctx.observers.push_back(unified.get());
   }
   JsonReport jsonReport;
@@ -269,6 +303,8 @@ int RunCli(int argc, char** argv) {
   host.ShowStatus("Executing Compare Section.");
   RunResult result = RunCompare(ctx);
   if (unified != nullptr) unified->Finish(ctx);
+  terminal.Finish();
+  unifiedColours.Finish();
   ctx.inputs.AllLikeNamedRun = 0;
   host.EndProgress();
 
@@ -287,6 +323,9 @@ int RunCli(int argc, char** argv) {
     return cli.unified ? kExitDiffTrouble : status;
   }
   if (unified != nullptr) status = UnifiedExitStatus(status, *unified);
+  // A subdirectory that could not be listed is trouble, whatever the pairs compared.
+  if (built.listingFailed && (status == kExitEquivalent || status == kExitDifferences))
+    status = fileFault;
   bool written = report.Commit(&error);
   if (written && !cli.oldReportFile.empty()) written = oldReport.Commit(&error);
   if (written && !cli.jsonFile.empty()) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +229,16 @@ struct PairSummary {
 };
 using PairSummaryList = std::vector<PairSummary>;
 
+// An entry of a like-named run's directories that takes part in nothing, and why: no file to
+// compare (a FIFO, a socket, a device, a dangling symbolic link, a link loop), or a
+// subdirectory that could not be listed.
+struct LeftOutEntry {
+  std::string name;    // relative to its input directory, in its real letter case
+  std::string reason;  // "is a FIFO", ...; for a listing that failed the system's error text
+  bool listingFailed = false;
+  bool operator==(const LeftOutEntry&) const = default;
+};
+
 // What the main window owns between runs and hands to the run: the pairs, the inputs, the
 // directory lists of the pairing step and the report lists.
 struct RunInputs {
@@ -235,6 +246,11 @@ struct RunInputs {
   std::string NewInputDir, OldInputDir;
   std::vector<std::string> NewDirFiles, OldDirFiles;
   std::int32_t UnpairedNewCount = 0, UnpairedOldCount = 0;
+  // The entries of each side left out of a like-named run, in sorted order of their names.
+  std::vector<LeftOutEntry> NewLeftOut, OldLeftOut;
+  // The real names of the entries of each side without a partner whose names have capitals
+  // (the directory lists hold them lower-cased): the list's entry -> the name as listed.
+  std::map<std::string, std::string> NewRealNames, OldRealNames;
   Switch AllLikeNamedRun = 0;
   Switch LikeNamedDialogOpen = 0;
   Switch PairDialogOpen = 0;

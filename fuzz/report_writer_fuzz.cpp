@@ -2,12 +2,14 @@
 // text: an independent reader of the RTF gives back each line exactly (its bytes read as UTF-8
 // where they form it, as Latin-1 where they do not) and never sees a group end early; the HTML
 // text holds no markup character outside the five references and is valid UTF-8, and the page
-// has one table row per line.
+// has one table row per line. The marks of changed characters of each two neighbouring lines
+// lie in order inside the columns of their texts.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "report/char_marks.h"
 #include "report/html_writer.h"
 #include "report/rtf_writer.h"
 #include "report/text_columns.h"
@@ -169,6 +171,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text;
     AppendHtmlText(report.Line(i), &text);
     CheckHtmlText(text);
+  }
+  for (std::size_t i = 0; i + 1 < report.size(); ++i) {
+    const std::string_view a = report.Line(i), b = report.Line(i + 1);
+    PairMarks marks = ChangedColumns(a, b);
+    for (const auto& [marked, text] :
+         {std::pair{&marks.newMarks, a}, std::pair{&marks.oldMarks, b}}) {
+      int end = 0;
+      for (const MarkedColumns& mark : *marked) {
+        FUZZ_CHECK(mark.first >= end && mark.end > mark.first, "marks out of order");
+        end = mark.end;
+      }
+      FUZZ_CHECK(end <= TextColumns(text), "mark past the text");
+    }
   }
   std::string page;
   FUZZ_CHECK(WriteHtmlReport({&report, &report, false}, into(&page)));

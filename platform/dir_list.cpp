@@ -60,13 +60,18 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 }
 
 bool ListFilesByMask(Env& env, const std::string& dir, std::string_view mask,
-                     std::vector<std::string>* names) {
+                     std::vector<std::string>* names, std::vector<DirEntry>* leftOut) {
   names->clear();
+  if (leftOut != nullptr) leftOut->clear();
   std::vector<DirEntry> entries;
   if (!env.ListDirectory(dir, &entries)) return false;
   for (DirEntry& entry : entries) {
-    if (entry.isDirectory || entry.isSpecial || !MatchesMask(entry.name, mask)) continue;
-    names->push_back(std::move(entry.name));
+    if (entry.isDirectory || !MatchesMask(entry.name, mask)) continue;
+    if (!entry.IsSpecial()) {
+      names->push_back(std::move(entry.name));
+    } else if (leftOut != nullptr) {
+      leftOut->push_back(std::move(entry));
+    }
   }
   return true;
 }

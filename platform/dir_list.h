@@ -22,10 +22,11 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 
 // The names, in their real letter case, of the regular files directly in dir (no recursion,
 // hidden files and links to regular files included; directories, FIFOs, sockets, devices and
-// dangling links left out) that match the mask, in the order the system lists them. False, with
-// names emptied, when the directory cannot be listed.
+// dangling links left out) that match the mask, in the order the system lists them; leftOut,
+// when given, gets the entries that match the mask and were left out, each with its reason.
+// False, with the lists emptied and env's LastError set, when the directory cannot be listed.
 bool ListFilesByMask(Env& env, const std::string& dir, std::string_view mask,
-                     std::vector<std::string>* names);
+                     std::vector<std::string>* names, std::vector<DirEntry>* leftOut = nullptr);
 
 }  // namespace trelmox
 

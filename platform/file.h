@@ -46,11 +46,18 @@ inline std::int64_t ReadFully(File& file, char* buffer, std::int64_t n) {
 struct DirEntry {
   std::string name;  // as listed, real letter case
   bool isDirectory = false;
-  // Neither a regular file nor a directory, also through a symbolic link: a FIFO, a socket, a
-  // device or a dangling link. Listings of files to compare leave such entries out.
-  bool isSpecial = false;
+  // Why the entry is neither a regular file nor a directory, also through a symbolic link:
+  // "is a FIFO", "is a socket", "is a character device", "is a block device", "is a dangling
+  // symbolic link", "too many levels of symbolic links", or the system's text of what kept the
+  // entry from being looked at. Empty for files and directories. Listings of files to compare
+  // leave such entries out, and say so.
+  std::string leftOut = {};
   bool isSymlink = false;  // the entry itself is a symbolic link (isDirectory tells its target)
+  bool IsSpecial() const { return !leftOut.empty(); }
 };
+
+// The system's text for an error number ("Permission denied"); safe on any thread.
+std::string SystemErrorText(int code);
 
 class Env {
  public:
@@ -62,8 +69,9 @@ class Env {
   virtual std::unique_ptr<File> OpenForRead(const std::string& path) = 0;
   virtual bool FileExists(const std::string& path) = 0;
   virtual bool DirectoryExists(const std::string& path) = 0;
-  // The entries directly in the directory (no recursion, hidden ones too), or false. May be
-  // called from several threads at once.
+  // The entries directly in the directory (no recursion, hidden ones too), or false with
+  // LastError set when it cannot be opened or read to its end. May be called from several
+  // threads at once.
   virtual bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) = 0;
   // The error number of the last failed call.
   virtual int LastError() = 0;

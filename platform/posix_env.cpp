@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/dos_time.h"
 #include "platform/file.h"
@@ -106,6 +108,32 @@ bool IsNullDevice(const struct stat& st) {
          st.st_rdev == null.st_rdev;
 }
 
+// What a listing says of an entry that is neither a regular file nor a directory; null for a
+// regular file.
+const char* KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
+  if (S_ISFIFO(mode)) return "is a FIFO";
+  if (S_ISSOCK(mode)) return "is a socket";
+  if (S_ISCHR(mode)) return "is a character device";
+  if (S_ISBLK(mode)) return "is a block device";
+  return "is not a regular file";
+}
+
+const char* KindOfEntry(unsigned char type) {
+  switch (type) {
+    case DT_FIFO:
+      return "is a FIFO";
+    case DT_SOCK:
+      return "is a socket";
+    case DT_CHR:
+      return "is a character device";
+    case DT_BLK:
+      return "is a block device";
+    default:
+      return "is not a regular file";
+  }
+}
+
 class PosixEnv final : public Env {
  public:
   std::unique_ptr<File> OpenForRead(const std::string& path) override {
@@ -148,28 +176,48 @@ class PosixEnv final : public Env {
     }
     std::string base = path;
     if (!base.empty() && base.back() != '/') base += '/';
-    while (struct dirent* e = ::readdir(dir)) {
+    for (;;) {
+      // Only errno tells the end of the listing from a read that failed.
+      errno = 0;
+      struct dirent* e = ::readdir(dir);
+      if (e == nullptr) break;
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       bool isDir = false;
-      bool isSpecial = false;
+      const char* kind = nullptr;
+      std::string leftOut;
       bool isLink = e->d_type == DT_LNK;
       if (e->d_type == DT_DIR) {
         isDir = true;
       } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
         // A link counts as what it points to; one that points nowhere is no file to compare.
+        const std::string full = base + name;
         struct stat st;
-        const bool found = ::stat((base + name).c_str(), &st) == 0;
-        isDir = found && S_ISDIR(st.st_mode);
-        isSpecial = !found || (!isDir && !S_ISREG(st.st_mode));
         if (e->d_type == DT_UNKNOWN)
-          isLink = ::lstat((base + name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+          isLink = ::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        if (::stat(full.c_str(), &st) == 0) {
+          isDir = S_ISDIR(st.st_mode);
+          if (!isDir) kind = KindOfMode(st.st_mode);
+        } else if (errno == ELOOP) {
+          kind = "too many levels of symbolic links";
+        } else if (errno == ENOENT && isLink) {
+          kind = "is a dangling symbolic link";
+        } else {
+          leftOut = SystemErrorText(errno);
+        }
       } else if (e->d_type != DT_REG) {
-        isSpecial = true;
+        kind = KindOfEntry(e->d_type);
       }
-      entries->push_back({std::move(name), isDir, isSpecial, isLink});
+      if (kind != nullptr) leftOut = kind;
+      entries->push_back({std::move(name), isDir, std::move(leftOut), isLink});
     }
+    const int readError = errno;
     ::closedir(dir);
+    if (readError != 0) {
+      entries->clear();
+      lastError_ = readError;
+      return false;
+    }
     return true;
   }
   int LastError() override { return lastError_; }
@@ -180,6 +228,12 @@ class PosixEnv final : public Env {
 };
 
 }  // namespace
+
+std::string SystemErrorText(int code) {
+  char buffer[256];
+  // The GNU form: the text may be the library's own rather than the buffer.
+  return ::strerror_r(code, buffer, sizeof buffer);
+}
 
 Env& Env::Default() {
   static PosixEnv env;

@@ -85,12 +85,18 @@ void AppendHtmlText(std::string_view bytes, std::string* html) {
 }
 
 HtmlPageWriter::HtmlPageWriter(bool sideBySide, DocumentSink body)
-    : sideBySide_(sideBySide), body_(std::move(body)) {}
+    : sideBySide_(sideBySide),
+      body_(std::move(body)),
+      marked_(false, [this](bool, std::string_view line, const ColumnMarks& marks) {
+        ColouredLine left(std::string(line), markedColours_.front());
+        markedColours_.pop_front();
+        AppendRow(&left, nullptr, marks);
+      }) {}
 
 void HtmlPageWriter::AddLeft(std::string_view line, RowColour colour) {
   if (!sideBySide_) {
-    ColouredLine left(std::string(line), colour);
-    AppendRow(&left, nullptr);
+    markedColours_.push_back(colour);
+    marked_.Add(false, line);
   } else if (!waitingRight_.empty()) {
     ColouredLine left(std::string(line), colour);
     AppendRow(&left, &waitingRight_.front());
@@ -113,7 +119,8 @@ void HtmlPageWriter::AddRight(std::string_view line, RowColour colour) {
 // The pair headers and the grouped summary are found where the listing writes them: at the
 // start of a line of the main list, where no listed file text can stand (that begins after the
 // change-flag column).
-void HtmlPageWriter::AppendRow(const ColouredLine* left, const ColouredLine* right) {
+void HtmlPageWriter::AppendRow(const ColouredLine* left, const ColouredLine* right,
+                               const ColumnMarks& singleMarks) {
   std::string& html = body_.Text();
   html.append("<tr");
   if (left != nullptr && StartsWith(left->first, "New File = ")) {
@@ -124,6 +131,13 @@ void HtmlPageWriter::AppendRow(const ColouredLine* left, const ColouredLine* rig
     html.append(" id=\"summary\"");
   }
   html.push_back('>');
+  ColumnMarks leftMarks, rightMarks;
+  if (!sideBySide_) {
+    leftMarks = singleMarks;
+  } else if (left != nullptr && right != nullptr) {
+    leftMarks = MarksAgainst(left->first, right->first);
+    rightMarks = MarksAgainst(right->first, left->first);
+  }
   for (const ColouredLine* cell : {left, right}) {
     if (cell == nullptr) {
       if (sideBySide_) html.append("<td></td>");
@@ -132,7 +146,12 @@ void HtmlPageWriter::AppendRow(const ColouredLine* left, const ColouredLine* rig
     html.append("<td class=\"");
     html.append(kColourClass[static_cast<int>(cell->second)]);
     html.append("\">");
-    AppendHtmlText(cell->first, &html);
+    ForEachMarkedPiece(cell->first, cell == left ? leftMarks : rightMarks,
+                       [&html](std::string_view piece, bool marked) {
+                         if (marked) html.append("<mark>");
+                         AppendHtmlText(piece, &html);
+                         if (marked) html.append("</mark>");
+                       });
     html.append("</td>");
   }
   html.append("</tr>\n");
@@ -140,6 +159,7 @@ void HtmlPageWriter::AppendRow(const ColouredLine* left, const ColouredLine* rig
 }
 
 bool HtmlPageWriter::FinishBody() {
+  marked_.Finish();
   for (const ColouredLine& left : waitingLeft_) AppendRow(&left, nullptr);
   for (const ColouredLine& right : waitingRight_) AppendRow(nullptr, &right);
   waitingLeft_.clear();
@@ -160,6 +180,10 @@ bool HtmlPageWriter::WritePage(const std::string& title, DocumentSink page,
     char rule[64];
     std::snprintf(rule, sizeof rule, ".%s{color:#%02x%02x%02x}\n", kColourClass[i], rgb.red,
                   rgb.green, rgb.blue);
+    html.append(rule);
+    const Rgb mark = MarkRgbOf(static_cast<RowColour>(i));
+    std::snprintf(rule, sizeof rule, "td.%s mark{background:#%02x%02x%02x;color:inherit}\n",
+                  kColourClass[i], mark.red, mark.green, mark.blue);
     html.append(rule);
   }
   html.append("</style>\n</head>\n<body>\n");

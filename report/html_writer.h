@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "engine/report_list.h"
+#include "report/char_marks.h"
 #include "report/document_sink.h"
+#include "report/paired_rows.h"
 #include "report/row_colour.h"
 
 namespace trelmox {
@@ -30,8 +32,9 @@ struct HtmlReport {
 bool WriteHtmlReport(const HtmlReport& report, DocumentSink sink);
 
 // The page built from lines as they come: the table rows go to the body as soon as they are
-// whole (with two columns, once both sides have reached the row), the contents, which stand in
-// front of them, are put together at the end.
+// whole (with two columns, once both sides have reached the row; in one column, once the lines
+// an inserted run pairs with have come), the contents, which stand in front of them, are put
+// together at the end. The changed characters of paired lines are marked.
 class HtmlPageWriter {
  public:
   HtmlPageWriter(bool sideBySide, DocumentSink body);
@@ -47,13 +50,17 @@ class HtmlPageWriter {
 
  private:
   using ColouredLine = std::pair<std::string, RowColour>;
-  void AppendRow(const ColouredLine* left, const ColouredLine* right);
+  void AppendRow(const ColouredLine* left, const ColouredLine* right,
+                 const ColumnMarks& singleMarks = {});
 
   bool sideBySide_;
   DocumentBuffer body_;
   std::deque<ColouredLine> waitingLeft_, waitingRight_;
   std::vector<std::string> pairNames_;  // the pair headers, for the contents
   bool hasSummary_ = false;
+  // One column: the lines wait for the lines they pair with, their colours beside them.
+  MarkedRows marked_;
+  std::deque<RowColour> markedColours_;
 };
 
 // Appends the bytes as HTML text: markup characters as references, the bytes that are not UTF-8

@@ -205,6 +205,18 @@ std::string JsonReport::Render(const RunContext& ctx, int exitStatus) const {
   Members unpaired(4);
   unpaired.Add("new", Array(newOnly, 6));
   unpaired.Add("old", Array(oldOnly, 6));
+  Members notCompared(4);
+  for (const bool newSide : {true, false}) {
+    std::vector<std::string> entries;
+    for (const LeftOutEntry& entry : newSide ? in.NewLeftOut : in.OldLeftOut) {
+      Members item(8);
+      item.Add("name", JsonString(entry.name));
+      item.Add("reason", JsonString(entry.reason));
+      item.Add("listing_failed", Bool(entry.listingFailed));
+      entries.push_back(item.Close());
+    }
+    notCompared.Add(newSide ? "new" : "old", Array(entries, 6));
+  }
 
   const std::int64_t pairs = ctx.PairCount;
   Members summary(4);
@@ -237,6 +249,7 @@ std::string JsonReport::Render(const RunContext& ctx, int exitStatus) const {
   top.Add("options", JsonString(OptionsUsedText(ctx.options)));
   top.Add("pairs", Array(pairs_, 4));
   top.Add("unpaired", unpaired.Close());
+  top.Add("not_compared", notCompared.Close());
   top.Add("summary", summary.Close());
   top.Add("end_message", JsonString(ctx.EndMessage));
   top.Add("exit_status", exitStatus);

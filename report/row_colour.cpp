@@ -62,6 +62,13 @@ Rgb RgbOf(RowColour colour) {
   return {0, 0, 0};
 }
 
+Rgb MarkRgbOf(RowColour colour) {
+  // A quarter of the row colour over white.
+  const Rgb row = RgbOf(colour);
+  auto tint = [](int value) { return (value + 3 * 255 + 2) / 4; };
+  return {tint(row.red), tint(row.green), tint(row.blue)};
+}
+
 RowColour LineColour(ReportSide side, std::string_view line, bool chngRun) {
   switch (side) {
     case ReportSide::kSingle:

@@ -22,6 +22,9 @@ struct Rgb {
   int red, green, blue;
 };
 Rgb RgbOf(RowColour colour);
+// The shade behind the changed characters of a row in the colour, on a white page: a light
+// tint of the row colour, under which the row's text keeps its contrast.
+Rgb MarkRgbOf(RowColour colour);
 
 // The colour of a stored report line (without its row number) in the list. chngRun: the run's
 // listing type was Chng, which colours the "lines not shown" markers of the single list.

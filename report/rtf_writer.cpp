@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "report/paired_rows.h"
 #include "report/text_columns.h"
 
 namespace trelmox {
@@ -44,8 +45,7 @@ RtfWriter::RtfWriter(DocumentSink sink, RtfPart part) : out_(std::move(sink)), p
   std::string& text = out_.Text();
   text.append(kDocumentStart);
   text.append("{\\colortbl;");
-  for (int i = 0; i < kRowColourCount; ++i) {
-    Rgb rgb = RgbOf(static_cast<RowColour>(i));
+  auto appendColour = [&text](Rgb rgb) {
     text.append("\\red");
     AppendNumber(rgb.red, &text);
     text.append("\\green");
@@ -53,12 +53,15 @@ RtfWriter::RtfWriter(DocumentSink sink, RtfPart part) : out_(std::move(sink)), p
     text.append("\\blue");
     AppendNumber(rgb.blue, &text);
     text.push_back(';');
-  }
+  };
+  for (int i = 0; i < kRowColourCount; ++i) appendColour(RgbOf(static_cast<RowColour>(i)));
+  // The mark shades follow the row colours: row colour c is entry c + 1, its shade c + 7.
+  for (int i = 0; i < kRowColourCount; ++i) appendColour(MarkRgbOf(static_cast<RowColour>(i)));
   text.append("}\n");
   text.append(kParagraphStart);
 }
 
-void RtfWriter::AddLine(std::string_view bytes, RowColour colour) {
+void RtfWriter::AddLine(std::string_view bytes, RowColour colour, const ColumnMarks& marks) {
   std::string& text = out_.Text();
   int index = static_cast<int>(colour) + 1;
   if (index != colourInForce_) {
@@ -68,7 +71,18 @@ void RtfWriter::AddLine(std::string_view bytes, RowColour colour) {
     text.push_back(' ');
     colourInForce_ = index;
   }
-  AppendText(bytes);
+  ForEachMarkedPiece(bytes, marks, [this, index](std::string_view piece, bool marked) {
+    if (!marked) {
+      AppendText(piece);
+      return;
+    }
+    std::string& out = out_.Text();
+    out.append("\\highlight");
+    AppendNumber(index + kRowColourCount, &out);
+    out.push_back(' ');
+    AppendText(piece);
+    out.append("\\highlight0 ");
+  });
   text.append("\\par\n");
   out_.Spill();
 }
@@ -118,14 +132,23 @@ bool RtfWriter::Finish() {
 bool WriteColouredRtf(const std::vector<ViewerList>& lists, bool rowNumbers, DocumentSink sink) {
   RtfWriter writer(std::move(sink));
   std::string row;
-  for (const ViewerList& list : lists) {
+  for (std::size_t l = 0; l < lists.size(); ++l) {
+    const ViewerList& list = lists[l];
+    const ReportList* facing = lists.size() == 2 ? lists[1 - l].lines : nullptr;
+    if (facing != nullptr && facing->empty()) facing = nullptr;
+    ListingPartners partners([&list](std::size_t i) { return list.lines->Line(i); },
+                             list.lines->size());
     writer.AddLine(list.header, RowColour::kRed);
     for (std::size_t i = 0; i < list.lines->size() && writer.ok(); ++i) {
       std::string_view line = list.lines->Line(i);
       row.clear();
       if (rowNumbers) AppendRowNumber(i, &row);
+      ColumnMarks marks = facing == nullptr    ? partners.MarksOf(i)
+                          : i < facing->size() ? MarksAgainst(line, facing->Line(i))
+                                               : ColumnMarks();
+      ShiftMarks(static_cast<int>(row.size()), &marks);
       row.append(line);
-      writer.AddLine(row, LineColour(list.side, line, list.chngRun));
+      writer.AddLine(row, LineColour(list.side, line, list.chngRun), marks);
     }
   }
   return writer.Finish();

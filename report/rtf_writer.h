@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/char_marks.h"
 #include "report/document_sink.h"
 #include "report/row_colour.h"
 
@@ -20,8 +21,9 @@ class RtfWriter {
  public:
   // A document's header is written at once.
   explicit RtfWriter(DocumentSink sink, RtfPart part = RtfPart::kDocument);
-  // One paragraph holding the bytes as text, in the colour.
-  void AddLine(std::string_view bytes, RowColour colour);
+  // One paragraph holding the bytes as text, in the colour, the marked columns highlighted in
+  // the colour's mark shade.
+  void AddLine(std::string_view bytes, RowColour colour, const ColumnMarks& marks = {});
   // Paragraphs another writer made as a kBody part.
   void AppendBody(std::string_view rtf);
   // Ends a document and hands on the rest; false when any piece could not be written.
@@ -37,7 +39,8 @@ class RtfWriter {
 };
 
 // The lists one after the other as the viewers save them: each list's header in red, then each
-// line in its row colour, preceded by its row number ("%4d  ") when rowNumbers.
+// line in its row colour, preceded by its row number ("%4d  ") when rowNumbers, its changed
+// characters marked (two lists: against the facing row of the other).
 bool WriteColouredRtf(const std::vector<ViewerList>& lists, bool rowNumbers, DocumentSink sink);
 
 }  // namespace trelmox

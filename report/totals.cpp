@@ -238,6 +238,31 @@ void UnpairedList(RunContext& ctx) {
       Append(ctx, Format(" %-40s  :       %-40s", " ", ReportName(olds[j]).c_str()));
 }
 
+// The entries of a like-named run's directories that took part in nothing, each side's in
+// one column of names fitted as the unpaired list fits them, the reason beside it. Written only
+// when there is one, so that the reports of runs without any stay as they were.
+void LeftOutList(RunContext& ctx) {
+  const RunInputs& in = ctx.inputs;
+  Append(ctx, " ");
+  Append(ctx, " LIST OF NEW AND OLD DIRECTORY ENTRIES NOT COMPARED ");
+  for (const bool newSide : {true, false}) {
+    const std::vector<LeftOutEntry>& entries = newSide ? in.NewLeftOut : in.OldLeftOut;
+    if (entries.empty()) continue;
+    const std::string title =
+        Format(newSide ? "New Dir Entry Name (%d)" : "Old Dir Entry Name (%d)",
+               static_cast<int>(entries.size()));
+    Append(ctx, Format(" %-40s  %s", title.c_str(), "Not Compared Because"));
+    for (const LeftOutEntry& entry : entries) {
+      // A directory that could not be listed carries a "/", as a directory of one side does.
+      const std::string name =
+          ShortenName(ReportName(entry.name + (entry.listingFailed ? "/" : "")), 40);
+      const std::string reason =
+          (entry.listingFailed ? "cannot be listed: " : "") + ReportName(entry.reason);
+      Append(ctx, Format(" %-40s  %s", name.c_str(), reason.c_str()));
+    }
+  }
+}
+
 void SelectionList(RunContext& ctx) {
   const RunInputs& in = ctx.inputs;
   Append(ctx, in.LikeNamedDialogOpen
@@ -345,6 +370,7 @@ void GroupedSummary(RunContext& ctx) {
   PairCounts(ctx);
   GrandTotals(ctx);
   if (in.AllLikeNamedRun && run.Inpn) UnpairedList(ctx);
+  if (in.AllLikeNamedRun && (!in.NewLeftOut.empty() || !in.OldLeftOut.empty())) LeftOutList(ctx);
   Append(ctx, Format("LISTING TYPE = %s  OPTIONS = %s", ListTypeText(run).c_str(),
                      OptionsUsedText(ctx.options).c_str()));
   if (in.LikeNamedDialogOpen || in.PairDialogOpen) SelectionList(ctx);

@@ -43,6 +43,39 @@ bool NameOrderLess(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string QuotedFileName(std::string_view name) {
+  std::string quoted = "\"";
+  quoted.reserve(name.size() + 2);
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    // The escapes C gives names, for the control characters that have them.
+    static constexpr char kNamed[] = "abtnvfr";
+    if (byte >= 7 && byte <= 13) {
+      quoted += '\\';
+      quoted += kNamed[byte - 7];
+    } else if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 32 || byte > 127) {
+      const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                            static_cast<char>('0' + ((byte >> 3) & 7)),
+                            static_cast<char>('0' + (byte & 7))};
+      quoted.append(octal, sizeof octal);
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string DiffFileName(std::string_view name) {
+  const bool safe = std::none_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 32 || byte > 127 || c == '"' || c == '\\';
+  });
+  return safe ? std::string(name) : QuotedFileName(name);
+}
+
 std::string DiffStamp(std::int64_t seconds, std::int32_t nanoseconds) {
   const std::time_t when = static_cast<std::time_t>(seconds);
   std::tm local{};
@@ -257,15 +290,19 @@ void UnifiedDiffWriter::WriteUnpairedBefore(const RunContext& ctx, const std::st
     const auto& [relative, newSide] = unpaired_[unpairedDone_];
     if (name != nullptr && !NameOrderLess(relative, *name)) break;
     std::string dir = TrimSlash(newSide ? ctx.inputs.NewInputDir : ctx.inputs.OldInputDir);
+    // The directory lists hold the names lower-cased; the line names the file that is there.
+    const std::map<std::string, std::string>& reals =
+        newSide ? ctx.inputs.NewRealNames : ctx.inputs.OldRealNames;
+    const auto real = reals.find(relative);
     // A directory of one side may carry a "/" that sets it apart from a file of the other.
-    std::string path = relative;
+    std::string path = real != reals.end() ? real->second : relative;
     if (path.size() > 1 && path.back() == '/') path.pop_back();
     std::string base = path;
     if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) {
       dir += (dir.empty() || dir.back() == '/' ? "" : "/") + path.substr(0, slash);
       base = path.substr(slash + 1);
     }
-    Write("Only in " + dir + ": " + base + "\n");
+    Write("Only in " + DiffFileName(dir) + ": " + DiffFileName(base) + "\n");
     differences_ = true;
   }
 }
@@ -286,12 +323,13 @@ void UnifiedDiffWriter::BeginPair(const RunContext& ctx) {
                            : DiffStamp(file->ModifiedTime(), file->ModifiedNanoseconds());
   };
   header_.clear();
+  const std::string oldShown = DiffFileName(oldName), newShown = DiffFileName(newName);
   if (directoryRun_)
     header_ =
         (context_ == 3 ? std::string("diff -u ") : "diff -U " + std::to_string(context_) + " ") +
-        oldName + " " + newName + "\n";
-  header_ += "--- " + oldName + "\t" + stamp(oldFile_.get()) + "\n";
-  header_ += "+++ " + newName + "\t" + stamp(newFile_.get()) + "\n";
+        oldShown + " " + newShown + "\n";
+  header_ += "--- " + oldShown + "\t" + stamp(oldFile_.get()) + "\n";
+  header_ += "+++ " + newShown + "\t" + stamp(newFile_.get()) + "\n";
   const bool eofCharIsText = ctx.run.Ieof;
   newLines_ = std::make_unique<PatchLineReader>(newFile_.get(), eofCharIsText);
   oldLines_ = std::make_unique<PatchLineReader>(oldFile_.get(), eofCharIsText);
@@ -524,7 +562,8 @@ void UnifiedDiffWriter::PairEnded(const RunContext& ctx) {
   const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
   WriteUnpairedBefore(ctx, &name);
   if (pair.Binary && pair.Finished && pair.Differs) {
-    Write("Binary files " + ctx.oldInput.FileName + " and " + ctx.newInput.FileName + " differ\n");
+    Write("Binary files " + DiffFileName(ctx.oldInput.FileName) + " and " +
+          DiffFileName(ctx.newInput.FileName) + " differ\n");
     differences_ = true;
   }
 }

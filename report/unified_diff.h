@@ -22,6 +22,14 @@ namespace trelmox {
 // headers, in local time.
 std::string DiffStamp(std::int64_t seconds, std::int32_t nanoseconds);
 
+// A file name in double quotes, each double quote, backslash, control character and byte above
+// 127 written as a C escape ("\n", "\t", "\"", "\\", "\303"): the form GNU diff gives a name
+// that is not safe to write as it stands, which GNU patch and git apply read back.
+std::string QuotedFileName(std::string_view name);
+// The name as GNU diff writes it in its "diff", "---" and "+++" lines: as it stands, or quoted
+// as above when it holds a blank or anything QuotedFileName escapes.
+std::string DiffFileName(std::string_view name);
+
 // The bytes of a file cut into lines as patch sees them (each ending at a line feed, the last
 // one possibly without), with the reader's own lines counted inside each: those end at CR, LF
 // or CR LF, after 2048 bytes, and at a character 26 unless it is taken as text.

@@ -181,12 +181,23 @@ void SortDirFiles(std::vector<std::string> names, DirFileList* list,
   }
 }
 
-// ListDirFiles, also giving for each of list->names the real name the list holds for it.
+// ListDirFiles, also giving for each of list->names the real name the list holds for it and,
+// when leftOut is given, the entries the mask takes that are no files to compare.
 bool ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view mask,
-                          DirFileList* list, std::vector<const std::string*>* reals) {
+                          DirFileList* list, std::vector<const std::string*>* reals,
+                          std::vector<LeftOutEntry>* leftOut = nullptr) {
   std::vector<std::string> names;
-  const bool listed = ListFilesByMask(env, dir, mask, &names);
+  std::vector<DirEntry> special;
+  const bool listed = ListFilesByMask(env, dir, mask, &names, leftOut ? &special : nullptr);
   SortDirFiles(std::move(names), list, reals);
+  if (leftOut != nullptr) {
+    leftOut->clear();
+    for (DirEntry& entry : special)
+      leftOut->push_back({std::move(entry.name), std::move(entry.leftOut), false});
+    std::sort(leftOut->begin(), leftOut->end(), [](const LeftOutEntry& a, const LeftOutEntry& b) {
+      return NameLess(a.name, b.name);
+    });
+  }
   return listed;
 }
 
@@ -194,6 +205,15 @@ bool ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view mas
 
 bool ListDirFiles(Env& env, const std::string& dir, std::string_view mask, DirFileList* list) {
   return ListDirFilesWithReal(env, dir, mask, list, nullptr);
+}
+
+PairingResult ListingRefusal(bool newSide, const std::string& dir, const std::string& error) {
+  PairingResult refusal =
+      Refuse("Error \"" + error + "\" while trying to list " + (newSide ? "New" : "Old") +
+                 " Input File Directory. \"" + dir + "\".",
+             newSide ? InputFocus::kNewInput : InputFocus::kOldInput);
+  refusal.listingFailed = true;
+  return refusal;
 }
 
 PairingResult CheckStartInputs(Env& env, std::string_view compareTypeText,
@@ -265,16 +285,36 @@ bool CheckLikeNamedDirs(Env& env, const std::string& newDir, const std::string& 
   return true;
 }
 
+// The real names of the files of list that have no partner in other and whose names have
+// capitals: the directory lists hold them lower-cased.
+std::map<std::string, std::string> UnpairedRealNames(const DirFileList& list,
+                                                     const DirFileList& other) {
+  std::map<std::string, std::string> reals;
+  for (const auto& [lower, real] : list.realName)
+    if (real != lower && other.realName.count(lower) == 0)
+      reals.emplace_hint(reals.end(), lower, real);
+  return reals;
+}
+
 // Lists both directories, then walks over the old names. Gives the common names in
-// the old directory's order, and when pairs is given the real names of each common pair.
+// the old directory's order, and when pairs is given the real names of each common pair. When
+// a directory cannot be listed, gives nothing and sets refusal.
 std::vector<std::string> WalkLikeNamed(
     Env& env, const std::string& newDir, const std::string& oldDir, std::string_view mask,
     DirFileList* newFiles, DirFileList* oldFiles, RunInputs* inputs,
-    const PairingProgress& progress,
+    const PairingProgress& progress, PairingResult* refusal,
     std::vector<std::pair<const std::string*, const std::string*>>* pairs = nullptr) {
   std::vector<const std::string*> newReals, oldReals;
-  ListDirFilesWithReal(env, newDir, mask, newFiles, &newReals);
-  ListDirFilesWithReal(env, oldDir, mask, oldFiles, &oldReals);
+  if (!ListDirFilesWithReal(env, newDir, mask, newFiles, &newReals, &inputs->NewLeftOut)) {
+    *refusal = ListingRefusal(true, newDir, SystemErrorText(env.LastError()));
+    return {};
+  }
+  if (!ListDirFilesWithReal(env, oldDir, mask, oldFiles, &oldReals, &inputs->OldLeftOut)) {
+    *refusal = ListingRefusal(false, oldDir, SystemErrorText(env.LastError()));
+    return {};
+  }
+  inputs->NewRealNames = UnpairedRealNames(*newFiles, *oldFiles);
+  inputs->OldRealNames = UnpairedRealNames(*oldFiles, *newFiles);
   inputs->NewDirFiles = WithShadowed(*newFiles);
   inputs->OldDirFiles = WithShadowed(*oldFiles);
   std::vector<std::string> common;
@@ -313,8 +353,9 @@ PairingResult BuildAllLikeNamedPairs(Env& env, const std::string& newDir, const 
   StartDirectoryRun(newDir, oldDir, 2, inputs);
   DirFileList newFiles, oldFiles;
   std::vector<std::pair<const std::string*, const std::string*>> realPairs;
-  std::vector<std::string> common =
-      WalkLikeNamed(env, newDir, oldDir, mask, &newFiles, &oldFiles, inputs, progress, &realPairs);
+  std::vector<std::string> common = WalkLikeNamed(env, newDir, oldDir, mask, &newFiles, &oldFiles,
+                                                  inputs, progress, &refusal, &realPairs);
+  if (refusal.listingFailed) return refusal;
   if (common.empty()) return Refuse(kMsgNoPairsRun);
   inputs->NewPairNames.reserve(realPairs.size());
   inputs->OldPairNames.reserve(realPairs.size());
@@ -390,7 +431,11 @@ PairingResult ListLikeNamedForSelection(Env& env, const std::string& newDir,
   if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
   StartDirectoryRun(newDir, oldDir, 3, inputs);
   DirFileList newFiles, oldFiles;
-  if (WalkLikeNamed(env, newDir, oldDir, mask, &newFiles, &oldFiles, inputs, progress).empty())
+  const bool none =
+      WalkLikeNamed(env, newDir, oldDir, mask, &newFiles, &oldFiles, inputs, progress, &refusal)
+          .empty();
+  if (refusal.listingFailed) return refusal;
+  if (none)
     return Refuse(std::string(kMsgNoPairsList) +
                   (reselectRequested ? " or use a different file filter mask." : "."));
   return Ready(3);
@@ -489,8 +534,10 @@ void DropUnlistedPairs(std::vector<NamePair>* pairs, const DirFileList& newFiles
 PairingResult ListPairSelectionFiles(Env& env, const std::string& newDir, const std::string& oldDir,
                                      std::string_view newMask, std::string_view oldMask,
                                      bool maskTail, DirFileList* newFiles, DirFileList* oldFiles) {
-  ListDirFiles(env, newDir, newMask, newFiles);
-  ListDirFiles(env, oldDir, oldMask, oldFiles);
+  if (!ListDirFiles(env, newDir, newMask, newFiles))
+    return ListingRefusal(true, newDir, SystemErrorText(env.LastError()));
+  if (!ListDirFiles(env, oldDir, oldMask, oldFiles))
+    return ListingRefusal(false, oldDir, SystemErrorText(env.LastError()));
   const char* tail = maskTail ? " or use a different filter mask." : ".";
   if (newFiles->names.empty()) return Refuse(std::string(kMsgNewDirEmpty) + tail);
   if (oldFiles->names.empty()) return Refuse(std::string(kMsgOldDirEmpty) + tail);
@@ -538,6 +585,9 @@ struct LevelEntry {
 struct TreeLevel {
   std::vector<LevelEntry> files, dirs;
   std::vector<std::string> shadowedFiles, shadowedDirs;
+  std::vector<LeftOutEntry> leftOut;  // names relative to the level
+  bool listed = true;
+  std::string error;  // the system's text of what kept the directory from being listed
 };
 
 // Sorts in NameLess order (the lower-cased names, ties by the real names in descending byte
@@ -566,10 +616,18 @@ void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, Tree
     for (DirEntry& entry : listed) {
       if (entry.isDirectory) {
         if (!entry.isSymlink) level->dirs.push_back({LowerName(entry.name), std::move(entry.name)});
-      } else if (!entry.isSpecial && MatchesMask(entry.name, mask)) {
+      } else if (!MatchesMask(entry.name, mask)) {
+        continue;
+      } else if (entry.IsSpecial()) {
+        level->leftOut.push_back({std::move(entry.name), std::move(entry.leftOut), false});
+      } else {
         level->files.push_back({LowerName(entry.name), std::move(entry.name)});
       }
     }
+  } else {
+    // The error number is the listing thread's own.
+    level->listed = false;
+    level->error = SystemErrorText(env.LastError());
   }
   SortLevelEntries(&level->files, &level->shadowedFiles);
   SortLevelEntries(&level->dirs, &level->shadowedDirs);
@@ -631,21 +689,54 @@ void ListLevels(Env& env, const std::string& newTop, const std::string& oldTop,
   for (std::future<void>& helper : helping) helper.get();
 }
 
+// What the tree walk gathers of one side.
+struct WalkSide {
+  std::vector<std::string> names;            // the directory list
+  std::map<std::string, std::string> reals;  // unpaired names with capitals -> real names
+  std::vector<LeftOutEntry> leftOut;
+};
+
 // Collects both sides' lists and the pairs of one listed level, and gives the like-named
-// subdirectories to walk next.
-void CollectLevel(WalkLevel& level, std::vector<std::string>* newSide,
-                  std::vector<std::string>* oldSide, std::vector<WalkPair>* pairs,
-                  std::vector<WalkLevel>* below) {
+// subdirectories to walk next. A level one of whose sides could not be listed gives nothing
+// but the failure: what the other side holds there cannot be told paired or unpaired.
+void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
+                  std::vector<WalkPair>* pairs, std::vector<WalkLevel>* below) {
+  if (!level.news.listed || !level.olds.listed) {
+    // The level's relative parts end in "/"; the directory is named without it.
+    auto failed = [](const std::string& relative, const TreeLevel& side, WalkSide* walk) {
+      if (!side.listed)
+        walk->leftOut.push_back({relative.substr(0, relative.size() - 1), side.error, true});
+    };
+    failed(level.newReal, level.news, newWalk);
+    failed(level.oldReal, level.olds, oldWalk);
+    return;
+  }
+  std::vector<std::string>* newSide = &newWalk->names;
+  std::vector<std::string>* oldSide = &oldWalk->names;
   const std::string& lower = level.lower;
   const TreeLevel& news = level.news;
   const TreeLevel& olds = level.olds;
-  for (const LevelEntry& file : news.files) newSide->push_back(lower + file.lower);
+  for (const LeftOutEntry& entry : news.leftOut)
+    newWalk->leftOut.push_back({level.newReal + entry.name, entry.reason, false});
+  for (const LeftOutEntry& entry : olds.leftOut)
+    oldWalk->leftOut.push_back({level.oldReal + entry.name, entry.reason, false});
+  // The real names of files and directories of one side only, where case sets them apart.
+  auto noteReal = [](WalkSide* walk, const std::string& key, const std::string& real) {
+    if (LowerName(real) != real) walk->reals.emplace(key, real);
+  };
+  for (const LevelEntry& file : news.files) {
+    newSide->push_back(lower + file.lower);
+    if (!HasLower(olds.files, file.lower))
+      noteReal(newWalk, newSide->back(), level.newReal + file.real);
+  }
   for (const std::string& name : news.shadowedFiles) newSide->push_back(lower + name);
   for (const std::string& name : olds.shadowedFiles) oldSide->push_back(lower + name);
   // Both lists are sorted: the like-named files are found by moving two cursors forward.
   std::size_t atNew = 0;
   for (const LevelEntry& file : olds.files) {
     oldSide->push_back(lower + file.lower);
+    if (!HasLower(news.files, file.lower))
+      noteReal(oldWalk, oldSide->back(), level.oldReal + file.real);
     while (atNew < news.files.size() && news.files[atNew].lower < file.lower) ++atNew;
     if (atNew < news.files.size() && news.files[atNew].lower == file.lower)
       pairs->push_back(
@@ -657,10 +748,16 @@ void CollectLevel(WalkLevel& level, std::vector<std::string>* newSide,
   auto onlyHere = [&lower](const LevelEntry& dir, const TreeLevel& other) {
     return lower + dir.lower + (HasLower(other.files, dir.lower) ? "/" : "");
   };
-  for (const LevelEntry& dir : news.dirs)
-    if (!HasLower(olds.dirs, dir.lower)) newSide->push_back(onlyHere(dir, olds));
-  for (const LevelEntry& dir : olds.dirs)
-    if (!HasLower(news.dirs, dir.lower)) oldSide->push_back(onlyHere(dir, news));
+  for (const LevelEntry& dir : news.dirs) {
+    if (HasLower(olds.dirs, dir.lower)) continue;
+    newSide->push_back(onlyHere(dir, olds));
+    noteReal(newWalk, newSide->back(), level.newReal + dir.real);
+  }
+  for (const LevelEntry& dir : olds.dirs) {
+    if (HasLower(news.dirs, dir.lower)) continue;
+    oldSide->push_back(onlyHere(dir, news));
+    noteReal(oldWalk, oldSide->back(), level.oldReal + dir.real);
+  }
   for (const std::string& name : news.shadowedDirs) newSide->push_back(lower + name);
   for (const std::string& name : olds.shadowedDirs) oldSide->push_back(lower + name);
   atNew = 0;
@@ -716,19 +813,48 @@ PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
   PairingResult refusal;
   if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
   StartDirectoryRun(newDir, oldDir, 2, inputs);
-  std::vector<std::string> newSide, oldSide;
+  WalkSide newWalk, oldWalk;
   std::vector<WalkPair> pairs;
   // Level by level: the names are sorted at the end, so the order of the walk does not matter.
   std::vector<WalkLevel> levels(1);
+  bool top = true;
   while (!levels.empty()) {
     ListLevels(env, newDir, oldDir, mask, jobs, &levels);
+    if (top) {
+      // Nothing at all can pair when an input directory cannot be listed.
+      for (bool newSide : {true, false}) {
+        const TreeLevel& side = newSide ? levels.front().news : levels.front().olds;
+        if (side.listed) continue;
+        return ListingRefusal(newSide, newSide ? newDir : oldDir, side.error);
+      }
+      top = false;
+    }
     std::vector<WalkLevel> below;
-    for (WalkLevel& level : levels) CollectLevel(level, &newSide, &oldSide, &pairs, &below);
+    for (WalkLevel& level : levels) CollectLevel(level, &newWalk, &oldWalk, &pairs, &below);
     levels = std::move(below);
   }
-  if (pairs.empty()) return Refuse(kMsgNoPairsRun);
+  const auto byName = [](const LeftOutEntry& a, const LeftOutEntry& b) {
+    return NameLess(a.name, b.name);
+  };
+  std::sort(newWalk.leftOut.begin(), newWalk.leftOut.end(), byName);
+  std::sort(oldWalk.leftOut.begin(), oldWalk.leftOut.end(), byName);
+  const bool listingFailed = std::any_of(newWalk.leftOut.begin(), newWalk.leftOut.end(),
+                                         [](const LeftOutEntry& e) { return e.listingFailed; }) ||
+                             std::any_of(oldWalk.leftOut.begin(), oldWalk.leftOut.end(),
+                                         [](const LeftOutEntry& e) { return e.listingFailed; });
+  inputs->NewLeftOut = std::move(newWalk.leftOut);
+  inputs->OldLeftOut = std::move(oldWalk.leftOut);
+  if (pairs.empty()) {
+    PairingResult refusal = Refuse(kMsgNoPairsRun);
+    refusal.listingFailed = listingFailed;
+    return refusal;
+  }
+  std::vector<std::string>& newSide = newWalk.names;
+  std::vector<std::string>& oldSide = oldWalk.names;
   SortNames(&newSide);
   SortNames(&oldSide);
+  inputs->NewRealNames = std::move(newWalk.reals);
+  inputs->OldRealNames = std::move(oldWalk.reals);
   // No two pairs share a lower-cased old name.
   std::sort(pairs.begin(), pairs.end(),
             [](const WalkPair& a, const WalkPair& b) { return a.key < b.key; });
@@ -750,7 +876,9 @@ PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
   inputs->UnpairedNewCount = static_cast<std::int32_t>(inputs->NewDirFiles.size()) - paired;
   inputs->UnpairedOldCount = static_cast<std::int32_t>(inputs->OldDirFiles.size()) - paired;
   inputs->AllLikeNamedRun = 1;
-  return Ready(2);
+  PairingResult ready = Ready(2);
+  ready.listingFailed = listingFailed;
+  return ready;
 }
 
 }  // namespace trelmox

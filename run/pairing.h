@@ -39,6 +39,10 @@ struct PairingResult {
   std::vector<std::string> messages;
   InputFocus focus = InputFocus::kNone;
   int compareType = 0;  // CheckStartInputs: the type to dispatch to
+  // A directory could not be listed: the run (or the refusal) is trouble, as a file that cannot
+  // be opened is. The directory is named in messages (a refusal) or in the inputs' left-out
+  // lists (a subdirectory of a run with subdirectories).
+  bool listingFailed = false;
 };
 
 // The files of one directory as the pairing sees them: the lower-cased names, sorted without
@@ -63,6 +67,10 @@ bool SameName(std::string_view a, std::string_view b);
 // Lists dir by the mask into a DirFileList. False when the directory cannot be listed.
 bool ListDirFiles(Env& env, const std::string& dir, std::string_view mask, DirFileList* list);
 
+// The refusal of an input directory that cannot be listed, naming its side, the directory and
+// the system's error text, with listingFailed set.
+PairingResult ListingRefusal(bool newSide, const std::string& dir, const std::string& error);
+
 // The input checks of Start: kIdle for an empty compare-type text; kAsk with the switch
 // question for two existing files and a directory type; kRefused with the message of a bad
 // combination; kReady with compareType 1 to 4 when the inputs suit the type.
@@ -84,7 +92,10 @@ PairingResult StartFilePair(Env& env, const std::string& newInput, const std::st
 // directory lists, the unpaired counts and AllLikeNamedRun set; the caller clears
 // AllLikeNamedRun after the run. NewDirFiles and OldDirFiles hold the lower-cased names and,
 // after them in sorted place, the shadowed files in their real case, so that the report's
-// unpaired list (which must test membership by exact equality) shows them.
+// unpaired list (which must test membership by exact equality) shows them; NewRealNames and
+// OldRealNames the real names of the others without a partner, NewLeftOut and OldLeftOut the
+// entries that match the mask but are no files to compare. A directory that cannot be listed
+// refuses the run (listingFailed).
 PairingResult BuildAllLikeNamedPairs(Env& env, const std::string& newDir, const std::string& oldDir,
                                      std::string_view mask, RunInputs* inputs,
                                      const PairingProgress& progress = {});
@@ -95,8 +106,11 @@ PairingResult BuildAllLikeNamedPairs(Env& env, const std::string& newDir, const 
 // lower-cased in the directory lists, real case in the pair lists). A subdirectory on one side
 // only is one entry of its side's list, by its relative name (with a "/" appended when the
 // other side has a file of that name), and is not looked into; symbolic links to directories
-// are not followed. Pairs come in the sorted order of their old names. The directories are listed
-// on up to jobs threads at once (env's listing must allow that when jobs is above 1).
+// are not followed. A like-named subdirectory that cannot be listed on either side is left out
+// with both its sides' contents and named in that side's left-out list (listingFailed set in
+// the result and in the entry); one of the input directories refuses the run, as
+// BuildAllLikeNamedPairs does. Pairs come in the sorted order of their old names. The directories
+// are listed on up to jobs threads at once (env's listing must allow that when jobs is above 1).
 PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
                                            const std::string& oldDir, std::string_view mask,
                                            RunInputs* inputs, const PairingProgress& progress = {},

@@ -3,7 +3,7 @@
 # examples/, of page 1 of the printed report, the coloured-build question and the HTML report in
 # a headless Chromium, of the selection page, the directory panel and both pair dialogs filled
 # from examples/, without a desktop. Usage: screenshots.sh [OUTDIR]  (default out/screenshots)
-#        screenshots.sh --readme  (the README's two pictures, into docs/images)
+#        screenshots.sh --readme  (the README's pictures, into docs/images)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 readme=false
@@ -30,7 +30,7 @@ chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=1
   2>/dev/null
 if $readme; then
   mkdir -p docs/images
-  cp "$out/main_panel.png" "$out/viewer_side_by_side.png" docs/images/
+  cp "$out/main_panel.png" "$out/viewer_single.png" "$out/viewer_side_by_side.png" docs/images/
   ls docs/images
 else
   ls "$out"

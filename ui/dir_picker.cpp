@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMimeDatabase>
 #include <QScrollBar>
@@ -150,7 +151,14 @@ DirPicker::DirPicker(QWidget* parent) : QObject(parent) {
   connect(tree_, &QFileSystemModel::rowsInserted, this, follow);
   connect(tree_, &QFileSystemModel::layoutChanged, this, follow);
   connect(tree_, &QFileSystemModel::directoryLoaded, this, follow);
+  // Any move of the user's takes the list over: the wheel, the keys and the scroll bars too, or
+  // a folder arriving late would scroll the list under the pointer between the clicks of a
+  // double click, which then opened another folder.
   connect(dirs, &QTreeView::pressed, this, [this] { following_ = false; });
+  for (QScrollBar* bar : {dirs->verticalScrollBar(), dirs->horizontalScrollBar()})
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { following_ = false; });
+  dirs->installEventFilter(this);
+  dirs->viewport()->installEventFilter(this);
   connect(dirs, &QTreeView::doubleClicked, this,
           [this](const QModelIndex& index) { Open(tree_->filePath(index)); });
   connect(drives, &QComboBox::activated, this,
@@ -171,6 +179,22 @@ void DirPicker::Open(const QString& dir) {
   following_ = true;
   label->SetPath(current_);
   FillFiles();
+  emit opened(current_);
+}
+
+bool DirPicker::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && watched == dirs->viewport()) following_ = false;
+  if (event->type() == QEvent::KeyPress && watched == dirs) {
+    following_ = false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // Return opens the highlighted folder, as a double click does; the window's default button
+    // does not see it.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && dirs->currentIndex().isValid()) {
+      Open(tree_->filePath(dirs->currentIndex()));
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void DirPicker::ShowOpened(const QModelIndex& index) {

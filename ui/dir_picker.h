@@ -57,8 +57,8 @@ class FileNameModel final : public QAbstractListModel {
 };
 
 // The three lists and the directory label. A single click in the directory tree highlights a
-// folder; a double click opens it, which makes it the current directory shown by the label and
-// listed by the file list.
+// folder; a double click, or Return, opens it, which makes it the current directory shown by the
+// label and listed by the file list.
 class DirPicker final : public QObject {
   Q_OBJECT
 
@@ -85,6 +85,11 @@ class DirPicker final : public QObject {
 
  signals:
   void fileClicked(const QString& name);
+  // Another directory was opened; no file of it is highlighted yet.
+  void opened(const QString& dir);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FillFiles();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace trelmox {
@@ -44,6 +45,11 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
 
   connect(FindNextButton, &QPushButton::clicked, this, &FindDialog::FindNext);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
+  for (bool down : {true, false}) {
+    auto* again =
+        new QShortcut(down ? QKeySequence(Qt::Key_F3) : QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(again, &QShortcut::activated, this, [this, down] { emit FindAgain(down); });
+  }
   Preset();
 }
 

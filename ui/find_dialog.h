@@ -33,6 +33,8 @@ class FindDialog final : public QDialog {
 
  signals:
   void FindNext();
+  // F3 or Shift+F3 pressed in the dialog: the viewer searches down or up, as from its rows.
+  void FindAgain(bool down);
 };
 
 }  // namespace trelmox

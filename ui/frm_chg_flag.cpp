@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/screen_colours.h"
+
 namespace trelmox {
 
 TFrmChgFlag::TFrmChgFlag(QWidget* parent)
@@ -51,7 +53,11 @@ TFrmChgFlag::TFrmChgFlag(QWidget* parent)
     auto* flag = new QLabel(QString::fromLatin1(row.flag), this);
     flag->setFont(flagFont);
     QPalette palette = flag->palette();
-    palette.setColor(QPalette::WindowText, row.colour);
+    // Black stands for the palette's own text colour, which a dark palette makes light.
+    palette.setColor(QPalette::WindowText,
+                     row.colour == QColor(0, 0, 0)
+                         ? palette.color(QPalette::WindowText)
+                         : ReadableOn(row.colour, palette.color(QPalette::Window)));
     flag->setPalette(palette);
     auto* text = new QLabel(QString::fromLatin1(row.text), this);
     text->setFont(textFont);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -38,6 +39,7 @@
 #include "ui/hint_switch.h"
 #include "ui/history_box.h"
 #include "ui/settings_location.h"
+#include "ui/window_fit.h"
 
 namespace trelmox {
 namespace {
@@ -129,10 +131,17 @@ TFrmMain::TFrmMain(const MainWindowSetup& setup, QWidget* parent)
   AATabbedNotebook1->addTab(BuildOverView(), Text("OverView"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(AATabbedNotebook1);
+  // The pages scroll where the screen is too small for them (a large scale factor).
+  auto* scroller = new QScrollArea(this);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  laidOutSize_ = AATabbedNotebook1->sizeHint().expandedTo(QSize(kClientWidth, kClientHeight));
+  AATabbedNotebook1->setMinimumSize(laidOutSize_);
+  scroller->setWidget(AATabbedNotebook1);
+  layout->addWidget(scroller);
   connect(AATabbedNotebook1, &QTabWidget::currentChanged, this, &TFrmMain::AATabbedNotebook1Change);
-  setFixedSize(sizeHint().expandedTo(QSize(kClientWidth, kClientHeight)));
   move(kInitialLeft, kInitialTop);
+  FitOnScreen();
 
   MnVerNum->setText(Text("Trelmox V1.3 - ") + QLatin1Char(' ') + Text("June 10, 1999"));
   ProgramDir = setup.programDir;
@@ -521,6 +530,24 @@ void TFrmMain::PlaceHelpViewer() {
   outer.moveTop(std::clamp(outer.top(), area.top(), area.bottom() - outer.height() + 1));
   HelpViewer->resize(size);
   HelpViewer->move(outer.topLeft());
+}
+
+void TFrmMain::FitOnScreen() {
+  const QSize room = RoomOnScreen(*this);
+  if (laidOutSize_.width() <= room.width() && laidOutSize_.height() <= room.height()) {
+    setFixedSize(laidOutSize_);
+  } else {
+    setMinimumSize(QSize(kClientWidth / 2, kClientHeight / 2).boundedTo(room));
+    setMaximumSize(laidOutSize_);
+    resize(laidOutSize_.boundedTo(room));
+  }
+}
+
+void TFrmMain::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The frame is known once the window is shown; the kept place may be on a larger screen.
+  FitOnScreen();
+  MoveOnScreen(*this);
 }
 
 void TFrmMain::Message(const QString& text) { dialogs_.ShowMessage(this, text); }

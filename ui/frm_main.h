@@ -212,6 +212,7 @@ class TFrmMain final : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   friend class QtHost;
@@ -246,6 +247,10 @@ class TFrmMain final : public QWidget {
   bool IsDirectory(const QString& path) const;
   void LeaveInputBox(QComboBox* box);
   void PlaceHelpViewer();
+  // The window keeps its laid-out size where its screen has room for it; on a smaller screen it
+  // is as large as the room, resizable up to that size, and its pages scroll. When it shows, it
+  // is moved onto its screen.
+  void FitOnScreen();
   // Shows the refusal's messages and moves the focus where it points; false when it refused.
   bool Accepted(const PairingResult& result);
   void SetBusy(bool firstVisible, bool secondVisible);
@@ -258,6 +263,7 @@ class TFrmMain final : public QWidget {
   std::unique_ptr<RunContext> run_;
   HintSwitch* hints_;
   int currentPage_ = 0;
+  QSize laidOutSize_;  // the size the pages need
   bool startInProgress_ = false;
   bool runInProgress_ = false;
   bool closeAfterRun_ = false;

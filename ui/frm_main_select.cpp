@@ -144,6 +144,8 @@ QWidget* TFrmMain::BuildDirFileSelect() {
   connect(DSUNewFileBut, &QPushButton::clicked, this, &TFrmMain::DSUNewFileButClick);
   connect(DSUOldFileBut, &QPushButton::clicked, this, &TFrmMain::DSUOldFileButClick);
   connect(DSPicker, &DirPicker::fileClicked, this, &TFrmMain::DSFileListBox1Click);
+  // A file name of the folder that was open before would name no file of this one.
+  connect(DSPicker, &DirPicker::opened, DSEdFileNm, &QLineEdit::clear);
   connect(DSReturnBut, &QPushButton::clicked, this, &TFrmMain::DSReturnButClick);
   connect(DSCancelBut, &QPushButton::clicked, this, &TFrmMain::DSCancelButClick);
   connect(escape, &QShortcut::activated, this, &TFrmMain::DSCancelButClick);

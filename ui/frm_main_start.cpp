@@ -19,6 +19,7 @@
 #include "ui/frm_vsplit.h"
 #include "ui/history_box.h"
 #include "ui/report_text.h"
+#include "ui/window_fit.h"
 
 namespace trelmox {
 
@@ -162,6 +163,9 @@ void TFrmMain::ShowResults() {
   QString oldText = MnCbOldDirNm->currentText();
   if (PrCkSbsl->isChecked()) {
     FrmVSplit->Prepare(ctx.MainReport, ctx.OldSideReport, newText, oldText, now);
+    // Kept geometry from a larger screen, or a large scale factor, would put it partly off this
+    // one.
+    KeepOnScreen(*FrmVSplit);
     dialogs_.ExecModal(*FrmVSplit);
     FrmChgFlag->close();
     FrmVSplit->Keep(Kept);
@@ -169,6 +173,7 @@ void TFrmMain::ShowResults() {
   } else {
     FrmVList->Prepare(ctx.MainReport, ctx.run.ListChng == 1, newText, oldText, now,
                       Kept.ListFontSize);
+    KeepOnScreen(*FrmVList);
     dialogs_.ExecModal(*FrmVList);
     FrmChgFlag->close();
     FrmVList->Keep(Kept);

@@ -1,6 +1,7 @@
 // The single-panel viewer.
 #include "ui/frm_vlist.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "ui/find_dialog.h"
 #include "ui/frm_chg_flag.h"
 #include "ui/report_panel.h"
+#include "ui/row_search.h"
 #include "ui/viewer_output.h"
 
 namespace trelmox {
@@ -60,11 +62,15 @@ TFrmVList::TFrmVList(DialogService& dialogs, TFrmChgFlag& legend, ViewerKeptValu
   connect(LsButFind, &QPushButton::clicked, this, &TFrmVList::LsButFindClick);
   connect(LsButLegend, &QPushButton::clicked, this, [this] { legend_.ShowFor(this); });
   connect(FindDialog1, &FindDialog::FindNext, this, &TFrmVList::FindDialog1Find);
+  connect(FindDialog1, &FindDialog::FindAgain, this, &TFrmVList::FindAgain);
   connect(LsButPrint, &QPushButton::clicked, this, &TFrmVList::LsButPrintClick);
   connect(LsButSaveAs, &QPushButton::clicked, this, &TFrmVList::LsButSaveAsClick);
   connect(LsButColorPrint, &QPushButton::clicked, this, &TFrmVList::LsButColorPrintClick);
   connect(LsCbLBFontSz, &QComboBox::currentTextChanged, this,
           [this](const QString& size) { VLbListBox1->SetFontSize(size.toInt()); });
+
+  AddViewerKeys(this, {[this](bool down) { GoToChange(down); },
+                       [this](bool down) { FindAgain(down); }, [this] { LsButFindClick(); }});
 
   resize(634, 465);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -133,21 +139,36 @@ void TFrmVList::LsButFindClick() {
   FindDialog1->raise();
 }
 
-void TFrmVList::FindDialog1Find() {
-  ReportRowModel* model = VLbListBox1->Model();
-  int rows = model->rowCount();
-  if (rows == 0) return;
-  QString wanted = TrimBlanks(FindDialog1->FindText()).toLower();
-  bool down = FindDialog1->Down();
-  int selected = VLbListBox1->SelectedRow();
-  for (int row = down ? selected + 1 : selected - 1; down ? row < rows : row >= 0;
-       row += down ? 1 : -1) {
-    if (model->RowText(row).toLower().contains(wanted)) {
-      VLbListBox1->SelectRow(row);
-      return;
-    }
+void TFrmVList::FindDialog1Find() { Search(FindDialog1->Down()); }
+
+void TFrmVList::FindAgain(bool down) {
+  if (TrimBlanks(FindDialog1->FindText()).isEmpty()) {
+    LsButFindClick();
+    return;
   }
-  dialogs_.ShowMessage(FindDialog1, QStringLiteral("Text Not Found"));
+  Search(down);
+}
+
+void TFrmVList::Search(bool down) {
+  ReportRowModel* model = VLbListBox1->Model();
+  if (model->rowCount() == 0) return;
+  RowSearch search(TrimBlanks(FindDialog1->FindText()).toLower());
+  const int row = FindRow({model}, search, VLbListBox1->SelectedRow(), down);
+  if (row >= 0) {
+    VLbListBox1->SelectRow(row);
+    return;
+  }
+  dialogs_.ShowMessage(FindDialog1->isVisible() ? static_cast<QWidget*>(FindDialog1) : this,
+                       QStringLiteral("Text Not Found"));
+}
+
+void TFrmVList::GoToChange(bool down) {
+  const int row = ChangeBlockRow({VLbListBox1->Model()}, VLbListBox1->SelectedRow(), down);
+  if (row < 0) {
+    QApplication::beep();
+    return;
+  }
+  VLbListBox1->SelectRow(row, true);
 }
 
 }  // namespace trelmox

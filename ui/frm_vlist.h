@@ -63,12 +63,19 @@ class TFrmVList final : public QDialog {
   void LsButBottomClick();
   void LsButFindClick();
   void FindDialog1Find();
+  // Alt+Down and Alt+Up: selects the first row of the next or the previous block of changes.
+  void GoToChange(bool down);
+  // F3 and Shift+F3: the last Find's text down or up from the selected row; the find dialog
+  // when nothing was looked for yet.
+  void FindAgain(bool down);
   void LsButPrintClick();
   void LsButSaveAsClick();
   void LsButColorPrintClick();
   ViewerOutput& Output() { return *output_; }
 
  private:
+  void Search(bool down);
+
   DialogService& dialogs_;
   TFrmChgFlag& legend_;
   std::unique_ptr<ViewerOutput> output_;

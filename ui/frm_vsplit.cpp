@@ -1,6 +1,7 @@
 // The side-by-side viewer.
 #include "ui/frm_vsplit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,12 +12,12 @@
 #include "ui/find_dialog.h"
 #include "ui/frm_chg_flag.h"
 #include "ui/report_panel.h"
+#include "ui/row_search.h"
 #include "ui/viewer_output.h"
 
 namespace trelmox {
 namespace {
 
-constexpr int kInitialLeftWidth = 345;
 constexpr int kSplitterWidth = 9;
 // The search text is cut to what the old dialog's buffer held.
 constexpr int kSearchTextLimit = 128;
@@ -36,7 +37,10 @@ TFrmVSplit::TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, ViewerKeptVa
   VsListbox3 = new ReportPanel(ReportSide::kRight, headerText, Splitter1);
   Splitter1->addWidget(VsListbox2);
   Splitter1->addWidget(VsListbox3);
-  Splitter1->setStretchFactor(0, 0);
+  // Each side marks its changed characters against the row facing it.
+  VsListbox2->Model()->SetFacing(VsListbox3->Model());
+  VsListbox3->Model()->SetFacing(VsListbox2->Model());
+  Splitter1->setStretchFactor(0, 1);
   Splitter1->setStretchFactor(1, 1);
 
   auto* bottom = new QWidget(this);
@@ -80,6 +84,7 @@ TFrmVSplit::TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, ViewerKeptVa
   connect(VsButFind, &QPushButton::clicked, this, &TFrmVSplit::VsButFindClick);
   connect(VsButLegend, &QPushButton::clicked, this, [this] { legend_.ShowFor(this); });
   connect(FindDialog1, &FindDialog::FindNext, this, &TFrmVSplit::FindDialog1Find);
+  connect(FindDialog1, &FindDialog::FindAgain, this, &TFrmVSplit::FindAgain);
   connect(VsButPrint, &QPushButton::clicked, this, &TFrmVSplit::VsButPrintClick);
   connect(VsButSaveAs, &QPushButton::clicked, this, &TFrmVSplit::VsButSaveAsClick);
   connect(LsButColorPrint, &QPushButton::clicked, this, &TFrmVSplit::LsButColorPrintClick);
@@ -91,51 +96,89 @@ TFrmVSplit::TFrmVSplit(DialogService& dialogs, TFrmChgFlag& legend, ViewerKeptVa
   connect(VsListbox2, &ReportPanel::TopRowChanged, VsListbox3, &ReportPanel::SetTopRow);
   connect(VsListbox3, &ReportPanel::TopRowChanged, VsListbox2, &ReportPanel::SetTopRow);
 
-  connect(Splitter1, &QSplitter::splitterMoved, this,
-          [this] { leftWidth_ = Splitter1->sizes().value(0); });
+  connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+    const QList<int> sizes = Splitter1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total > 0) leftShare_ = static_cast<double>(sizes.value(0)) / total;
+  });
+  // A row the user selects in one list is shown selected in the other.
+  connect(VsListbox2, &ReportPanel::SelectionChanged, this,
+          [this] { Mirror(VsListbox2, VsListbox3); });
+  connect(VsListbox3, &ReportPanel::SelectionChanged, this,
+          [this] { Mirror(VsListbox3, VsListbox2); });
+  AddViewerKeys(this, {[this](bool down) { GoToChange(down); },
+                       [this](bool down) { FindAgain(down); }, [this] { VsButFindClick(); }});
 
   resize(605, 458);
-  SetLeftWidth(kInitialLeftWidth);
   ShowKeptSize(VsCbPFontSz, kept.PrintFontSize);
   ShowKeptSize(VsCbLBFontSz, kept.ListFontSize);
   VsListbox2->SetFontSize(VsCbLBFontSz->currentText().toInt());
   VsListbox3->SetFontSize(VsCbLBFontSz->currentText().toInt());
   ApplyKeptMeasures({
-      {&kept.SpSplit, [this](int split) { SetLeftWidth(split); }},
+      {&kept.SpSplit, [this](int split) { keptLeftWidth_ = split; }},
       {&kept.VLTop2, [this](int top) { move(x(), top); }},
       {&kept.VLHt2, [this](int height) { resize(width(), height); }},
       {&kept.VLLeft2, [this](int left) { move(left, y()); }},
       {&kept.VLWide2, [this](int wide) { resize(wide, height()); }},
   });
+  // The kept split was the left list's width in the window of the kept width.
+  if (keptLeftWidth_ >= 0) SetLeftWidth(keptLeftWidth_);
+  ApplyLeftShare();
 }
 
-int TFrmVSplit::LeftWidth() const { return isVisible() ? Splitter1->sizes().value(0) : leftWidth_; }
+int TFrmVSplit::ListsWidth() const {
+  return qMax(
+      1, isVisible() ? Splitter1->width() - Splitter1->handleWidth() : width() - kSplitterWidth);
+}
+
+int TFrmVSplit::LeftWidth() const {
+  return isVisible() ? Splitter1->sizes().value(0) : qRound(leftShare_ * ListsWidth());
+}
 
 void TFrmVSplit::SetLeftWidth(int leftWidth) {
-  leftWidth_ = leftWidth;
-  ApplyLeftWidth();
+  leftShare_ = qBound(0.0, static_cast<double>(leftWidth) / ListsWidth(), 1.0);
+  ApplyLeftShare();
 }
 
-// A splitter that is not laid out yet shares out its sizes again when it is; the width is
-// applied once more when the window shows.
-void TFrmVSplit::ApplyLeftWidth() {
-  int total = width() - kSplitterWidth;
-  Splitter1->setSizes({leftWidth_, qMax(1, total - leftWidth_)});
+// A splitter shares out extra width by its stretch factors, so the lists would drift from their
+// shares; they are given them again at each resize. A splitter that is not laid out yet shares
+// out its sizes again when it is, so the shares are applied once more when the window shows.
+void TFrmVSplit::ApplyLeftShare() {
+  const int total = ListsWidth();
+  const int left = qRound(leftShare_ * total);
+  Splitter1->setSizes({left, qMax(1, total - left)});
 }
 
 void TFrmVSplit::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  ApplyLeftWidth();
+  ApplyLeftShare();
+}
+
+void TFrmVSplit::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  ApplyLeftShare();
+}
+
+void TFrmVSplit::Mirror(ReportPanel* from, ReportPanel* to) {
+  if (mirroring_) return;
+  mirroring_ = true;
+  to->SelectAsIn(*from);
+  mirroring_ = false;
+}
+
+void TFrmVSplit::SelectInBoth(int left, int right, bool centre) {
+  mirroring_ = true;
+  VsListbox2->SelectRow(left, centre);
+  VsListbox3->SelectRow(right, centre);
+  mirroring_ = false;
 }
 
 void TFrmVSplit::Prepare(const ReportList& mainReport, const ReportList& oldSideReport,
                          const QString& newInput, const QString& oldInput, const QDateTime& now) {
   VsListbox2->Model()->SetReport(&mainReport, false);
   VsListbox3->Model()->SetReport(&oldSideReport, false);
-  for (ReportPanel* panel : {VsListbox2, VsListbox3}) {
-    panel->SelectRow(0);
-    panel->List()->scrollToTop();
-  }
+  SelectInBoth(0, 0);
+  for (ReportPanel* panel : {VsListbox2, VsListbox3}) panel->List()->scrollToTop();
   std::string stamp = HeaderStamp(now).toStdString();
   VsListbox2->Header()->setText(QString::fromStdString(ListHeaderText(ReportSide::kLeft, stamp)));
   VsListbox3->Header()->setText(QString::fromStdString(ListHeaderText(ReportSide::kRight, stamp)));
@@ -171,14 +214,12 @@ bool TFrmVSplit::MainReportEmpty() const { return VsListbox2->Model()->rowCount(
 
 void TFrmVSplit::VsButTopClick() {
   if (MainReportEmpty()) return;
-  VsListbox2->SelectRow(0);
-  VsListbox3->SelectRow(0);
+  SelectInBoth(0, 0);
 }
 
 void TFrmVSplit::VsButBottomClick() {
   if (MainReportEmpty()) return;
-  VsListbox2->SelectRow(VsListbox2->Model()->rowCount() - 1);
-  VsListbox3->SelectRow(VsListbox3->Model()->rowCount() - 1);
+  SelectInBoth(VsListbox2->Model()->rowCount() - 1, VsListbox3->Model()->rowCount() - 1);
 }
 
 void TFrmVSplit::VsButFindClick() {
@@ -189,26 +230,38 @@ void TFrmVSplit::VsButFindClick() {
   FindDialog1->raise();
 }
 
-void TFrmVSplit::FindDialog1Find() {
-  ReportRowModel* left = VsListbox2->Model();
-  ReportRowModel* right = VsListbox3->Model();
-  int rows = left->rowCount();
-  if (rows == 0) return;
-  QString wanted = TrimBlanks(FindDialog1->FindText()).toLower().left(kSearchTextLimit);
-  bool down = FindDialog1->Down();
-  int selected = VsListbox2->SelectedRow();
-  for (int row = down ? selected + 1 : selected - 1; down ? row < rows : row >= 0;
-       row += down ? 1 : -1) {
-    // Rows past the end of the old side would only give the error text, so they are not tried.
-    bool found = left->RowText(row).toLower().contains(wanted) ||
-                 (row < right->rowCount() && right->RowText(row).toLower().contains(wanted));
-    if (found) {
-      VsListbox2->SelectRow(row);
-      VsListbox3->SelectRow(row);
-      return;
-    }
+void TFrmVSplit::FindDialog1Find() { Search(FindDialog1->Down()); }
+
+void TFrmVSplit::FindAgain(bool down) {
+  if (TrimBlanks(FindDialog1->FindText()).isEmpty()) {
+    VsButFindClick();
+    return;
   }
-  dialogs_.ShowMessage(FindDialog1, QStringLiteral("Text Not Found"));
+  Search(down);
+}
+
+void TFrmVSplit::Search(bool down) {
+  if (MainReportEmpty()) return;
+  RowSearch search(TrimBlanks(FindDialog1->FindText()).toLower().left(kSearchTextLimit));
+  // Rows past the end of the old side would only give the error text, so they are not tried.
+  const int row =
+      FindRow({VsListbox2->Model(), VsListbox3->Model()}, search, VsListbox2->SelectedRow(), down);
+  if (row >= 0) {
+    SelectInBoth(row, row);
+    return;
+  }
+  dialogs_.ShowMessage(FindDialog1->isVisible() ? static_cast<QWidget*>(FindDialog1) : this,
+                       QStringLiteral("Text Not Found"));
+}
+
+void TFrmVSplit::GoToChange(bool down) {
+  const int row =
+      ChangeBlockRow({VsListbox2->Model(), VsListbox3->Model()}, VsListbox2->SelectedRow(), down);
+  if (row < 0) {
+    QApplication::beep();
+    return;
+  }
+  SelectInBoth(row, row, true);
 }
 
 }  // namespace trelmox

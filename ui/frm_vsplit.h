@@ -67,6 +67,12 @@ class TFrmVSplit final : public QDialog {
   void VsButBottomClick();
   void VsButFindClick();
   void FindDialog1Find();
+  // Alt+Down and Alt+Up: both lists select the first row of the next or the previous block of
+  // changes on either side.
+  void GoToChange(bool down);
+  // F3 and Shift+F3: the last Find's text down or up from the selected row; the find dialog
+  // when nothing was looked for yet.
+  void FindAgain(bool down);
   void VsButPrintClick();
   void VsButSaveAsClick();
   void LsButColorPrintClick();
@@ -74,12 +80,24 @@ class TFrmVSplit final : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   bool MainReportEmpty() const;
-  void ApplyLeftWidth();
+  void ApplyLeftShare();
+  // The width the lists share, without the splitter's handle.
+  int ListsWidth() const;
+  void Search(bool down);
+  // Both lists select the row.
+  void SelectInBoth(int left, int right, bool centre = false);
+  // The other list shows the selection that the user made in one.
+  void Mirror(ReportPanel* from, ReportPanel* to);
 
-  int leftWidth_ = 0;  // what the splitter gets once the window is laid out
+  // The left list's share of the lists' width, which it keeps as the window is resized.
+  double leftShare_ = 0.5;
+  // A kept width of the left list, turned into its share once the window has its kept width.
+  int keptLeftWidth_ = -1;
+  bool mirroring_ = false;
 
   DialogService& dialogs_;
   TFrmChgFlag& legend_;

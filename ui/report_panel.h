@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QListView>
 #include <QWidget>
+#include <vector>
 
 #include "ui/report_model.h"
 
@@ -45,15 +46,28 @@ class ReportPanel final : public QWidget {
 
   void SetFontSize(int pointSize);
   int FontSize() const;
-  // The selected row, or -1.
+  // The selected row that has the list's cursor, else the first selected row, or -1.
   int SelectedRow() const;
-  // Selects the row; the list scrolls to show it.
-  void SelectRow(int row);
+  // The selected rows in order.
+  std::vector<int> SelectedRows() const;
+  // Selects the row alone; the list scrolls to show it, with centre in its middle when it was
+  // out of view.
+  void SelectRow(int row, bool centre = false);
+  // Selects the rows that are selected in the other list (as far as this one has them) and puts
+  // the cursor on the same row.
+  void SelectAsIn(const ReportPanel& other);
   int TopRow() const;
   void SetTopRow(int row);
+  // Puts the selected rows' report lines on the clipboard, one line each, in order.
+  void CopySelectedLines() const;
 
  signals:
   void TopRowChanged(int row);
+  // The selection or the cursor row changed.
+  void SelectionChanged();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   ReportRowModel* model_;

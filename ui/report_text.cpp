@@ -22,7 +22,12 @@ QString DecodeReportBytes(std::string_view bytes) {
       bytes.remove_prefix(1);
       continue;
     }
-    text.append(QString::fromUcs4(&codePoint, 1));
+    if (QChar::requiresSurrogates(codePoint)) {
+      text.append(QChar(QChar::highSurrogate(codePoint)));
+      text.append(QChar(QChar::lowSurrogate(codePoint)));
+    } else {
+      text.append(QChar(static_cast<char16_t>(codePoint)));
+    }
     bytes.remove_prefix(length);
   }
   return text;

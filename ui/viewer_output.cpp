@@ -15,6 +15,7 @@
 #include "report/html_writer.h"
 #include "report/listing_text.h"
 #include "report/rtf_writer.h"
+#include "report/text_columns.h"
 #include "ui/column_glyphs.h"
 #include "ui/dialog_service.h"
 #include "ui/report_panel.h"
@@ -30,6 +31,11 @@ constexpr int kHeaderRow = 2;
 // A pair's header past this row starts a new page.
 constexpr int kPairBreakRow = 6;
 constexpr int kOutputNameLimit = 149;
+
+QColor MarkColourOf(RowColour colour) {
+  const Rgb rgb = MarkRgbOf(colour);
+  return QColor(rgb.red, rgb.green, rgb.blue);
+}
 
 const ReportList& ListOf(const ReportRowModel* rows) {
   static const ReportList kEmpty;
@@ -72,12 +78,15 @@ class PagePrinter {
     QFontMetrics metrics(regular_, &printer);
     boldX_ = boldMetrics.horizontalAdvance(QLatin1Char('X'));
     boldAscent_ = boldMetrics.ascent();
-    width_ = boldX_ > 0 ? printer.width() / boldX_ : 0;
     lineHeight_ = qMax(1, metrics.height());
     ascent_ = metrics.ascent();
     const qreal advance = rowGlyphs_.Advance();
+    if (framed_) margin_ = 3 * metrics.horizontalAdvance(QLatin1Char('X'));
+    // W counts the characters that fit between the margin and the printable area's right edge:
+    // counted over the whole width, a row of W characters from the margin ran 3 characters
+    // past the edge, and its last column never reached the paper.
+    width_ = boldX_ > 0 ? qMax(0, printer.width() - margin_) / boldX_ : 0;
     if (framed_) {
-      margin_ = 3 * metrics.horizontalAdvance(QLatin1Char('X'));
       rows_ = printer.height() / lineHeight_ - 4;
     } else {
       rows_ = qMax(1, printer.height() / lineHeight_);
@@ -99,7 +108,7 @@ class PagePrinter {
     for (int i = 0; i < count && !PastRange(); ++i) {
       QString row = list.rows->RowText(i);
       if (layout_.noRefNum) row.remove(0, 4);
-      if (list.cutRows && row.size() > width_) row.truncate(width_);
+      if (row.size() > width_) row.truncate(width_);
       if (position_ >= rows_ ||
           (position_ > kPairBreakRow && row.contains(QLatin1String("New File =")))) {
         if (!StartPage()) return false;
@@ -122,7 +131,15 @@ class PagePrinter {
       text.clear();
       if (!layout_.noRefNum) AppendRowNumber(i, &text);
       text.append(lines.Line(i));
-      if (!DrawColouredRow(DecodeReportBytes(text), rows->RowColour(static_cast<long long>(i))))
+      ColumnMarks marks = rows->RowMarks(static_cast<long long>(i));
+      if (layout_.noRefNum) {
+        std::string number;
+        AppendRowNumber(i, &number);
+        ShiftMarks(-static_cast<int>(number.size()), &marks);
+      }
+      const RowColour colour = LineColour(rows->Side(), lines.Line(i), rows->ChngRun());
+      if (!DrawColouredRow(DecodeReportBytes(text), rows->RowColour(static_cast<long long>(i)),
+                           marks, MarkColourOf(colour)))
         return false;
     }
     return true;
@@ -134,7 +151,9 @@ class PagePrinter {
   bool OnPaper() const { return from_ == 0 || (page_ >= from_ && page_ <= to_); }
   bool PastRange() const { return to_ > 0 && page_ > to_; }
 
-  bool DrawColouredRow(const QString& row, const QColor& colour) {
+  // marks: columns of the row to draw on the mark shade.
+  bool DrawColouredRow(const QString& row, const QColor& colour, const ColumnMarks& marks = {},
+                       const QColor& shade = QColor()) {
     if (colour != pen_) {
       pen_ = colour;
       painter_.setPen(colour);
@@ -142,11 +161,26 @@ class PagePrinter {
     qsizetype end = row.size();
     while (end > 0 && row[end - 1] == QLatin1Char(' ')) --end;
     qsizetype from = 0;
+    int fromColumn = 0;
     do {
       if (position_ >= rows_ && !StartPage()) return false;
-      DrawRow(row.mid(from, qMin<qsizetype>(columns_, end - from)));
+      const QString piece = row.mid(from, qMin<qsizetype>(columns_, end - from));
+      const int pieceColumns = marks.empty() ? 0 : TextColumns(piece.toStdString());
+      if (!marks.empty() && OnPaper()) {
+        const qreal advance = rowGlyphs_.Advance();
+        for (const MarkedColumns& mark : marks) {
+          const int first = qMax(mark.first, fromColumn);
+          const int last = qMin(mark.end, fromColumn + pieceColumns);
+          if (first >= last) continue;
+          painter_.fillRect(QRectF(margin_ + (first - fromColumn) * advance,
+                                   position_ * lineHeight_, (last - first) * advance, lineHeight_),
+                            shade);
+        }
+      }
+      DrawRow(piece);
       ++position_;
       from += columns_;
+      fromColumn += pieceColumns;
     } while (from < end);
     return true;
   }
@@ -282,8 +316,9 @@ void ViewerOutput::PrintListing() {
       header = Split() ? header.mid(4)
                        : QStringLiteral("Trelmox (Trelmoza Dir Extended) Compare Listing");
     }
-    bool left = i == 0;
-    lists.push_back({panel->Model(), header, !(Split() && left), left});
+    // The old side's header is never cut. The rows of both sides are: uncut, a long row of the
+    // new side ran past the paper's edge.
+    lists.push_back({panel->Model(), header, i == 0});
   }
   if (!PrintListingPages(printer, lists, layout)) {
     QString target =

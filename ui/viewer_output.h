@@ -28,7 +28,6 @@ class ReportPanel;
 struct PrintedList {
   const ReportRowModel* rows;
   QString header;  // the header line as printed (already without "Ref#" where asked)
-  bool cutRows;    // rows longer than the line width are cut to it
   bool cutHeader;  // a header too long for the line is cut, ending in " . . ."
 };
 
@@ -38,8 +37,8 @@ struct PrintLayout {
   int pageNumberColumn = 12;  // the page number stands this many bold widths from the end
 };
 
-// Prints the lists one after the other, each from a new page. False when the printer could not
-// start or take a page.
+// Prints the lists one after the other, each from a new page, their rows cut at the line width.
+// False when the printer could not start or take a page.
 bool PrintListingPages(QPrinter& printer, const std::vector<PrintedList>& lists,
                        const PrintLayout& layout);
 

@@ -6,10 +6,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <charconv>
 
 #include "ui/elided_label.h"
 #include "ui/kept_values.h"
+#include "ui/screen_colours.h"
 
 namespace trelmox {
 
@@ -21,7 +23,7 @@ template <typename Label = QLabel>
 Label* ColouredLabel(const QString& text, const QColor& colour, QWidget* parent) {
   auto* label = new Label(text, parent);
   QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::WindowText, ReadableOn(colour, palette.color(QPalette::Window)));
   label->setPalette(palette);
   return label;
 }
@@ -92,6 +94,25 @@ ViewerButtons MakeViewerButtons(QWidget* panel, const ViewerCaptions& captions) 
   grid->addWidget(b.OldName, 3, 1, 1, column - 1);
   grid->addWidget(b.HaltMessage, 4, 0, 1, column);
   return b;
+}
+
+void AddViewerKeys(QWidget* viewer, const ViewerKeyActions& actions) {
+  // Meld's keys for the next and previous change (Alt with the arrows, and Ctrl+D and Ctrl+E);
+  // F3 and Shift+F3 as in the editors of every desktop.
+  auto add = [viewer](QKeySequence keys, std::function<void()> action) {
+    auto* shortcut = new QShortcut(keys, viewer);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, viewer, std::move(action));
+  };
+  for (bool down : {true, false}) {
+    add(QKeySequence(Qt::ALT | (down ? Qt::Key_Down : Qt::Key_Up)),
+        [change = actions.change, down] { change(down); });
+    add(QKeySequence(Qt::CTRL | (down ? Qt::Key_D : Qt::Key_E)),
+        [change = actions.change, down] { change(down); });
+  }
+  add(QKeySequence(Qt::Key_F3), [findAgain = actions.findAgain] { findAgain(true); });
+  add(QKeySequence(Qt::SHIFT | Qt::Key_F3), [findAgain = actions.findAgain] { findAgain(false); });
+  add(QKeySequence::Find, actions.find);
 }
 
 std::optional<int> KeptNumber(const std::string& text) {

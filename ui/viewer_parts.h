@@ -51,6 +51,22 @@ struct ViewerCaptions {
 // Builds the bottom panel's controls into the panel.
 ViewerButtons MakeViewerButtons(QWidget* panel, const ViewerCaptions& captions);
 
+// The keys of the viewers' rows, as the row lists' tool tip names them.
+inline constexpr const char* kRowListKeysHint =
+    "Next change: Alt+Down or Ctrl+D.  Previous change: Alt+Up or Ctrl+E.\n"
+    "Find: Ctrl+F.  Find Next: F3.  Find Previous: Shift+F3.\n"
+    "Select rows: Shift+click, Shift+arrows, Ctrl+click, Ctrl+A.  Copy their lines: Ctrl+C.";
+
+// What the viewer does for its keys; each takes the direction, true for down.
+struct ViewerKeyActions {
+  std::function<void(bool)> change;     // to the next or previous block of changed rows
+  std::function<void(bool)> findAgain;  // the last Find's text once more
+  std::function<void()> find;           // the Find button
+};
+
+// Gives the viewer window its keys: Alt+Down and Ctrl+D, Alt+Up and Ctrl+E, F3, Shift+F3, Ctrl+F.
+void AddViewerKeys(QWidget* viewer, const ViewerKeyActions& actions);
+
 // A kept text as a whole number, or nothing when it is not one.
 std::optional<int> KeptNumber(const std::string& text);
 

@@ -1,6 +1,6 @@
 #include <stdio.h>
 
-/* Print a greeting. */
+/* Print the greeting once. */
 int main(void)
 {
     int count = 3;

@@ -1,7 +1,10 @@
-// trelmox-cli --rtf and --html end to end: the files hold the run's report, read back by pandoc
-// and by a strict HTML5 parser, and a file that cannot be written ends the run with status 8.
+// trelmox-cli --rtf, --html and --color end to end: the files hold the run's report, read back
+// by pandoc and by a strict HTML5 parser, and a file that cannot be written ends the run with
+// status 8; the changed characters of a fixture with known marks in the HTML and terminal bytes,
+// and colour only where --color, NO_COLOR and TERM ask for it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +63,29 @@ class ColouredFilesTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string In(const char* name) const { return (dir_ / name).string(); }
+
+  // The program's standard output, to a file or, onTerminal, to a terminal (whose line ends
+  // come as CR LF), with the extra environment entries.
+  std::string StandardOutput(const std::vector<std::string>& args,
+                             const std::vector<std::string>& environment, bool onTerminal) {
+    const std::string outPath = In("stdout.txt");
+    int master = -1;
+    pid_t pid = onTerminal ? ::forkpty(&master, nullptr, nullptr, nullptr) : ::fork();
+    if (pid == 0) {
+      if (!onTerminal) ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+      ::dup2(::open("/dev/null", O_WRONLY), 2);
+      ExecCli(args, environment);
+    }
+    std::string received;
+    char buffer[4096];
+    ssize_t got;
+    // The terminal gives EIO once the program has closed its side.
+    while (onTerminal && (got = ::read(master, buffer, sizeof buffer)) > 0)
+      received.append(buffer, static_cast<std::size_t>(got));
+    if (onTerminal) ::close(master);
+    ::waitpid(pid, nullptr, 0);
+    return onTerminal ? received : ReadAll(outPath);
+  }
   static std::string Fixture(const char* name) {
     return std::string(TRELMOX_FIXTURE_DIR) + "/cli/" + name;
   }
@@ -176,6 +202,104 @@ TEST_F(ColouredFilesTest, AColouredFileNamingAnInputIsRefused) {
       Run({"-q", input, Fixture("files/old/b.txt"), "--report", In("report.txt"), "--rtf", input}),
       2);
   EXPECT_EQ(ReadAll(input), ReadAll(Fixture("files/new/b.txt")));
+}
+
+std::string WithoutSgr(const std::string& text) {
+  std::string plain;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\x1b') {
+      plain.push_back(text[at]);
+      continue;
+    }
+    at = text.find('m', at);
+    if (at == std::string::npos) break;
+  }
+  return plain;
+}
+
+std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+// The fixture's paired lines differ in a digit, a digit and a word, and in everything (no
+// marks): bread 2.40 / 2.20, cheese 5.80 per kilo / 5.60 per pound, tea 3.00 / coffee 4.50.
+TEST_F(ColouredFilesTest, ColouredListingAndDiffMarkTheFixturesChangedCharacters) {
+  const std::vector<std::string> inputs = {Fixture("marks/new/prices.txt"),
+                                           Fixture("marks/old/prices.txt")};
+  std::vector<std::string> args = {"-q", "--color=always"};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  const std::string coloured = StandardOutput(args, {}, false);
+  std::vector<std::string> plainArgs = {"-q"};
+  plainArgs.insert(plainArgs.end(), inputs.begin(), inputs.end());
+  EXPECT_EQ(WithoutSgr(coloured), StandardOutput(plainArgs, {}, false));
+  std::vector<std::string> lines = SplitLines(coloured);
+  ASSERT_GE(lines.size(), 11u);
+  EXPECT_EQ(lines[3], "    " + Padded("Price list") + " 00001              00001   1    ");
+  EXPECT_EQ(lines[4], "\x1b[94mI - bread 2.\x1b[7m4\x1b[27m0" + std::string(70, ' ') +
+                          " 00002 INSERT(NEW)          1    \x1b[m");
+  EXPECT_EQ(lines[5], "\x1b[91mD - bread 2.\x1b[7m2\x1b[27m0" + std::string(70, ' ') +
+                          "       DELETED(OLD) 00002   1    \x1b[m");
+  EXPECT_EQ(lines[7], "\x1b[94mI - cheese 5.\x1b[7m8\x1b[27m0 per \x1b[7mkilo\x1b[27m" +
+                          std::string(60, ' ') + " 00004 INSERT(NEW)          2    \x1b[m");
+  EXPECT_EQ(lines[8], "\x1b[91mD - cheese 5.\x1b[7m6\x1b[27m0 per \x1b[7mpound\x1b[27m" +
+                          std::string(59, ' ') + "       DELETED(OLD) 00004   2    \x1b[m");
+  EXPECT_EQ(lines[9], "\x1b[94mI - " + Padded("tea 3.00") + " 00005 INSERT\x1b[m");
+
+  args.insert(args.begin() + 1, {"--format", "unified"});
+  lines = SplitLines(StandardOutput(args, {}, false));
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[0].rfind("\x1b[1m--- " + inputs[1] + "\t", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("\x1b[1m+++ " + inputs[0] + "\t", 0), 0u);
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin() + 2, lines.end()),
+      (std::vector<std::string>{
+          "\x1b[36m@@ -1,5 +1,5 @@\x1b[m", " Price list",
+          "\x1b[31m-bread 2.\x1b[7m2\x1b[27m0\x1b[m", "\x1b[32m+bread 2.\x1b[7m4\x1b[27m0\x1b[m",
+          " milk 1.10", "\x1b[31m-cheese 5.\x1b[7m6\x1b[27m0 per \x1b[7mpound\x1b[27m\x1b[m",
+          "\x1b[31m-coffee 4.50\x1b[m",
+          "\x1b[32m+cheese 5.\x1b[7m8\x1b[27m0 per \x1b[7mkilo\x1b[27m\x1b[m",
+          "\x1b[32m+tea 3.00\x1b[m"}));
+
+  ASSERT_EQ(Run({"-q", inputs[0], inputs[1], "--report", In("r.txt"), "--html", In("r.html")}), 1);
+  const std::string html = ReadAll(In("r.html"));
+  EXPECT_NE(html.find("<td class=\"blue\">I - bread 2.<mark>4</mark>0 "), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"red\">D - cheese 5.<mark>6</mark>0 per <mark>pound</mark> "),
+            std::string::npos);
+  EXPECT_NE(html.find("<td class=\"blue\">I - tea 3.00 "), std::string::npos);
+}
+
+TEST_F(ColouredFilesTest, ColourGoesWhereColorNoColorAndTermAskForIt) {
+  const std::string newFile = Fixture("marks/new/prices.txt");
+  const std::string oldFile = Fixture("marks/old/prices.txt");
+  struct Case {
+    const char* what;
+    std::vector<std::string> options, environment;
+    bool onTerminal, coloured;
+  };
+  const std::vector<Case> cases = {
+      {"a terminal", {}, {"TERM=xterm"}, true, true},
+      {"NO_COLOR set", {}, {"TERM=xterm", "NO_COLOR=1"}, true, false},
+      {"NO_COLOR empty", {}, {"TERM=xterm", "NO_COLOR="}, true, true},
+      {"a dumb terminal", {}, {"TERM=dumb"}, true, false},
+      {"no TERM", {}, {}, true, false},
+      {"never", {"--color=never"}, {"TERM=xterm"}, true, false},
+      {"a file", {}, {"TERM=xterm"}, false, false},
+      {"a file with auto", {"--color=auto"}, {"TERM=xterm"}, false, false},
+      {"a file with always", {"--color=always"}, {"TERM=dumb"}, false, true},
+      {"--color alone", {"--color"}, {}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-q", newFile, oldFile});
+    const std::string out = StandardOutput(args, c.environment, c.onTerminal);
+    ASSERT_NE(out.find("bread 2."), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b') != std::string::npos, c.coloured) << out;
+  }
+  // A report file on a terminal's command line stays plain under auto, and so does the JSON.
+  StandardOutput({"-q", "--report", In("r.txt"), "--json", In("r.json"), newFile, oldFile},
+                 {"TERM=xterm"}, true);
+  EXPECT_EQ(ReadAll(In("r.txt")).find('\x1b'), std::string::npos);
+  EXPECT_EQ(ReadAll(In("r.json")).find('\x1b'), std::string::npos);
+  EXPECT_NE(ReadAll(In("r.json")).find("\"pairs\""), std::string::npos);
 }
 
 }  // namespace

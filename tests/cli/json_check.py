@@ -161,7 +161,27 @@ def main():
                 counts = numbers(lines[i + 1])
                 expect("unpaired new count", len(unpaired["new"]), counts[0])
                 expect("unpaired old count", len(unpaired["old"]), counts[1])
+        if line == " LIST OF NEW AND OLD DIRECTORY ENTRIES NOT COMPARED ":
+            listed = {"new": [], "old": []}
+            side = None
+            i += 1
+            while i < len(lines) and lines[i].startswith(" ") and lines[i].strip():
+                m = re.match(r" (New|Old) Dir Entry Name \((\d+)\)", lines[i])
+                if m:
+                    side = m.group(1).lower()
+                    expect(f"not_compared {side} count", len(data["not_compared"][side]),
+                           int(m.group(2)))
+                else:
+                    listed[side].append(lines[i][43:])
+                i += 1
+            for side in ("new", "old"):
+                want = [("cannot be listed: " if e["listing_failed"] else "") + e["reason"]
+                        for e in data["not_compared"][side]]
+                expect(f"not_compared {side} reasons", want, listed[side])
+            continue
         i += 1
+    if not any(line == " LIST OF NEW AND OLD DIRECTORY ENTRIES NOT COMPARED " for line in lines):
+        expect("not_compared", data["not_compared"], {"new": [], "old": []})
 
     if not problems and sections == 0 and len(pairs) == 1 and "Noss" not in data["options"]:
         # A one-pair run always writes the pair's totals section.

@@ -108,10 +108,8 @@ class ReportExactnessTest : public ::testing::Test {
       ::dup2(null, 2);
       ExecCli(args);
     }
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
     Outcome outcome;
-    outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    outcome.status = WaitExitStatus(pid);
     outcome.out = ReadAll(outPath);
     return outcome;
   }

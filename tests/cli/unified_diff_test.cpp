@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -299,6 +300,53 @@ TEST_F(UnifiedDiffTest, DirectoryRunHasDiffRecursiveForm) {
   fs::copy(root_ / "a", root_ / "work", fs::copy_options::recursive);
   EXPECT_EQ(Shell("patch -s --binary -p1 -d work -i ../p.diff"), 0);
   EXPECT_EQ(ReadAll(root_ / "work/sub/deep/low.txt"), ReadAll(root_ / "b/sub/deep/low.txt"));
+}
+
+// The "diff", "---" and "+++" lines of a patch, each cut at its tab and sorted, with diff -ru's
+// options taken as ours.
+std::string SortedNameLines(const std::string& patch) {
+  std::istringstream in(patch);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("diff -ru ", 0) == 0) line = "diff -u " + line.substr(9);
+    if (line.rfind("diff ", 0) == 0 || line.rfind("--- ", 0) == 0 || line.rfind("+++ ", 0) == 0)
+      lines.push_back(line.substr(0, line.find('\t')));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& name : lines) text += name + "\n";
+  return text;
+}
+
+// Names with a line feed, a tab, a double quote, a backslash, a blank, bytes above 127 or a
+// control character are written in double quotes with C escapes, as GNU diff writes them, and
+// both GNU patch and git apply take the patch; a file of one side is named by its real name.
+TEST_F(UnifiedDiffTest, UnsafeNamesAreQuotedAsGnuDiffQuotesThem) {
+  const std::vector<std::string> names = {
+      "line\nfeed", "tab\there", "quote\"back\\slash", "blank space", "utf\xc3\xa9 latin\xe9",
+      "ctrl\x01x",  "plain.txt"};
+  for (const std::string& name : names) {
+    Write("a/" + name, "old\n");
+    Write("b/" + name, "new\n");
+  }
+  Write("a/Gone.TXT", "gone\n");
+  Write("b/only\nnew", "fresh\n");
+  EXPECT_EQ(Unified("b a"), 1) << ReadAll(root_ / "err.txt");
+  Shell("diff -ru a b > gnu.diff");
+  EXPECT_EQ(SortedNameLines(Patch()), SortedNameLines(ReadAll(root_ / "gnu.diff")));
+  EXPECT_NE(Patch().find("\n--- \"a/line\\nfeed\"\t"), std::string::npos) << Patch();
+  EXPECT_NE(Patch().find("\nOnly in a: Gone.TXT\n"), std::string::npos) << Patch();
+  EXPECT_NE(Patch().find("\nOnly in b: \"only\\nnew\"\n"), std::string::npos) << Patch();
+
+  for (const char* tool : {"patch -s --binary -p1 -i ../p.diff", "git apply -p1 ../p.diff"}) {
+    SCOPED_TRACE(tool);
+    fs::remove_all(root_ / "work");
+    fs::copy(root_ / "a", root_ / "work", fs::copy_options::recursive);
+    EXPECT_EQ(Shell(std::string("cd work && ") + tool), 0) << Patch();
+    for (const std::string& name : names)
+      EXPECT_EQ(ReadAll(root_ / "work" / name), "new\n") << name;
+  }
 }
 
 TEST_F(UnifiedDiffTest, ExitStatusIsDiffs) {

@@ -48,6 +48,10 @@ trelmox-cli -o I|Icas Ieof Inpn
 trelmox-cli -o Icas,F|Icas,Fmvl Icas,Fscl
 trelmox-cli --udc-embedded |No Yes
 trelmox-cli --format |listing unified
+trelmox-cli --color=a|always auto
+trelmox-cli --color=|always auto never
+trelmox-cli --color s|src src.txt sub
+trelmox-cli --col|--color
 trelmox-cli -U |
 trelmox-cli --json n|notes.md
 trelmox-cli -t |1 2 3 4

@@ -2,12 +2,16 @@
 // existence tests, directory listing and the last error number.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -124,6 +128,66 @@ TEST_F(PosixEnvTest, ListsEveryEntryDirectlyInADirectory) {
   EXPECT_EQ(names, (std::vector<std::string>{".hidden", "B.TXT", "sub/"}));
   EXPECT_FALSE(env.ListDirectory(dir_ + "/none", &entries));
   EXPECT_EQ(env.LastError(), ENOENT);
+}
+
+// Each entry that is neither a regular file nor a directory, itself or through a symbolic
+// link, is listed with what it is; files, directories and links to them are not.
+TEST_F(PosixEnvTest, ListingSaysWhatAnEntryThatIsNoFileIs) {
+  namespace fs = std::filesystem;
+  Write("file.txt", "x");
+  fs::create_directory(dir_ + "/dir");
+  ASSERT_EQ(::mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s/sock", dir_.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);
+  const bool devices = ::mknod((dir_ + "/chr").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0 &&
+                       ::mknod((dir_ + "/blk").c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0;
+  for (const auto& [link, target] :
+       std::vector<std::pair<std::string, std::string>>{{"to-file", "file.txt"},
+                                                        {"to-dir", "dir"},
+                                                        {"to-fifo", "fifo"},
+                                                        {"to-null", "/dev/null"},
+                                                        {"dangling", "nowhere"},
+                                                        {"loop", "loop"}})
+    fs::create_symlink(target, dir_ + "/" + link);
+  struct Case {
+    const char* name;
+    const char* leftOut;
+    bool isDirectory, isSymlink;
+    bool device = false;  // made only where the system lets the test make device nodes
+  } cases[] = {
+      {"file.txt", "", false, false},
+      {"dir", "", true, false},
+      {"fifo", "is a FIFO", false, false},
+      {"sock", "is a socket", false, false},
+      {"chr", "is a character device", false, false, true},
+      {"blk", "is a block device", false, false, true},
+      {"to-file", "", false, true},
+      {"to-dir", "", true, true},
+      {"to-fifo", "is a FIFO", false, true},
+      {"to-null", "is a character device", false, true},
+      {"dangling", "is a dangling symbolic link", false, true},
+      {"loop", "too many levels of symbolic links", false, true},
+  };
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(env.ListDirectory(dir_, &entries));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto entry = std::find_if(entries.begin(), entries.end(),
+                              [&c](const DirEntry& e) { return e.name == c.name; });
+    if (c.device && !devices) continue;
+    ASSERT_NE(entry, entries.end());
+    EXPECT_EQ(entry->leftOut, c.leftOut);
+    EXPECT_EQ(entry->isDirectory, c.isDirectory);
+    EXPECT_EQ(entry->isSymlink, c.isSymlink);
+  }
+  // A directory the listing cannot open gives the system's reason.
+  EXPECT_FALSE(env.ListDirectory(dir_ + "/file.txt", &entries));
+  EXPECT_EQ(env.LastError(), ENOTDIR);
+  EXPECT_EQ(SystemErrorText(ENOTDIR), "Not a directory");
 }
 
 TEST_F(PosixEnvTest, StampIsTheLastWriteTimeInLocalTime) {

@@ -1,5 +1,6 @@
 // The files written from the report: the text listing byte for byte, the RTF read back by
-// pandoc (its text) and unrtf (its colours), the HTML page read by a strict HTML5 parser.
+// pandoc (its text) and unrtf (its colours), the HTML page read by a strict HTML5 parser; the
+// marks of changed characters in the HTML, RTF and terminal bytes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "report/ansi_writer.h"
 #include "report/html_writer.h"
 #include "report/listing_text.h"
 #include "report/row_colour.h"
@@ -315,6 +317,108 @@ TEST_F(ColouredOutputTest, SideBySideHtmlHasTwoColumnsAndContentsOfTheDirectoryR
   }
   ASSERT_EQ(page.links.size(), 3u);
   for (const auto& [target, found] : page.links) EXPECT_TRUE(found) << target;
+}
+
+// A changed line and the line it pairs with: the listing's text field (Fscl form, without
+// reference columns) differs in one digit, column 20 of the line.
+const std::vector<std::string> kPairedLines = {"I - total = price * 2;", "D - total = price * 3;",
+                                               "    same"};
+
+class CollectedLines final : public ReportLineSink {
+ public:
+  void TakeLine(std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
+TEST_F(ColouredOutputTest, HtmlMarksTheChangedCharactersOfPairedLines) {
+  ReportList single = ListOf(kPairedLines);
+  ReportList left = ListOf({kPairedLines[0]}), right = ListOf({kPairedLines[1]});
+  std::string page, split;
+  auto into = [](std::string* text) {
+    return [text](std::string_view piece) {
+      text->append(piece);
+      return true;
+    };
+  };
+  ASSERT_TRUE(WriteHtmlReport({&single}, into(&page)));
+  EXPECT_NE(page.find("<tr><td class=\"blue\">I - total = price * <mark>2</mark>;</td></tr>\n"
+                      "<tr><td class=\"red\">D - total = price * <mark>3</mark>;</td></tr>\n"
+                      "<tr><td class=\"black\">    same</td></tr>\n"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("td.blue mark{background:#bfbfff;color:inherit}"), std::string::npos);
+  EXPECT_NE(page.find("td.red mark{background:#ffbfbf;color:inherit}"), std::string::npos);
+  ASSERT_TRUE(WriteHtmlReport({&left, &right}, into(&split)));
+  EXPECT_NE(split.find("<tr><td class=\"blue\">I - total = price * <mark>2</mark>;</td>"
+                       "<td class=\"red\">D - total = price * <mark>3</mark>;</td></tr>\n"),
+            std::string::npos)
+      << split;
+}
+
+TEST_F(ColouredOutputTest, RtfHighlightsTheChangedCharactersInTheRowColoursShade) {
+  ReportList single = ListOf(kPairedLines);
+  std::string path = Path("marks.rtf");
+  WriteFile(path, [&](DocumentSink sink) {
+    return WriteColouredRtf({{&single, ReportSide::kSingle, false, "Ref#"}}, true, std::move(sink));
+  });
+  std::ifstream in(path, std::ios::binary);
+  std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Blue is colour 3 and its shade 9, red 2 and 8.
+  EXPECT_NE(rtf.find("\\red255\\green191\\blue191;\\red191\\green191\\blue255;"),
+            std::string::npos);
+  EXPECT_NE(rtf.find("\\cf3    1  I - total = price * \\highlight9 2\\highlight0 ;\\par\n"
+                     "\\cf2    2  D - total = price * \\highlight8 3\\highlight0 ;\\par\n"),
+            std::string::npos)
+      << rtf;
+  EXPECT_EQ(RtfParagraphs(path),
+            (std::vector<std::string>{"Ref#", "   1  " + kPairedLines[0],
+                                      "   2  " + kPairedLines[1], "   3  " + kPairedLines[2]}));
+}
+
+TEST_F(ColouredOutputTest, TerminalListingHasTheRowColoursAndReverseVideoMarks) {
+  const std::vector<std::string> expected = {"\x1b[94mI - total = price * \x1b[7m2\x1b[27m;\x1b[m",
+                                             "\x1b[91mD - total = price * \x1b[7m3\x1b[27m;\x1b[m",
+                                             "    same"};
+  CollectedLines out;
+  AnsiListingWriter single(false, false, out, nullptr);
+  for (const std::string& line : kPairedLines) single.Add(false, line);
+  single.Finish();
+  EXPECT_EQ(out.lines, expected);
+
+  // Side by side the main list is marked against the old side, which goes nowhere here.
+  CollectedLines left;
+  AnsiListingWriter split(true, false, left, nullptr);
+  split.Add(false, kPairedLines[0]);
+  split.Add(false, "    same");
+  split.Add(true, kPairedLines[1]);
+  split.Add(true, "    same");
+  split.Finish();
+  EXPECT_EQ(left.lines, (std::vector<std::string>{expected[0], "    same"}));
+}
+
+TEST_F(ColouredOutputTest, TerminalUnifiedDiffHasTheColoursOfDiffAndGit) {
+  CollectedLines out;
+  AnsiUnifiedDiff diff(out);
+  for (const char* line :
+       {"diff -u old/a.txt new/a.txt", "--- old/a.txt\t2024-03-05", "+++ new/a.txt\t2024-03-05",
+        "@@ -1,3 +1,3 @@", " same", "-total = price * 3;", "--- x", "+total = price * 2;", "+++ x",
+        "\\ No newline at end of file", "Only in old: b.txt"})
+    diff.TakeLine(line);
+  diff.Finish();
+  // Inside the hunk "--- x" and "+++ x" are a removed and an added line, not file headers.
+  EXPECT_EQ(out.lines, (std::vector<std::string>{
+                           "\x1b[1mdiff -u old/a.txt new/a.txt\x1b[m",
+                           "\x1b[1m--- old/a.txt\t2024-03-05\x1b[m",
+                           "\x1b[1m+++ new/a.txt\t2024-03-05\x1b[m",
+                           "\x1b[36m@@ -1,3 +1,3 @@\x1b[m",
+                           " same",
+                           "\x1b[31m-total = price * \x1b[7m3\x1b[27m;\x1b[m",
+                           "\x1b[31m--- x\x1b[m",
+                           "\x1b[32m+total = price * \x1b[7m2\x1b[27m;\x1b[m",
+                           "\x1b[32m+++ x\x1b[m",
+                           "\\ No newline at end of file",
+                           "Only in old: b.txt",
+                       }));
 }
 
 }  // namespace

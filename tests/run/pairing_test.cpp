@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <set>
 
@@ -11,9 +12,19 @@
 namespace trelmox {
 namespace {
 
-// A tree of directories holding files and subdirectories, nothing more.
+// A tree of directories holding files, subdirectories and entries that are no files, some of
+// the directories not to be listed.
 class FakeTreeEnv final : public Env {
  public:
+  // An entry that is no file to compare, with what the listing says of it.
+  void AddSpecial(const std::string& dir, const std::string& name, const std::string& reason) {
+    dirs_[dir].push_back({name, false, reason});
+  }
+  // The directory exists, and its listing fails with the error number.
+  void DenyListing(const std::string& dir, int error) {
+    dirs_[dir];
+    denied_[dir] = error;
+  }
   void AddFile(const std::string& dir, const std::string& name) {
     dirs_[dir].push_back({name, false});
   }
@@ -43,13 +54,21 @@ class FakeTreeEnv final : public Env {
   bool DirectoryExists(const std::string& path) override { return dirs_.count(path) != 0; }
   bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
     auto dir = dirs_.find(path);
+    lastError_ = ENOENT;
     if (dir == dirs_.end()) return false;
+    if (auto denied = denied_.find(path); denied != denied_.end()) {
+      lastError_ = denied->second;
+      return false;
+    }
     *entries = dir->second;
     return true;
   }
-  int LastError() override { return 2; }
+  int LastError() override { return lastError_; }
 
  private:
+  // One per thread, as errno is: directories are listed on several at once.
+  static inline thread_local int lastError_ = ENOENT;
+  std::map<std::string, int> denied_;
   std::map<std::string, std::vector<DirEntry>> dirs_;
   std::set<std::string> files_;
 };
@@ -238,6 +257,103 @@ TEST_F(PairingTest, RecursiveShadowsNamesEqualButForCase) {
   EXPECT_EQ(inputs_.OldDirFiles, (Names{"d/f.txt", "dup.txt"}));
   EXPECT_EQ(inputs_.UnpairedNewCount, 3);
   EXPECT_EQ(inputs_.UnpairedOldCount, 1);
+}
+
+// Entries that are no files take part in nothing and are kept with their reasons, in sorted
+// order, when the mask takes them; a file of one side keeps its real name for the unified
+// diff. The run with subdirectories keeps those of every level by their relative names.
+TEST_F(PairingTest, EntriesThatAreNoFilesAreKeptWithTheirReasons) {
+  Files("new", {"a.txt", "ReadMe.TXT"});
+  env_.AddSpecial("new", "pipe", "is a FIFO");
+  env_.AddSpecial("new", "Dangling", "is a dangling symbolic link");
+  env_.AddSpecial("new", "pipe.c", "is a FIFO");
+  Files("old", {"a.txt", "pipe", "Old.Only"});
+  env_.AddSpecial("old", "sock", "is a socket");
+  env_.AddSubdir("new", "Sub");
+  env_.AddSubdir("old", "sub");
+  Files("new/Sub", {"Q.txt", "Extra.TXT"});
+  env_.AddSpecial("new/Sub", "loop", "too many levels of symbolic links");
+  Files("old/sub", {"q.TXT"});
+  const std::vector<LeftOutEntry> newTop = {{"Dangling", "is a dangling symbolic link", false},
+                                            {"pipe", "is a FIFO", false}};
+  for (const bool recursive : {false, true}) {
+    SCOPED_TRACE(recursive ? "with subdirectories" : "one level");
+    const char* mask = "*.txt;*.only;pipe;dangling;sock;loop";
+    PairingResult result =
+        recursive ? BuildRecursiveLikeNamedPairs(env_, "new", "old", mask, &inputs_, {}, 4)
+                  : BuildAllLikeNamedPairs(env_, "new", "old", mask, &inputs_);
+    ASSERT_EQ(result.status, PairingStatus::kReady);
+    EXPECT_FALSE(result.listingFailed);
+    std::vector<LeftOutEntry> newLeftOut = newTop;
+    if (recursive) newLeftOut.push_back({"Sub/loop", "too many levels of symbolic links", false});
+    EXPECT_EQ(inputs_.NewLeftOut, newLeftOut);
+    EXPECT_EQ(inputs_.OldLeftOut, (std::vector<LeftOutEntry>{{"sock", "is a socket", false}}));
+    // The regular file facing a FIFO has no partner.
+    EXPECT_EQ(inputs_.UnpairedOldCount, 2);
+    using RealNames = std::map<std::string, std::string>;
+    RealNames newReals = {{"readme.txt", "ReadMe.TXT"}};
+    if (recursive) newReals["sub/extra.txt"] = "Sub/Extra.TXT";
+    EXPECT_EQ(inputs_.NewRealNames, newReals);
+    EXPECT_EQ(inputs_.OldRealNames, (RealNames{{"old.only", "Old.Only"}}));
+  }
+}
+
+// A subdirectory one side cannot list is left out with what both sides hold there: whether the
+// other side's files have partners cannot be told. The run goes on with the other pairs.
+TEST_F(PairingTest, RecursiveSubdirectoryThatCannotBeListedIsLeftOutWithBothSides) {
+  Files("new", {"a.txt"});
+  Files("old", {"a.txt"});
+  env_.AddSubdir("new", "Locked");
+  env_.AddSubdir("old", "locked");
+  env_.DenyListing("new/Locked", EACCES);
+  Files("old/locked", {"x.txt", "y.txt"});
+  env_.AddSubdir("old/locked", "deeper");
+  Files("old/locked/deeper", {"z.txt"});
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    PairingResult result =
+        BuildRecursiveLikeNamedPairs(env_, "new", "old", kDefaultMask, &inputs_, {}, jobs);
+    ASSERT_EQ(result.status, PairingStatus::kReady);
+    EXPECT_TRUE(result.listingFailed);
+    EXPECT_EQ(inputs_.NewLeftOut,
+              (std::vector<LeftOutEntry>{{"Locked", "Permission denied", true}}));
+    EXPECT_TRUE(inputs_.OldLeftOut.empty());
+    EXPECT_EQ(inputs_.NewPairNames, (Names{"a.txt"}));
+    EXPECT_EQ(inputs_.OldDirFiles, (Names{"a.txt"}));
+    EXPECT_EQ(inputs_.UnpairedOldCount, 0);
+  }
+  SCOPED_TRACE("nothing else to pair: refused, and still trouble");
+  Files("new2", {"b.txt"});
+  Files("old2", {"a.txt"});
+  env_.AddSubdir("new2", "s");
+  env_.AddSubdir("old2", "s");
+  env_.DenyListing("old2/s", EIO);
+  PairingResult result = BuildRecursiveLikeNamedPairs(env_, "new2", "old2", kDefaultMask, &inputs_);
+  EXPECT_EQ(result.status, PairingStatus::kRefused);
+  EXPECT_TRUE(result.listingFailed);
+  EXPECT_EQ(inputs_.OldLeftOut, (std::vector<LeftOutEntry>{{"s", "Input/output error", true}}));
+}
+
+// An input directory that cannot be listed refuses every directory type's listing with the
+// system's error text, as trouble.
+TEST_F(PairingTest, InputDirectoryThatCannotBeListedIsRefused) {
+  Files("new", {"a.txt"});
+  Files("old", {"a.txt"});
+  env_.DenyListing("old", EACCES);
+  DirFileList newFiles, oldFiles;
+  const PairingResult results[] = {
+      BuildAllLikeNamedPairs(env_, "new", "old", kDefaultMask, &inputs_),
+      BuildRecursiveLikeNamedPairs(env_, "new", "old", kDefaultMask, &inputs_),
+      ListLikeNamedForSelection(env_, "new", "old", false, &inputs_),
+      ListPairSelectionFiles(env_, "new", "old", "*.*", "*.*", false, &newFiles, &oldFiles)};
+  for (const PairingResult& result : results) {
+    EXPECT_EQ(result.status, PairingStatus::kRefused);
+    EXPECT_TRUE(result.listingFailed);
+    EXPECT_EQ(result.messages,
+              (Names{"Error \"Permission denied\" while trying to list Old Input File Directory. "
+                     "\"old\"."}));
+    EXPECT_EQ(result.focus, InputFocus::kOldInput);
+  }
 }
 
 TEST_F(PairingTest, AllLikeNamedShowsProgressEverySixtyOldNames) {

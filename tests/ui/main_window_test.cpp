@@ -1,5 +1,7 @@
 // The main window driven through its real controls: pages and closing, the command line, drops,
 // input histories, Re-Show, the hint switch, and the Start sequence up to the viewer.
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLabel>
@@ -8,14 +10,18 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
+#include <cerrno>
 
 #include "engine/host.h"
+#include "platform/file.h"
 #include "ui/dialog_service.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
@@ -516,6 +522,76 @@ class MainWindowTest : public QObject, public UiFixture {
     QVERIFY(dialogs.modals.isEmpty());
   }
 
+  // The entries of the directories that are no files are named, with what they are, in the
+  // report the viewer shows.
+  void likeNamedRunNamesTheEntriesLeftOut() {
+    QString newDir = MakeDir("new");
+    QString oldDir = MakeDir("old");
+    WriteFile("new/a.txt");
+    WriteFile("old/a.txt");
+    WriteFile("old/pipe");
+    QVERIFY(::mkfifo(Path("new/pipe").toLocal8Bit().constData(), 0600) == 0);
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(newDir);
+    window.MnCbOldDirNm->setEditText(oldDir);
+    window.MnCbCompareType->setCurrentIndex(1);
+    window.MnCkViewResults->setChecked(true);
+    window.MnBtnStart->click();
+    const ReportList& report = window.Run().MainReport;
+    std::vector<std::string> tail;
+    for (std::size_t i = report.size() >= 5 ? report.size() - 5 : 0; i < report.size(); ++i)
+      tail.emplace_back(report.Line(i));
+    QCOMPARE(tail, (std::vector<std::string>{
+                       " LIST OF NEW AND OLD DIRECTORY ENTRIES NOT COMPARED ",
+                       " New Dir Entry Name (1)                    Not Compared Because",
+                       " pipe                                      is a FIFO",
+                       "LISTING TYPE = Chng  OPTIONS = None",
+                       "INFORM: The processed files compare as equivalent files. "}));
+    QVERIFY(dialogs.messages.isEmpty());
+  }
+
+  // An input directory that cannot be listed is refused with a message that names it and gives
+  // the system's reason; nothing runs.
+  void directoryThatCannotBeListedIsNamedInAMessage() {
+    QString newDir = MakeDir("new");
+    QString oldDir = MakeDir("old");
+    WriteFile("new/a.txt");
+    WriteFile("old/a.txt");
+    // The tests may run as root, whom no mode keeps from listing: the listing is made to fail.
+    class DenyingEnv final : public Env {
+     public:
+      explicit DenyingEnv(std::string denied) : denied_(std::move(denied)) {}
+      std::unique_ptr<File> OpenForRead(const std::string& path) override {
+        return real_.OpenForRead(path);
+      }
+      bool FileExists(const std::string& path) override { return real_.FileExists(path); }
+      bool DirectoryExists(const std::string& path) override { return real_.DirectoryExists(path); }
+      bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+        if (path == denied_) return false;
+        return real_.ListDirectory(path, entries);
+      }
+      int LastError() override { return EACCES; }
+
+     private:
+      Env& real_ = Env::Default();
+      std::string denied_;
+    } env(oldDir.toStdString());
+    for (int type : {2, 4}) {
+      TFrmMain& window = Open();
+      window.Run().env = &env;
+      window.MnCbNewDirNm->setEditText(newDir);
+      window.MnCbOldDirNm->setEditText(oldDir);
+      window.MnCbCompareType->setCurrentIndex(type - 1);
+      window.MnBtnStart->click();
+      QCOMPARE(dialogs.messages,
+               QStringList{QStringLiteral("Error \"Permission denied\" while trying to list Old "
+                                          "Input File Directory. \"%1\".")
+                               .arg(oldDir)});
+      QVERIFY(dialogs.modals.isEmpty());
+      QVERIFY(window.Run().MainReport.empty());
+    }
+  }
+
   void pairingShowsItsProgress() {
     QString newDir = MakeDir("new");
     QString oldDir = MakeDir("old");
@@ -850,6 +926,63 @@ class MainWindowTest : public QObject, public UiFixture {
     QVERIFY(window.HelpViewer->width() >= qMin(560, area.width() / 2));
     window.ShowPage(0);
     QVERIFY(window.close());
+  }
+
+  // Whatever the screen (a large scale factor makes a small one), the main window opens fully on
+  // it on every page: at its laid-out size when that fits, else as large as the screen allows
+  // with its pages scrolling, resizable up to the laid-out size. The viewers open on it too,
+  // from kept geometry of a larger screen.
+  void windowsOpenFullyOnTheScreen() {
+    WriteIni("[Trelmox]\nTop=3000\nLeft=4000\nVLLeft1=5000\nVLTop1=10\nVLWide1=3000\nVLHt1=2500\n");
+    TFrmMain& window = Open();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    auto* scroller =
+        qobject_cast<QScrollArea*>(window.AATabbedNotebook1->parentWidget()->parentWidget());
+    QVERIFY(scroller != nullptr);
+    const QSize laidOut = window.AATabbedNotebook1->minimumSize();
+    const bool fits = laidOut.width() <= area.width() && laidOut.height() <= area.height();
+    for (int page = 0; page < window.AATabbedNotebook1->count(); ++page) {
+      window.ShowPage(page);
+      QTest::qWait(10);
+      QVERIFY2(area.contains(window.frameGeometry()),
+               qPrintable(QStringLiteral("page %1: window at %2,%3 %4x%5 on %6x%7")
+                              .arg(page)
+                              .arg(window.frameGeometry().x())
+                              .arg(window.frameGeometry().y())
+                              .arg(window.frameGeometry().width())
+                              .arg(window.frameGeometry().height())
+                              .arg(area.width())
+                              .arg(area.height())));
+      // The page keeps the room it was laid out in; what the window lacks, it scrolls.
+      QCOMPARE(window.AATabbedNotebook1->size(), laidOut);
+      QCOMPARE(scroller->horizontalScrollBar()->isVisible(),
+               laidOut.width() > scroller->viewport()->width());
+      QCOMPARE(scroller->verticalScrollBar()->isVisible(),
+               laidOut.height() > scroller->viewport()->height());
+      window.ShowPage(0);
+    }
+    if (fits) {
+      QCOMPARE(window.minimumSize(), window.maximumSize());
+    } else {
+      QVERIFY(window.minimumWidth() < window.maximumWidth());
+      QCOMPARE(window.maximumSize(), laidOut);
+      // Every control can be scrolled into view: the Start button of the Main Panel.
+      scroller->ensureWidgetVisible(window.MnBtnStart);
+      QVERIFY(scroller->viewport()->rect().contains(
+          window.MnBtnStart->mapTo(scroller->viewport(), window.MnBtnStart->rect().center())));
+    }
+
+    window.Run().MainReport.Add("x");
+    QRect viewerPlace;
+    dialogs.onModal = [&](QDialog& viewer) { viewerPlace = viewer.frameGeometry(); };
+    window.ShowResults();
+    QVERIFY2(area.contains(viewerPlace), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(viewerPlace.x())
+                                                        .arg(viewerPlace.y())
+                                                        .arg(viewerPlace.width())
+                                                        .arg(viewerPlace.height())));
   }
 
   void haltButtonSetsTheRequest() {

@@ -189,17 +189,87 @@ class PrintSaveTest : public QObject, public UiFixture {
 
     QList<QStringList> pages = PdfPages(pdf);
     QCOMPARE(pages.size(), 3);
-    // W is 80: the 70-character header is cut to 60 and " . . .".
+    // W is 77, the characters that fit after the margin of 3: the 70-character header is cut to
+    // 57 and " . . .".
     QString header =
-        QStringLiteral("Ref# ") + QString(54, QLatin1Char('h')) + QStringLiteral(" . . . Page %1");
+        QStringLiteral("Ref# ") + QString(51, QLatin1Char('h')) + QStringLiteral(" . . . Page %1");
     for (int page = 0; page < 3; ++page) QCOMPARE(HeadOf(pages[page]), header.arg(page + 1));
     QCOMPARE(RowsOf(pages[0]),
              (QStringList{"1 New File = /n/a.txt", "2 a", "3 New File = /n/b.txt", "4 b"}));
     QCOMPARE(RowsOf(pages[1]), (QStringList{"5 New File = /n/c.txt", "6 c", "7 c2"}));
-    // The row text of 100 characters is cut to 80.
+    // The row text of 100 characters is cut to 77.
     QCOMPARE(RowsOf(pages[2]),
-             (QStringList{"8 New File = /n/d.txt", "9 I - " + QString(70, QLatin1Char('x'))}));
+             (QStringList{"8 New File = /n/d.txt", "9 I - " + QString(67, QLatin1Char('x'))}));
     QVERIFY(viewer.LsButReturn->hasFocus() || !QApplication::focusWidget());
+  }
+
+  // On A4 with margins of 10 mm, at small and large print sizes, in both viewers: every printed
+  // character lies inside the printable area, the ruler's last column included, and rows are
+  // cut no shorter than the area needs.
+  void printedRowsStayOnThePaper_data() {
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("single, 8 points") << false << 8;
+    QTest::newRow("single, 12 points") << false << 12;
+    QTest::newRow("side by side, 8 points") << true << 8;
+    QTest::newRow("side by side, 6 points") << true << 6;
+  }
+  void printedRowsStayOnThePaper() {
+    QFETCH(bool, split);
+    QFETCH(int, pointSize);
+    constexpr double kMarginPoints = 10 / 25.4 * 72;
+    const double a4Width = QPageSize(QPageSize::A4).size(QPageSize::Point).width();
+    // A ruler of the report's widest line, its columns numbered every ten.
+    QString ruler;
+    while (ruler.size() < 140)
+      ruler += QStringLiteral("....+....") + QString::number(ruler.size() / 10 % 10);
+    ReportList report = ListOf({QStringLiteral("    ") + ruler.mid(10, 80) + QStringLiteral(" LEN"),
+                                QStringLiteral("I - ") + ruler});
+    // The print dialog answers after the viewer's window is made, which resets the script.
+    auto printOnA4 = [this](const QString& pdf) {
+      dialogs.onPrinter = [pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        return true;
+      };
+    };
+    QString pdf = Path(QStringLiteral("a4.pdf"));
+    if (split) {
+      TFrmVSplit& viewer = Split(report, report);
+      printOnA4(pdf);
+      viewer.VsCbPFontSz->setCurrentText(QString::number(pointSize));
+      viewer.VsButPrint->click();
+    } else {
+      TFrmVList& viewer = Single(report);
+      printOnA4(pdf);
+      viewer.LsCbPFontSz->setCurrentText(QString::number(pointSize));
+      viewer.LsButPrint->click();
+    }
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    tool.waitForFinished();
+    const QString boxes = QString::fromUtf8(tool.readAllStandardOutput());
+    QRegularExpression word(QStringLiteral(
+        "<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    const double edge = a4Width - kMarginPoints;
+    const double column = 0.6 * pointSize;
+    int rulers = 0;
+    bool sawLen = false;
+    for (const QRegularExpressionMatch& found : word.globalMatch(boxes)) {
+      const double right = found.captured(1).toDouble();
+      QVERIFY2(right <= edge + 0.5, qPrintable(found.captured(2) + QStringLiteral(" ends at ") +
+                                               QString::number(right)));
+      sawLen = sawLen || found.captured(2) == QLatin1String("LEN");
+      if (found.captured(2).startsWith(QLatin1String("....+....0"))) {
+        ++rulers;
+        // One more column would not have fitted.
+        QVERIFY2(right + column > edge - 0.5, qPrintable(QString::number(right)));
+      }
+    }
+    QVERIFY(sawLen || pointSize >= 12);
+    QCOMPARE(rulers, split ? 2 : 1);
   }
 
   // The printed rows keep their columns past wide characters and characters of a fallback font:
@@ -287,13 +357,13 @@ class PrintSaveTest : public QObject, public UiFixture {
     QCOMPARE(pages.size(), 2);
     QVERIFY(HeadOf(pages[0]).startsWith(QStringLiteral("Ref# (New-Src + Inserts)")));
     QVERIFY(HeadOf(pages[0]).endsWith(QStringLiteral(" . . . Page 1")));
-    // The left list's rows are printed whole, the right list's are cut to 80 characters.
+    // The rows of both lists are cut to the 77 characters that fit.
     QCOMPARE(RowsOf(pages[0]),
-             (QStringList{"1 New File = /n/a.txt", "2 I - ins", "3 I - " + longText}));
+             (QStringList{"1 New File = /n/a.txt", "2 I - ins", "3 I - " + longText.left(67)}));
     // The old side's header is never cut.
     QCOMPARE(HeadOf(pages[1]), Header70().simplified() + QStringLiteral(" Page 2"));
     QCOMPARE(RowsOf(pages[1]),
-             (QStringList{"1 New File = /n/a.txt", "2 D - del", "3 D - " + longText.left(70)}));
+             (QStringList{"1 New File = /n/a.txt", "2 D - del", "3 D - " + longText.left(67)}));
   }
 
   void cancelledDialogsPrintAndSaveNothing() {
@@ -591,6 +661,46 @@ class PrintSaveTest : public QObject, public UiFixture {
     QCOMPARE(pages[0].mid(1), (QStringList{"1 " + fits, second.left(120).simplified(),
                                            second.mid(120).simplified()}));
     QCOMPARE(InkFromTop(pdf), (QStringList{"red", "blue", "red"}));
+  }
+
+  // The changed characters of a paired inserted and deleted line stand on the light shade of
+  // their row colour; the text stays as it is.
+  void colourPrintMarksTheChangedCharacters() {
+    ReportList report = ListOf({"I - total = price * 2;", "D - total = price * 3;", "    same"});
+    TFrmVList& viewer = Single(report);
+    QString pdf = Path(QStringLiteral("colour-marks.pdf"));
+    PrintInto(pdf);
+    dialogs.answers << true;
+    viewer.LsButColorPrint->click();
+    QList<QStringList> pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages[0].mid(1),
+             (QStringList{"1 I - total = price * 2;", "2 D - total = price * 3;", "3 same"}));
+    QProcess tool;
+    tool.start(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                QStringLiteral("-singlefile"), pdf, pdf + QStringLiteral(".marks")});
+    tool.waitForFinished();
+    QImage page(pdf + QStringLiteral(".marks.png"));
+    // Pixel rows crossing a stretch of the shade: the edges of glyphs give it in single pixels
+    // only.
+    auto shadedRows = [&page](int r, int g, int b) {
+      int rows = 0;
+      for (int y = 0; y < page.height(); ++y) {
+        int run = 0, longest = 0;
+        for (int x = 0; x < page.width(); ++x) {
+          const QColor c = page.pixelColor(x, y);
+          const bool shade =
+              qAbs(c.red() - r) <= 4 && qAbs(c.green() - g) <= 4 && qAbs(c.blue() - b) <= 4;
+          run = shade ? run + 1 : 0;
+          longest = qMax(longest, run);
+        }
+        rows += longest >= 3;
+      }
+      return rows;
+    };
+    QVERIFY(shadedRows(191, 191, 255) >= 4);
+    QVERIFY(shadedRows(255, 191, 191) >= 4);
   }
 
   // So many rows at a fine printer resolution that one laid-out document of them would run past

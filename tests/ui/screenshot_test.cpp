@@ -79,10 +79,13 @@ class ScreenshotTest : public QObject {
       }
     };
     window.MnBtnStart->click();
+    // Side by side with the old side of reformatted lines, whose moved blanks are marked too.
     window.PrCkSbsl->setChecked(true);
+    window.PrCkLorl->setChecked(true);
     window.MnBtnStart->click();
     QCOMPARE(dialogs.modals.size(), 2);
     window.PrCkSbsl->setChecked(false);
+    window.PrCkLorl->setChecked(false);
 
     // The selection page on the examples, the two pair dialogs and the directory panel.
     window.MnCbNewDirNm->setEditText(examples + QStringLiteral("/new/notes.txt"));

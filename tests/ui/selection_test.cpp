@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -91,6 +92,23 @@ class SelectionTest : public QObject, public UiFixture {
   static void Highlight(QTreeView* tree, const QString& path) {
     auto* model = static_cast<QFileSystemModel*>(tree->model());
     tree->setCurrentIndex(model->index(path));
+  }
+  // A point on the folder's name, which starts at the entry's left; the entries are wider than
+  // the tree.
+  static QPoint PointOn(const QTreeView* tree, const QModelIndex& index) {
+    const QRect entry = tree->visualRect(index);
+    return QPoint(qMin(entry.left() + 60, tree->viewport()->width() - 4), entry.center().y());
+  }
+  static bool InView(const QTreeView* tree, const QModelIndex& index) {
+    const QRect entry = tree->visualRect(index);
+    return entry.isValid() && entry.top() >= 0 && entry.bottom() < tree->viewport()->height();
+  }
+  // The events of a double click: a click, then the second press as a double click, and its
+  // release (QTest's double click of a widget sends the second press alone).
+  static void DoubleClickAt(QTreeView* tree, QPoint at) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   }
   static void DoubleClick(QTreeView* tree, const QString& path) {
     auto* model = static_cast<QFileSystemModel*>(tree->model());
@@ -178,12 +196,13 @@ class SelectionTest : public QObject, public UiFixture {
                                               << "Old/Notes.txt"
                                               << "Data"
                                               << "Notes.txt";
+    // The file field names no file of the folder opened last.
     QTest::newRow("an old directory opens after a new file") << "Data/Notes.txt"
                                                              << "Old"
                                                              << "Data/Notes.txt"
                                                              << "Old"
                                                              << "Old"
-                                                             << "Notes.txt";
+                                                             << "";
   }
 
   void enteringThePage() {
@@ -254,6 +273,92 @@ class SelectionTest : public QObject, public UiFixture {
     window.DSUNewDirBut->click();
     QCOMPARE(dialogs.questions.size(), 1);
     QVERIFY(dialogs.questions.front().startsWith(QStringLiteral("Directory  \"b\" not")));
+  }
+
+  // Return on the highlighted folder opens it, as a double click does, on the page and in the
+  // directory panel alike, and does not reach the panel's default button.
+  void returnOpensTheHighlightedFolder() {
+    QString data = MakeDir("Data");
+    QString sub = MakeDir("Data/Sub");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(data);
+    window.show();
+    window.ShowPage(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTreeView* tree = window.DSDirectoryListBox1;
+    Highlight(tree, sub);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Return);
+    QCOMPARE(window.DSPicker->CurrentDir(), sub);
+    QVERIFY(window.DSLblDirNm->text().endsWith(QStringLiteral("/Sub")));
+    window.DSUOldDirBut->click();
+    QVERIFY(dialogs.questions.isEmpty());
+    QCOMPARE(window.DSInDirO->text(), sub);
+
+    TFrmDirLookUp2& panel = *window.FrmDirLookUp2;
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.Picker().Open(data);
+    Highlight(panel.DSDirectoryListBox1, sub);
+    panel.DSDirectoryListBox1->setFocus();
+    QTest::keyClick(panel.DSDirectoryListBox1, Qt::Key_Enter);
+    QCOMPARE(panel.Picker().CurrentDir(), sub);
+    QVERIFY(panel.isVisible());
+  }
+
+  // A file of the folder opened before is no longer named once another folder opens.
+  void theFileFieldEmptiesWhenAnotherFolderOpens() {
+    WriteFile("Data/Notes.txt");
+    QString sub = MakeDir("Data/Sub");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(Path("Data"));
+    window.show();
+    window.ShowPage(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QListView* files = window.DSFileListBox1;
+    QTRY_COMPARE(files->model()->rowCount(), 1);
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      files->visualRect(files->model()->index(0, 0)).center());
+    QCOMPARE(window.DSEdFileNm->text(), QStringLiteral("Notes.txt"));
+    QTreeView* tree = window.DSDirectoryListBox1;
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    QTRY_VERIFY(InView(tree, model->index(sub)));
+    DoubleClickAt(tree, PointOn(tree, model->index(sub)));
+    QCOMPARE(window.DSPicker->CurrentDir(), sub);
+    QCOMPARE(window.DSEdFileNm->text(), QString());
+    QVERIFY(window.DSUNewFileBut->isEnabled());
+  }
+
+  // Once the user scrolls the folder tree with the wheel, folders read late no longer scroll it
+  // back to the opened folder, so a double click opens the folder under the pointer.
+  void theWheelTakesTheTreeOver() {
+    for (int i = 0; i < 120; ++i)
+      MakeDir(QStringLiteral("Data/d%1").arg(i, 3, 10, QLatin1Char('0')));
+    const QString opened = Path("Data/d060");
+    TFrmMain& window = Open();
+    window.MnCbNewDirNm->setEditText(opened);
+    window.show();
+    window.ShowPage(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTreeView* tree = window.DSDirectoryListBox1;
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    QTRY_COMPARE(model->rowCount(model->index(Path("Data"))), 120);
+    QTRY_VERIFY(InView(tree, model->index(opened)) && tree->verticalScrollBar()->value() > 20);
+    QScrollBar* bar = tree->verticalScrollBar();
+    const QPoint inside = tree->viewport()->rect().center();
+    QWheelEvent wheel(inside, tree->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, 5 * 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tree->viewport(), &wheel);
+    const int scrolled = bar->value();
+    QVERIFY(!InView(tree, model->index(opened)));
+    // A folder's listing that arrives late, as the model's reader thread sends it.
+    emit model->directoryLoaded(Path("Data"));
+    QTest::qWait(50);
+    QCOMPARE(bar->value(), scrolled);
+    const QModelIndex aimed = tree->indexAt(inside);
+    QVERIFY(aimed.isValid());
+    DoubleClickAt(tree, PointOn(tree, aimed));
+    QCOMPARE(window.DSPicker->CurrentDir(), model->filePath(aimed));
   }
 
   void useAsFile() {

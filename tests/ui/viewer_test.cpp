@@ -1,6 +1,8 @@
-// The results viewers: row texts and colours produced on demand, level scrolling, To Top and
-// To Btm, Find, the list font, kept geometry, the legend, and a whole run on examples/.
+// The results viewers: row texts, colours and the marks of changed characters produced on
+// demand, level scrolling, To Top and To Btm, Find, the list font, kept geometry, the legend,
+// and a whole run on examples/.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,8 @@
 #include "ui/frm_vsplit.h"
 #include "ui/report_panel.h"
 #include "ui/report_text.h"
+#include "ui/row_search.h"
+#include "ui/screen_colours.h"
 #include "ui_fixture.h"
 
 Q_DECLARE_METATYPE(trelmox::ReportSide)
@@ -49,6 +53,28 @@ class ViewerTest : public QObject, public UiFixture {
                          QDateTime(QDate(2024, 3, 5), QTime(7, 9)));
     w.FrmVSplit->show();
     return *w.FrmVSplit;
+  }
+  static ReportList ListOf(std::initializer_list<const char*> lines) {
+    ReportList list;
+    for (const char* line : lines) list.Add(line);
+    return list;
+  }
+  // Makes the viewer the active window with the focus in the list, as a user's click leaves it.
+  static bool Activate(QWidget& viewer, ReportPanel* panel) {
+    viewer.activateWindow();
+    if (!QTest::qWaitForWindowActive(&viewer)) return false;
+    panel->List()->setFocus();
+    return true;
+  }
+  static QList<int> Selected(ReportPanel* panel) {
+    QList<int> rows;
+    for (int row : panel->SelectedRows()) rows << row;
+    return rows;
+  }
+  static void ClickRow(ReportPanel* panel, int row, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QListView* list = panel->List();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, keys,
+                      list->visualRect(panel->Model()->index(row, 0)).center());
   }
   // True when some row holds a match of the pattern.
   static bool AnyRow(const QStringList& rows, const char* pattern) {
@@ -117,6 +143,65 @@ class ViewerTest : public QObject, public UiFixture {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
     QCOMPARE(DecodeReportBytes(std::string_view(bytes.constData(), bytes.size())), expected);
+  }
+
+  void marksOfPairedRows() {
+    // The one digit that differs stands at column 20 of the line, 26 of the row text.
+    ReportList single;
+    for (const char* line : {"I - total = price * 2;", "D - total = price * 3;", "    same"})
+      single.Add(line);
+    ReportRowModel model(ReportSide::kSingle);
+    model.SetReport(&single, false);
+    QCOMPARE(model.RowMarks(0), (ColumnMarks{{26, 27}}));
+    QCOMPARE(model.RowMarks(1), (ColumnMarks{{26, 27}}));
+    QVERIFY(model.RowMarks(2).empty());
+    QVERIFY(model.RowMarks(3).empty());
+
+    // Side by side the rows facing each other pair.
+    ReportList left, right;
+    left.Add("I - total = price * 2;");
+    right.Add("D - total = price * 3;");
+    left.Add("I - unpaired");
+    right.Add(" ");
+    ReportRowModel leftRows(ReportSide::kLeft), rightRows(ReportSide::kRight);
+    leftRows.SetFacing(&rightRows);
+    rightRows.SetFacing(&leftRows);
+    leftRows.SetReport(&left, false);
+    rightRows.SetReport(&right, false);
+    QCOMPARE(leftRows.RowMarks(0), (ColumnMarks{{26, 27}}));
+    QCOMPARE(rightRows.RowMarks(0), (ColumnMarks{{26, 27}}));
+    QVERIFY(leftRows.RowMarks(1).empty());
+  }
+
+  void marksStandOnAShadeOfTheRowColour() {
+    auto shown = Show({"I - total = price * 2;", "D - total = price * 3;", "    same"}, 10);
+    QVERIFY(shown);
+    const QImage image = shown->Grab();
+    const QColor base = shown->panel.List()->palette().color(QPalette::Base);
+    auto shadeOf = [&base](const QColor& ink) {
+      return QColor::fromRgbF(base.redF() + (ink.redF() - base.redF()) * 0.3,
+                              base.greenF() + (ink.greenF() - base.greenF()) * 0.3,
+                              base.blueF() + (ink.blueF() - base.blueF()) * 0.3)
+          .rgb();
+    };
+    // The columns of the row that carry the shade: one character's width.
+    auto shadedWidth = [&](int row, QRgb shade) {
+      const QRect band = shown->Row(row).intersected(image.rect());
+      int first = -1, last = -1;
+      for (int x = band.left(); x <= band.right(); ++x)
+        if (image.pixel(x, band.center().y()) == shade) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      return first < 0 ? 0 : last - first + 1;
+    };
+    const qreal advance =
+        QFontMetricsF(shown->panel.List()->font()).horizontalAdvance(QLatin1Char('X'));
+    // The row colours as the screen draws them, kept readable on the palette.
+    const ReportRowModel* rows = shown->panel.Model();
+    QVERIFY(qAbs(shadedWidth(0, shadeOf(rows->ScreenColour(0))) - advance) <= 1.5);
+    QVERIFY(qAbs(shadedWidth(1, shadeOf(rows->ScreenColour(1))) - advance) <= 1.5);
+    QCOMPARE(shadedWidth(2, shadeOf(rows->ScreenColour(2))), 0);
   }
 
   void rowTexts() {
@@ -218,7 +303,6 @@ class ViewerTest : public QObject, public UiFixture {
     ReportRowModel model(side);
     model.SetReport(&report, chngRun);
     QCOMPARE(model.RowColour(0), expected);
-    QCOMPARE(model.data(model.index(0), Qt::ForegroundRole).value<QBrush>().color(), expected);
   }
 
   void singleViewerShowsTheInputsAndHeader() {
@@ -312,7 +396,8 @@ class ViewerTest : public QObject, public UiFixture {
              QStringLiteral("Ref# (New-Src + Deletes)- Trelmox Line Compare Trelmox V1.3 - "
                             "03/05/24 07:09"));
     QCOMPARE(viewer.Splitter1->handleWidth(), 9);
-    QCOMPARE(viewer.LeftWidth(), 345);
+    // Half of the lists' width each.
+    QCOMPARE(viewer.LeftWidth(), (605 - 9) / 2);
   }
 
   void sidesScrollLevel() {
@@ -463,9 +548,10 @@ class ViewerTest : public QObject, public UiFixture {
       return false;
     };
     const QPalette& palette = shown->panel.List()->palette();
-    QVERIFY(holds(0, QColor(0, 0, 255)));
-    QVERIFY(holds(1, QColor(255, 0, 0)));
-    QVERIFY(!holds(1, QColor(0, 0, 255)));
+    const ReportRowModel* model = shown->panel.Model();
+    QVERIFY(holds(0, model->ScreenColour(0)));
+    QVERIFY(holds(1, model->ScreenColour(1)));
+    QVERIFY(!holds(1, model->ScreenColour(0)));
     QVERIFY(holds(2, palette.color(QPalette::Active, QPalette::Highlight)));
     QVERIFY(holds(2, palette.color(QPalette::Active, QPalette::HighlightedText)));
   }
@@ -496,6 +582,273 @@ class ViewerTest : public QObject, public UiFixture {
     };
     const QImage alone = drawn(start);
     QCOMPARE(drawn(line), alone);
+  }
+
+  // The next and the previous change from the keys land on the first row of a block of changed
+  // rows; at either end the selection stays.
+  void nextAndPreviousChangeFromTheKeys_data() {
+    QTest::addColumn<int>("downKey");
+    QTest::addColumn<int>("downModifier");
+    QTest::addColumn<int>("upKey");
+    QTest::addColumn<int>("upModifier");
+    QTest::newRow("Alt with the arrows")
+        << int(Qt::Key_Down) << int(Qt::AltModifier) << int(Qt::Key_Up) << int(Qt::AltModifier);
+    QTest::newRow("Ctrl+D and Ctrl+E")
+        << int(Qt::Key_D) << int(Qt::ControlModifier) << int(Qt::Key_E) << int(Qt::ControlModifier);
+  }
+  void nextAndPreviousChangeFromTheKeys() {
+    QFETCH(int, downKey);
+    QFETCH(int, downModifier);
+    QFETCH(int, upKey);
+    QFETCH(int, upModifier);
+    ReportList report =
+        ListOf({"New File = a", "    same", "I - new", "D - old", "    same", "RN-   moved",
+                "RO- moved", "    same", "    same", "IM- here   00012", "    same"});
+    TFrmVList& viewer = Single(report);
+    QVERIFY(Activate(viewer, viewer.VLbListBox1));
+    QListView* list = viewer.VLbListBox1->List();
+    auto press = [&](bool down) {
+      QTest::keyClick(list, Qt::Key(down ? downKey : upKey),
+                      Qt::KeyboardModifiers(down ? downModifier : upModifier));
+      return viewer.VLbListBox1->SelectedRow();
+    };
+    QCOMPARE(press(true), 2);
+    QCOMPARE(press(true), 5);
+    QCOMPARE(press(true), 9);
+    QCOMPARE(press(true), 9);
+    QCOMPARE(press(false), 5);
+    QCOMPARE(press(false), 2);
+    QCOMPARE(press(false), 2);
+    // From inside a block, up goes to the block's first row.
+    viewer.VLbListBox1->SelectRow(6);
+    QCOMPARE(press(false), 5);
+    QCOMPARE(Selected(viewer.VLbListBox1), QList<int>{5});
+    QVERIFY(list->toolTip().contains(QStringLiteral("Alt+Down")));
+    QVERIFY(list->toolTip().contains(QStringLiteral("Shift+F3")));
+  }
+
+  // In the side-by-side viewer a row is changed when either side's line is; both lists land on
+  // it, and a change block far down is brought into view.
+  void nextChangeInTheSplitViewer() {
+    ReportList left = ListOf({"New File = a", "    same", "I - new", " ", "    same"});
+    ReportList right = ListOf({"New File = a", "    same", " ", "D - old", "    same"});
+    for (int i = 0; i < 200; ++i) {
+      left.Add("    same");
+      right.Add("    same");
+    }
+    left.Add(" ");
+    right.Add("DM- moved");
+    for (int i = 0; i < 100; ++i) {
+      left.Add("    same");
+      right.Add("    same");
+    }
+    TFrmVSplit& viewer = Split(left, right);
+    QVERIFY(Activate(viewer, viewer.VsListbox3));
+    QListView* list = viewer.VsListbox3->List();
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(Selected(viewer.VsListbox2), QList<int>{2});
+    QCOMPARE(Selected(viewer.VsListbox3), QList<int>{2});
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(Selected(viewer.VsListbox2), QList<int>{205});
+    QCOMPARE(Selected(viewer.VsListbox3), QList<int>{205});
+    // In the middle of the list, with the rows around it.
+    const int top = viewer.VsListbox3->TopRow();
+    const int shown = viewer.VsListbox3->List()->viewport()->height() / 14;
+    QVERIFY2(205 - top > shown / 4 && 205 - top < shown * 3 / 4,
+             qPrintable(QStringLiteral("top row %1 of %2 rows").arg(top).arg(shown)));
+    QCOMPARE(viewer.VsListbox2->TopRow(), viewer.VsListbox3->TopRow());
+    QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(Selected(viewer.VsListbox2), QList<int>{2});
+  }
+
+  // F3 and Shift+F3 repeat the last Find down and up from the selected row, whatever direction
+  // the dialog shows; before any Find, F3 opens the dialog.
+  void findNextAndPreviousFromTheKeys() {
+    ReportList report = ListOf({"a x", "b", "A y", "c", "a z"});
+    TFrmVList& viewer = Single(report);
+    QVERIFY(Activate(viewer, viewer.VLbListBox1));
+    QListView* list = viewer.VLbListBox1->List();
+    QTest::keyClick(list, Qt::Key_F3);
+    QVERIFY(viewer.FindDialog1->isVisible());
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 0);
+    Find(viewer.FindDialog1, QStringLiteral(" a "), false);
+    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("Text Not Found")});
+    viewer.FindDialog1->hide();
+    QVERIFY(Activate(viewer, viewer.VLbListBox1));
+    QTest::keyClick(list, Qt::Key_F3);
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 2);
+    QTest::keyClick(list, Qt::Key_F3);
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 4);
+    QTest::keyClick(list, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 2);
+    QTest::keyClick(list, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(Selected(viewer.VLbListBox1), QList<int>{0});
+    QTest::keyClick(list, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(dialogs.messages.size(), 2);
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 0);
+    // The keys work in the open find dialog too.
+    viewer.LsButFindClick();
+    QVERIFY(QTest::qWaitForWindowActive(viewer.FindDialog1) || viewer.FindDialog1->isVisible());
+    QTest::keyClick(viewer.FindDialog1->FindEdit, Qt::Key_F3);
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 2);
+    QTest::keyClick(viewer.FindDialog1->FindEdit, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(viewer.VLbListBox1->SelectedRow(), 0);
+
+    ReportList left = ListOf({"x", "I - find me", "y", " "});
+    ReportList right = ListOf({"x", " ", "y", "D - FIND ME"});
+    TFrmVSplit& split = Split(left, right);
+    QVERIFY(Activate(split, split.VsListbox2));
+    split.FindDialog1->FindEdit->setText(QStringLiteral("find me"));
+    QTest::keyClick(split.VsListbox2->List(), Qt::Key_F3);
+    QCOMPARE(Selected(split.VsListbox3), QList<int>{1});
+    QTest::keyClick(split.VsListbox2->List(), Qt::Key_F3);
+    QCOMPARE(Selected(split.VsListbox2), QList<int>{3});
+    QTest::keyClick(split.VsListbox2->List(), Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(Selected(split.VsListbox2), QList<int>{1});
+  }
+
+  // Find's search of the lines' bytes ignores case as the row texts in lower case do, also
+  // beyond ASCII, and finds texts that run from the row number into the line.
+  void findMatchesAsTheLowerCaseRowText_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("capitals in the line") << QByteArray("I - HELLO World") << "hello w" << true;
+    QTest::newRow("row number and flag") << QByteArray("I - x") << "1  i - x" << true;
+    QTest::newRow("not there") << QByteArray("I - hello") << "help" << false;
+    QTest::newRow("longer than the row") << QByteArray("ab") << "   1  abc" << false;
+    QTest::newRow("UTF-8 capitals")
+        << QByteArray("caf\xC3\x89 noir") << QString::fromUtf8("caf\xC3\xA9") << true;
+    QTest::newRow("a Latin-1 byte")
+        << QByteArray("caf\xC9") << QString::fromUtf8("caf\xC3\xA9") << true;
+    QTest::newRow("Kelvin sign is a k") << QByteArray("5 \xE2\x84\xAA") << "5 k" << true;
+    QTest::newRow("beyond ASCII, not there")
+        << QByteArray("cafe") << QString::fromUtf8("caf\xC3\xA9") << false;
+    QTest::newRow("empty text") << QByteArray("x") << "" << true;
+  }
+  void findMatchesAsTheLowerCaseRowText() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, wanted);
+    QFETCH(bool, found);
+    ReportList report;
+    report.Add(line.toStdString());
+    ReportRowModel model(ReportSide::kSingle);
+    model.SetReport(&report, false);
+    RowSearch search(wanted);
+    QCOMPARE(search.Matches(model, 0), found);
+    QCOMPARE(model.RowText(0).toLower().contains(wanted), found);
+  }
+
+  // Shift with the arrows or a click, and Ctrl+A, select several rows; Ctrl+C copies their
+  // report lines, one line each, in order, without the row numbers.
+  void selectedRowsAreCopiedAsTheListingsLines() {
+    ReportList report = ListOf({"New File = a", "I - one", "D - two", "    three", "    four"});
+    TFrmVList& viewer = Single(report);
+    ReportPanel* panel = viewer.VLbListBox1;
+    QVERIFY(Activate(viewer, panel));
+    QListView* list = panel->List();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(Selected(panel), (QList<int>{1, 2, 3}));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("I - one\nD - two\n    three\n"));
+    ClickRow(panel, 0);
+    ClickRow(panel, 2, Qt::ShiftModifier);
+    QCOMPARE(Selected(panel), (QList<int>{0, 1, 2}));
+    ClickRow(panel, 4, Qt::ControlModifier);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("New File = a\nI - one\nD - two\n    four\n"));
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(Selected(panel), (QList<int>{0, 1, 2, 3, 4}));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text().count(QLatin1Char('\n')), 5);
+  }
+
+  // A row selected in either list of the side-by-side viewer is shown selected in both; Ctrl+C
+  // copies the lines of the list it is pressed in.
+  void splitViewerShowsTheSelectionOnBothSides() {
+    ReportList left = ListOf({"New File = a", "I - new", " ", "    same"});
+    ReportList right = ListOf({"New File = a", " ", "D - old", "    same"});
+    TFrmVSplit& viewer = Split(left, right);
+    QVERIFY(Activate(viewer, viewer.VsListbox2));
+    ClickRow(viewer.VsListbox2, 1);
+    QCOMPARE(Selected(viewer.VsListbox3), QList<int>{1});
+    ClickRow(viewer.VsListbox3, 2, Qt::ShiftModifier);
+    QCOMPARE(Selected(viewer.VsListbox2), (QList<int>{1, 2}));
+    QCOMPARE(Selected(viewer.VsListbox3), (QList<int>{1, 2}));
+    QTest::keyClick(viewer.VsListbox3->List(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(" \nD - old\n"));
+    QTest::keyClick(viewer.VsListbox3->List(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(Selected(viewer.VsListbox2), (QList<int>{1, 2, 3}));
+    viewer.VsButBottom->click();
+    QCOMPARE(Selected(viewer.VsListbox2), QList<int>{3});
+  }
+
+  // The two lists share the width half and half, and keep their shares as the window grows,
+  // also after the split was moved.
+  void splitListsKeepTheirSharesOfTheWidth() {
+    ReportList left = Lines(5), right = Lines(5);
+    TFrmVSplit& viewer = Split(left, right);
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    auto widths = [&] { return std::pair{viewer.VsListbox2->width(), viewer.VsListbox3->width()}; };
+    QVERIFY(qAbs(widths().first - widths().second) <= 1);
+    viewer.resize(1210, 458);
+    QTRY_VERIFY(viewer.Splitter1->width() > 1100);
+    QVERIFY2(qAbs(widths().first - widths().second) <= 1,
+             qPrintable(QStringLiteral("%1 and %2").arg(widths().first).arg(widths().second)));
+    viewer.SetLeftWidth(300);
+    viewer.resize(1815, 458);
+    QTRY_VERIFY(viewer.Splitter1->width() > 1700);
+    QVERIFY(qAbs(widths().first - qRound(300.0 * (1815 - 9) / (1210 - 9))) <= 1);
+    ViewerKeptValues kept;
+    viewer.Keep(kept);
+    QCOMPARE(kept.SpSplit, std::to_string(widths().first));
+  }
+
+  // On a dark desktop palette the rows' colours are made light enough to read; black rows take
+  // the palette's text colour; the print keeps the report's own colours.
+  void rowColoursStayReadableOnThePalette_data() {
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light") << QColor(255, 255, 255) << QColor(0, 0, 0);
+    QTest::newRow("dark") << QColor(0x23, 0x26, 0x29) << QColor(0xef, 0xf0, 0xf1);
+    QTest::newRow("black") << QColor(0, 0, 0) << QColor(255, 255, 255);
+    QTest::newRow("grey") << QColor(128, 128, 128) << QColor(0, 0, 0);
+  }
+  void rowColoursStayReadableOnThePalette() {
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    auto shown = Show({"I - IIII", "D - DDDD", "RN- NNNN", "RO- OOOO", "    HHHH"}, 12);
+    QVERIFY(shown);
+    QPalette palette = shown->panel.palette();
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    shown->panel.setPalette(palette);
+    const QColor printed[] = {QColor(0, 0, 255), QColor(255, 0, 0), QColor(0, 128, 128),
+                              QColor(128, 0, 0)};
+    ReportRowModel* model = shown->panel.Model();
+    for (int row = 0; row < 4; ++row) {
+      const QColor screen =
+          model->data(model->index(row), Qt::ForegroundRole).value<QBrush>().color();
+      QVERIFY2(ContrastRatio(screen, base) >= kReadableContrast - 0.01,
+               qPrintable(QStringLiteral("row %1: %2").arg(row).arg(screen.name())));
+      if (ContrastRatio(printed[row], base) >= kReadableContrast) QCOMPARE(screen, printed[row]);
+      // The colour stays the row's colour, only lighter or darker.
+      QCOMPARE(screen.hsvHue(), printed[row].hsvHue());
+      QCOMPARE(model->RowColour(row), printed[row]);
+    }
+    QCOMPARE(model->data(model->index(4), Qt::ForegroundRole).value<QBrush>().color(), text);
+    // The rows are drawn in those colours.
+    const QImage image = shown->Grab();
+    const QColor inserted = model->ScreenColour(0);
+    const QRect band = shown->Row(0).intersected(image.rect());
+    bool drawn = false;
+    for (int y = band.top(); y <= band.bottom() && !drawn; ++y)
+      for (int x = band.left(); x <= band.right() && !drawn; ++x)
+        drawn = image.pixelColor(x, y) == inserted;
+    QVERIFY(drawn);
   }
 
   void listFontSize() {
