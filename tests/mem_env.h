@@ -132,9 +132,9 @@ class MemEnv final : public Env {
              entry.find('/', prefix.size()) == std::string::npos;
     };
     for (const std::string& s : specials_)
-      if (direct(s)) entries->push_back({s.substr(prefix.size()), false, true, false});
+      if (direct(s)) entries->push_back({s.substr(prefix.size()), false, "is a FIFO", false});
     for (const std::string& l : directoryLinks_)
-      if (direct(l)) entries->push_back({l.substr(prefix.size()), true, false, true});
+      if (direct(l)) entries->push_back({l.substr(prefix.size()), true, "", true});
     return true;
   }
   int LastError() override { return lastError_; }
