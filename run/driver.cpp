@@ -14,6 +14,7 @@
 
 #include "engine/dp_filter.h"
 #include "engine/host.h"
+#include "engine/line_feed.h"
 #include "engine/matcher.h"
 #include "engine/reader.h"
 #include "engine/reader_prime.h"
@@ -333,6 +334,8 @@ void AddSaturating(std::int32_t& total, std::int32_t value) {
 }
 
 void ReleasePair(RunContext& ctx, PairState& state, BufferPool& pool) {
+  // The feed's workers stop before the tables whose lines point into it are cleared.
+  ctx.feed.reset();
   if (!state.setUp) return;
   TakeBuffersBack(pool, 0, ctx.newInput);
   TakeBuffersBack(pool, 1, ctx.oldInput);
