@@ -16,6 +16,7 @@ packages=(
   desktop-file-utils appstream
   dpkg-dev lintian file
   patch python3 python3-jsonschema npm
+  nlohmann-json3-dev
   poppler-utils pandoc unrtf python3-html5lib
   parallel
 )
