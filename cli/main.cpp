@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/brief_compare.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
 #include "cli/coloured_files.h"
@@ -150,6 +151,10 @@ int RunCli(int argc, char** argv) {
     if (!parsed.error.empty()) return UsageError(parsed.error);
     return parsed.exitCode;
   }
+  if (cli.brief)
+    return RunBrief(
+        {cli.newInput, cli.oldInput, cli.recursive, cli.jobs > 0 ? cli.jobs : CoreCount()}, stdout,
+        stderr);
   Env& env = Env::Default();
   std::string compareTypeText = cli.compareTypeText;
   if (compareTypeText.empty())
