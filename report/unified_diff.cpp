@@ -120,7 +120,9 @@ bool PatchLineReader::Fill() {
 
 const PatchLineReader::Line* PatchLineReader::Peek() {
   if (havePeeked_) return &line_;
-  line_.bytes.clear();
+  line_.bytes = {};
+  joined_.clear();
+  bool joining = false;
   for (;;) {
     if (pos_ == count_ && !Fill()) break;
     const char* start = buffer_.data() + pos_;
@@ -128,36 +130,51 @@ const PatchLineReader::Line* PatchLineReader::Peek() {
     const std::size_t n = lf != nullptr
                               ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1
                               : count_ - pos_;
-    line_.bytes.append(start, n);
     pos_ += n;
-    if (lf != nullptr) break;
-  }
-  if (line_.bytes.empty()) return nullptr;
-  // The reader's lines that begin in this one, by the reader's own rules.
-  const std::string& bytes = line_.bytes;
-  std::int32_t count = 0;
-  std::size_t i = 0;
-  while (i < bytes.size() && !textEnded_) {
-    if (bytes[i] == kEndOfText && !eofCharIsText_) {
-      textEnded_ = true;
+    // Most lines lie within the buffer and are handed out where they are.
+    if (lf != nullptr && !joining) {
+      line_.bytes = std::string_view(start, n);
       break;
     }
-    ++count;
-    int n = 0;
-    while (i < bytes.size()) {
-      const char c = bytes[i];
-      if (c == kCr) {
-        ++i;
-        if (i < bytes.size() && bytes[i] == kLf) ++i;
+    joining = true;
+    joined_.append(start, n);
+    if (lf != nullptr) break;
+  }
+  if (joining) line_.bytes = joined_;
+  if (line_.bytes.empty()) return nullptr;
+  // The reader's lines that begin in this one, by the reader's own rules.
+  const std::string_view bytes = line_.bytes;
+  std::int32_t count = 0;
+  const std::size_t textLength = bytes.size() - (bytes.back() == kLf ? 1 : 0);
+  // A line shorter than the reader's limit with no CR and no character 26 is one of its lines.
+  if (!textEnded_ && textLength < static_cast<std::size_t>(kLineLimit) &&
+      std::memchr(bytes.data(), kCr, textLength) == nullptr &&
+      (eofCharIsText_ || std::memchr(bytes.data(), kEndOfText, textLength) == nullptr)) {
+    count = 1;
+  } else {
+    std::size_t i = 0;
+    while (i < bytes.size() && !textEnded_) {
+      if (bytes[i] == kEndOfText && !eofCharIsText_) {
+        textEnded_ = true;
         break;
       }
-      if (c == kLf) {
+      ++count;
+      int n = 0;
+      while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (c == kCr) {
+          ++i;
+          if (i < bytes.size() && bytes[i] == kLf) ++i;
+          break;
+        }
+        if (c == kLf) {
+          ++i;
+          break;
+        }
+        if (c == kEndOfText && !eofCharIsText_) break;
         ++i;
-        break;
+        if (++n == kLineLimit) break;
       }
-      if (c == kEndOfText && !eofCharIsText_) break;
-      ++i;
-      if (++n == kLineLimit) break;
     }
   }
   line_.number = nextNumber_++;
@@ -358,12 +375,11 @@ void UnifiedDiffWriter::Advance(bool pairEnded) {
       const bool bothUnread = next->readCount == 0 && prev->readCount == 0;
       if ((paired && (next->bytes == prev->bytes || looseEqual_)) ||
           (bothUnread && next->bytes == prev->bytes)) {
-        std::string bytes = prev->bytes;
         newInfo_->DropBefore(next->firstRead + next->readCount);
         oldInfo_->DropBefore(prev->firstRead + prev->readCount);
         newLines_->Take();
         oldLines_->Take();
-        EmitContext(std::move(bytes));
+        EmitContext(prev->bytes);  // still there: nothing was peeked since
         continue;
       }
       const std::int32_t newPartner = newInfo_->FirstPartner(*next);
@@ -397,7 +413,7 @@ void UnifiedDiffWriter::Advance(bool pairEnded) {
 
 namespace {
 
-std::string PatchLine(char prefix, const std::string& bytes) {
+std::string PatchLine(char prefix, std::string_view bytes) {
   std::string line;
   line.reserve(bytes.size() + 2 + (bytes.empty() || bytes.back() != kLf ? 30 : 0));
   line += prefix;
@@ -411,12 +427,22 @@ std::string PatchLine(char prefix, const std::string& bytes) {
 
 }  // namespace
 
-void UnifiedDiffWriter::EmitContext(std::string bytes) {
+void UnifiedDiffWriter::EmitContext(std::string_view bytes) {
   FlushGroup();
   ++oldDone_;
   ++newDone_;
-  contextLines_.push_back({std::move(bytes), oldDone_, newDone_});
   const std::size_t limit = static_cast<std::size_t>(context_);
+  // Between hunks the oldest leading line gives its room to the newest: no allocation a line.
+  if (hunk_ == nullptr && limit > 0 && contextLines_.size() == limit) {
+    ContextLine reused = std::move(contextLines_.front());
+    contextLines_.pop_front();
+    reused.bytes.assign(bytes);
+    reused.oldNumber = oldDone_;
+    reused.newNumber = newDone_;
+    contextLines_.push_back(std::move(reused));
+    return;
+  }
+  contextLines_.push_back({std::string(bytes), oldDone_, newDone_});
   if (hunk_ != nullptr) {
     // More than twice the context after the last change: the next change starts a hunk of its
     // own.
@@ -426,7 +452,7 @@ void UnifiedDiffWriter::EmitContext(std::string bytes) {
     while (contextLines_.size() > limit) contextLines_.pop_front();
 }
 
-void UnifiedDiffWriter::EmitChange(bool added, const std::string& bytes, bool ignorable) {
+void UnifiedDiffWriter::EmitChange(bool added, std::string_view bytes, bool ignorable) {
   if (removedCount_ + addedCount_ == 0) {
     groupOldStart_ = oldDone_ + 1;
     groupNewStart_ = newDone_ + 1;

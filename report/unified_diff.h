@@ -28,7 +28,8 @@ std::string DiffStamp(std::int64_t seconds, std::int32_t nanoseconds);
 class PatchLineReader {
  public:
   struct Line {
-    std::string bytes;           // with its line feed, when it has one
+    // With its line feed, when it has one; valid until the next Peek after a Take.
+    std::string_view bytes;
     std::int64_t number = 0;     // 1-based, as patch counts
     std::int32_t firstRead = 0;  // the first of the reader's lines in it (1-based)
     std::int32_t readCount = 0;  // how many of the reader's lines begin in it
@@ -50,6 +51,7 @@ class PatchLineReader {
   bool textEnded_ = false;  // a character 26 ended the reader's text: no more of its lines
   std::int32_t nextRead_ = 1;
   std::int64_t nextNumber_ = 1;
+  std::string joined_;  // a line that runs over the end of the buffer, put together
   Line line_;
   bool havePeeked_ = false;
 };
@@ -113,9 +115,9 @@ class UnifiedDiffWriter : public PairObserver {
   void TakeWindow(const RunContext& ctx);
   // Turns every line both sides know enough of into context, removals and additions.
   void Advance(bool pairEnded);
-  void EmitContext(std::string bytes);
+  void EmitContext(std::string_view bytes);
   // A removed (old) or added (new) line of the change group being gathered.
-  void EmitChange(bool added, const std::string& bytes, bool ignorable);
+  void EmitChange(bool added, std::string_view bytes, bool ignorable);
   void FlushGroup();
   void CloseHunk(std::size_t trailing);
   // Writes the rest of a finished pair's patch, or drops what an unfinished one left.
