@@ -695,6 +695,10 @@ void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
 #if defined(__x86_64__)
   const bool wide = HaveWideSqueeze();
 #endif
+  // The squeezed text is seldom as long as the line: what it leaves of its own room goes back
+  // to the arena, which then holds a window of long lines in less memory. The Dp filter may
+  // take room of its own between, so its lines keep theirs.
+  const bool giveBack = ownRoom && !ctx.run.DpActive;
   for (int k = 1; k <= input.WinCount; ++k) {
     LineEntry& entry = table[k];
     const char* from = entry.Text;
@@ -702,6 +706,7 @@ void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
       entry.Text = table.AllocText(entry.Len + kTextSpare);
       if (inPlace) std::memcpy(entry.Text, from, static_cast<std::size_t>(entry.Len) + kTextSpare);
     }
+    const bool ownText = giveBack && from != nullptr;
     if (ctx.run.DpActive) {
       DpFilterLine(ctx, input, entry, k);
       if (entry.DpLine) continue;
@@ -715,11 +720,13 @@ void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
       const int packed = SqueezeWide(from, std::max(n, 0), entry.Text, &wordSum);
       entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(entry.Text, packed));
       entry.Key = KeyOfWordSum(wordSum);
+      if (ownText && entry.CmpLen < entry.Len) table.GiveBackText(entry.Len - entry.CmpLen);
       continue;
     }
 #endif
     entry.CmpLen = static_cast<std::int16_t>(SqueezeBlanks(from, n, entry.Text));
     entry.Key = LineKey(entry.Text, entry.CmpLen);
+    if (ownText && entry.CmpLen < entry.Len) table.GiveBackText(entry.Len - entry.CmpLen);
   }
 }
 

@@ -46,8 +46,12 @@ class HtmlPageWriter {
                  const std::function<bool(const DocumentSink&)>& copyBody);
 
  private:
-  using ColouredLine = std::pair<std::string, RowColour>;
-  void AppendRow(const ColouredLine* left, const ColouredLine* right);
+  using ColouredLine = std::pair<std::string, RowColour>;  // a line waiting for its row
+  struct Cell {
+    std::string_view text;
+    RowColour colour;
+  };
+  void AppendRow(const Cell* left, const Cell* right);
 
   bool sideBySide_;
   DocumentBuffer body_;
