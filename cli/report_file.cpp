@@ -100,6 +100,12 @@ void ReportFile::TakeLine(std::string_view line) {
     writeError_ = errno != 0 ? errno : EIO;
 }
 
+void ReportFile::TakeLinePart(std::string_view part) {
+  if (writeError_ != 0) return;
+  if (std::fwrite(part.data(), 1, part.size(), out_) != part.size())
+    writeError_ = errno != 0 ? errno : EIO;
+}
+
 bool ReportFile::Commit(std::string* error) {
   if (writeError_ == 0 && std::fflush(out_) != 0) writeError_ = errno;
   if (out_ == stdout) {
@@ -136,8 +142,7 @@ bool SameFile(const std::string& a, const std::string& b) {
   struct stat first;
   struct stat second;
   if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
-    return S_ISREG(first.st_mode) && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    return S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   // A file still to be made is named twice when both paths come to the same one.
   namespace fs = std::filesystem;
   std::error_code failedA, failedB;

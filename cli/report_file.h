@@ -5,8 +5,8 @@
 #ifndef TRELMOX_CLI_REPORT_FILE_H_
 #define TRELMOX_CLI_REPORT_FILE_H_
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -25,6 +25,8 @@ class ReportFile final : public ReportLineSink {
   // target itself). False, with error set, when nothing can be written there.
   bool Open(const std::string& target, std::string* error);
   void TakeLine(std::string_view line) override;
+  bool TakesParts() const override { return true; }
+  void TakeLinePart(std::string_view part) override;
   // Writes out what is still buffered and puts a temporary file in place of its target. False,
   // with error set, when any write failed; the target then stays as it was.
   bool Commit(std::string* error);
