@@ -91,7 +91,8 @@ std::size_t PlainPrefix(std::string_view bytes) {
     for (const char c : {'&', '<', '>', '"', '\''})
       stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
     const int mask = _mm_movemask_epi8(stop);
-    if (mask != 0) return plain + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    if (mask != 0)
+      return plain + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     plain += 16;
   }
 #endif
@@ -192,6 +193,10 @@ bool HtmlPageWriter::FinishBody() {
 
 bool HtmlPageWriter::WritePage(const std::string& title, DocumentSink page,
                                const std::function<bool(const DocumentSink&)>& copyBody) {
+  return WritePageStart(title, page) && copyBody(page) && WritePageEnd(page);
+}
+
+bool HtmlPageWriter::WritePageStart(const std::string& title, const DocumentSink& page) {
   DocumentBuffer out(page);
   std::string& html = out.Text();
   html.append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
@@ -206,7 +211,7 @@ bool HtmlPageWriter::WritePage(const std::string& title, DocumentSink page,
     html.append(rule);
   }
   html.append("</style>\n</head>\n<body>\n");
-  if (pairNames_.size() > 1 || hasSummary_) {
+  if (ContentsShown()) {
     html.append("<nav>\n<h2>Contents</h2>\n<ol>\n");
     for (std::size_t i = 0; i < pairNames_.size(); ++i) {
       html.append("<li><a href=\"#pair" + std::to_string(i + 1) + "\">");
@@ -218,7 +223,11 @@ bool HtmlPageWriter::WritePage(const std::string& title, DocumentSink page,
     html.append("</ol>\n</nav>\n");
   }
   html.append("<table class=\"listing\">\n");
-  if (!out.Flush() || !copyBody(page)) return false;
+  return out.Flush();
+}
+
+bool HtmlPageWriter::WritePageEnd(const DocumentSink& page) {
+  DocumentBuffer out(page);
   out.Text().append("</table>\n</body>\n</html>\n");
   return out.Flush();
 }
