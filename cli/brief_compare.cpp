@@ -26,7 +26,8 @@ enum class Verdict : unsigned char { kSame, kDiffer, kFault };
 struct BytePair {
   std::string newPath, oldPath;
   Verdict verdict = Verdict::kSame;
-  std::string fault;  // the line for standard error after a fault
+  int error = 0;         // after a fault: the system's error number
+  bool oldSide = false;  // after a fault: the old file's
 };
 
 // One place of the output in the walk's order: a line known at once, or a pair's verdict.
@@ -39,6 +40,10 @@ struct Entry {
 
 std::string FaultLine(const std::string& path, int error) {
   return "trelmox-cli: " + path + ": " + std::strerror(error) + "\n";
+}
+
+std::string DifferLine(const std::string& newPath, const std::string& oldPath) {
+  return "Files " + newPath + " and " + oldPath + " differ\n";
 }
 
 // A directory's name followed by one of its entries, with one "/" between them however the
@@ -85,13 +90,15 @@ void CompareBytes(BytePair& pair, std::vector<char>& room) {
   const int newFd = ::open(pair.newPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (newFd < 0) {
     pair.verdict = Verdict::kFault;
-    pair.fault = FaultLine(pair.newPath, errno);
+    pair.error = errno;
+    pair.oldSide = false;
     return;
   }
   const int oldFd = ::open(pair.oldPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (oldFd < 0) {
     pair.verdict = Verdict::kFault;
-    pair.fault = FaultLine(pair.oldPath, errno);
+    pair.error = errno;
+    pair.oldSide = true;
     ::close(newFd);
     return;
   }
@@ -100,13 +107,15 @@ void CompareBytes(BytePair& pair, std::vector<char>& room) {
     const ssize_t newGot = ReadUpTo(newFd, newPiece, kPieceBytes);
     if (newGot < 0) {
       pair.verdict = Verdict::kFault;
-      pair.fault = FaultLine(pair.newPath, errno);
+      pair.error = errno;
+      pair.oldSide = false;
       break;
     }
     const ssize_t oldGot = ReadUpTo(oldFd, oldPiece, kPieceBytes);
     if (oldGot < 0) {
       pair.verdict = Verdict::kFault;
-      pair.fault = FaultLine(pair.oldPath, errno);
+      pair.error = errno;
+      pair.oldSide = true;
       break;
     }
     if (newGot != oldGot ||
@@ -222,11 +231,10 @@ class BriefWalk {
     }
     if (S_ISREG(ns.st_mode) && S_ISREG(os.st_mode)) {
       if (ns.st_dev == os.st_dev && ns.st_ino == os.st_ino) return;
-      const std::string differ = "Files " + newPath + " and " + oldPath + " differ\n";
-      if (ns.st_size != os.st_size) return Say(differ, true);
+      if (ns.st_size != os.st_size) return Say(DifferLine(newPath, oldPath), true);
       if (ns.st_size == 0) return;
       pairBytes_ += ns.st_size;
-      ComparePair(newPath, oldPath, differ);
+      ComparePair(newPath, oldPath);
       return;
     }
     Say(std::string("File ") + newPath + " is a " + KindOf(ns) + " while file " + oldPath +
@@ -240,7 +248,7 @@ class BriefWalk {
     if ((S_ISREG(ns.st_mode) && S_ISREG(os.st_mode)) || S_ISDIR(ns.st_mode) || S_ISDIR(os.st_mode))
       return CompareNamed(newPath, oldPath, ns, os, AT_FDCWD, newPath.c_str(), AT_FDCWD,
                           oldPath.c_str());
-    ComparePair(newPath, oldPath, "Files " + newPath + " and " + oldPath + " differ\n");
+    ComparePair(newPath, oldPath);
   }
 
   void Walk(const std::string& newDir, int newFd, const std::string& oldDir, int oldFd) {
@@ -278,10 +286,11 @@ class BriefWalk {
   }
 
  private:
-  void ComparePair(const std::string& newPath, const std::string& oldPath, std::string differ) {
-    pairs_.push_back({newPath, oldPath, Verdict::kSame, {}});
+  // The pair's line is made when it is written: most pairs are the same.
+  void ComparePair(const std::string& newPath, const std::string& oldPath) {
+    pairs_.push_back({newPath, oldPath, Verdict::kSame, 0, false});
     // A deque keeps its elements in place as it grows.
-    entries_.push_back({std::move(differ), false, &pairs_.back(), true});
+    entries_.push_back({{}, false, &pairs_.back(), true});
   }
 
   const BriefRequest& request_;
@@ -334,12 +343,16 @@ int RunBrief(const BriefRequest& request, std::FILE* out, std::FILE* err) {
   bool fault = false, differs = false;
   for (const Entry& entry : walk.Entries()) {
     if (entry.pair != nullptr) {
-      if (entry.pair->verdict == Verdict::kSame) continue;
-      if (entry.pair->verdict == Verdict::kFault) {
+      const BytePair& pair = *entry.pair;
+      if (pair.verdict == Verdict::kSame) continue;
+      if (pair.verdict == Verdict::kFault) {
         fault = true;
-        std::fputs(entry.pair->fault.c_str(), err);
+        std::fputs(FaultLine(pair.oldSide ? pair.oldPath : pair.newPath, pair.error).c_str(), err);
         continue;
       }
+      differs = true;
+      std::fputs(DifferLine(pair.newPath, pair.oldPath).c_str(), out);
+      continue;
     }
     fault = fault || entry.toErr;
     differs = differs || entry.differs;
