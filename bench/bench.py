@@ -535,10 +535,13 @@ class Bench:
             return
         new, old = (os.path.join(r, "lib", "typescript.js") for r in roots)
         html = self.path("typescript.html")
-        self.side_by_side("21 typescript.js Delta --html",
-                          self.trelmox("Delta", new, old, "--html", html),
-                          [("listing alone", self.trelmox("Delta", new, old)),
+        self.side_by_side("21 typescript.js Chng --html",
+                          self.trelmox("Chng", new, old, "--html", html),
+                          [("listing alone", self.trelmox("Chng", new, old)),
                            ("diff", ["diff", old, new])], target=1.3)
+        self.side_by_side("21 typescript.js Long --html",
+                          self.trelmox("Long", new, old, "--html", html),
+                          [("listing alone", self.trelmox("Long", new, old))])
 
     def case22(self):
         """Memory of two hard shapes: 7,998 identical 2,000-character lines and one other, and
