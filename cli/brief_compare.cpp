@@ -28,6 +28,9 @@ struct BytePair {
   Verdict verdict = Verdict::kSame;
   int error = 0;         // after a fault: the system's error number
   bool oldSide = false;  // after a fault: the old file's
+  // The walk saw two regular files and left their sizes to the compare, which then runs on the
+  // workers.
+  bool sized = true;
 };
 
 // One place of the output in the walk's order: a line known at once, or a pair's verdict.
@@ -83,7 +86,23 @@ ssize_t ReadUpTo(int fd, char* buffer, std::size_t size) {
 // Room for one piece of each side; each worker has its own.
 constexpr std::size_t kPieceBytes = 128 * 1024;
 
+void Fail(BytePair& pair, bool oldSide) {
+  pair.verdict = Verdict::kFault;
+  pair.error = errno;
+  pair.oldSide = oldSide;
+}
+
 void CompareBytes(BytePair& pair, std::vector<char>& room) {
+  if (!pair.sized) {
+    struct stat ns {
+    }, os{};
+    if (::stat(pair.newPath.c_str(), &ns) != 0) return Fail(pair, false);
+    if (::stat(pair.oldPath.c_str(), &os) != 0) return Fail(pair, true);
+    pair.verdict = ns.st_size != os.st_size ? Verdict::kDiffer : Verdict::kSame;
+    if (ns.st_size != os.st_size || ns.st_size == 0 ||
+        (ns.st_dev == os.st_dev && ns.st_ino == os.st_ino))
+      return;
+  }
   room.resize(2 * kPieceBytes);
   char* newPiece = room.data();
   char* oldPiece = room.data() + kPieceBytes;
@@ -135,12 +154,14 @@ void CompareBytes(BytePair& pair, std::vector<char>& room) {
 class PairBatches {
  public:
   explicit PairBatches(std::deque<BytePair>& pairs) : pairs_(pairs) {}
-  void CompareAll(int workers, std::int64_t bytes) {
+  // bytes: what the pairs whose sizes are known hold; unsized: whether some are not known.
+  void CompareAll(int workers, std::int64_t bytes, bool unsized) {
     constexpr std::size_t kPairsPerThread = 256;
     constexpr std::int64_t kBytesPerThread = 2 << 20;
     const std::size_t byPairs = (pairs_.size() + kPairsPerThread - 1) / kPairsPerThread;
     const std::size_t byBytes =
-        static_cast<std::size_t>((bytes + kBytesPerThread - 1) / kBytesPerThread);
+        unsized ? byPairs
+                : static_cast<std::size_t>((bytes + kBytesPerThread - 1) / kBytesPerThread);
     const int threadCount = static_cast<int>(
         std::max<std::size_t>(1, std::min({static_cast<std::size_t>(workers), byPairs, byBytes})));
     std::vector<std::thread> threads;
@@ -164,8 +185,14 @@ class PairBatches {
   std::atomic<std::size_t> next_{0};
 };
 
+struct Named {
+  std::string name;
+  unsigned char type;  // as the directory listing tells it, DT_UNKNOWN where it does not
+  bool operator<(const Named& other) const { return name < other.name; }
+};
+
 // The names in the open directory, "." and ".." left out, in byte order; false on a fault.
-bool ListNames(int dirFd, std::vector<std::string>* names, int* error) {
+bool ListNames(int dirFd, std::vector<Named>* names, int* error) {
   const int listFd = ::dup(dirFd);
   if (listFd < 0) {
     *error = errno;
@@ -181,7 +208,7 @@ bool ListNames(int dirFd, std::vector<std::string>* names, int* error) {
   while (const dirent* entry = ::readdir(dir)) {
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    names->emplace_back(name);
+    names->push_back({name, entry->d_type});
   }
   *error = errno;
   ::closedir(dir);
@@ -251,8 +278,10 @@ class BriefWalk {
     ComparePair(newPath, oldPath);
   }
 
+  bool Unsized() const { return unsized_; }
+
   void Walk(const std::string& newDir, int newFd, const std::string& oldDir, int oldFd) {
-    std::vector<std::string> newNames, oldNames;
+    std::vector<Named> newNames, oldNames;
     int error = 0;
     if (!ListNames(newFd, &newNames, &error)) return Fault(newDir, error);
     if (!ListNames(oldFd, &oldNames, &error)) return Fault(oldDir, error);
@@ -260,18 +289,27 @@ class BriefWalk {
     while (i < newNames.size() || j < oldNames.size()) {
       const int order = i == newNames.size()   ? 1
                         : j == oldNames.size() ? -1
-                                               : newNames[i].compare(oldNames[j]);
+                                               : newNames[i].name.compare(oldNames[j].name);
       if (order < 0) {
-        Say("Only in " + newDir + ": " + newNames[i++] + "\n", true);
+        Say("Only in " + newDir + ": " + newNames[i++].name + "\n", true);
         continue;
       }
       if (order > 0) {
-        Say("Only in " + oldDir + ": " + oldNames[j++] + "\n", true);
+        Say("Only in " + oldDir + ": " + oldNames[j++].name + "\n", true);
         continue;
       }
-      const char* name = newNames[i].c_str();
+      const char* name = newNames[i].name.c_str();
       const std::string newPath = ChildPath(newDir, name);
       const std::string oldPath = ChildPath(oldDir, name);
+      // Two regular files by the listing: their sizes are looked at by the compare, on the
+      // workers, instead of one after the other here.
+      if (newNames[i].type == DT_REG && oldNames[j].type == DT_REG) {
+        ComparePair(newPath, oldPath, false);
+        unsized_ = true;
+        ++i;
+        ++j;
+        continue;
+      }
       struct stat ns {
       }, os{};
       const bool newOk = ::fstatat(newFd, name, &ns, 0) == 0;
@@ -287,8 +325,8 @@ class BriefWalk {
 
  private:
   // The pair's line is made when it is written: most pairs are the same.
-  void ComparePair(const std::string& newPath, const std::string& oldPath) {
-    pairs_.push_back({newPath, oldPath, Verdict::kSame, 0, false});
+  void ComparePair(const std::string& newPath, const std::string& oldPath, bool sized = true) {
+    pairs_.push_back({newPath, oldPath, Verdict::kSame, 0, false, sized});
     // A deque keeps its elements in place as it grows.
     entries_.push_back({{}, false, &pairs_.back(), true});
   }
@@ -297,6 +335,7 @@ class BriefWalk {
   std::vector<Entry> entries_;
   std::deque<BytePair> pairs_;
   std::int64_t pairBytes_ = 0;
+  bool unsized_ = false;
 };
 
 }  // namespace
@@ -338,7 +377,8 @@ int RunBrief(const BriefRequest& request, std::FILE* out, std::FILE* err) {
       if (ok) walk.CompareGivenFiles(newPath, oldPath, ns, os);
     }
   }
-  PairBatches(walk.Pairs()).CompareAll(std::max(1, request.workers), walk.PairBytes());
+  PairBatches(walk.Pairs())
+      .CompareAll(std::max(1, request.workers), walk.PairBytes(), walk.Unsized());
 
   bool fault = false, differs = false;
   for (const Entry& entry : walk.Entries()) {
