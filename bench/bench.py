@@ -523,9 +523,15 @@ class Bench:
             print("20 typescript releases: skipped (npm cannot get typescript)")
             return
         new, old = roots
-        self.side_by_side("20 typescript releases --brief", [self.cli, "--brief", "-r", new, old],
-                          [("diff -rq", ["diff", "-rq", old, new]),
-                           ("Ovsum", self.trelmox("Ovsum", new, old, "-r"))], target=1.0)
+        saved = self.args.repeats
+        self.args.repeats = max(saved, 41)  # a few milliseconds each: many rounds
+        try:
+            self.side_by_side("20 typescript releases --brief",
+                              [self.cli, "--brief", "-r", new, old],
+                              [("diff -rq", ["diff", "-rq", old, new]),
+                               ("Ovsum", self.trelmox("Ovsum", new, old, "-r"))], target=1.0)
+        finally:
+            self.args.repeats = saved
 
     def case21(self):
         """--html on typescript.js: at most 30 % over the listing alone."""

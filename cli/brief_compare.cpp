@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -192,27 +193,30 @@ struct Named {
 };
 
 // The names in the open directory, "." and ".." left out, in byte order; false on a fault.
+// The entries are read from the descriptor itself (which the walk opened for this alone), so
+// that a directory costs no duplicate descriptor and no flag checks.
 bool ListNames(int dirFd, std::vector<Named>* names, int* error) {
-  const int listFd = ::dup(dirFd);
-  if (listFd < 0) {
-    *error = errno;
-    return false;
+  alignas(8) char buffer[32 * 1024];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      *error = errno;
+      return false;
+    }
+    if (got == 0) break;
+    for (long at = 0; at < got;) {
+      // struct linux_dirent64: inode, offset, record length, type, name.
+      const char* record = buffer + at;
+      unsigned short length;
+      std::memcpy(&length, record + 16, sizeof length);
+      const unsigned char type = static_cast<unsigned char>(record[18]);
+      const char* name = record + 19;
+      at += length;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      names->push_back({name, type});
+    }
   }
-  DIR* dir = ::fdopendir(listFd);
-  if (dir == nullptr) {
-    *error = errno;
-    ::close(listFd);
-    return false;
-  }
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    names->push_back({name, entry->d_type});
-  }
-  *error = errno;
-  ::closedir(dir);
-  if (*error != 0) return false;
   std::sort(names->begin(), names->end());
   return true;
 }
