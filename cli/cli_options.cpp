@@ -277,6 +277,9 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
   app.add_option("--json", cli->jsonFile, "also write the run as JSON data there");
   app.add_flag("-r,--recursive", cli->recursive,
                "compare type 2: also pair like-named files in like-named subdirectories");
+  app.add_flag("--brief", cli->brief,
+               "only whether the files differ, in the lines and exit status of diff -q (with "
+               "-r, diff -rq): no listing, no totals");
   app.add_flag("--old-first", oldFirst,
                "take the inputs in the order OLD NEW, as git difftool -x hands them");
   app.add_option("--rtf", cli->rtfFile,
@@ -441,6 +444,11 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
         throw UsageError{option + " needs --format unified"};
       cli->unified = true;
     }
+    if (cli->brief && (cli->unified || !cli->reportFile.empty() || !cli->oldReportFile.empty() ||
+                       !cli->jsonFile.empty() || !cli->rtfFile.empty() || !cli->htmlFile.empty()))
+      throw UsageError{
+          "--brief writes only which files differ, to standard output (valid without --report, "
+          "--old-report, --format unified, --json, --rtf and --html)"};
     if (cli->unified && !cli->oldReportFile.empty())
       throw UsageError{"--old-report needs the listing format"};
     // The listing is not written then: without its lines the run holds only the totals, and

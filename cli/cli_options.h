@@ -35,6 +35,7 @@ struct CliOptions {
   int unifiedContext = 3;     // -U N: context lines of the unified diff
   std::string jsonFile;       // --json: the run as data; empty: none
   bool recursive = false;     // -r: compare type 2 with subdirectories
+  bool brief = false;         // --brief: only which files differ, as diff -q writes it
   bool quiet = false;
   ColourWhen colour = ColourWhen::kAuto;  // --color
   int jobs = 0;  // workers of a directory run; 0 until given: the number of cores

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/brief_compare.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
@@ -258,6 +259,10 @@ int RunCli(int argc, char** argv) {
     if (!parsed.error.empty()) return UsageError(parsed.error);
     return parsed.exitCode;
   }
+  if (cli.brief)
+    return RunBrief(
+        {cli.newInput, cli.oldInput, cli.recursive, cli.jobs > 0 ? cli.jobs : CoreCount()}, stdout,
+        stderr);
   if (RefuseCollidingOutputs(cli)) return kExitUsage;
   Env& env = Env::Default();
   CliHost host(cli.options, cli.quiet);

@@ -247,6 +247,8 @@ struct LeftOutEntry {
 // directory lists of the pairing step and the report lists.
 struct RunInputs {
   std::vector<std::string> NewPairNames, OldPairNames;
+  // The pair index of the lists' first names: a worker's context holds only the pair in hand.
+  std::int32_t PairNamesFrom = 0;
   std::string NewInputDir, OldInputDir;
   std::vector<std::string> NewDirFiles, OldDirFiles;
   std::int32_t UnpairedNewCount = 0, UnpairedOldCount = 0;

@@ -189,7 +189,7 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   LendBuffers(pool, 1, ctx.oldInput);
   ctx.pair.Finished = 1;
   state.setUp = true;
-  const std::size_t index = static_cast<std::size_t>(ctx.PairIndex);
+  const std::size_t index = static_cast<std::size_t>(ctx.PairIndex - ctx.inputs.PairNamesFrom);
   ctx.newInput.FileName = JoinPath(ctx.inputs.NewInputDir, ctx.inputs.NewPairNames.at(index));
   ctx.oldInput.FileName = JoinPath(ctx.inputs.OldInputDir, ctx.inputs.OldPairNames.at(index));
 
