@@ -823,10 +823,6 @@ void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
   // stays in the table for the listing pass; the columns were copied out of the line already.
   const bool ownRoom = !ctx.run.Ccol;
   const bool inPlace = ctx.run.DpActive || ctx.run.Icas;
-  // The squeezed text is seldom as long as the line: what it leaves of its own room goes back
-  // to the arena, which then holds a window of long lines in less memory. The Dp filter may
-  // take room of its own between, so its lines keep theirs.
-  const bool giveBack = ownRoom && !ctx.run.DpActive;
   for (int k = 1; k <= input.WinCount; ++k) {
     LineEntry& entry = table[k];
     const char* from = entry.Text;
@@ -834,13 +830,11 @@ void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
       entry.Text = table.AllocText(entry.Len + kTextSpare);
       if (inPlace) std::memcpy(entry.Text, from, static_cast<std::size_t>(entry.Len) + kTextSpare);
     }
-    const bool ownText = giveBack && from != nullptr;
     if (ctx.run.DpActive) {
       DpFilterLine(ctx, input, entry, k);
       if (entry.DpLine) continue;
     }
     FinishCompareText(ctx.run, entry, inPlace || !ownRoom ? entry.Text : from);
-    if (ownText && entry.CmpLen < entry.Len) table.GiveBackText(entry.Len - entry.CmpLen);
   }
 }
 
