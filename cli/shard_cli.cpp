@@ -1,6 +1,8 @@
 // The shard and merge commands of trelmox-cli.
 #include "cli/shard_cli.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -25,12 +27,15 @@ bool ReadWhole(const std::string& path, std::string* bytes, std::string* error) 
     return false;
   }
   bytes->clear();
-  // The file's size as room, then reads until its end, which a file that grows may move.
-  if (std::fseek(in, 0, SEEK_END) == 0) {
-    const long size = std::ftell(in);
-    if (size > 0) bytes->reserve(static_cast<std::size_t>(size));
-    std::rewind(in);
+  struct stat st {};
+  if (::fstat(::fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(in);
+    *error = "cannot read the shard file \"" + path + "\": " + std::strerror(EISDIR);
+    return false;
   }
+  // A regular file's size as room, then reads until its end, which a file that grows may move;
+  // a pipe is read as it comes.
+  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes->reserve(static_cast<std::size_t>(st.st_size));
   char chunk[1 << 16];
   std::size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes->append(chunk, got);

@@ -146,6 +146,7 @@ refused "a damaged shard" "damaged.shard\" is damaged" \
   $s/1.shard damaged.shard $s/3.shard $s/4.shard
 echo "not a shard" >listing.shard
 refused "not a shard file" "listing.shard\" is not a shard file" $s/1.shard listing.shard
+refused "a directory" "cannot read the shard file \"new\": Is a directory" $s/1.shard new
 
 # The shard's own command line.
 usage() {  # what, the message's part, arguments...
