@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -182,9 +183,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   const int status = RunWithOutputs(args, scratch, &err);
   const Tree now = Look(scratch.top);
-  for (const auto& [name, seen] : now)
-    FUZZ_CHECK(name.find("/.") == std::string::npos && name.rfind('.', 0) != 0,
-               "a temporary file was left: " + name + " after " + shown);
+  // An output's temporary file is ".NAME.XXXXXX" beside it; a file the arguments name is none.
+  for (const auto& [name, seen] : now) {
+    if (scratch.pristine.count(name) != 0) continue;
+    const std::string last = fs::path(name).filename().string();
+    const bool named = std::find(args.begin(), args.end(), last) != args.end();
+    const bool temporary = last.size() > 8 && last[0] == '.' && last[last.size() - 7] == '.';
+    FUZZ_CHECK(named || !temporary, "a temporary file was left: " + name + " after " + shown);
+  }
   // A refusal says so on standard error, after the notes of directory entries left out (which
   // tell why a name found no partner); a run that ended in the CCol error (status 2 too) says
   // nothing there and has written its report.

@@ -4,7 +4,9 @@
 # Usage: scripts/fuzz.sh [RUNS] [TARGET...]   (default 2000 inputs per target, all targets;
 # FUZZ_SECONDS caps each run). RUNS 0 fuzzes each target for FUZZ_SECONDS (600 unless given)
 # however many inputs that takes: FUZZ_SECONDS=600 scripts/fuzz.sh 0 for a long run.
-# A failing input is kept under build-fuzz/artifacts/.
+# A failing input is kept under build-fuzz/artifacts/. FUZZ_GROW_CORPUS=1 merges what a clean run
+# found into the stored corpus (only the inputs that add coverage), so the long runs' finds seed
+# the short ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -63,6 +65,11 @@ for target in "${targets[@]}"; do
     echo "$target: FAILED"
   else
     grep -E '^(Done|stat::number_of_executed_units)' "$work/$target.log" || true
+    if [ "${FUZZ_GROW_CORPUS:-0}" = 1 ]; then
+      build-fuzz/fuzz/"$target" -merge=1 -max_len="${max_len[$target]:-4096}" \
+        "fuzz/corpus/$name" "$work/$name" >"$work/$target.merge.log" 2>&1 &&
+        echo "stored corpus: $(ls "fuzz/corpus/$name" | wc -l) inputs"
+    fi
     # The fuzzing rate once the seeds are in: the last status line's exec/s (libFuzzer gives 0
     # for a run shorter than a second).
     grep -oE 'exec/s: [0-9]+' "$work/$target.log" | tail -1 | grep -v ': 0$' |
