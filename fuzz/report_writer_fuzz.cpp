@@ -3,11 +3,16 @@
 // where they form it, as Latin-1 where they do not) and never sees a group end early; the HTML
 // text holds no markup character outside the five references and is valid UTF-8, and the page
 // has one table row per line. The marks of changed characters of each two neighbouring lines
-// lie in order inside the columns of their texts.
+// lie in order inside the columns of their texts. The side-by-side RTF gives back both lists
+// with their row numbers, and the HTML page streamed as the lines come (one or two columns)
+// has a row per line and a contents whose every link has its target.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/report_list.h"
 #include "fuzz/fuzz_support.h"
 #include "report/char_marks.h"
 #include "report/html_writer.h"
@@ -137,6 +142,28 @@ void CheckHtmlText(const std::string& html) {
   }
 }
 
+// Every link of the contents names a row of the page, and every pair row is in the contents.
+void CheckContents(const std::string& page) {
+  std::size_t links = 0;
+  for (std::size_t at = 0; (at = page.find("href=\"#", at)) != std::string::npos; ++at) {
+    const std::size_t start = at + 7, end = page.find('"', start);
+    FUZZ_CHECK(end != std::string::npos, "link without its end");
+    const std::string id = page.substr(start, end - start);
+    FUZZ_CHECK(page.find("<tr id=\"" + id + "\"") != std::string::npos, "link to no row: " + id);
+    ++links;
+  }
+  std::size_t targets = 0;
+  for (std::size_t at = 0; (at = page.find("<tr id=\"", at)) != std::string::npos; ++at)
+    ++targets;
+  FUZZ_CHECK(links == 0 || links == targets, "contents and rows disagree");
+}
+
+std::size_t Rows(const std::string& page) {
+  std::size_t rows = 0;
+  for (std::size_t at = 0; (at = page.find("<tr", at)) != std::string::npos; ++at) ++rows;
+  return rows;
+}
+
 }  // namespace
 }  // namespace trelmox::fuzz
 
@@ -187,8 +214,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string page;
   FUZZ_CHECK(WriteHtmlReport({&report, &report, false}, into(&page)));
-  std::size_t rows = 0;
-  for (std::size_t at = 0; (at = page.find("<tr", at)) != std::string::npos; ++at) ++rows;
-  FUZZ_CHECK(rows == report.size(), "table rows");
+  FUZZ_CHECK(Rows(page) == report.size(), "table rows");
+
+  // Side by side: the even lines on the left, the odd ones on the right, as two viewer lists.
+  ReportList left, right;
+  for (std::size_t i = 0; i < report.size(); ++i) (i % 2 ? right : left).Add(report.Line(i));
+  const bool numbered = size > 0 && (data[0] & 1);
+  std::string twoLists;
+  FUZZ_CHECK(WriteColouredRtf({{&left, ReportSide::kLeft, false, "New"},
+                               {&right, ReportSide::kRight, false, "Old"}},
+                              numbered, into(&twoLists)));
+  paragraphs = ReadRtf(twoLists);
+  FUZZ_CHECK(paragraphs.size() == left.size() + right.size() + 2, "side-by-side paragraphs");
+  std::size_t k = 0;
+  for (const auto& [list, header] : {std::pair{&left, U"New"}, std::pair{&right, U"Old"}}) {
+    FUZZ_CHECK(paragraphs[k++] == header, "side-by-side header");
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      std::string expected;
+      if (numbered) AppendRowNumber(i, &expected);
+      expected.append(list->Line(i));
+      FUZZ_CHECK(paragraphs[k++] == Reading(expected), "side-by-side line " + std::to_string(i));
+    }
+  }
+
+  // The page streamed as the lines come, in one column and in two.
+  for (const bool sideBySide : {false, true}) {
+    std::string body, streamed;
+    HtmlPageWriter writer(sideBySide, into(&body));
+    if (sideBySide) {
+      for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
+        if (i < left.size())
+          writer.AddLeft(left.Line(i), LineColour(ReportSide::kLeft, left.Line(i), false));
+        if (i < right.size())
+          writer.AddRight(right.Line(i), LineColour(ReportSide::kRight, right.Line(i), false));
+      }
+    } else {
+      for (std::size_t i = 0; i < report.size(); ++i)
+        writer.AddLeft(report.Line(i), LineColour(ReportSide::kSingle, report.Line(i), false));
+    }
+    FUZZ_CHECK(writer.FinishBody(), "streamed body");
+    FUZZ_CHECK(writer.WritePage("Trelmox Line Compare", into(&streamed),
+                                [&body](const DocumentSink& sink) { return sink(body); }),
+               "streamed page");
+    const std::size_t expectedRows =
+        sideBySide ? std::max(left.size(), right.size()) : report.size();
+    FUZZ_CHECK(Rows(streamed) == expectedRows, "streamed rows");
+    CheckContents(streamed);
+  }
   return 0;
 }
