@@ -63,15 +63,6 @@ inline constexpr int kListTypeLimit = 5;
 
 using Switch = std::uint8_t;  // 1 on, 0 off; never any other value
 
-// Tag order of the preference check boxes; the tag is the index.
-inline constexpr std::array<const char*, 17> kOptionKeywords = {
-    "Icas", "Rovr", "Fmvl", "Xdpl", "Xtab", "Lorl", "Noss", "Ieof", "Subc",
-    "Sbsl", "Txal", "Aeqf", "Fscl", "Chgo", "Inpn", "Txfo", "Ccol"};
-
-// Dp radio group order; the item index selects the code.
-inline constexpr std::array<const char*, 11> kDpCodes = {
-    "None", "Dsem", "Drem", "Dblk", "Ddlc", "Ddl2", "Dcpp", "Dvbc", "Dhtm", "Dcob", "Dudc"};
-
 inline constexpr const char* kMsgFault =
     "ERROR: Trelmox files/options/code fault failure. Notify Developer.";
 inline constexpr const char* kMsgHalt = "INFORM: The User requested a premature program stop. ";

@@ -146,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (box.caption == "Ccol") continue;
     box.checked = (prefs >> bit++) & 1;
   }
-  options.xtabText = std::to_string(1 + b3 % 8);
-  options.subcText = std::string("\"") + static_cast<char>('!' + (b3 >> 3) % 90) + "\"";
+  options.xtabWidth = 1 + b3 % 8;
+  options.subcChar = static_cast<char>('!' + (b3 >> 3) % 90);
   if (b0 & 128) {
     SetBox(options, "Ccol", true);
     const int start = 1 + (b4 >> 1) % 8;

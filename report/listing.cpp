@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/compare_columns.h"
 #include "engine/dp_filter.h"
 #include "engine/host.h"
 #include "engine/matcher.h"
@@ -134,21 +135,8 @@ void RestoreTabs(std::string_view original, char* text) {
 // Line positions of the compare-column text, in its order (as ExtractColumns takes them).
 std::vector<int> ColumnPositions(const InputFile& input, int len) {
   std::vector<int> at;
-  auto take = [&](int from, int count) {
-    for (int c = 0; c < count; ++c) at.push_back(from - 1 + c);
-  };
-  const int start1 = input.ColStart1;
-  if (start1 < 1 || len < start1) return at;
-  if (input.ColStop1 == 0) {
-    take(start1, len - start1 + 1);
-    return at;
-  }
-  take(start1, std::min(len - start1 + 1, input.ColStop1 - start1 + 1));
-  const int start2 = input.ColStart2;
-  if (input.Range2Valid && start2 >= 1 && start2 <= len) {
-    const int stop2 = input.ColStop2 == 0 ? len : input.ColStop2;
-    take(start2, std::min(len - start2 + 1, stop2 - start2 + 1));
-  }
+  for (const ColumnSpan& span : CompareColumnsOf(input, len).spans)
+    for (int c = 0; c < span.count; ++c) at.push_back(span.from + c);
   return at;
 }
 
@@ -215,22 +203,9 @@ std::string_view CompareSpan(const RunContext& ctx, const InputFile& input, cons
   if (entry.Text == nullptr || entry.Len <= 0) return std::string_view();
   std::string_view text(entry.Text, entry.Len);
   if (!ctx.run.Ccol) return text;
-  const int len = entry.Len;
-  const int start1 = input.ColStart1;
   columns.clear();
-  if (start1 < 1 || len < start1) return std::string_view();
-  if (input.ColStop1 == 0) {
-    columns.assign(text.substr(start1 - 1));
-    return columns;
-  }
-  const int count1 = std::min(len - start1 + 1, input.ColStop1 - start1 + 1);
-  if (count1 > 0) columns.assign(text.substr(start1 - 1, count1));
-  const int start2 = input.ColStart2;
-  if (input.Range2Valid && start2 >= 1 && start2 <= len) {
-    const int stop2 = input.ColStop2 == 0 ? len : input.ColStop2;
-    const int count2 = std::min(len - start2 + 1, stop2 - start2 + 1);
-    if (count2 > 0) columns.append(text.substr(start2 - 1, count2));
-  }
+  for (const ColumnSpan& span : CompareColumnsOf(input, entry.Len).spans)
+    columns.append(text.substr(span.from, span.count));
   return columns;
 }
 

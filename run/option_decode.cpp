@@ -1,45 +1,40 @@
 // Option decoding of the first pair of a run.
 #include "run/option_decode.h"
 
+#include <array>
 #include <cctype>
-#include <charconv>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace trelmox {
 namespace {
 
-Switch* PreferenceSwitch(CompareRun& run, std::string_view caption) {
-  struct Entry {
-    const char* keyword;
-    Switch CompareRun::*field;
-  };
-  static constexpr Entry kSwitches[] = {
-      {"Icas", &CompareRun::Icas}, {"Rovr", &CompareRun::Rovr}, {"Fmvl", &CompareRun::Fmvl},
-      {"Xdpl", &CompareRun::Xdpl}, {"Xtab", &CompareRun::Xtab}, {"Lorl", &CompareRun::Lorl},
-      {"Noss", &CompareRun::Noss}, {"Ieof", &CompareRun::Ieof}, {"Subc", &CompareRun::Subc},
-      {"Sbsl", &CompareRun::Sbsl}, {"Txal", &CompareRun::Txal}, {"Aeqf", &CompareRun::Aeqf},
-      {"Fscl", &CompareRun::Fscl}, {"Chgo", &CompareRun::Chgo}, {"Inpn", &CompareRun::Inpn},
-      {"Txfo", &CompareRun::Txfo}};
-  for (const Entry& entry : kSwitches)
-    if (caption == entry.keyword) return &(run.*entry.field);
-  return nullptr;
-}
+// The switch of each preference, by its tag; Ccol's is set by the column decoding.
+constexpr std::array<Switch CompareRun::*, kPreferenceKeywords.size()> kPreferenceSwitches = {
+    &CompareRun::Icas,
+    &CompareRun::Rovr,
+    &CompareRun::Fmvl,
+    &CompareRun::Xdpl,
+    &CompareRun::Xtab,
+    &CompareRun::Lorl,
+    &CompareRun::Noss,
+    &CompareRun::Ieof,
+    &CompareRun::Subc,
+    &CompareRun::Sbsl,
+    &CompareRun::Txal,
+    &CompareRun::Aeqf,
+    &CompareRun::Fscl,
+    &CompareRun::Chgo,
+    &CompareRun::Inpn,
+    &CompareRun::Txfo,
+    nullptr};
 
-Switch* DpSwitch(CompareRun& run, std::string_view code) {
-  struct Entry {
-    const char* code;
-    Switch CompareRun::*field;
-  };
-  static constexpr Entry kCodes[] = {{"Dsem", &CompareRun::Dsem}, {"Drem", &CompareRun::Drem},
-                                     {"Dblk", &CompareRun::Dblk}, {"Ddlc", &CompareRun::Ddlc},
-                                     {"Dcpp", &CompareRun::Dcpp}, {"Dvbc", &CompareRun::Dvbc},
-                                     {"Dcob", &CompareRun::Dcob}, {"Ddl2", &CompareRun::Ddl2},
-                                     {"Dhtm", &CompareRun::Dhtm}, {"Dudc", &CompareRun::Dudc}};
-  for (const Entry& entry : kCodes)
-    if (code == entry.code) return &(run.*entry.field);
-  return nullptr;
-}
+// The switch of each Dp code, by its item index; None has none.
+constexpr std::array<Switch CompareRun::*, kDpCodes.size()> kDpSwitches = {
+    nullptr,           &CompareRun::Dsem, &CompareRun::Drem, &CompareRun::Dblk,
+    &CompareRun::Ddlc, &CompareRun::Ddl2, &CompareRun::Dcpp, &CompareRun::Dvbc,
+    &CompareRun::Dhtm, &CompareRun::Dcob, &CompareRun::Dudc};
 
 int IntegerOr0(std::string_view text) { return IntegerOf(text).value_or(0); }
 
@@ -95,30 +90,16 @@ void DecodeColumns(RunContext& ctx) {
 
 }  // namespace
 
-std::optional<int> IntegerOf(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 void DecodeOptions(RunContext& ctx) {
   OptionSnapshot& options = ctx.options;
   CompareRun& run = ctx.run;
   // The radio group shows None afterwards when nothing was selected.
   if (options.dpItemIndex < 0) options.dpItemIndex = 0;
-  std::string_view code = options.dpItemIndex < static_cast<int>(kDpCodes.size())
-                              ? kDpCodes[static_cast<std::size_t>(options.dpItemIndex)]
-                              : "";
-  run.DpActive = 1;
-  if (Switch* dp = DpSwitch(run, code))
-    *dp = 1;
-  else
-    run.DpActive = 0;  // "None", or no code at all
+  const auto dpIndex = static_cast<std::size_t>(options.dpItemIndex);
+  Switch CompareRun::*dp = dpIndex < kDpSwitches.size() ? kDpSwitches[dpIndex] : nullptr;
+  // "None", or no code at all, leaves the Dp filter off.
+  run.DpActive = dp != nullptr;
+  if (dp != nullptr) run.*dp = 1;
 
   std::string listType = options.listType.substr(0, kListTypeLimit);
   std::memcpy(run.ListType, listType.c_str(), listType.size() + 1);
@@ -129,16 +110,17 @@ void DecodeOptions(RunContext& ctx) {
 
   for (const PreferenceBox& box : options.preferences) {
     if (!box.checked) continue;
-    if (box.caption == "Ccol") {
+    const std::optional<Preference> preference = PreferenceNamed(box.caption);
+    if (!preference) continue;
+    if (*preference == Preference::kCcol) {
       DecodeColumns(ctx);
       continue;
     }
-    if (Switch* preference = PreferenceSwitch(run, box.caption)) *preference = 1;
-    if (box.caption == "Subc") {
-      // The edit shows the character in quotes; without a second character keep the default.
-      run.SubcChar = options.subcText.size() >= 2 ? options.subcText[1] : '.';
-    } else if (box.caption == "Xtab") {
-      std::optional<int> width = IntegerOf(options.xtabText);
+    run.*kPreferenceSwitches[static_cast<std::size_t>(*preference)] = 1;
+    if (*preference == Preference::kSubc) {
+      run.SubcChar = options.subcChar;
+    } else if (*preference == Preference::kXtab) {
+      const std::optional<int> width = options.xtabWidth;
       // A width below 1 would divide by zero when a listing line's tabs are expanded.
       if (!width || *width < 1) throw UnexpectedFault("Xtab width is not a usable integer");
       run.XtabMod = *width;

@@ -3,9 +3,7 @@
 #ifndef TRELMOX_RUN_OPTION_DECODE_H_
 #define TRELMOX_RUN_OPTION_DECODE_H_
 
-#include <optional>
 #include <stdexcept>
-#include <string_view>
 
 #include "engine/run_context.h"
 
@@ -17,12 +15,9 @@ class UnexpectedFault : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The integer a control's text stands for (blanks around it allowed), or nothing.
-std::optional<int> IntegerOf(std::string_view text);
-
 // Decodes ctx.options into ctx.run and, for Ccol, into the two inputs' column ranges.
 // REQUIRES: fresh run records. An invalid column set leaves CcolError and ReturnCode 1 in
-// ctx.pair. Throws UnexpectedFault when the Xtab text is no usable tab width.
+// ctx.pair. Throws UnexpectedFault when Xtab is checked without a usable tab width.
 void DecodeOptions(RunContext& ctx);
 
 }  // namespace trelmox

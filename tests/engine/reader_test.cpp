@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/compare_columns.h"
 #include "tests/fake_env.h"
 #include "tests/fake_host.h"
 
@@ -164,6 +165,48 @@ TEST_F(ReaderTest, CompareColumnsAndShortLines) {
   EXPECT_EQ(ctx.pair.NewShortLines, 1);
   EXPECT_EQ(ctx.pair.OldShortLines, 1);
   EXPECT_EQ(ctx.newInput.MaxColLen, 6);
+}
+
+// The reckoning the reader and the listing share; the text a line of "ABCDEFGHIJ" (or a prefix
+// of it) gives under each set of ranges.
+TEST(CompareColumnsTest, TextOfEachRangeSet) {
+  struct Case {
+    int start1, stop1, start2, stop2;
+    bool range2;
+    int len;
+    const char* text;  // null: a short line
+  } cases[] = {
+      {3, 0, 0, 0, false, 10, "CDEFGHIJ"},
+      {3, 0, 5, 6, true, 10, "CDEFGHIJ"},  // a first range to the end takes no second one
+      {3, 5, 8, 0, true, 10, "CDEHIJ"},
+      {3, 5, 8, 9, true, 10, "CDEHI"},
+      {3, 5, 8, 9, false, 10, "CDE"},
+      {3, 5, 8, 20, true, 10, "CDEHIJ"},  // stops past the end end there
+      {3, 5, 8, 0, true, 6, "CDE"},       // the line ends before the second range
+      {3, 5, 8, 0, true, 4, "CD"},
+      {3, 5, 8, 0, true, 2, nullptr},
+      {5, 3, 0, 0, false, 10, ""},  // a stop before the start takes nothing
+      {5, 3, 4, 6, true, 10, "DEF"},
+      {5, 3, 7, 6, true, 10, ""},
+  };
+  const std::string line = "ABCDEFGHIJ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start1 << ":" << c.stop1 << "," << c.start2 << ":"
+                                    << c.stop2 << " len " << c.len);
+    InputFile input{};
+    input.ColStart1 = c.start1;
+    input.ColStop1 = c.stop1;
+    input.ColStart2 = c.start2;
+    input.ColStop2 = c.stop2;
+    input.Range2Valid = c.range2;
+    const CompareColumns columns = CompareColumnsOf(input, c.len);
+    EXPECT_EQ(columns.shortLine, c.text == nullptr);
+    if (c.text == nullptr) continue;
+    std::string text;
+    for (const ColumnSpan& span : columns.spans) text += line.substr(span.from, span.count);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(columns.Length(), static_cast<int>(text.size()));
+  }
 }
 
 TEST_F(ReaderTest, CobolCommentLinesNeedAStarInColumnSeven) {

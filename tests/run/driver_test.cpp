@@ -420,14 +420,14 @@ TEST_F(DriverTest, FileNamesAreJoinedWithOneSeparatorAndNeverCut) {
 TEST_F(DriverTest, UnexpectedFaultsEndTheRunWithCode8) {
   AddPair("a.txt", "a\n", "a\n");
   Check("Xtab");
-  ctx.options.xtabText = "four";
+  ctx.options.xtabWidth = std::nullopt;  // the control held no integer
   RunResult result = Run();
   EXPECT_EQ(result.message, kMsgFault);
   EXPECT_EQ(result.returnCode, 8);
   EXPECT_TRUE(ctx.RunAborted);
   EXPECT_EQ(ctx.MainReport.Lines().back(), kMsgFault);
 
-  ctx.options.xtabText = "4";
+  ctx.options.xtabWidth = 4;
   ctx.inputs.OldPairNames.clear();  // pair lists of unequal length
   result = Run();
   EXPECT_EQ(result.returnCode, 8);
