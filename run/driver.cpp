@@ -402,8 +402,10 @@ RunResult RunCompare(RunContext& ctx) {
     ctx.RunAborted = 1;
   }
 
-  ChooseEndMessage(ctx);
-  RunResult result{ctx.EndMessage.substr(0, kEndMessageLimit), ctx.RunAborted ? 8 : 0};
+  const RunEnd end = EndOfRun(ctx);
+  ctx.EndMessage = EndMessageOf(end);
+  RunResult result{ctx.EndMessage.substr(0, kEndMessageLimit), ctx.RunAborted ? 8 : 0, end,
+                   ctx.pair.ReturnCode == 8};
   ctx.MainReport.Add(ctx.EndMessage);
   if (ctx.run.Sbsl) ctx.OldSideReport.Add(ctx.EndMessage);
   ctx.summaries.clear();
@@ -412,25 +414,38 @@ RunResult RunCompare(RunContext& ctx) {
 
 int CoreCount() { return UsableCoreCount(); }
 
-void ChooseEndMessage(RunContext& ctx) {
+const char* EndMessageOf(RunEnd end) {
+  switch (end) {
+    case RunEnd::kFault:
+      return kMsgFault;
+    case RunEnd::kHalted:
+      return kMsgHalt;
+    case RunEnd::kCcolError:
+      return kMsgCcolError;
+    case RunEnd::kDifferences:
+      return kMsgDifferences;
+    case RunEnd::kNothingCompared:
+      return kMsgNothingCompared;
+    case RunEnd::kFilteredEquivalent:
+      return kMsgFilteredEquivalent;
+    case RunEnd::kEquivalent:
+      break;
+  }
+  return kMsgEquivalent;
+}
+
+RunEnd EndOfRun(const RunContext& ctx) {
   const CompareRun& run = ctx.run;
   const std::int64_t changes = std::int64_t{run.TotReformats} + run.TotInserts + run.TotDeletes;
   const std::int64_t processed =
       std::int64_t{run.TotNewLines} + run.TotOldLines + run.TotNewBinBytes + run.TotOldBinBytes;
-  if (ctx.RunAborted)
-    ctx.EndMessage = kMsgFault;
-  else if (ctx.host.HaltRequested())
-    ctx.EndMessage = kMsgHalt;
-  else if (ctx.pair.CcolError)
-    ctx.EndMessage = kMsgCcolError;
-  else if (changes > 0 || run.MaxReturnCode == 1)
-    ctx.EndMessage = kMsgDifferences;
-  else if (processed == 0)
-    ctx.EndMessage = kMsgNothingCompared;
-  else if (run.DpActive || run.Icas || run.Rovr || run.Ccol)
-    ctx.EndMessage = kMsgFilteredEquivalent;
-  else
-    ctx.EndMessage = kMsgEquivalent;
+  if (ctx.RunAborted) return RunEnd::kFault;
+  if (ctx.host.HaltRequested()) return RunEnd::kHalted;
+  if (ctx.pair.CcolError) return RunEnd::kCcolError;
+  if (changes > 0 || run.MaxReturnCode == 1) return RunEnd::kDifferences;
+  if (processed == 0) return RunEnd::kNothingCompared;
+  if (run.DpActive || run.Icas || run.Rovr || run.Ccol) return RunEnd::kFilteredEquivalent;
+  return RunEnd::kEquivalent;
 }
 
 void FinishPair(RunContext& ctx) {

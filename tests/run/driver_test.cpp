@@ -231,36 +231,45 @@ TEST_F(DriverTest, TxfoLeavesBinaryPairsOutAndReportsOnlyALastOne) {
   EXPECT_EQ(ctx.run.TotNewBinBytes, 0);
 }
 
-TEST(ChooseEndMessageTest, FirstConditionThatHoldsWins) {
+TEST(EndOfRunTest, FirstConditionThatHoldsWins) {
   struct Case {
     const char* name;
     void (*set)(RunContext&, FakeHost&);
+    RunEnd end;
     const char* message;
   } cases[] = {
-      {"fault", [](RunContext& c, FakeHost& h) { c.RunAborted = 1, h.halt = true; }, kMsgFault},
-      {"halt", [](RunContext& c, FakeHost& h) { h.halt = true, c.pair.CcolError = 1; }, kMsgHalt},
+      {"fault", [](RunContext& c, FakeHost& h) { c.RunAborted = 1, h.halt = true; }, RunEnd::kFault,
+       kMsgFault},
+      {"halt", [](RunContext& c, FakeHost& h) { h.halt = true, c.pair.CcolError = 1; },
+       RunEnd::kHalted, kMsgHalt},
       {"ccol", [](RunContext& c, FakeHost&) { c.pair.CcolError = 1, c.run.TotInserts = 1; },
-       kMsgCcolError},
-      {"reformats", [](RunContext& c, FakeHost&) { c.run.TotReformats = 1; }, kMsgDifferences},
-      {"deletes", [](RunContext& c, FakeHost&) { c.run.TotDeletes = 1; }, kMsgDifferences},
-      {"return code 1", [](RunContext& c, FakeHost&) { c.run.MaxReturnCode = 1; }, kMsgDifferences},
+       RunEnd::kCcolError, kMsgCcolError},
+      {"reformats", [](RunContext& c, FakeHost&) { c.run.TotReformats = 1; }, RunEnd::kDifferences,
+       kMsgDifferences},
+      {"deletes", [](RunContext& c, FakeHost&) { c.run.TotDeletes = 1; }, RunEnd::kDifferences,
+       kMsgDifferences},
+      {"return code 1", [](RunContext& c, FakeHost&) { c.run.MaxReturnCode = 1; },
+       RunEnd::kDifferences, kMsgDifferences},
       {"return code 8 only", [](RunContext& c, FakeHost&) { c.run.MaxReturnCode = 8; },
+       RunEnd::kNothingCompared, kMsgNothingCompared},
+      {"nothing", [](RunContext& c, FakeHost&) { c.run.Icas = 1; }, RunEnd::kNothingCompared,
        kMsgNothingCompared},
-      {"nothing", [](RunContext& c, FakeHost&) { c.run.Icas = 1; }, kMsgNothingCompared},
       {"filtered", [](RunContext& c, FakeHost&) { c.run.TotOldLines = 1, c.run.Rovr = 1; },
-       kMsgFilteredEquivalent},
+       RunEnd::kFilteredEquivalent, kMsgFilteredEquivalent},
       {"filtered by Ccol",
        [](RunContext& c, FakeHost&) { c.run.TotOldBinBytes = 1, c.run.Ccol = 1; },
-       kMsgFilteredEquivalent},
-      {"equivalent", [](RunContext& c, FakeHost&) { c.run.TotNewLines = 3; }, kMsgEquivalent},
+       RunEnd::kFilteredEquivalent, kMsgFilteredEquivalent},
+      {"equivalent", [](RunContext& c, FakeHost&) { c.run.TotNewLines = 3; }, RunEnd::kEquivalent,
+       kMsgEquivalent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHost host;
     RunContext ctx(host);
     c.set(ctx, host);
-    ChooseEndMessage(ctx);
-    EXPECT_EQ(ctx.EndMessage, c.message);
+    const RunEnd end = EndOfRun(ctx);
+    EXPECT_EQ(end, c.end);
+    EXPECT_STREQ(EndMessageOf(end), c.message);
   }
 }
 
@@ -270,6 +279,7 @@ TEST_F(DriverTest, EndMessageEndsTheReportAndIsHandedBack) {
   AddPair("a.bin", Binary(), Binary());
   RunResult result = Run();
   EXPECT_EQ(result.message, kMsgFilteredEquivalent);
+  EXPECT_EQ(result.end, RunEnd::kFilteredEquivalent);
   ASSERT_FALSE(ctx.MainReport.empty());
   EXPECT_EQ(ctx.MainReport.Lines().back(), kMsgFilteredEquivalent);
   ASSERT_FALSE(ctx.OldSideReport.empty());
