@@ -75,6 +75,21 @@ inline constexpr const char* kMsgFilteredEquivalent =
 inline constexpr const char* kMsgEquivalent =
     "INFORM: The processed files compare as equivalent files. ";
 
+// The counters of a pair, and of the run as the sum of its pairs.
+struct PairCounts {
+  std::int32_t NewLines = 0, OldLines = 0;
+  std::int32_t Matches = 0, Reformats = 0, Inserts = 0, Deletes = 0;
+  std::int32_t NewDp = 0, NewPartDp = 0, OldDp = 0, OldPartDp = 0;
+  std::int32_t TotalChanges = 0;
+  std::int32_t PairedChanges = 0;
+  std::int32_t NewBinSize = 0, OldBinSize = 0;  // of a binary pair, in bytes
+  std::int32_t MovedLines = 0;
+
+  // Adds each counter; a sum stops at the largest int32 rather than wrap.
+  PairCounts& operator+=(const PairCounts& other);
+  bool operator==(const PairCounts&) const = default;
+};
+
 struct CompareRun {
   Switch ListOvsum, ListDelta, ListChng, ListLong;
   Switch Icas, Rovr, Fmvl, Xdpl, Lorl, Noss, Ieof, Subc, Xtab, Inpn, Sbsl, Txal, Aeqf, Fscl, Chgo,
@@ -90,11 +105,8 @@ struct CompareRun {
   std::int32_t CarriedMatches;
   std::int32_t BinaryPairs;
   std::int32_t EqualStampPairs;
-  std::int32_t TotNewLines, TotOldLines, TotMatches, TotReformats, TotInserts, TotDeletes, TotNewDp,
-      TotNewPartDp, TotOldDp, TotOldPartDp, TotChanges, TotPairedChanges;
+  PairCounts totals;  // of the pairs finished so far
   std::int32_t BinaryOmitted;
-  std::int32_t TotNewBinBytes, TotOldBinBytes;
-  std::int32_t TotMoved;
   std::int32_t ChangedPairs;
   std::int32_t MaxReturnCode;
 };
@@ -110,13 +122,7 @@ struct PairControl {
   Switch EqualStamps;
   std::int32_t NewCount, OldCount;
   std::int32_t ChngSkipped, ChngHeld;
-  std::int32_t NewLines, OldLines;
-  std::int32_t Matches, Reformats, Inserts, Deletes;
-  std::int32_t NewDp, NewPartDp, OldDp, OldPartDp;
-  std::int32_t TotalChanges;
-  std::int32_t PairedChanges;
-  std::int32_t NewBinSize, OldBinSize;
-  std::int32_t MovedLines;
+  PairCounts counts;
   std::int32_t ReturnCode;
   std::int32_t NewShortLines, OldShortLines;
 };
@@ -215,8 +221,7 @@ class LineTable {
 
 struct PairSummary {
   Switch Opened, Binary, EqualStamps, Changed;
-  std::int32_t NewLines, OldLines, Matches, Reformats, Inserts, Deletes, NewDp, OldDp, TotalChanges,
-      PairedChanges, NewBinSize, OldBinSize, MovedLines;
+  PairCounts counts;  // as the pair added them to the run's totals
 };
 using PairSummaryList = std::vector<PairSummary>;
 

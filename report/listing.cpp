@@ -244,20 +244,20 @@ void PhaseOldLines(RunContext& ctx) {
   for (int k = 1; k <= ctx.oldInput.WinCount; ++k) {
     ReadEntry(ctx, ctx.oldInput, table, k);
     table[k].OrigText = nullptr;
-    RefilterDpLine(ctx, ctx.oldInput, table, k, ctx.pair.OldPartDp);
+    RefilterDpLine(ctx, ctx.oldInput, table, k, ctx.pair.counts.OldPartDp);
     LineEntry& entry = table[k];
     if (entry.Matched) {
       runFirst = 0;
     } else if (entry.DpLine) {
-      ++ctx.pair.OldDp;
+      ++ctx.pair.counts.OldDp;
     } else {
       if (runFirst == 0) {
         runFirst = k;
         entry.RunLength = 0;
       }
       ++table[runFirst].RunLength;
-      ++ctx.pair.Deletes;
-      if (entry.Moved) ++ctx.pair.MovedLines;
+      ++ctx.pair.counts.Deletes;
+      if (entry.Moved) ++ctx.pair.counts.MovedLines;
     }
   }
 }
@@ -273,7 +273,7 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
   for (int k = 1; k <= ctx.newInput.WinCount; ++k) {
     table[k].OrigText = nullptr;
     ReadEntry(ctx, ctx.newInput, table, k);
-    RefilterDpLine(ctx, ctx.newInput, table, k, ctx.pair.NewPartDp);
+    RefilterDpLine(ctx, ctx.newInput, table, k, ctx.pair.counts.NewPartDp);
     LineEntry& entry = table[k];
     if (entry.Matched && (entry.Partner < 1 || entry.Partner > oldCount)) entry.Matched = 0;
     if (entry.Matched) {
@@ -282,7 +282,7 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
       if (!PairIsEqual(ctx, k, p, repositioned)) {
         entry.Reformatted = 1;
         old[p].Reformatted = 1;
-        ++ctx.pair.Reformats;
+        ++ctx.pair.counts.Reformats;
         entry.RunLength = 1;
         matchFirst = 0;
       } else {
@@ -291,7 +291,7 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
           entry.RunLength = 0;
         }
         prevPartner = p;
-        ++ctx.pair.Matches;
+        ++ctx.pair.counts.Matches;
         ++table[matchFirst].RunLength;
       }
       if (!ctx.run.Xdpl) {
@@ -299,7 +299,7 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
         if (ctx.run.Lorl) RestoreOrigText(old[p]);
       }
     } else if (entry.DpLine) {
-      ++ctx.pair.NewDp;
+      ++ctx.pair.counts.NewDp;
     } else {
       matchFirst = 0;
       if (insertFirst == 0) {
@@ -307,7 +307,7 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
         entry.RunLength = 0;
       }
       ++table[insertFirst].RunLength;
-      ++ctx.pair.Inserts;
+      ++ctx.pair.counts.Inserts;
     }
   }
 }
@@ -377,7 +377,7 @@ void BlockWalk(RunContext& ctx) {
         o = NextOldLine(ctx, o + 1);
       }
     }
-    ctx.pair.PairedChanges += std::min(inserts, deletes);
+    ctx.pair.counts.PairedChanges += std::min(inserts, deletes);
 
     if (matches + reformats + inserts + deletes == 0) {
       // Only a table the matcher could not have left (a matched line facing past the old end)
@@ -579,7 +579,7 @@ class OrderedWalk {
     if (!NewUnmatched() || !OldUnmatched()) return;
     const int length = nt_[n_].RunLength;
     if (length <= 0 || length != ot_[o_].RunLength) return;
-    ctx_.pair.PairedChanges += length;
+    ctx_.pair.counts.PairedChanges += length;
     for (int k = 0; k < length; ++k) {
       DpLines();
       if (!NewUnmatched() || !OldUnmatched()) break;
@@ -593,7 +593,7 @@ class OrderedWalk {
   void InsertedBlock() {
     if (!NewUnmatched()) return;
     if (o_ <= oldCount_ && !ot_[o_].Matched)
-      ctx_.pair.PairedChanges += std::min(nt_[n_].RunLength, ot_[o_].RunLength);
+      ctx_.pair.counts.PairedChanges += std::min(nt_[n_].RunLength, ot_[o_].RunLength);
     const int length = RunCount(nt_[n_]);
     for (int k = 0; k < length; ++k) {
       if (k > 0) DpLines();
@@ -804,7 +804,7 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
   for (;;) {
     ReadLine(ctx, input);
     if (input.Eof) break;
-    ++pair.NewLines;
+    ++pair.counts.NewLines;
     text.assign(input.LineBuf.get(), input.LineLen);
     LineEntry entry{};
     const bool cobolComment =
@@ -816,9 +816,9 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
       entry.DpLine = 1;
       input.ShortLineSeen = 1;
       ++pair.NewShortLines;
-      ++pair.NewDp;
+      ++pair.counts.NewDp;
     } else if (!run.DpActive) {
-      ++pair.Matches;
+      ++pair.counts.Matches;
     } else {
       // No compare pass read this file and its lines are no window's lines (index 0), so the
       // filter runs as in a compare pass, carrying its comment state from line to line; the
@@ -837,10 +837,10 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
       pair.ListingPass = listing;
       entry.Text = nullptr;
       if (entry.DpLine) {
-        ++pair.NewDp;
+        ++pair.counts.NewDp;
       } else {
-        ++pair.Matches;
-        if (entry.PartDp) ++pair.NewPartDp;
+        ++pair.counts.Matches;
+        if (entry.PartDp) ++pair.counts.NewPartDp;
       }
       if (run.Xdpl) text.assign(filtered.data(), input.LineLen);
     }
@@ -848,9 +848,9 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
     int used = 0;
     std::string line = "    " + text.substr(0, FitColumns(text, kFixedTextWidth, &used));
     line.append(static_cast<std::size_t>(kFixedTextWidth - used), ' ');
-    line += Format(" %.5d              %.5d", pair.NewLines, pair.NewLines);
+    line += Format(" %.5d              %.5d", pair.counts.NewLines, pair.counts.NewLines);
     // The run length belongs on the first matched line, not on a Dp line listed after it.
-    if (!remembered && !entry.DpLine && pair.Matches == 1) {
+    if (!remembered && !entry.DpLine && pair.counts.Matches == 1) {
       remembered = true;
       AppendListingLine(ctx, line, true, Format("   %-5d", *runLength));
     } else {
@@ -869,7 +869,7 @@ std::int32_t CountEqualStampMatches(RunContext& ctx) {
   const Switch carry[] = {input.QuoteOpen, input.CBlockOpen, input.ParenStarOpen, input.HtmlOpen,
                           input.BraceOpen};
   ReadEqualStampFile(ctx, nullptr);
-  const std::int32_t matches = pair.Matches;
+  const std::int32_t matches = pair.counts.Matches;
   pair = counters;
   ctx.dp = dp;
   input.QuoteOpen = carry[0];
@@ -896,9 +896,9 @@ void ListEqualStampFile(RunContext& ctx) {
   } else {
     ReadEqualStampFile(ctx, nullptr);
   }
-  pair.OldLines = pair.NewLines;
-  pair.OldDp = pair.NewDp;
-  pair.OldPartDp = pair.NewPartDp;
+  pair.counts.OldLines = pair.counts.NewLines;
+  pair.counts.OldDp = pair.counts.NewDp;
+  pair.counts.OldPartDp = pair.counts.NewPartDp;
   pair.OldShortLines = pair.NewShortLines;
   ctx.oldInput.ShortLineSeen = ctx.newInput.ShortLineSeen;
 }

@@ -233,8 +233,8 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
 
 void CompareBinaryPair(RunContext& ctx, const PairState& state) {
   PairControl& pair = ctx.pair;
-  pair.NewBinSize = SizeField(state.newSize);
-  pair.OldBinSize = SizeField(state.oldSize);
+  pair.counts.NewBinSize = SizeField(state.newSize);
+  pair.counts.OldBinSize = SizeField(state.oldSize);
   pair.Finished = 1;
   if (state.newSize != state.oldSize) {
     pair.Differs = 1;
@@ -325,12 +325,6 @@ void CompareTextPair(RunContext& ctx) {
 }
 
 }  // namespace
-
-void AddSaturating(std::int32_t& total, std::int32_t value) {
-  const std::int64_t sum = std::int64_t{total} + value;
-  total = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 void ReleasePair(RunContext& ctx, PairState& state, BufferPool& pool) {
   if (!state.setUp) return;
@@ -436,9 +430,10 @@ const char* EndMessageOf(RunEnd end) {
 
 RunEnd EndOfRun(const RunContext& ctx) {
   const CompareRun& run = ctx.run;
-  const std::int64_t changes = std::int64_t{run.TotReformats} + run.TotInserts + run.TotDeletes;
-  const std::int64_t processed =
-      std::int64_t{run.TotNewLines} + run.TotOldLines + run.TotNewBinBytes + run.TotOldBinBytes;
+  const std::int64_t changes =
+      std::int64_t{run.totals.Reformats} + run.totals.Inserts + run.totals.Deletes;
+  const std::int64_t processed = std::int64_t{run.totals.NewLines} + run.totals.OldLines +
+                                 run.totals.NewBinSize + run.totals.OldBinSize;
   if (ctx.RunAborted) return RunEnd::kFault;
   if (ctx.host.HaltRequested()) return RunEnd::kHalted;
   if (ctx.pair.CcolError) return RunEnd::kCcolError;
@@ -457,39 +452,20 @@ void FinishPair(RunContext& ctx) {
     summary.Changed = 1;
     ++run.ChangedPairs;
   }
+  // A binary pair counts its sizes alone, a text pair everything but sizes.
+  PairCounts counted;
   if (summary.Binary) {
-    AddSaturating(run.TotNewBinBytes, pair.NewBinSize);
-    AddSaturating(run.TotOldBinBytes, pair.OldBinSize);
-    summary.NewBinSize = pair.NewBinSize;
-    summary.OldBinSize = pair.OldBinSize;
+    counted.NewBinSize = pair.counts.NewBinSize;
+    counted.OldBinSize = pair.counts.OldBinSize;
     ++run.BinaryPairs;
   } else {
-    pair.TotalChanges = pair.Reformats + pair.Inserts + pair.Deletes - pair.PairedChanges;
-    summary.NewLines = pair.NewLines;
-    summary.OldLines = pair.OldLines;
-    summary.Matches = pair.Matches;
-    summary.Reformats = pair.Reformats;
-    summary.Inserts = pair.Inserts;
-    summary.Deletes = pair.Deletes;
-    summary.NewDp = pair.NewDp;
-    summary.OldDp = pair.OldDp;
-    summary.TotalChanges = pair.TotalChanges;
-    summary.PairedChanges = pair.PairedChanges;
-    summary.MovedLines = pair.MovedLines;
-    AddSaturating(run.TotNewLines, pair.NewLines);
-    AddSaturating(run.TotOldLines, pair.OldLines);
-    AddSaturating(run.TotMatches, pair.Matches);
-    AddSaturating(run.TotReformats, pair.Reformats);
-    AddSaturating(run.TotInserts, pair.Inserts);
-    AddSaturating(run.TotDeletes, pair.Deletes);
-    AddSaturating(run.TotNewDp, pair.NewDp);
-    AddSaturating(run.TotNewPartDp, pair.NewPartDp);
-    AddSaturating(run.TotOldDp, pair.OldDp);
-    AddSaturating(run.TotOldPartDp, pair.OldPartDp);
-    AddSaturating(run.TotChanges, pair.TotalChanges);
-    AddSaturating(run.TotMoved, pair.MovedLines);
-    AddSaturating(run.TotPairedChanges, pair.PairedChanges);
+    PairCounts& counts = pair.counts;
+    counts.TotalChanges = counts.Reformats + counts.Inserts + counts.Deletes - counts.PairedChanges;
+    counted = counts;
+    counted.NewBinSize = counted.OldBinSize = 0;
   }
+  summary.counts = counted;
+  run.totals += counted;
   run.MaxReturnCode = std::max(run.MaxReturnCode, pair.ReturnCode);
 }
 

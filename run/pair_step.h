@@ -26,10 +26,6 @@ bool RunPair(RunContext& ctx, PairState& state, BufferPool& pool);
 // Gives back the pair's buffers and closes its files; nothing when it was not set up.
 void ReleasePair(RunContext& ctx, PairState& state, BufferPool& pool);
 
-// Run totals are 32-bit like the pair counters; a run over very large files pins them at the
-// limit instead of wrapping to a negative total.
-void AddSaturating(std::int32_t& total, std::int32_t value);
-
 }  // namespace trelmox
 
 #endif  // TRELMOX_RUN_PAIR_STEP_H_

@@ -141,10 +141,8 @@ struct PairTemplate {
 void ZeroTotals(CompareRun& run) {
   run.CarriedMatches = 0;
   run.BinaryPairs = run.EqualStampPairs = run.BinaryOmitted = 0;
-  run.TotNewLines = run.TotOldLines = run.TotMatches = run.TotReformats = run.TotInserts = 0;
-  run.TotDeletes = run.TotNewDp = run.TotNewPartDp = run.TotOldDp = run.TotOldPartDp = 0;
-  run.TotChanges = run.TotPairedChanges = run.TotNewBinBytes = run.TotOldBinBytes = 0;
-  run.TotMoved = run.ChangedPairs = run.MaxReturnCode = 0;
+  run.totals = PairCounts{};
+  run.ChangedPairs = run.MaxReturnCode = 0;
   run.HeaderArmed = run.HeaderPending = run.ReportSuspended = 0;
 }
 
@@ -787,13 +785,7 @@ class TurnTaker {
     r.summaries.push_back(outcome.summary);
     const CompareRun& p = outcome.run;
     CompareRun& run = r.run;
-    for (auto field :
-         {&CompareRun::TotNewLines, &CompareRun::TotOldLines, &CompareRun::TotMatches,
-          &CompareRun::TotReformats, &CompareRun::TotInserts, &CompareRun::TotDeletes,
-          &CompareRun::TotNewDp, &CompareRun::TotNewPartDp, &CompareRun::TotOldDp,
-          &CompareRun::TotOldPartDp, &CompareRun::TotChanges, &CompareRun::TotPairedChanges,
-          &CompareRun::TotNewBinBytes, &CompareRun::TotOldBinBytes, &CompareRun::TotMoved})
-      AddSaturating(run.*field, p.*field);
+    run.totals += p.totals;
     run.BinaryPairs += p.BinaryPairs - outcome.binaryStart;
     run.EqualStampPairs += p.EqualStampPairs;
     run.BinaryOmitted += p.BinaryOmitted;
