@@ -19,18 +19,6 @@ bool AllBlank(const char* text, int len) {
   return true;
 }
 
-DpCarry CarryOf(const InputFile& input) {
-  return {input.QuoteOpen, input.CBlockOpen, input.ParenStarOpen, input.HtmlOpen, input.BraceOpen};
-}
-
-void SetCarry(InputFile& input, const DpCarry& carry) {
-  input.QuoteOpen = carry.QuoteOpen;
-  input.CBlockOpen = carry.CBlockOpen;
-  input.ParenStarOpen = carry.ParenStarOpen;
-  input.HtmlOpen = carry.HtmlOpen;
-  input.BraceOpen = carry.BraceOpen;
-}
-
 DpSideRecord& SideOf(RunContext& ctx, const InputFile& input) {
   DpSideRecord& side = &input == &ctx.oldInput ? ctx.dp.oldSide : ctx.dp.newSide;
   if (side.lineStart.size() != kRecordSlots) {
@@ -86,11 +74,11 @@ enum class Open { kNone, kParenStar, kBrace };
 void LineScan::Ddlc() {
   Open open = Open::kNone;
   int start = 0;
-  if (input_.ParenStarOpen) {
-    input_.ParenStarOpen = 0;
+  if (input_.carry.ParenStarOpen) {
+    input_.carry.ParenStarOpen = 0;
     open = Open::kParenStar;
-  } else if (input_.BraceOpen) {
-    input_.BraceOpen = 0;
+  } else if (input_.carry.BraceOpen) {
+    input_.carry.BraceOpen = 0;
     open = Open::kBrace;
   }
   for (int i = 0; i < len_; ++i) {
@@ -115,7 +103,7 @@ void LineScan::Ddlc() {
     }
   }
   if (open == Open::kNone) return;
-  (open == Open::kParenStar ? input_.ParenStarOpen : input_.BraceOpen) = 1;
+  (open == Open::kParenStar ? input_.carry.ParenStarOpen : input_.carry.BraceOpen) = 1;
   ToEnd(start);
 }
 
@@ -123,11 +111,11 @@ void LineScan::Ddl2() {
   Open open = Open::kNone;
   int start = 0;
   bool inString = false;
-  if (input_.ParenStarOpen) {
-    input_.ParenStarOpen = 0;
+  if (input_.carry.ParenStarOpen) {
+    input_.carry.ParenStarOpen = 0;
     open = Open::kParenStar;
-  } else if (input_.BraceOpen) {
-    input_.BraceOpen = 0;
+  } else if (input_.carry.BraceOpen) {
+    input_.carry.BraceOpen = 0;
     open = Open::kBrace;
   }
   for (int i = 0; i < len_; ++i) {
@@ -162,17 +150,17 @@ void LineScan::Ddl2() {
   }
   if (inString || open == Open::kNone) return;
   ToEnd(start);
-  (open == Open::kParenStar ? input_.ParenStarOpen : input_.BraceOpen) = 1;
+  (open == Open::kParenStar ? input_.carry.ParenStarOpen : input_.carry.BraceOpen) = 1;
 }
 
 void LineScan::Dcpp() {
   bool inString = false, block = false;
   int start = 0;
-  if (input_.QuoteOpen) {
-    input_.QuoteOpen = 0;
+  if (input_.carry.QuoteOpen) {
+    input_.carry.QuoteOpen = 0;
     inString = true;
-  } else if (input_.CBlockOpen) {
-    input_.CBlockOpen = 0;
+  } else if (input_.carry.CBlockOpen) {
+    input_.carry.CBlockOpen = 0;
     block = true;
   }
   for (int i = 0; i < len_; ++i) {
@@ -191,7 +179,7 @@ void LineScan::Dcpp() {
       Range(start, i + 2);
       ++i;
       block = false;
-      input_.CBlockOpen = 0;
+      input_.carry.CBlockOpen = 0;
     } else if (c == '\\' || (c == '"' && n == '\'')) {
       ++i;
     } else if (c == '"') {
@@ -200,9 +188,9 @@ void LineScan::Dcpp() {
   }
   if (block) {
     ToEnd(start);
-    input_.CBlockOpen = 1;
+    input_.carry.CBlockOpen = 1;
   } else if (inString) {
-    input_.QuoteOpen = 1;
+    input_.carry.QuoteOpen = 1;
   }
 }
 
@@ -222,8 +210,8 @@ void LineScan::Dvbc() {
 void LineScan::Dhtm() {
   bool open = false;
   int start = 0;
-  if (input_.HtmlOpen) {
-    input_.HtmlOpen = 0;
+  if (input_.carry.HtmlOpen) {
+    input_.carry.HtmlOpen = 0;
     open = true;
   }
   for (int i = 0; i < len_ - 1; ++i) {
@@ -240,7 +228,7 @@ void LineScan::Dhtm() {
     }
   }
   // A comment still open stays open for the next line, whichever line opened it.
-  input_.HtmlOpen = open ? 1 : 0;
+  input_.carry.HtmlOpen = open ? 1 : 0;
   if (open) ToEnd(start);
 }
 
@@ -342,12 +330,12 @@ void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k) {
         Forget(side);
       side.pairIndex = ctx.PairIndex;
       side.winStart = input.WinStart;
-      side.lineStart[k] = CarryOf(input);
+      side.lineStart[k] = input.carry;
       side.recordedIn[k] = side.generation;
     }
     RunRule(ctx, input, entry);
     if (recordable) {
-      side.lineStart[k + 1] = CarryOf(input);
+      side.lineStart[k + 1] = input.carry;
       side.recordedIn[k + 1] = side.generation;
     }
     return;
@@ -358,7 +346,7 @@ void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k) {
   }
   // The compare pass decided how the line counts; here only its text is blanked or given back.
   Switch dpLine = entry.DpLine, partDp = entry.PartDp;
-  SetCarry(input, side.lineStart[k]);
+  input.carry = side.lineStart[k];
   RunRule(ctx, input, entry);
   entry.DpLine = dpLine;
   entry.PartDp = partDp;
@@ -366,7 +354,7 @@ void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k) {
 
 void DpRestoreCarry(RunContext& ctx, InputFile& input, int k) {
   DpSideRecord& side = SideOf(ctx, input);
-  if (Recorded(ctx, input, side, k)) SetCarry(input, side.lineStart[k]);
+  if (Recorded(ctx, input, side, k)) input.carry = side.lineStart[k];
   Forget(side);
 }
 

@@ -133,7 +133,7 @@ struct InputFile {
   Switch EofCharSeen;
   Switch ShortLineSeen;
   Switch LineSplit;
-  Switch QuoteOpen, CBlockOpen, ParenStarOpen, HtmlOpen, BraceOpen;
+  DpCarry carry;  // the Dp filters' comment state, carried from line to line
   Switch Range1Valid, Range2Valid;
   std::int32_t ColStart1, ColStop1, ColStart2, ColStop2;
   std::string FileName;

@@ -82,7 +82,7 @@ bool HasCommentCharacter(const std::string& line, const std::string& tag) {
 }
 
 bool AnyCarryOpen(const InputFile& in) {
-  return in.QuoteOpen || in.CBlockOpen || in.ParenStarOpen || in.HtmlOpen || in.BraceOpen;
+  return in.carry != DpCarry{};
 }
 
 void FillTable(LineTable& table, const std::vector<std::string>& lines) {

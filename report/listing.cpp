@@ -859,24 +859,24 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
   }
 }
 
+// What a reading of the file changes besides the input's reading position, which each reading
+// sets afresh: the pair's counters and switches, the Dp filters' records and the comment carry.
+// Whole records, so that a field added to any of them is kept as well.
+struct ReadingState {
+  PairControl pair;
+  DpState dp;
+  DpCarry carry;
+};
+
 // The matched lines of the whole file, counted by a reading that lists nothing and leaves the
-// counters and the filters' carry state as it found them.
+// reading state as it found it.
 std::int32_t CountEqualStampMatches(RunContext& ctx) {
-  PairControl& pair = ctx.pair;
-  InputFile& input = ctx.newInput;
-  const PairControl counters = pair;
-  const DpState dp = ctx.dp;
-  const Switch carry[] = {input.QuoteOpen, input.CBlockOpen, input.ParenStarOpen, input.HtmlOpen,
-                          input.BraceOpen};
+  const ReadingState before{ctx.pair, ctx.dp, ctx.newInput.carry};
   ReadEqualStampFile(ctx, nullptr);
-  const std::int32_t matches = pair.counts.Matches;
-  pair = counters;
-  ctx.dp = dp;
-  input.QuoteOpen = carry[0];
-  input.CBlockOpen = carry[1];
-  input.ParenStarOpen = carry[2];
-  input.HtmlOpen = carry[3];
-  input.BraceOpen = carry[4];
+  const std::int32_t matches = ctx.pair.counts.Matches;
+  ctx.pair = before.pair;
+  ctx.dp = before.dp;
+  ctx.newInput.carry = before.carry;
   return matches;
 }
 
