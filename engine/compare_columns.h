@@ -22,24 +22,29 @@ struct CompareColumns {
   int Length() const { return spans[0].count + spans[1].count; }
 };
 
-// The compare columns of a line of len characters of this input. A first range to the end of
-// the line takes no second one; a range whose stop lies before its start takes nothing.
-inline CompareColumns CompareColumnsOf(const InputFile& input, int len) {
+// The compare-column ranges of an input of the run.
+inline const ColumnRanges& ColumnRangesOf(const RunContext& ctx, const InputFile& input) {
+  return &input == &ctx.oldInput ? ctx.run.oldColumns : ctx.run.newColumns;
+}
+
+// The compare columns of a line of len characters under these ranges. A first range to the end
+// of the line takes no second one; a range whose stop lies before its start takes nothing.
+inline CompareColumns CompareColumnsOf(const ColumnRanges& ranges, int len) {
   CompareColumns columns;
-  if (len < input.ColStart1) {
+  if (len < ranges.ColStart1) {
     columns.shortLine = true;
     return columns;
   }
-  const int start1 = std::max(input.ColStart1, 1);
-  if (input.ColStop1 == 0) {
+  const int start1 = std::max(ranges.ColStart1, 1);
+  if (ranges.ColStop1 == 0) {
     columns.spans[0] = {start1 - 1, len - start1 + 1};
     return columns;
   }
-  const int count1 = std::max(0, std::min(len - start1 + 1, input.ColStop1 - start1 + 1));
+  const int count1 = std::max(0, std::min(len - start1 + 1, ranges.ColStop1 - start1 + 1));
   columns.spans[0] = {start1 - 1, count1};
-  const int start2 = std::max(input.ColStart2, 1);
-  if (input.Range2Valid && start2 <= len) {
-    const int stop2 = input.ColStop2 == 0 ? len : input.ColStop2;
+  const int start2 = std::max(ranges.ColStart2, 1);
+  if (ranges.Range2Valid && start2 <= len) {
+    const int stop2 = ranges.ColStop2 == 0 ? len : ranges.ColStop2;
     const int count2 = std::max(0, std::min(len - start2 + 1, stop2 - start2 + 1));
     // Decoded ranges never overlap, so this holds already; it keeps the text within the line's
     // own room whatever the ranges.

@@ -349,7 +349,7 @@ void ReadLineInto(RunContext& ctx, InputFile& input, char* line) {
 }
 
 // The columns that the compare takes from each line of an input, as ExtractColumns reads them.
-bool SameColumns(const InputFile& a, const InputFile& b) {
+bool SameColumns(const ColumnRanges& a, const ColumnRanges& b) {
   if (a.ColStart1 != b.ColStart1 || a.ColStop1 != b.ColStop1 || a.Range2Valid != b.Range2Valid)
     return false;
   return !a.Range2Valid || (a.ColStart2 == b.ColStart2 && a.ColStop2 == b.ColStop2);
@@ -442,7 +442,7 @@ void ReadWindow(RunContext& ctx) {
   }
   if (IsIdenticalPair(ctx)) return CountWindow(ctx);
   // Equal bytes are no equal compare texts when the two sides compare other columns.
-  if (ctx.run.Ccol && !SameColumns(newIn, oldIn)) ctx.pair.Differs = 1;
+  if (ctx.run.Ccol && !SameColumns(ctx.run.newColumns, ctx.run.oldColumns)) ctx.pair.Differs = 1;
   ctx.newTable.Clear();
   ctx.oldTable.Clear();
   newIn.reader.keeping = oldIn.reader.keeping = true;
@@ -496,7 +496,7 @@ void EndWindow(RunContext& ctx, int newLines, int oldLines) {
 
 void ExtractColumns(RunContext& ctx, InputFile& input, LineTable& table, int k) {
   LineEntry& entry = table[k];
-  const CompareColumns columns = CompareColumnsOf(input, entry.Len);
+  const CompareColumns columns = CompareColumnsOf(ColumnRangesOf(ctx, input), entry.Len);
   const std::int32_t lineNumber = input.WinStart + k;
   const bool firstTest = lineNumber > input.ShortTestedLines;
   if (firstTest) input.ShortTestedLines = lineNumber;

@@ -39,9 +39,7 @@ PairCounts& PairCounts::operator+=(const PairCounts& other) {
   return *this;
 }
 
-void InputFile::Reset(bool keepColumns) {
-  std::int32_t start1 = ColStart1, stop1 = ColStop1, start2 = ColStart2, stop2 = ColStop2;
-  Switch range2 = Range2Valid;
+void InputFile::Reset() {
   // The reader's lists keep their room from pair to pair: a run of many small pairs would
   // otherwise grow them from nothing for every file.
   std::vector<std::int64_t> lineStarts = std::move(reader.lineStarts);
@@ -57,13 +55,6 @@ void InputFile::Reset(bool keepColumns) {
   reader.keptBytes = std::move(keptBytes);
   reader.keptEnds = std::move(keptEnds);
   reader.keptLines = std::move(keptLines);
-  if (keepColumns) {
-    ColStart1 = start1;
-    ColStop1 = stop1;
-    ColStart2 = start2;
-    ColStop2 = stop2;
-    Range2Valid = range2;
-  }
 }
 
 LineTable::LineTable()

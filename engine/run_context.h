@@ -90,7 +90,16 @@ struct PairCounts {
   bool operator==(const PairCounts&) const = default;
 };
 
-struct CompareRun {
+// One input's compare columns under Ccol: ranges 1-based and inclusive, a stop of 0 meaning the
+// end of the line.
+struct ColumnRanges {
+  Switch Range1Valid = 0, Range2Valid = 0;
+  std::int32_t ColStart1 = 0, ColStop1 = 0, ColStart2 = 0, ColStop2 = 0;
+};
+
+// What the option decoding settles at a run's first pair: from then on nothing changes it
+// until the run ends.
+struct RunConfig {
   Switch ListOvsum, ListDelta, ListChng, ListLong;
   Switch Icas, Rovr, Fmvl, Xdpl, Lorl, Noss, Ieof, Subc, Xtab, Inpn, Sbsl, Txal, Aeqf, Fscl, Chgo,
       Txfo;
@@ -100,6 +109,11 @@ struct CompareRun {
   std::int32_t XtabMod;
   char SubcChar;
   char ListType[kListTypeLimit + 1];
+  ColumnRanges newColumns, oldColumns;
+};
+
+// The run's configuration and what the run's pairs add up as they finish.
+struct CompareRun : RunConfig {
   Switch HeaderArmed, HeaderPending;
   Switch ReportSuspended;
   std::int32_t CarriedMatches;
@@ -134,8 +148,6 @@ struct InputFile {
   Switch ShortLineSeen;
   Switch LineSplit;
   DpCarry carry;  // the Dp filters' comment state, carried from line to line
-  Switch Range1Valid, Range2Valid;
-  std::int32_t ColStart1, ColStop1, ColStart2, ColStop2;
   std::string FileName;
   std::unique_ptr<File> Handle;
   std::int32_t FileAge;
@@ -155,9 +167,8 @@ struct InputFile {
   std::int32_t ShortTestedLines;
   ReaderState reader;  // the reader's own bookkeeping (line start offsets and the like)
 
-  // Zeroes every field and releases the buffers and the handle. With keepColumns the column
-  // ranges and Range2Valid survive, as a later pair of a Ccol run needs.
-  void Reset(bool keepColumns);
+  // Zeroes every field and releases the buffers and the handle.
+  void Reset();
 };
 
 // Trivially copyable so that a whole table clears with one fill; the texts live in the table's

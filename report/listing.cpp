@@ -133,9 +133,9 @@ void RestoreTabs(std::string_view original, char* text) {
 }
 
 // Line positions of the compare-column text, in its order (as ExtractColumns takes them).
-std::vector<int> ColumnPositions(const InputFile& input, int len) {
+std::vector<int> ColumnPositions(const ColumnRanges& ranges, int len) {
   std::vector<int> at;
-  for (const ColumnSpan& span : CompareColumnsOf(input, len).spans)
+  for (const ColumnSpan& span : CompareColumnsOf(ranges, len).spans)
     for (int c = 0; c < span.count; ++c) at.push_back(span.from + c);
   return at;
 }
@@ -156,7 +156,7 @@ void FilterAsCompared(RunContext& ctx, InputFile& input, LineEntry& entry, int k
   }
   std::vector<int> at;
   if (byColumns) {
-    at = ColumnPositions(input, len);
+    at = ColumnPositions(ColumnRangesOf(ctx, input), len);
     if (at.empty()) return;  // a short line: no compare text to filter
   } else {
     for (int i = 0; i < len; ++i) at.push_back(i);
@@ -204,7 +204,7 @@ std::string_view CompareSpan(const RunContext& ctx, const InputFile& input, cons
   std::string_view text(entry.Text, entry.Len);
   if (!ctx.run.Ccol) return text;
   columns.clear();
-  for (const ColumnSpan& span : CompareColumnsOf(input, entry.Len).spans)
+  for (const ColumnSpan& span : CompareColumnsOf(ColumnRangesOf(ctx, input), entry.Len).spans)
     columns.append(text.substr(span.from, span.count));
   return columns;
 }
@@ -811,7 +811,7 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
         run.Dcob && input.LineLen >= kCobolMarkColumn && text[kCobolMarkColumn - 1] == '*';
     // Counted as a compare counts it: under Ccol a line shorter than the first compare column
     // is a Dp line of its own, and the Dp filter sees the compare columns alone.
-    const bool shortLine = run.Ccol && !cobolComment && input.LineLen < input.ColStart1;
+    const bool shortLine = run.Ccol && !cobolComment && input.LineLen < run.newColumns.ColStart1;
     if (shortLine) {
       entry.DpLine = 1;
       input.ShortLineSeen = 1;
@@ -829,7 +829,8 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
       entry.Len = static_cast<std::int16_t>(input.LineLen);
       // A Cobol comment line takes no compare columns: the filter finds it blank, as there.
       if (run.Ccol && !cobolComment)
-        entry.ColLen = static_cast<std::int16_t>(ColumnPositions(input, input.LineLen).size());
+        entry.ColLen =
+            static_cast<std::int16_t>(ColumnPositions(run.newColumns, input.LineLen).size());
       if (cobolComment) entry.DpLine = 1;
       const Switch listing = pair.ListingPass;
       pair.ListingPass = 0;

@@ -54,14 +54,15 @@ std::string FileLine(const char* title, const InputFile& input) {
 // "eol" for a stop column of 0 (to the end of the line), else the column.
 std::string StopText(std::int32_t stop) { return stop == 0 ? "eol" : std::to_string(stop); }
 
-void CompareColumnsLine(RunContext& ctx, const InputFile& input, const char* side) {
-  if (input.Range2Valid)
+void CompareColumnsLine(RunContext& ctx, const ColumnRanges& ranges, const InputFile& input,
+                        const char* side) {
+  if (ranges.Range2Valid)
     Append(ctx, Format("%s-COMPARE-COLUMNS (%d:%d) + (%d:%s)  MAX-%s-COMP-LEN = %d", side,
-                       input.ColStart1, input.ColStop1, input.ColStart2,
-                       StopText(input.ColStop2).c_str(), side, input.MaxColLen));
+                       ranges.ColStart1, ranges.ColStop1, ranges.ColStart2,
+                       StopText(ranges.ColStop2).c_str(), side, input.MaxColLen));
   else
-    Append(ctx, Format("%s-COMPARE-COLUMNS (%d:%s) MAX-%s-COMP-LEN = %d", side, input.ColStart1,
-                       StopText(input.ColStop1).c_str(), side, input.MaxColLen));
+    Append(ctx, Format("%s-COMPARE-COLUMNS (%d:%s) MAX-%s-COMP-LEN = %d", side, ranges.ColStart1,
+                       StopText(ranges.ColStop1).c_str(), side, input.MaxColLen));
 }
 
 const std::string& NameAt(const std::vector<std::string>& names, std::size_t i) {
@@ -339,8 +340,8 @@ void IndividualTotals(RunContext& ctx) {
     Append(ctx, "AEqF option & equal \"Time-Date-Length\" suppressed \"Old File\" comparison.");
 
   if (run.Ccol) {
-    CompareColumnsLine(ctx, newIn, "NEW");
-    CompareColumnsLine(ctx, oldIn, "OLD");
+    CompareColumnsLine(ctx, ctx.run.newColumns, newIn, "NEW");
+    CompareColumnsLine(ctx, ctx.run.oldColumns, oldIn, "OLD");
   }
   if (newIn.ShortLineSeen || oldIn.ShortLineSeen)
     Append(ctx, Format("WARN: \"CCOL\" start value < some line lengths. New Lines = %d  Old Lines "

@@ -168,8 +168,8 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   if (ctx.PairIndex == 0) {
     ctx.run = CompareRun{};
     ctx.pair = PairControl{};
-    ctx.newInput.Reset(false);
-    ctx.oldInput.Reset(false);
+    ctx.newInput.Reset();
+    ctx.oldInput.Reset();
     ctx.BlankLine.fill(' ');
     ctx.runRecordsExist = 1;
     // The stages start a run with nothing carried over from the previous one.
@@ -179,8 +179,8 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
     DecodeOptions(ctx);
   } else {
     ctx.pair = PairControl{};
-    ctx.newInput.Reset(ctx.run.Ccol);
-    ctx.oldInput.Reset(ctx.run.Ccol);
+    ctx.newInput.Reset();
+    ctx.oldInput.Reset();
   }
 
   ctx.summaries.push_back(PairSummary{});

@@ -20,8 +20,8 @@ class DpFilterTest : public ::testing::Test {
  protected:
   // The run creates its input records zeroed; so does the fixture.
   DpFilterTest() {
-    ctx_.newInput.Reset(false);
-    ctx_.oldInput.Reset(false);
+    ctx_.newInput.Reset();
+    ctx_.oldInput.Reset();
   }
 
   void Use(Code code) {
@@ -151,7 +151,7 @@ TEST_F(DpFilterTest, EachCodeMarksLinesAndLeavesCompareText) {
   for (const FilterCase& c : FilterCases()) {
     SCOPED_TRACE(c.name);
     ctx_.run = CompareRun{};
-    ctx_.newInput.Reset(false);
+    ctx_.newInput.Reset();
     ctx_.newTable.Clear();
     Use(c.code);
     Load(c.lines, ctx_.newTable);
@@ -223,7 +223,7 @@ TEST_F(DpFilterTest, LineOfFullLengthIsScannedWithinItsText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tail);
     ctx_.run = CompareRun{};
-    ctx_.newInput.Reset(false);
+    ctx_.newInput.Reset();
     ctx_.newTable.Clear();
     Use(c.code);
     std::string line = std::string(kLineLimit - c.tail.size(), 'a') + c.tail;

@@ -27,7 +27,7 @@ class ReaderTest : public ::testing::Test {
     Attach(ctx.oldInput, "/o/old.txt");
   }
   void Attach(InputFile& input, const std::string& path) {
-    input.Reset(false);
+    input.Reset();
     input.FileName = path;
     input.Handle = env.OpenForRead(path);
     input.ReadBuf = std::make_unique<char[]>(kReadBufSize);
@@ -145,12 +145,12 @@ TEST_F(ReaderTest, TabsAreBlanksExceptInTheListingPassWithXtab) {
 TEST_F(ReaderTest, CompareColumnsAndShortLines) {
   ctx.run.Ccol = 1;
   Open("ABCDEFGHIJ\nAB\n", "AB\n");
-  for (InputFile* input : {&ctx.newInput, &ctx.oldInput}) {
-    input->ColStart1 = 3;
-    input->ColStop1 = 5;
-    input->ColStart2 = 8;
-    input->ColStop2 = 0;
-    input->Range2Valid = 1;
+  for (ColumnRanges* ranges : {&ctx.run.newColumns, &ctx.run.oldColumns}) {
+    ranges->ColStart1 = 3;
+    ranges->ColStop1 = 5;
+    ranges->ColStart2 = 8;
+    ranges->ColStop2 = 0;
+    ranges->Range2Valid = 1;
   }
   ReadWindow(ctx);
   const LineEntry& full = ctx.newTable[1];
@@ -193,13 +193,13 @@ TEST(CompareColumnsTest, TextOfEachRangeSet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start1 << ":" << c.stop1 << "," << c.start2 << ":"
                                     << c.stop2 << " len " << c.len);
-    InputFile input{};
-    input.ColStart1 = c.start1;
-    input.ColStop1 = c.stop1;
-    input.ColStart2 = c.start2;
-    input.ColStop2 = c.stop2;
-    input.Range2Valid = c.range2;
-    const CompareColumns columns = CompareColumnsOf(input, c.len);
+    ColumnRanges ranges;
+    ranges.ColStart1 = c.start1;
+    ranges.ColStop1 = c.stop1;
+    ranges.ColStart2 = c.start2;
+    ranges.ColStop2 = c.stop2;
+    ranges.Range2Valid = c.range2;
+    const CompareColumns columns = CompareColumnsOf(ranges, c.len);
     EXPECT_EQ(columns.shortLine, c.text == nullptr);
     if (c.text == nullptr) continue;
     std::string text;
@@ -366,8 +366,8 @@ TEST_F(ReaderTest, PrepareWindowKeysOfLongLinesWrapAtSixteenBits) {
 TEST_F(ReaderTest, PrepareWindowSqueezesOnlyTheCompareColumns) {
   ctx.run.Ccol = 1;
   Open("ABCDEF\n", "");
-  ctx.newInput.ColStart1 = 2;
-  ctx.newInput.ColStop1 = 3;
+  ctx.run.newColumns.ColStart1 = 2;
+  ctx.run.newColumns.ColStop1 = 3;
   ReadWindow(ctx);
   PrepareWindow(ctx);
   EXPECT_EQ(ctx.newTable[1].CmpLen, 2);

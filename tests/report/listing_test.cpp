@@ -74,8 +74,8 @@ class ListingTest : public ReportTest {
     ctx.pair = PairControl{};
     ctx.MainReport.Clear();
     ctx.OldSideReport.Clear();
-    ctx.newInput.Reset(false);
-    ctx.oldInput.Reset(false);
+    ctx.newInput.Reset();
+    ctx.oldInput.Reset();
   }
 
   // The compare pass of one window as the driver runs it, with the matcher's result given.
@@ -409,9 +409,9 @@ TEST_F(ListingTest, IcasFoldsOnlyForTheComparison) {
 TEST_F(ListingTest, ShortLinesUnderCcolAreListedAsDpLines) {
   Type("Long");
   ctx.run.Ccol = 1;
-  for (InputFile* input : {&ctx.newInput, &ctx.oldInput}) {
-    input->ColStart1 = 3;
-    input->Range1Valid = 1;
+  for (ColumnRanges* ranges : {&ctx.run.newColumns, &ctx.run.oldColumns}) {
+    ranges->ColStart1 = 3;
+    ranges->Range1Valid = 1;
   }
   Files({"abcdef", "x", "ghijkl", "zzXYZ"}, {"abcdef", "y", "ghijkl", "qqXYZ"});
   Read({{1, 1}, {3, 3}, {4, 4}});

@@ -31,8 +31,8 @@ class TotalsTest : public ::testing::Test {
   // A finished text pair of a one-pair Chng run with no option checked.
   void Reset() {
     ctx_ = std::make_unique<RunContext>(host_);
-    ctx_->newInput.Reset(false);
-    ctx_->oldInput.Reset(false);
+    ctx_->newInput.Reset();
+    ctx_->oldInput.Reset();
     std::strcpy(ctx_->run.ListType, "Chng");
     ctx_->newInput.FileName = "/n/a.txt";
     ctx_->oldInput.FileName = "/o/a.txt";
@@ -112,10 +112,12 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
          p.counts.MovedLines = 2, p.MovedSubOptimal = 1;
          p.NewShortLines = 2;
          InputFile& n = ctx.newInput;
-         n.LongestLine = 80, n.ColStart1 = 3, n.ColStop1 = 5, n.ColStart2 = 8, n.ColStop2 = 0;
-         n.Range2Valid = 1, n.MaxColLen = 6, n.ShortLineSeen = 1, n.EofCharSeen = 1;
+         n.LongestLine = 80, n.MaxColLen = 6, n.ShortLineSeen = 1, n.EofCharSeen = 1;
+         ColumnRanges& nc = ctx.run.newColumns;
+         nc.ColStart1 = 3, nc.ColStop1 = 5, nc.ColStart2 = 8, nc.ColStop2 = 0, nc.Range2Valid = 1;
          InputFile& o = ctx.oldInput;
-         o.LongestLine = 79, o.ColStart1 = 1, o.ColStop1 = 0, o.MaxColLen = 40;
+         o.LongestLine = 79, o.MaxColLen = 40;
+         ctx.run.oldColumns.ColStart1 = 1, ctx.run.oldColumns.ColStop1 = 0;
          o.EofCharSeen = 1, o.LineSplit = 1;
        },
        {
@@ -196,9 +198,9 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
          ctx.run.Ccol = 1;
          ctx.run.BinaryPairs = 1;
          ctx.pair.counts.NewBinSize = ctx.pair.counts.OldBinSize = 4;
-         ctx.newInput.ColStart1 = 2, ctx.newInput.ColStop1 = 9;
-         ctx.oldInput.ColStart1 = 1, ctx.oldInput.ColStop1 = 4;
-         ctx.oldInput.ColStart2 = 6, ctx.oldInput.ColStop2 = 10, ctx.oldInput.Range2Valid = 1;
+         ctx.run.newColumns.ColStart1 = 2, ctx.run.newColumns.ColStop1 = 9;
+         ColumnRanges& oc = ctx.run.oldColumns;
+         oc.ColStart1 = 1, oc.ColStop1 = 4, oc.ColStart2 = 6, oc.ColStop2 = 10, oc.Range2Valid = 1;
        },
        {
            "New File(2) = /n/a.txt  03/05/24 14:07:08",

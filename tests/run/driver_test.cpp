@@ -465,10 +465,11 @@ TEST_F(DriverTest, ColumnRangesSurviveIntoLaterPairs) {
   Run();
   EXPECT_EQ(ctx.PairIndex, 1);
   EXPECT_TRUE(ctx.run.Ccol);
-  EXPECT_EQ(ctx.newInput.ColStart1, 2);
-  EXPECT_EQ(ctx.newInput.ColStop1, 3);
-  EXPECT_EQ(ctx.newInput.ColStart2, 5);
-  EXPECT_TRUE(ctx.newInput.Range2Valid);
+  const ColumnRanges& ranges = ctx.run.newColumns;
+  EXPECT_EQ(ranges.ColStart1, 2);
+  EXPECT_EQ(ranges.ColStop1, 3);
+  EXPECT_EQ(ranges.ColStart2, 5);
+  EXPECT_TRUE(ranges.Range2Valid);
 }
 
 // One pair of equal stamps compared under Ccol with the given ranges (first, second) per side.

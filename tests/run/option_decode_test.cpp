@@ -19,8 +19,8 @@ class OptionDecodeTest : public ::testing::Test {
   void Decode() {
     ctx.run = CompareRun{};
     ctx.pair = PairControl{};
-    ctx.newInput.Reset(false);
-    ctx.oldInput.Reset(false);
+    ctx.newInput.Reset();
+    ctx.oldInput.Reset();
     DecodeOptions(ctx);
   }
 
@@ -134,7 +134,7 @@ TEST_F(OptionDecodeTest, CompareColumns) {
     EXPECT_EQ(ctx.run.Ccol != 0, c.ccol);
     EXPECT_EQ(ctx.pair.CcolError != 0, !c.ccol);
     EXPECT_EQ(ctx.pair.ReturnCode, c.ccol ? 0 : 1);
-    const InputFile& in = ctx.newInput;
+    const ColumnRanges& in = ctx.run.newColumns;
     EXPECT_EQ(in.ColStart1, c.start1);
     EXPECT_EQ(in.ColStop1, c.stop1);
     EXPECT_EQ(in.ColStart2, c.start2);
@@ -148,7 +148,7 @@ TEST_F(OptionDecodeTest, OldColumnsAreDecodedOnlyAfterAValidNewRange) {
   ctx.options.ccolNew1 = "nothing";
   ctx.options.ccolOld1 = "4:6";
   Decode();
-  EXPECT_EQ(ctx.oldInput.ColStart1, 0);
+  EXPECT_EQ(ctx.run.oldColumns.ColStart1, 0);
   EXPECT_TRUE(ctx.pair.CcolError);
 }
 
