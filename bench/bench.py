@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times trelmox-cli against the tools users compare files with today (GNU diff, cmp).
+"""Times trelmox-cli against the tools users compare files with today (GNU diff, cmp, git diff).
 
 Every case runs each tool several times on the same inputs, in the same run, and prints the
 median wall time, the peak resident memory of the child, and the ratio Trelmox / reference.
@@ -92,6 +92,55 @@ class Bench:
         self.results.append((name, t_ours, m_ours, t_ref, m_ref, ratio))
         return t_ours
 
+    def side_by_side(self, name, ours, peers, ratio_to=None, target=None, seconds_target=None,
+                     mem_target_mb=None):
+        """Runs trelmox-cli and each peer (label, argv) in turn, `repeats` rounds after one
+        warm-up round, so that a change of the machine's load falls on all of them alike.
+        Prints the medians; the ratio is taken to the peer labelled ratio_to (default the
+        first). Gives the median times by label, "trelmox" for ours."""
+        commands = [("trelmox", ours), *peers]
+        for _, argv in commands:
+            measure(argv)
+        walls = {label: [] for label, _ in commands}
+        peaks = {label: 0 for label, _ in commands}
+        for _ in range(self.args.repeats):
+            for label, argv in commands:
+                wall, peak, code = measure(argv)
+                if code not in (0, 1):
+                    raise RuntimeError(f"{' '.join(argv)} exited with {code}")
+                walls[label].append(wall)
+                peaks[label] = max(peaks[label], peak)
+        medians = {label: statistics.median(w) for label, w in walls.items()}
+        ref = ratio_to or (peers[0][0] if peers else None)
+        ratio = medians["trelmox"] / medians[ref] if ref and medians[ref] > 0 else None
+        verdict = ""
+        if target is not None and ratio is not None:
+            verdict = "ok" if ratio <= target else f"OVER target {target}"
+        if seconds_target is not None:
+            verdict = "ok" if medians["trelmox"] <= seconds_target \
+                else f"OVER target {seconds_target} s"
+        if mem_target_mb is not None:
+            over = peaks["trelmox"] > mem_target_mb * 1024
+            verdict += f" MEMORY OVER {mem_target_mb} MB" if over else f" peak <= {mem_target_mb} MB"
+        if "OVER" in verdict:
+            self.failures.append(name)
+        line = f"{name:<34} trelmox {medians['trelmox']:8.4f} s {peaks['trelmox'] / 1024:7.1f} MB"
+        for label, _ in peers:
+            line += f" | {label} {medians[label]:8.4f} s {peaks[label] / 1024:6.1f} MB"
+        if ratio is not None:
+            line += f" | ratio to {ref} {ratio:6.2f}"
+        print(f"{line}  {verdict}", flush=True)
+        self.results.append((name, medians["trelmox"], peaks["trelmox"],
+                             medians.get(ref, 0.0) if ref else 0.0, peaks.get(ref, 0), ratio))
+        return medians
+
+    @staticmethod
+    def git_diffs(old, new, *kinds):
+        """git diff on two paths outside a repository, in each named algorithm ("" the default)."""
+        return [(f"git {kind or 'default'}",
+                 ["git", "diff", "--no-index", "--no-color", *([f"--{kind}"] if kind else []),
+                  old, new]) for kind in kinds]
+
     def dir_memory_mb(self):
         # 64 MB and 16 MB for each worker; the workers are the cores unless -j says otherwise.
         flags = self.args.dir_flags
@@ -109,8 +158,10 @@ class Bench:
 
     def case1(self):
         new, old = self.text_pair(self.args.lines)
-        self.compare(f"1 text {self.args.lines} lines Delta", self.trelmox("Delta", new, old),
-                     ["diff", old, new], "diff", 0.25, 64)
+        self.side_by_side(f"1 text {self.args.lines} lines Delta", self.trelmox("Delta", new, old),
+                          [("diff", ["diff", old, new]),
+                           *self.git_diffs(old, new, "", "histogram", "patience")],
+                          target=0.25, mem_target_mb=64)
 
     def case2(self):
         new, old = self.text_pair(self.args.lines)
@@ -356,11 +407,169 @@ class Bench:
         os.remove(new)
         os.remove(old)
 
+    def case14(self):
+        """Fmvl on lines drawn from 50 log and CSV texts: at 300,000 lines at most 1 s, at
+        16,000 lines at most 3 x the same run without Fmvl."""
+        for lines, goal in ((16000, None), (20000 if self.args.quick else 300000, 1.0)):
+            new, old = self.path(f"records{lines}_new.txt"), self.path(f"records{lines}_old.txt")
+            gen_inputs.write_records_pair(new, old, lines, self.args.seed)
+            plain = ("trelmox no Fmvl", self.trelmox("Delta", new, old))
+            peers = [plain, ("diff", ["diff", old, new]),
+                     *self.git_diffs(old, new, "", "histogram", "patience")]
+            if goal is None:
+                self.side_by_side(f"14 {lines} lines of 50 texts Fmvl",
+                                  self.trelmox("Delta", new, old, "-o", "Fmvl"), peers,
+                                  ratio_to="trelmox no Fmvl", target=3.0)
+            else:
+                self.side_by_side(f"14 {lines} lines of 50 texts Fmvl",
+                                  self.trelmox("Delta", new, old, "-o", "Fmvl"), peers,
+                                  seconds_target=goal)
+            os.remove(new)
+            os.remove(old)
+
+    def lodash(self):
+        """lodash.js of the two lodash releases (new, old), or None when npm cannot get them."""
+        if shutil.which("npm") is None or shutil.which("tar") is None:
+            return None
+        roots = [self.npm_package(p) for p in self.args.lodash]
+        if None in roots:
+            return None
+        files = [os.path.join(r, "lodash.js") for r in roots]
+        return files if all(os.path.exists(f) for f in files) else None
+
+    def case15(self):
+        """Fmvl on the first 7,990 lines of lodash.js against the same lines shuffled."""
+        files = self.lodash()
+        if files is None:
+            print("15 lodash.js shuffled Fmvl: skipped (npm cannot get lodash)")
+            return
+        new, old = self.path("lodash_shuffled_new.js"), self.path("lodash_shuffled_old.js")
+        gen_inputs.write_shuffled_file_pair(new, old, files[0], 7990, self.args.seed)
+        self.side_by_side("15 lodash.js 7990 lines shuffled Fmvl",
+                          self.trelmox("Delta", new, old, "-o", "Fmvl"),
+                          [("diff", ["diff", old, new]), *self.git_diffs(old, new, "histogram")],
+                          seconds_target=0.5)
+
+    def case16(self):
+        """1,000,000 lines of indented code-like text, ~0.9 % of lines starting a change."""
+        lines = self.args.lines
+        new, old = self.path(f"code{lines}_new.txt"), self.path(f"code{lines}_old.txt")
+        gen_inputs.write_code_pair(new, old, lines, self.args.seed)
+        self.side_by_side(f"16 code-like {lines} lines Delta", self.trelmox("Delta", new, old),
+                          [("diff", ["diff", old, new]),
+                           *self.git_diffs(old, new, "", "histogram", "patience")],
+                          target=0.25, mem_target_mb=64)
+        os.remove(new)
+        os.remove(old)
+
+    def case17(self):
+        """A small file with few changes: lodash.js 4.17.21 against 4.17.20, Delta against diff
+        and --format unified against diff -u, each at most 1.0."""
+        files = self.lodash()
+        if files is None:
+            print("17 lodash.js: skipped (npm cannot get lodash)")
+            return
+        new, old = files
+        saved = self.args.repeats
+        self.args.repeats = max(saved, 41)
+        try:
+            self.side_by_side("17 lodash.js 4.17.21/20 Delta", self.trelmox("Delta", new, old),
+                              [("diff", ["diff", old, new]), ("cmp", ["cmp", old, new]),
+                               *self.git_diffs(old, new, "", "histogram")], target=1.0)
+            self.side_by_side("17 lodash.js unified",
+                              [self.cli, "-q", "--format", "unified", new, old],
+                              [("diff -u", ["diff", "-u", old, new]),
+                               *self.git_diffs(old, new, "")], target=1.0)
+        finally:
+            self.args.repeats = saved
+
+    def case18(self):
+        """A copy of /usr/include, 5 % of its files changed in one line, -r Ovsum on one worker,
+        at most diff -rq's time; --brief on all cores beside it."""
+        source = "/usr/include"
+        new, old = self.path("inc_new"), self.path("inc_old")
+        files = gen_inputs.write_tree_copy(source, new, old, 5.0, self.args.seed)
+        self.side_by_side(f"18 /usr/include {files} files -j 1",
+                          self.trelmox("Ovsum", new, old, "-r", "-j", "1"),
+                          [("diff -rq", ["diff", "-rq", old, new]),
+                           ("brief -j 1", [self.cli, "--brief", "-r", "-j", "1", new, old]),
+                           ("brief", [self.cli, "--brief", "-r", new, old])], target=1.0)
+        shutil.rmtree(new)
+        shutil.rmtree(old)
+
+    def case19(self):
+        """100,000 small pairs, 5 % changed, on every core: peak at most 64 MB."""
+        files = 3000 if self.args.quick else 100000
+        new, old = self.path("many_new"), self.path("many_old")
+        gen_inputs.write_dirs(new, old, files, 5.0, self.args.seed)
+        jobs = str(os.cpu_count() or 1)
+        self.side_by_side(f"19 dirs {files} files -j {jobs}",
+                          self.trelmox("Ovsum", new, old, "-t", "2", "-j", jobs),
+                          [("diff -rq", ["diff", "-rq", old, new]),
+                           ("brief", [self.cli, "--brief", new, old])], mem_target_mb=64)
+        shutil.rmtree(new)
+        shutil.rmtree(old)
+
+    def typescript(self):
+        if shutil.which("npm") is None or shutil.which("tar") is None:
+            return None
+        roots = [self.npm_package(p) for p in self.args.npm]
+        return None if None in roots else roots
+
+    def case20(self):
+        """Which files of two typescript releases differ: --brief at most diff -rq's time."""
+        roots = self.typescript()
+        if roots is None:
+            print("20 typescript releases: skipped (npm cannot get typescript)")
+            return
+        new, old = roots
+        saved = self.args.repeats
+        self.args.repeats = max(saved, 41)  # a few milliseconds each: many rounds
+        try:
+            self.side_by_side("20 typescript releases --brief",
+                              [self.cli, "--brief", "-r", new, old],
+                              [("diff -rq", ["diff", "-rq", old, new]),
+                               ("Ovsum", self.trelmox("Ovsum", new, old, "-r"))], target=1.0)
+        finally:
+            self.args.repeats = saved
+
+    def case21(self):
+        """--html on typescript.js: at most 30 % over the listing alone."""
+        roots = self.typescript()
+        if roots is None:
+            print("21 typescript.js --html: skipped (npm cannot get typescript)")
+            return
+        new, old = (os.path.join(r, "lib", "typescript.js") for r in roots)
+        html = self.path("typescript.html")
+        self.side_by_side("21 typescript.js Chng --html",
+                          self.trelmox("Chng", new, old, "--html", html),
+                          [("listing alone", self.trelmox("Chng", new, old)),
+                           ("diff", ["diff", old, new])], target=1.3)
+        self.side_by_side("21 typescript.js Long --html",
+                          self.trelmox("Long", new, old, "--html", html),
+                          [("listing alone", self.trelmox("Long", new, old))])
+
+    def case22(self):
+        """Memory of two hard shapes: 7,998 identical 2,000-character lines and one other, and
+        --format unified on one 40 MB line; at most 64 MB each."""
+        new, old = self.path("wide_new.txt"), self.path("wide_old.txt")
+        gen_inputs.write_identical_lines_pair(new, old, 7999, 2000, self.args.seed)
+        self.side_by_side("22 7998 identical 2000-char lines", self.trelmox("Chng", new, old),
+                          [("diff", ["diff", old, new])], mem_target_mb=64)
+        gen_inputs.write_huge_line_pair(new, old, 40_000_000, self.args.seed)
+        self.side_by_side("22 one 40 MB line unified",
+                          [self.cli, "-q", "--format", "unified", new, old],
+                          [("diff -u", ["diff", "-u", old, new])], mem_target_mb=64)
+        os.remove(new)
+        os.remove(old)
+
     def run(self):
         cases = {1: self.case1, 2: self.case2, 3: self.case3, 4: self.case4, 5: self.case5,
                  6: self.case6, 7: self.growth, 8: self.case8,
                  9: self.case9, 10: self.case10, 11: self.case11, 12: self.case12,
-                 13: self.case13}
+                 13: self.case13, 14: self.case14, 15: self.case15, 16: self.case16,
+                 17: self.case17, 18: self.case18, 19: self.case19, 20: self.case20,
+                 21: self.case21, 22: self.case22}
         chosen = self.args.case or sorted(cases)
         print(f"inputs under {self.work} (seed {self.args.seed}), median of "
               f"{self.args.repeats} runs after one warm-up", flush=True)
@@ -392,7 +601,8 @@ def main():
     parser.add_argument("--case", type=int, action="append",
                         help="run only this case (1-6, 7 the growth check, 8 memory, 9 the "
                              "desktop program, 10 hard inputs, 11 small files, 12 the 16M-line "
-                             "pair, 13 a real source tree); may repeat")
+                             "pair, 13 a real source tree, 14 to 22 the shapes of "
+                             "the speed table in README.md); may repeat")
     parser.add_argument("--quick", action="store_true", help="small sizes, for a smoke run")
     parser.add_argument("--repeats", type=int)
     parser.add_argument("--lines", type=int)
@@ -404,7 +614,10 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the generated inputs")
     parser.add_argument("--npm", nargs=2, metavar=("NEW", "OLD"),
                         default=["typescript@5.4.5", "typescript@5.3.3"],
-                        help="the two package versions of case 6")
+                        help="the two package versions of cases 6, 10, 20 and 21")
+    parser.add_argument("--lodash", nargs=2, metavar=("NEW", "OLD"),
+                        default=["lodash@4.17.21", "lodash@4.17.20"],
+                        help="the two package versions of cases 15 and 17")
     parser.add_argument("--tree", default=default_tree(),
                         help="the source tree case 13 copies (a header tree of the system)")
     parser.add_argument("--dir-flag", dest="dir_flags", action="append", default=None,

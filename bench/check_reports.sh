@@ -5,6 +5,7 @@
 # because the pair headers show both. With --update the stored reports are written anew.
 # Usage: bench/check_reports.sh [--update] [path to trelmox-cli]
 # TRELMOX_CLI_JOBS=N runs every report with N workers (-j N); the reports must not change.
+# TRELMOX_CLI_SHARDS=N runs every report as N shards (--shard) merged (--merge); nor then.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 update=0
@@ -113,8 +114,20 @@ mkdir -p "$out"
 while IFS='|' read -r name args; do
   # shellcheck disable=SC2086
   status=0
-  "$cli" -q ${TRELMOX_CLI_JOBS:+-j "$TRELMOX_CLI_JOBS"} --report "$out/$name.txt" $args \
-    >/dev/null 2>"$out/$name.err" || status=$?
+  if [ -n "${TRELMOX_CLI_SHARDS:-}" ]; then
+    mkdir -p "$work/shards/$name"
+    for i in $(seq 1 "$TRELMOX_CLI_SHARDS"); do
+      # shellcheck disable=SC2086
+      "$cli" -q ${TRELMOX_CLI_JOBS:+-j "$TRELMOX_CLI_JOBS"} --shard "$i/$TRELMOX_CLI_SHARDS" \
+        --shard-file "$work/shards/$name/$i.shard" $args >/dev/null 2>>"$out/$name.err"
+    done
+    "$cli" -q --merge "$work/shards/$name"/*.shard --report "$out/$name.txt" \
+      >/dev/null 2>>"$out/$name.err" || status=$?
+  else
+    # shellcheck disable=SC2086
+    "$cli" -q ${TRELMOX_CLI_JOBS:+-j "$TRELMOX_CLI_JOBS"} --report "$out/$name.txt" $args \
+      >/dev/null 2>"$out/$name.err" || status=$?
+  fi
   echo "exit status $status" >>"$out/$name.txt"
 done <<<"$cases"
 

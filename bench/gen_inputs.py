@@ -5,7 +5,9 @@
   gen_inputs.py same NEW OLD --lines N [--seed S]
   gen_inputs.py binary NEW OLD --size BYTES [--seed S]
   gen_inputs.py dirs NEWDIR OLDDIR --files N [--change-pct P] [--seed S]
-  gen_inputs.py SHAPE NEW OLD [--lines N] [--seed S]    SHAPE: shuffled, few, identical, huge
+  gen_inputs.py SHAPE NEW OLD [--lines N] [--seed S]    SHAPE: shuffled, few, identical, huge,
+                                                        records, code
+  gen_inputs.py shuffle-file NEW OLD --source FILE [--lines N] [--seed S]
 """
 
 import argparse
@@ -212,6 +214,72 @@ def write_huge_line_pair(new_path, old_path, size, seed):
         f.write(text[:-1] + "Z")
 
 
+def record_line(rng):
+    """One line of a log or a CSV export: a stamp or an id, a level or a code, a few fields."""
+    w = rng.choice
+    if rng.randrange(2):
+        return (f"2024-{rng.randrange(1, 13):02d}-{rng.randrange(1, 29):02d} "
+                f"{rng.randrange(24):02d}:{rng.randrange(60):02d}:{rng.randrange(60):02d} "
+                f"{w(('INFO', 'WARN', 'DEBUG', 'ERROR'))} {w(WORDS)}-{rng.randrange(16)} "
+                f"{w(WORDS)} {w(WORDS)} status={w((200, 204, 301, 404, 500))}")
+    return ",".join([str(rng.randrange(100000)), w(WORDS), w(WORDS), f"{rng.random() * 1000:.2f}",
+                     w(("yes", "no")), w(WORDS)])
+
+
+def write_records_pair(new_path, old_path, lines, seed, distinct=50):
+    """Both sides drawn at random from `distinct` log and CSV lines: every line repeats
+    thousands of times, the shape of a log or a table export with few distinct values."""
+    rng = random.Random(seed)
+    texts = [record_line(rng) for _ in range(distinct)]
+    _write_lines(new_path, [rng.choice(texts) for _ in range(lines)])
+    _write_lines(old_path, [rng.choice(texts) for _ in range(lines)])
+
+
+def write_shuffled_file_pair(new_path, old_path, source, lines, seed):
+    """The first `lines` lines of a real file against the same lines shuffled."""
+    with open(source, "rb") as f:
+        old = f.read().split(b"\n")[:lines]
+    new = old[:]
+    random.Random(seed).shuffle(new)
+    for path, side in ((new_path, new), (old_path, old)):
+        with open(path, "wb") as f:
+            f.write(b"\n".join(side) + b"\n")
+
+
+def code_line(rng):
+    """One line of indented code-like text: 0 to 3 levels of four blanks, 2 to 10 words."""
+    words = [rng.choice(WORDS) for _ in range(rng.randrange(2, 11))]
+    if rng.randrange(3) == 0:
+        words[-1] += rng.choice((";", "(", ")", "{", "}", ","))
+    return "    " * rng.randrange(4) + " ".join(words)
+
+
+def write_code_pair(new_path, old_path, lines, seed, start_pct=0.9):
+    """An old file of code-like lines and a new one where about start_pct % of the lines start
+    a change, a deletion or an insertion of 1 to 5 lines."""
+    rng = random.Random(seed)
+    old = [code_line(rng) for _ in range(lines)]
+    new = []
+    p = start_pct / 100.0
+    i = 0
+    while i < lines:
+        if rng.random() >= p:
+            new.append(old[i])
+            i += 1
+            continue
+        size = rng.randrange(1, 6)
+        kind = rng.randrange(3)
+        if kind == 0:  # changed
+            new.extend(code_line(rng) for _ in range(size))
+            i += size
+        elif kind == 1:  # deleted
+            i += size
+        else:  # inserted
+            new.extend(code_line(rng) for _ in range(size))
+    _write_lines(new_path, new)
+    _write_lines(old_path, old)
+
+
 def _write_lines(path, lines):
     with open(path, "w", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
@@ -220,7 +288,8 @@ def _write_lines(path, lines):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("kind", choices=("text", "same", "binary", "dirs", "shuffled", "few", "identical", "huge"))
+    parser.add_argument("kind", choices=("text", "same", "binary", "dirs", "shuffled", "few", "identical",
+                                           "huge", "records", "code", "shuffle-file"))
     parser.add_argument("new")
     parser.add_argument("old")
     parser.add_argument("--lines", type=int, default=1000000)
@@ -229,6 +298,7 @@ def main():
     parser.add_argument("--files", type=int, default=10000)
     parser.add_argument("--change-pct", type=float, default=1.0)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--source", help="the file shuffle-file takes its lines from")
     args = parser.parse_args()
     if args.kind == "text":
         write_text_pair(args.new, args.old, args.lines, args.change_pct, args.seed)
@@ -244,6 +314,12 @@ def main():
         write_few_distinct_pair(args.new, args.old, args.lines, args.seed)
     elif args.kind == "identical":
         write_identical_lines_pair(args.new, args.old, args.lines, args.width, args.seed)
+    elif args.kind == "records":
+        write_records_pair(args.new, args.old, args.lines, args.seed)
+    elif args.kind == "code":
+        write_code_pair(args.new, args.old, args.lines, args.seed)
+    elif args.kind == "shuffle-file":
+        write_shuffled_file_pair(args.new, args.old, args.source, args.lines, args.seed)
     else:
         write_huge_line_pair(args.new, args.old, args.size, args.seed)
 

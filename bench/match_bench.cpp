@@ -1,6 +1,7 @@
 // Times the line matcher on full windows: two windows of 7999 lines with scattered edits (changed,
-// inserted, deleted and moved lines), with and without the moved-line pass. Prints the median of
-// several rounds in milliseconds.
+// inserted, deleted and moved lines), with and without the moved-line pass, and the shapes that
+// make the moved-line pass work hardest (few texts drawn on each side, shuffled text whose lines
+// half repeat). Prints the median of several rounds in milliseconds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -140,5 +141,28 @@ int main() {
   const std::vector<std::string> repetitiveOld = Edited(rng, repetitive);
   Measure("30 distinct lines", false, true, repetitive, repetitiveOld);
   Measure("30 distinct lines, Fmvl", true, true, repetitive, repetitiveOld);
+  // Log and table rows drawn from fifty texts, independently on each side: most lines move, in
+  // short runs, over thousands of sweeps.
+  std::vector<std::string> rows;
+  for (int k = 0; k < 50; ++k)
+    rows.push_back(k % 2 ? std::to_string(rng() % 100) + "," + std::to_string(rng() % 100) + ",blue"
+                         : "INFO [worker-" + std::to_string(k) + "] GET /api/item/" +
+                               std::to_string(rng() % 1000) + " status=200");
+  std::vector<std::string> newRows, oldRows;
+  for (int k = 0; k < kWindowLines; ++k) newRows.push_back(rows[rng() % rows.size()]);
+  for (int k = 0; k < kWindowLines; ++k) oldRows.push_back(rows[rng() % rows.size()]);
+  Measure("50 texts drawn on each side", false, true, newRows, oldRows);
+  Measure("50 texts drawn on each side, Fmvl", true, true, newRows, oldRows);
+  // Program text in a random order, half of its lines blank lines, braces and other repeats.
+  const std::vector<std::string> common = {"",           "    }", "  });", "    return result;",
+                                           "  } else {", "  /**", "   */", "    var index = -1;"};
+  std::vector<std::string> program;
+  for (int k = 0; k < kWindowLines; ++k)
+    program.push_back(k % 2 ? "    statement_" + std::to_string(k) + "(value);"
+                            : common[rng() % common.size()]);
+  std::vector<std::string> shuffled = program;
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  Measure("shuffled, half repeated", false, true, shuffled, program);
+  Measure("shuffled, half repeated, Fmvl", true, true, shuffled, program);
   return 0;
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Benchmarks trelmox-cli against GNU diff and cmp: builds Release into build-bench, generates the
-# inputs from a fixed seed under a temporary directory and prints median times, peak memory and
-# ratios. Usage: bench/run.sh [--quick] [--case N]... [--binary-size BYTES] [other bench.py options]
+# Benchmarks trelmox-cli against GNU diff, cmp and git diff: builds Release into build-bench,
+# generates the inputs from a fixed seed under a temporary directory (the lodash and typescript
+# releases from the npm registry) and prints median times, peak memory and ratios. Usage: bench/run.sh [--quick] [--case N]... [--binary-size BYTES] [other bench.py options]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-command -v npm >/dev/null || echo "npm is not installed: case 6 will be skipped" >&2
+command -v npm >/dev/null ||
+  echo "npm is not installed: cases 6, 10 (typescript), 15, 17, 20 and 21 will be skipped" >&2
+command -v git >/dev/null || { echo "git is missing: the git diff peers need it" >&2; exit 1; }
 # GNU time gives the peak memory of each run.
 if [ ! -x /usr/bin/time ]; then
   sudo=""

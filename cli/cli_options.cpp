@@ -128,6 +128,44 @@ void CheckRanges(const std::string& text, const char* flag, std::string* first,
                      "comma, e.g. \"3:5,8:eol\"; columns from 1)"};
 }
 
+// --shard I/N, with the outputs left to the merge.
+void ParseShard(const std::string& text, CliOptions* cli) {
+  const std::size_t slash = text.find('/');
+  const auto number = [](const std::string& digits) {
+    if (digits.empty() || digits.size() > 7) return 0;
+    for (char c : digits)
+      if (c < '0' || c > '9') return 0;
+    return std::atoi(digits.c_str());
+  };
+  const int part = slash == std::string::npos ? 0 : number(text.substr(0, slash));
+  const int parts = slash == std::string::npos ? 0 : number(text.substr(slash + 1));
+  if (part < 1 || parts < 1 || part > parts)
+    throw UsageError{"--shard \"" + text +
+                     "\" is not I/N (valid: two numbers, 1 <= I <= N, "
+                     "e.g. \"3/8\" for the third of eight parts)"};
+  cli->shardPart = part - 1;
+  cli->shardParts = parts;
+  if (cli->shardFile.empty()) throw UsageError{"--shard needs --shard-file FILE"};
+  for (const std::string* output :
+       {&cli->reportFile, &cli->oldReportFile, &cli->jsonFile, &cli->rtfFile, &cli->htmlFile})
+    if (!output->empty())
+      throw UsageError{"--shard writes only its --shard-file; name the outputs at --merge"};
+}
+
+// The merge takes the inputs and options of its shards: only the outputs are its own.
+void CheckMergeOptions(const CLI::App& app, const CliOptions& cli) {
+  for (const char* option :
+       {"--list-type", "--options", "--dp", "--udc-tag", "--udc-embedded", "--subc", "--xtab",
+        "--ccol-new", "--ccol-old", "--compare-type", "--mask", "--select", "--pair", "--settings",
+        "--recursive", "--old-first", "--shard", "--shard-file"})
+    if (app.count(option) != 0)
+      throw UsageError{std::string("--merge takes the inputs and options of its shards; ") +
+                       option + " belongs on the shards' command line"};
+  if (!cli.newInput.empty())
+    throw UsageError{"--merge takes shard files only, and \"" + cli.newInput +
+                     "\" came after an option (give the shard files after --merge)"};
+}
+
 }  // namespace
 
 void ApplySettings(const ProfileFile& settings, CliOptions* cli) {
@@ -238,6 +276,9 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
   app.add_option("--json", cli->jsonFile, "also write the run as JSON data there");
   app.add_flag("-r,--recursive", cli->recursive,
                "compare type 2: also pair like-named files in like-named subdirectories");
+  app.add_flag("--brief", cli->brief,
+               "only whether the files differ, in the lines and exit status of diff -q (with "
+               "-r, diff -rq): no listing, no totals");
   app.add_flag("--old-first", oldFirst,
                "take the inputs in the order OLD NEW, as git difftool -x hands them");
   app.add_option("--rtf", cli->rtfFile,
@@ -256,6 +297,14 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
                  "directory runs: compare this many pairs at a time (default: the number of "
                  "cores; 1 compares one pair after the other)")
       ->type_name("INT");
+  std::string shard;
+  app.add_option("--shard", shard,
+                 "compare part I of N of the run's pairs (I from 1 to N) into --shard-file; "
+                 "--merge makes the run of the parts");
+  app.add_option("--shard-file", cli->shardFile, "with --shard, the shard file to write");
+  app.add_option("--merge", cli->mergeFiles,
+                 "merge the shard files of a run and write its outputs as the whole run does")
+      ->expected(1, -1);
   app.set_version_flag("--version", std::string("trelmox-cli ") + TRELMOX_VERSION,
                        "show the version");
 
@@ -312,7 +361,14 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
                                                     : EIO)};
       ApplySettings(settings, cli);
     }
-    if (cli->newInput.empty() || cli->oldInput.empty())
+    if (!cli->mergeFiles.empty()) {
+      CheckMergeOptions(app, *cli);
+      cli->mergeFormatGiven = app.count("--format") != 0 || app.count("--unified") != 0;
+    }
+    if (app.count("--shard") != 0) ParseShard(shard, cli);
+    if (app.count("--shard-file") != 0 && cli->shardParts == 0)
+      throw UsageError{"--shard-file needs --shard"};
+    if (cli->mergeFiles.empty() && (cli->newInput.empty() || cli->oldInput.empty()))
       throw UsageError{"NEW and OLD are required"};
     if (app.count("--list-type") != 0)
       options.listType =
@@ -361,7 +417,8 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
                          "by \":\")"};
       cli->pairs.push_back({text.substr(0, colon), text.substr(colon + 1)});
     }
-    if (!cli->oldReportFile.empty() && !options.Checked(Preference::kSbsl))
+    if (!cli->oldReportFile.empty() && !options.Checked(Preference::kSbsl) &&
+        cli->mergeFiles.empty())
       throw UsageError{"--old-report needs the Sbsl keyword in --options"};
     if (cli->mask.empty()) cli->mask = kDefaultMask;
     const std::string when =
@@ -384,6 +441,11 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
         throw UsageError{option + " needs --format unified"};
       cli->unified = true;
     }
+    if (cli->brief && (cli->unified || !cli->reportFile.empty() || !cli->oldReportFile.empty() ||
+                       !cli->jsonFile.empty() || !cli->rtfFile.empty() || !cli->htmlFile.empty()))
+      throw UsageError{
+          "--brief writes only which files differ, to standard output (valid without --report, "
+          "--old-report, --format unified, --json, --rtf and --html)"};
     if (cli->unified && !cli->oldReportFile.empty())
       throw UsageError{"--old-report needs the listing format"};
     // The listing is not written then: without its lines the run holds only the totals, and

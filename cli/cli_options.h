@@ -35,9 +35,16 @@ struct CliOptions {
   int unifiedContext = 3;     // -U N: context lines of the unified diff
   std::string jsonFile;       // --json: the run as data; empty: none
   bool recursive = false;     // -r: compare type 2 with subdirectories
+  bool brief = false;         // --brief: only which files differ, as diff -q writes it
   bool quiet = false;
   ColourWhen colour = ColourWhen::kAuto;  // --color
   int jobs = 0;  // workers of a directory run; 0 until given: the number of cores
+  // --shard I/N: part shardPart (0-based) of shardParts, written to shardFile; shardParts 0
+  // when the run is not a shard.
+  int shardPart = 0, shardParts = 0;
+  std::string shardFile;
+  std::vector<std::string> mergeFiles;  // --merge: the shard files to merge
+  bool mergeFormatGiven = false;        // --merge with --format or -U
 };
 
 struct CliParseOutcome {

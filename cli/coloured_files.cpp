@@ -21,6 +21,10 @@ DocumentSink LinesOnto(ReportFile& file, std::string& carry) {
   };
 }
 
+constexpr const char* kHtmlTitle = "Trelmox Line Compare";
+// Rows beyond this size come from a pair that has lines.
+constexpr std::size_t kHtmlStreamAfter = 1 << 20;
+
 }  // namespace
 
 ColouredFiles::ColouredFiles(const RunContext& ctx, std::string rtfPath, std::string htmlPath,
@@ -57,9 +61,31 @@ void ColouredFiles::Start() {
     }
   }
   if (!htmlPath_.empty()) {
+    htmlPage_ = LinesOnto(htmlFile_, htmlCarry_);
+    // With one pair and no like-named directory run, the grouped summary (and with it the
+    // contents) comes only after a run that compared no line and no byte, whose rows are few.
+    htmlMayStream_ = ctx_.PairCount == 1 && !ctx_.inputs.AllLikeNamedRun;
     html_ = std::make_unique<HtmlPageWriter>(
-        sideBySide_, [this](std::string_view piece) { return htmlBody_.Write(piece); });
+        sideBySide_, [this](std::string_view piece) { return TakeHtmlBody(piece); });
   }
+}
+
+bool ColouredFiles::TakeHtmlBody(std::string_view piece) {
+  if (htmlStreaming_) return htmlPage_(piece);
+  if (!htmlMayStream_) return htmlBody_.Write(piece);
+  htmlHeld_.append(piece);
+  if (htmlHeld_.size() < kHtmlStreamAfter) return true;
+  htmlMayStream_ = false;
+  bool ok;
+  if (html_->ContentsShown()) {
+    ok = htmlBody_.Write(htmlHeld_);
+  } else {
+    // A page of many rows and no contents: its rows need not wait in the scratch file.
+    htmlStreaming_ = true;
+    ok = html_->WritePageStart(kHtmlTitle, htmlPage_) && htmlPage_(htmlHeld_);
+  }
+  std::string().swap(htmlHeld_);
+  return ok;
 }
 
 void ColouredFiles::Take(std::string_view line, bool oldSide) {
@@ -113,10 +139,15 @@ bool ColouredFiles::Commit(std::string* error) {
     if (!rtfFile_.Commit(error)) return false;
   }
   if (html_ != nullptr) {
-    written =
-        html_->FinishBody() &&
-        html_->WritePage("Trelmox Line Compare", LinesOnto(htmlFile_, htmlCarry_),
-                         [this](const DocumentSink& page) { return htmlBody_.ReadBack(page); });
+    written = html_->FinishBody();
+    if (htmlStreaming_) {
+      written = written && html_->WritePageEnd(htmlPage_);
+    } else {
+      written =
+          written && html_->WritePage(kHtmlTitle, htmlPage_, [this](const DocumentSink& page) {
+            return (htmlHeld_.empty() || page(htmlHeld_)) && htmlBody_.ReadBack(page);
+          });
+    }
     if (!written) {
       htmlFile_.Discard();
       *error = CannotWrite("--html", htmlPath_, htmlBody_.Error());

@@ -54,6 +54,9 @@ class ColouredFiles {
   void TakeRtfLine(bool oldSide, std::string_view line, const ColumnMarks& marks);
   // The first line fixes the run's form: one list or two.
   void Start();
+  // A piece of the HTML page's rows: held, or in the scratch file while the contents that stand
+  // in front of them are not known, else straight into the page.
+  bool TakeHtmlBody(std::string_view piece);
 
   const RunContext& ctx_;
   std::string rtfPath_, htmlPath_, stamp_;
@@ -72,6 +75,10 @@ class ColouredFiles {
   ScratchFile oldSideRtfText_;
   std::unique_ptr<HtmlPageWriter> html_;
   ScratchFile htmlBody_;
+  DocumentSink htmlPage_;  // the page's file
+  std::string htmlHeld_;   // the rows so far of a page that may go straight into its file
+  bool htmlMayStream_ = false;
+  bool htmlStreaming_ = false;  // the head is written and the rows follow it
   Lines mainLines_{*this, false}, oldSideLines_{*this, true};
 };
 

@@ -114,6 +114,12 @@ void ReportFile::TakeLine(std::string_view line) {
     writeError_ = errno != 0 ? errno : EIO;
 }
 
+void ReportFile::TakeLinePart(std::string_view part) {
+  if (writeError_ != 0) return;
+  if (std::fwrite(part.data(), 1, part.size(), out_) != part.size())
+    writeError_ = errno != 0 ? errno : EIO;
+}
+
 bool ReportFile::Commit(std::string* error) {
   if (writeError_ == 0 && std::fflush(out_) != 0) writeError_ = errno;
   if (out_ == stdout) {

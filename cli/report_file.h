@@ -27,6 +27,8 @@ class ReportFile final : public ReportLineSink {
   // rename of a temporary file could replace) or nothing can be written there.
   bool Open(const std::string& target, const std::string& option, std::string* error);
   void TakeLine(std::string_view line) override;
+  bool TakesParts() const override { return true; }
+  void TakeLinePart(std::string_view part) override;
   // Writes out what is still buffered and puts a temporary file in place of its target. False,
   // with error set, when any write failed; the target then stays as it was.
   bool Commit(std::string* error);

@@ -42,11 +42,21 @@ bool Recorded(const RunContext& ctx, const InputFile& input, const DpSideRecord&
 
 bool RestoreWanted(const RunContext& ctx) { return !ctx.run.Xdpl && ctx.pair.ListingPass; }
 
-// One line under one rule: the text T of length L as the rules of the Dp codes see it.
+// Where blanking a comment keeps a copy to give the text back: the listing pass with Xdpl off.
+struct BlankMode {
+  bool restore = false;
+  char* save = nullptr;  // kLineLimit bytes
+};
+
+void BlankToEndAs(const BlankMode& mode, LineEntry& entry, char* text, int s, int len);
+void BlankRangeAs(const BlankMode& mode, LineEntry& entry, char* text, int s, int len, int e);
+
+// One line under one rule: the text T of length L as the rules of the Dp codes see it, carrying
+// the comment state in carry. host is needed by Dudc only.
 class LineScan {
  public:
-  LineScan(RunContext& ctx, InputFile& input, LineEntry& entry, char* text, int len)
-      : ctx_(ctx), input_(input), entry_(entry), t_(text), len_(len) {}
+  LineScan(const BlankMode& mode, Host* host, DpCarry& carry, LineEntry& entry, char* text, int len)
+      : mode_(mode), host_(host), carry_(carry), entry_(entry), t_(text), len_(len) {}
 
   void Ddlc();
   void Ddl2();
@@ -59,11 +69,12 @@ class LineScan {
  private:
   // The character after index i; a blank past the end of the text.
   char Next(int i) const { return i + 1 < len_ ? t_[i + 1] : ' '; }
-  void ToEnd(int s) { BlankToEnd(ctx_, entry_, t_, s, len_); }
-  void Range(int s, int e) { BlankRange(ctx_, entry_, t_, s, len_, e); }
+  void ToEnd(int s) { BlankToEndAs(mode_, entry_, t_, s, len_); }
+  void Range(int s, int e) { BlankRangeAs(mode_, entry_, t_, s, len_, e); }
 
-  RunContext& ctx_;
-  InputFile& input_;
+  const BlankMode& mode_;
+  Host* host_;
+  DpCarry& carry_;
   LineEntry& entry_;
   char* t_;
   int len_;
@@ -74,11 +85,11 @@ enum class Open { kNone, kParenStar, kBrace };
 void LineScan::Ddlc() {
   Open open = Open::kNone;
   int start = 0;
-  if (input_.carry.ParenStarOpen) {
-    input_.carry.ParenStarOpen = 0;
+  if (carry_.ParenStarOpen) {
+    carry_.ParenStarOpen = 0;
     open = Open::kParenStar;
-  } else if (input_.carry.BraceOpen) {
-    input_.carry.BraceOpen = 0;
+  } else if (carry_.BraceOpen) {
+    carry_.BraceOpen = 0;
     open = Open::kBrace;
   }
   for (int i = 0; i < len_; ++i) {
@@ -103,7 +114,7 @@ void LineScan::Ddlc() {
     }
   }
   if (open == Open::kNone) return;
-  (open == Open::kParenStar ? input_.carry.ParenStarOpen : input_.carry.BraceOpen) = 1;
+  (open == Open::kParenStar ? carry_.ParenStarOpen : carry_.BraceOpen) = 1;
   ToEnd(start);
 }
 
@@ -111,11 +122,11 @@ void LineScan::Ddl2() {
   Open open = Open::kNone;
   int start = 0;
   bool inString = false;
-  if (input_.carry.ParenStarOpen) {
-    input_.carry.ParenStarOpen = 0;
+  if (carry_.ParenStarOpen) {
+    carry_.ParenStarOpen = 0;
     open = Open::kParenStar;
-  } else if (input_.carry.BraceOpen) {
-    input_.carry.BraceOpen = 0;
+  } else if (carry_.BraceOpen) {
+    carry_.BraceOpen = 0;
     open = Open::kBrace;
   }
   for (int i = 0; i < len_; ++i) {
@@ -150,17 +161,23 @@ void LineScan::Ddl2() {
   }
   if (inString || open == Open::kNone) return;
   ToEnd(start);
-  (open == Open::kParenStar ? input_.carry.ParenStarOpen : input_.carry.BraceOpen) = 1;
+  (open == Open::kParenStar ? carry_.ParenStarOpen : carry_.BraceOpen) = 1;
 }
 
 void LineScan::Dcpp() {
+  // Most lines of a program hold neither a slash nor a quote: with no comment or string carried
+  // in, such a line is left as it is, found with two fast searches instead of the scan.
+  if (!carry_.QuoteOpen && !carry_.CBlockOpen &&
+      std::memchr(t_, '/', static_cast<std::size_t>(len_)) == nullptr &&
+      std::memchr(t_, '"', static_cast<std::size_t>(len_)) == nullptr)
+    return;
   bool inString = false, block = false;
   int start = 0;
-  if (input_.carry.QuoteOpen) {
-    input_.carry.QuoteOpen = 0;
+  if (carry_.QuoteOpen) {
+    carry_.QuoteOpen = 0;
     inString = true;
-  } else if (input_.carry.CBlockOpen) {
-    input_.carry.CBlockOpen = 0;
+  } else if (carry_.CBlockOpen) {
+    carry_.CBlockOpen = 0;
     block = true;
   }
   for (int i = 0; i < len_; ++i) {
@@ -179,7 +196,7 @@ void LineScan::Dcpp() {
       Range(start, i + 2);
       ++i;
       block = false;
-      input_.carry.CBlockOpen = 0;
+      carry_.CBlockOpen = 0;
     } else if (c == '\\' || (c == '"' && n == '\'')) {
       ++i;
     } else if (c == '"') {
@@ -188,9 +205,9 @@ void LineScan::Dcpp() {
   }
   if (block) {
     ToEnd(start);
-    input_.carry.CBlockOpen = 1;
+    carry_.CBlockOpen = 1;
   } else if (inString) {
-    input_.carry.QuoteOpen = 1;
+    carry_.QuoteOpen = 1;
   }
 }
 
@@ -210,8 +227,8 @@ void LineScan::Dvbc() {
 void LineScan::Dhtm() {
   bool open = false;
   int start = 0;
-  if (input_.carry.HtmlOpen) {
-    input_.carry.HtmlOpen = 0;
+  if (carry_.HtmlOpen) {
+    carry_.HtmlOpen = 0;
     open = true;
   }
   for (int i = 0; i < len_ - 1; ++i) {
@@ -228,14 +245,14 @@ void LineScan::Dhtm() {
     }
   }
   // A comment still open stays open for the next line, whichever line opened it.
-  input_.carry.HtmlOpen = open ? 1 : 0;
+  carry_.HtmlOpen = open ? 1 : 0;
   if (open) ToEnd(start);
 }
 
 void LineScan::Dudc() {
   // Read at every line: the user may change the Dp Options page while the run goes.
-  std::string tag = ctx_.host.UdcTag();
-  std::string embedded = ctx_.host.UdcEmbedded();
+  std::string tag = host_->UdcTag();
+  std::string embedded = host_->UdcEmbedded();
   if (tag.empty()) return;
   const char* found = static_cast<const char*>(std::memchr(t_, tag[0], len_));
   if (found == nullptr) return;
@@ -255,19 +272,21 @@ void LineScan::DsemOrDrem(bool semicolon) {
   }
 }
 
-void RunRule(RunContext& ctx, InputFile& input, LineEntry& entry) {
-  const CompareRun& run = ctx.run;
+// The rule of the run's Dp code on the entry's text; listingPass examines the whole line even
+// under Ccol.
+void RunRuleOn(const CompareRun& run, bool listingPass, const BlankMode& mode, Host* host,
+               DpCarry& carry, LineEntry& entry) {
   int len = entry.Text == nullptr ? 0 : entry.Len;
   // The compare columns stand at the front of the text in the compare pass; the rest of the
   // text is not part of the compare.
-  if (run.Ccol && !ctx.pair.ListingPass) len = std::min<int>(len, entry.ColLen);
+  if (run.Ccol && !listingPass) len = std::min<int>(len, entry.ColLen);
   len = std::clamp(len, 0, kLineLimit);
   if (AllBlank(entry.Text, len)) {
     entry.DpLine = 1;
     return;
   }
   if (run.Dblk) return;
-  LineScan scan(ctx, input, entry, entry.Text, len);
+  LineScan scan(mode, host, carry, entry, entry.Text, len);
   if (run.Dvbc) {
     scan.Dvbc();
   } else if (run.Ddlc) {
@@ -287,15 +306,19 @@ void RunRule(RunContext& ctx, InputFile& input, LineEntry& entry) {
   }
 }
 
-}  // namespace
+BlankMode ModeOf(RunContext& ctx) { return {RestoreWanted(ctx), ctx.SaveLine.data()}; }
 
-void BlankToEnd(RunContext& ctx, LineEntry& entry, char* text, int s, int len) {
+void RunRule(RunContext& ctx, InputFile& input, LineEntry& entry) {
+  RunRuleOn(ctx.run, ctx.pair.ListingPass != 0, ModeOf(ctx), &ctx.host, input.carry, entry);
+}
+
+void BlankToEndAs(const BlankMode& mode, LineEntry& entry, char* text, int s, int len) {
   len = std::clamp(len, 0, kLineLimit);
   s = std::clamp(s, 0, len);
   // A matched part-Dp line keeps its comment to the end of the line blanked, so that the
   // listing's equality test of the pair sees the texts without it, as the matcher did.
-  bool restore = RestoreWanted(ctx) && !(entry.PartDp && entry.Matched);
-  if (restore) std::memcpy(ctx.SaveLine.data(), text, len);
+  bool restore = mode.restore && !(entry.PartDp && entry.Matched);
+  if (restore) std::memcpy(mode.save, text, len);
   std::memset(text + s, ' ', len - s);
   if (s == 1 || AllBlank(text, len)) {
     entry.DpLine = 1;
@@ -304,21 +327,51 @@ void BlankToEnd(RunContext& ctx, LineEntry& entry, char* text, int s, int len) {
     entry.PartDp = 1;
     entry.DpLine = 0;
   }
-  if (restore) std::memcpy(text, ctx.SaveLine.data(), len);
+  if (restore) std::memcpy(text, mode.save, len);
 }
 
-void BlankRange(RunContext& ctx, LineEntry& entry, char* text, int s, int len, int e) {
+void BlankRangeAs(const BlankMode& mode, LineEntry& entry, char* text, int s, int len, int e) {
   len = std::clamp(len, 0, kLineLimit);
   e = std::clamp(e, 0, len);
   s = std::clamp(s, 0, e);
-  bool restore = RestoreWanted(ctx);
-  if (restore) std::memcpy(ctx.SaveLine.data(), text, e);
+  if (mode.restore) std::memcpy(mode.save, text, e);
   std::memset(text + s, ' ', e - s);
   if (s == 1 || AllBlank(text, len))
     entry.DpLine = 1;
   else
     entry.PartDp = 1;
-  if (restore) std::memcpy(text, ctx.SaveLine.data(), e);
+  if (mode.restore) std::memcpy(text, mode.save, e);
+}
+
+}  // namespace
+
+void BlankToEnd(RunContext& ctx, LineEntry& entry, char* text, int s, int len) {
+  BlankToEndAs(ModeOf(ctx), entry, text, s, len);
+}
+
+void BlankRange(RunContext& ctx, LineEntry& entry, char* text, int s, int len, int e) {
+  BlankRangeAs(ModeOf(ctx), entry, text, s, len, e);
+}
+
+bool DpRuleRunsAhead(const CompareRun& run) { return !run.Dudc; }
+
+void DpFilterAhead(const CompareRun& run, DpCarry& carry, LineEntry& entry) {
+  RunRuleOn(run, false, BlankMode{}, nullptr, carry, entry);
+}
+
+void DpRecordLine(RunContext& ctx, InputFile& input, int k, const DpCarry& before,
+                  const DpCarry& after) {
+  DpSideRecord& side = SideOf(ctx, input);
+  if (k >= 1 && k + 1 < kRecordSlots) {
+    if (k == 1 || side.pairIndex != ctx.PairIndex || side.winStart != input.WinStart) Forget(side);
+    side.pairIndex = ctx.PairIndex;
+    side.winStart = input.WinStart;
+    side.lineStart[k] = before;
+    side.recordedIn[k] = side.generation;
+    side.lineStart[k + 1] = after;
+    side.recordedIn[k + 1] = side.generation;
+  }
+  input.carry = after;
 }
 
 void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k) {

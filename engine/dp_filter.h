@@ -36,6 +36,20 @@ void BlankToEnd(RunContext& ctx, LineEntry& entry, char* text, int s, int len);
 // back: a comment inside the line takes part in the listing's equality test of a matched pair.
 void BlankRange(RunContext& ctx, LineEntry& entry, char* text, int s, int len, int e);
 
+// Whether the run's Dp code can classify lines away from the run's thread, ahead of their window:
+// every rule but Dudc, which asks the host for its tag at each line.
+bool DpRuleRunsAhead(const CompareRun& run);
+
+// The compare pass's classification of one line as DpFilterLine makes it (without compare
+// columns), from the carry state carry, which it leaves as the state after the line. Touches
+// nothing but its arguments, so it can run on another thread. REQUIRES: DpRuleRunsAhead(run).
+void DpFilterAhead(const CompareRun& run, DpCarry& carry, LineEntry& entry);
+
+// What DpFilterLine records for entry k in the compare pass, for a line classified ahead from
+// the carry state before and leaving after; the input's carry switches become after.
+void DpRecordLine(RunContext& ctx, InputFile& input, int k, const DpCarry& before,
+                  const DpCarry& after);
+
 }  // namespace trelmox
 
 #endif  // TRELMOX_ENGINE_DP_FILTER_H_

@@ -31,18 +31,52 @@ struct RunTable {
   const Run& operator[](int k) const { return entries[k]; }
 };
 
-// What one scan line of the moved-line pass gave in a sweep: its best runs, which the sweep's
-// table takes in, and how far it lets the scan jump. It stays good as long as no line inside
-// those runs (and the run that reaches furthest) has been marked since: marking only takes lines
-// away, so the other runs of the line can only get shorter and never overtake these.
+// What one scan line of the moved-line pass gave when it was last measured: its best runs, in
+// the order its own table kept them, and how far it lets the scan jump. Marks only take lines
+// away, so the lengths bound what the runs are now, and the jump stands as long as no mark falls
+// inside the forward part of the run that reaches furthest.
 struct MovedScanEntry {
-  bool known = false;
-  std::int8_t count = 0;  // runs[0..count) are the line's table, in slot order
+  std::int8_t count = 0;      // runs[0..count) are the line's table, in slot order
   std::int8_t furthest = -1;  // runs[furthest] reaches furthest; -1 when none
   std::int32_t furthestNext = 0;
   std::array<Run, kRunSlots + 1> runs{};
-  // Lines marked inside each run's new and old span when the entry was made.
-  std::array<std::int32_t, kRunSlots + 1> newMarks{}, oldMarks{};
+};
+
+// The moved-line pass keeps the lines its sweeps scan as one chain and mends only the part of it
+// that a sweep's marks changed, so that a sweep costs what it marks rather than the whole window.
+struct MovedLineScratch {
+  std::vector<MovedScanEntry> entries;  // per new line; kept while the line is in the chain
+  std::vector<std::int32_t> chainNext, chainPrev;  // 0 heads the chain, new WinCount + 1 ends it
+  std::vector<std::uint8_t> inChain;
+  // A mark cut the run that reaches furthest of this chain line: its jump may be shorter, so
+  // the chain is mended there.
+  std::vector<std::uint8_t> jumpCut;
+  std::vector<std::int8_t> headRun;  // the line's run offered to the sweep's table next
+  // Tournament over the chain's lines: each leaf holds the length of the run its line offers
+  // next and the line, packed so that the larger key wins (longer, then the earlier line).
+  std::vector<std::uint64_t> best;
+  std::vector<std::int32_t> skipTo;  // a taken new line's known next scan position
+  // Each chain line is noted at the lines of the forward part of its furthest run, so that
+  // marking a line finds the chain lines whose jump it may shorten. A note counts only while it
+  // carries its line's stamp; a measure or a line leaving the chain renews the stamp, and the
+  // pool is compacted once dead notes outnumber the live ones.
+  std::vector<std::int32_t> newNoted, oldNoted;  // first note at each new and old line, 0 none
+  struct LineNote {
+    std::int32_t line;
+    std::uint32_t stamp;
+    std::int32_t next;
+  };
+  std::vector<LineNote> notes;
+  std::vector<std::uint32_t> stamp;
+  std::vector<std::int32_t> lineNoteCount;
+  std::int64_t liveNotes = 0;
+  std::vector<std::int32_t> touched;  // chain lines a sweep's marks took or cut the jump of
+  // The free old lines of each text class, in increasing order and side by side, so that
+  // measuring a scan line runs through only the members that can still start a run.
+  std::vector<std::int32_t> freeMembers, membersBegin, membersEnd;
+  // The class number of each free line, -1 (new) or -2 (old) for a line that is not free and
+  // for the end sentinels: a run grows while the two numbers agree.
+  std::vector<std::int32_t> freeNewText, freeOldText;
 };
 
 struct MatchState {
@@ -57,18 +91,9 @@ struct MatchState {
   std::vector<std::int32_t> newClass, oldClass;
   bool classesNumbered = false;  // newClass and oldClass hold the current windows' classes
   std::int64_t textCompares = 0, textCompareBudget = 0;
-  std::vector<std::int32_t> classSlot;      // open-addressing table: 0 empty, else a class member
+  std::vector<std::int32_t> classSlot;  // open-addressing table: 0 empty, else a class member
   std::vector<std::uint64_t> classSlotHash;
-  // Moved-line pass: one entry per new line, and the lines marked so far on each side as
-  // Fenwick trees, so that an entry is checked in a few steps instead of being measured again.
-  std::vector<MovedScanEntry> movedScan;
-  std::vector<std::int32_t> newMarked, oldMarked;
-  // The free old lines of each text class, in increasing order, doubly linked (0 ends a list),
-  // so that measuring a scan line visits only the members that can still start a run.
-  std::vector<std::int32_t> freeHead, nextFree, prevFree;
-  // The class number of each free line, -1 (new) or -2 (old) for a line that is not free and
-  // for the end sentinels: a run grows while the two numbers agree.
-  std::vector<std::int32_t> freeNewText, freeOldText;
+  MovedLineScratch moved;
   RunTable runs;
   bool LongRunPass = false;
   bool LastWindow = false;
@@ -95,14 +120,7 @@ struct MatchState {
     fresh.oldClass.swap(oldClass);
     fresh.classSlot.swap(classSlot);
     fresh.classSlotHash.swap(classSlotHash);
-    fresh.movedScan.swap(movedScan);
-    fresh.newMarked.swap(newMarked);
-    fresh.oldMarked.swap(oldMarked);
-    fresh.freeHead.swap(freeHead);
-    fresh.nextFree.swap(nextFree);
-    fresh.prevFree.swap(prevFree);
-    fresh.freeNewText.swap(freeNewText);
-    fresh.freeOldText.swap(freeOldText);
+    std::swap(fresh.moved, moved);
     *this = std::move(fresh);
   }
 };

@@ -3,6 +3,9 @@
 #include "engine/moved_lines.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
+#include <vector>
 
 #include "engine/match_internal.h"
 #include "engine/matcher.h"
@@ -12,77 +15,84 @@ namespace trelmox {
 namespace {
 
 constexpr std::int32_t kTakenNew = -1, kTakenOld = -2;
+// Dead notes that may pile up before the pool is compacted, beyond one for each live one: a
+// small pool keeps the walks of the notes of a marked line in the cache.
+constexpr std::int64_t kNoteSlack = 1 << 14;
 
 class MovedLineFinder {
  public:
   explicit MovedLineFinder(RunContext& ctx)
-      : ctx_(ctx), m_(ctx.match), new_(ctx.newTable), old_(ctx.oldTable) {}
+      : ctx_(ctx), m_(ctx.match), s_(ctx.match.moved), new_(ctx.newTable), old_(ctx.oldTable) {}
 
   void Find();
 
  private:
   int NewCount() const { return ctx_.newInput.WinCount; }
   int OldCount() const { return ctx_.oldInput.WinCount; }
+  int ChainEnd() const { return NewCount() + 1; }
   int NextNew(int i) const { return NextNewLine(ctx_, i + 1); }
   int NextOld(int i) const { return NextOldLine(ctx_, i + 1); }
   int PrevNew(int i) const { return PrevNewLine(ctx_, i - 1); }
   int PrevOld(int i) const { return PrevOldLine(ctx_, i - 1); }
   bool FreeNew(int n) const { return !new_[n].Matched && !new_[n].NoPartner && !new_[n].DpLine; }
   bool FreeOld(int o) const { return !old_[o].Matched && !old_[o].Moved && !old_[o].DpLine; }
+  bool Taken(int n) const { return new_[n].Matched || new_[n].NoPartner; }
 
   void BuildClasses();
   void LinkFreeOldLines();
   void UnlinkFreeOldLine(int o);
-  void Scan();
-  bool StillGood(const MovedScanEntry& entry) const;
-  void MeasureScanLine(int cur, MovedScanEntry& entry);
+  void Start();
+  bool StepCounters();
+  void ChooseRuns();
+  void MeasureScanLine(int cur, MovedScanEntry& entry) const;
+  template <bool kDpLines>
+  void MeasureMembers(int cur, MovedScanEntry& entry) const;
   Run MovedRun(int cur, int member, int length, int nx, int ox) const;
-  void Mark(std::vector<std::int32_t>& tree, int line);
-  int MarkedUpTo(const std::vector<std::int32_t>& tree, int line) const;
-  int MarkedIn(const std::vector<std::int32_t>& tree, int from, int to) const {
-    return MarkedUpTo(tree, to) - MarkedUpTo(tree, from - 1);
-  }
+  int NextScanLine(int from);
+  void Join(int after, int line);
+  void Leave(int line);
+  void Measure(int line);
+  void Mend(int from);
+  void MendChain();
+  void Note(int line, int at);
+  bool Intact(const Run& run) const;
+  void NoteRuns(int line);
+  void DropNotes(int line);
+  void CompactNotes();
+  void ResetNotePool();
+  void Touch(std::int32_t& head);
+  void Offer(int line);
   void ApplyMovedRuns();
   void MarkMovedRun(int k);
 
   RunContext& ctx_;
   MatchState& m_;
+  MovedLineScratch& s_;
   LineTable& new_;
   LineTable& old_;
+  int leaves_ = 1;
 };
 
+// Every sweep of the rule scans a chain of lines: the first free new line, then from each scan
+// line the first free line at or after the furthest end of its runs (its jump). The chain and
+// each chain line's best runs are kept from sweep to sweep; the sweep's table is the best nine
+// runs offered by the chain, taken from a tournament. Marking a run changes the chain only at
+// the lines it takes and at the chain lines whose jump it cuts; the chain is mended from each of
+// them until it meets the chain of before. The result is the rule's, sweep by sweep.
 void MovedLineFinder::Find() {
   // The sweeps grow runs over class numbers, so the classes are numbered in any case.
   if (!m_.classesNumbered) NumberTextClasses(ctx_);
   BuildClasses();
-  m_.movedScan.assign(static_cast<std::size_t>(NewCount()) + 2, MovedScanEntry{});
-  m_.newMarked.assign(static_cast<std::size_t>(NewCount()) + 2, 0);
-  m_.oldMarked.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
-  LinkFreeOldLines();
-  m_.freeNewText.assign(static_cast<std::size_t>(NewCount()) + 2, kTakenNew);
-  m_.freeOldText.assign(static_cast<std::size_t>(OldCount()) + 2, kTakenOld);
-  for (int n = 1; n <= NewCount(); ++n)
-    if (FreeNew(n)) m_.freeNewText[n] = m_.newClass[n];
-  for (int o = 1; o <= OldCount(); ++o)
-    if (FreeOld(o)) m_.freeOldText[o] = m_.oldClass[o];
+  Start();
   m_.NewCounter = NextNewLine(ctx_, 1);
   m_.OldCounter = NextOldLine(ctx_, 1);
   while (m_.NewCounter <= NewCount() && m_.OldCounter <= OldCount()) {
-    m_.runs = RunTable{};
-    while (m_.OldCounter <= OldCount() &&
-           (old_[m_.OldCounter].Matched || old_[m_.OldCounter].Moved))
-      m_.OldCounter = NextOld(m_.OldCounter);
-    if (m_.OldCounter > OldCount()) {
-      m_.NewCounter = NextNewLine(ctx_, NewCount() + 1);
-    } else {
-      while (m_.NewCounter <= NewCount() &&
-             (new_[m_.NewCounter].Matched || new_[m_.NewCounter].NoPartner))
-        m_.NewCounter = NextNew(m_.NewCounter);
-    }
-    Scan();
+    if (!StepCounters()) return;
+    ChooseRuns();
     if (m_.runs[1].Length == 0) return;
     // Slot 1 is always marked and marked lines are no longer free, so the sweeps end.
     ApplyMovedRuns();
+    MendChain();
   }
 }
 
@@ -105,85 +115,163 @@ void MovedLineFinder::BuildClasses() {
 }
 
 void MovedLineFinder::LinkFreeOldLines() {
-  m_.freeHead.assign(m_.classSlot.size(), 0);
-  m_.nextFree.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
-  m_.prevFree.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
-  for (int o = OldCount(); o >= 1; --o) {
+  const std::size_t classes = m_.classSlot.size();
+  s_.membersBegin.assign(classes + 1, 0);
+  for (int o = 1; o <= OldCount(); ++o) {
     const auto text = static_cast<std::size_t>(m_.oldClass[o]);
-    if (!FreeOld(o) || text >= m_.freeHead.size()) continue;  // a text equal to nothing
-    const int head = m_.freeHead[text];
-    m_.nextFree[o] = head;
-    if (head != 0) m_.prevFree[head] = o;
-    m_.freeHead[text] = o;
+    if (FreeOld(o) && text < classes) ++s_.membersBegin[text + 1];  // else equal to nothing
+  }
+  for (std::size_t c = 1; c <= classes; ++c) s_.membersBegin[c] += s_.membersBegin[c - 1];
+  s_.membersEnd.assign(s_.membersBegin.begin(), s_.membersBegin.end() - 1);
+  s_.freeMembers.resize(static_cast<std::size_t>(s_.membersBegin[classes]));
+  for (int o = 1; o <= OldCount(); ++o) {
+    const auto text = static_cast<std::size_t>(m_.oldClass[o]);
+    if (FreeOld(o) && text < classes) s_.freeMembers[s_.membersEnd[text]++] = o;
   }
 }
 
 void MovedLineFinder::UnlinkFreeOldLine(int o) {
   const auto text = static_cast<std::size_t>(m_.oldClass[o]);
-  if (text >= m_.freeHead.size()) return;
-  const int before = m_.prevFree[o], after = m_.nextFree[o];
-  if (before != 0)
-    m_.nextFree[before] = after;
-  else
-    m_.freeHead[text] = after;
-  if (after != 0) m_.prevFree[after] = before;
+  if (text >= s_.membersEnd.size()) return;
+  const auto first = s_.freeMembers.begin() + s_.membersBegin[text];
+  const auto last = s_.freeMembers.begin() + s_.membersEnd[text];
+  const auto at = std::lower_bound(first, last, o);
+  std::copy(at + 1, last, at);
+  --s_.membersEnd[text];
 }
 
-// Each sweep visits the same scan lines as a full measurement would and feeds the sweep's table
-// the same runs in the same order; a scan line is measured again only when a line inside one of
-// the runs it gave has been marked since.
-void MovedLineFinder::Scan() {
-  int cur = m_.NewCounter;
-  while (cur <= NewCount()) {
-    int cand = new_[cur].Partner;
-    while (cand < m_.OldCounter && cand != 0) cand = old_[cand].NextSame;
-    new_[cur].Partner = static_cast<std::int16_t>(cand);
-    MovedScanEntry& entry = m_.movedScan[static_cast<std::size_t>(cur)];
-    if (!entry.known || !StillGood(entry)) MeasureScanLine(cur, entry);
-    for (int k = 0; k < entry.count; ++k) EnterRun(m_.runs, entry.runs[k]);
-    cur = entry.furthestNext;
-    while (cur <= NewCount() && (new_[cur].Matched || new_[cur].NoPartner)) cur = NextNew(cur);
-  }
+void MovedLineFinder::Start() {
+  const auto newSize = static_cast<std::size_t>(NewCount()) + 2;
+  const auto oldSize = static_cast<std::size_t>(OldCount()) + 2;
+  LinkFreeOldLines();
+  s_.freeNewText.assign(newSize, kTakenNew);
+  s_.freeOldText.assign(oldSize, kTakenOld);
+  for (int n = 1; n <= NewCount(); ++n)
+    if (FreeNew(n)) s_.freeNewText[n] = m_.newClass[n];
+  for (int o = 1; o <= OldCount(); ++o)
+    if (FreeOld(o)) s_.freeOldText[o] = m_.oldClass[o];
+  s_.entries.resize(newSize);
+  s_.chainNext.assign(newSize, 0);
+  s_.chainPrev.assign(newSize, 0);
+  s_.chainNext[0] = ChainEnd();
+  s_.inChain.assign(newSize, 0);
+  s_.jumpCut.assign(newSize, 0);
+  s_.headRun.assign(newSize, 0);
+  s_.skipTo.assign(newSize, 0);
+  leaves_ = 1;
+  while (leaves_ < static_cast<int>(newSize)) leaves_ *= 2;
+  s_.best.assign(2 * static_cast<std::size_t>(leaves_), 0);
+  s_.newNoted.assign(newSize, 0);
+  s_.oldNoted.assign(oldSize, 0);
+  s_.stamp.assign(newSize, 0);
+  s_.lineNoteCount.assign(newSize, 0);
+  ResetNotePool();
+  s_.touched.clear();
+  Mend(0);
 }
 
-bool MovedLineFinder::StillGood(const MovedScanEntry& entry) const {
-  const int kept = entry.furthest >= entry.count ? entry.furthest + 1 : entry.count;
-  for (int k = 0; k < kept; ++k) {
-    const Run& run = entry.runs[k];
-    if (MarkedIn(m_.newMarked, run.NewStart, run.NewEnd) != entry.newMarks[k] ||
-        MarkedIn(m_.oldMarked, run.OldStart, run.OldEnd) != entry.oldMarks[k])
-      return false;
+// The sync point of the rule: old lines already paired or moved are passed; when none is left
+// the sweep scans nothing, else the scan starts at the first free new line, which is where the
+// chain starts.
+bool MovedLineFinder::StepCounters() {
+  m_.runs = RunTable{};
+  while (m_.OldCounter <= OldCount() && (old_[m_.OldCounter].Matched || old_[m_.OldCounter].Moved))
+    m_.OldCounter = NextOld(m_.OldCounter);
+  if (m_.OldCounter > OldCount()) {
+    m_.NewCounter = NextNewLine(ctx_, NewCount() + 1);
+    return false;
   }
-  return true;
+  while (m_.NewCounter <= NewCount() && Taken(m_.NewCounter))
+    m_.NewCounter = NextNew(m_.NewCounter);
+  assert(s_.chainNext[0] == std::min(m_.NewCounter, ChainEnd()));
+  return m_.NewCounter <= NewCount();
+}
+
+// The rule's table keeps the nine longest runs in the order they were recorded; the chain offers
+// each line's runs in that line's slot order, so taking runs from the tournament, longest first
+// and at equal length the earlier line first, and entering them gives the same table. A line's
+// runs are offered at the lengths they had when it was measured, which bound what they are now;
+// a run that a mark has cut since is measured again before it is taken. The runs the line gave
+// before it stay first: they are whole, and every other run of the line only got shorter.
+void MovedLineFinder::ChooseRuns() {
+  std::array<int, kRunSlots> taken{};
+  int count = 0;
+  while (count < kRunSlots && s_.best[1] != 0) {
+    const int line = static_cast<int>(0xFFFFFFFFu - static_cast<std::uint32_t>(s_.best[1]));
+    const int given = s_.headRun[line];
+    if (!Intact(s_.entries[line].runs[given])) {
+      [[maybe_unused]] const int jump = s_.entries[line].furthestNext;
+      Measure(line);
+      assert(s_.entries[line].furthestNext == jump);
+      s_.headRun[line] = static_cast<std::int8_t>(given);
+      Offer(line);
+      continue;
+    }
+    EnterRun(m_.runs, s_.entries[line].runs[given]);
+    if (given == 0) taken[count] = line;
+    ++count;
+    ++s_.headRun[line];
+    Offer(line);
+  }
+  for (int k = 0; k < count; ++k) {
+    if (taken[k] == 0) continue;
+    s_.headRun[taken[k]] = 0;
+    Offer(taken[k]);
+  }
 }
 
 // Every free member of the scan line's class, from the lowest on: members below OldCounter are
 // never free, so where the candidate stands does not change what is measured, and members that
-// are not free start no run.
-void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) {
+// are not free start no run. Most members pair only with the scan line itself; one look at the
+// lines beside a member tells, and only the others are walked.
+void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) const {
+  if (ctx_.run.DpActive)
+    MeasureMembers<true>(cur, entry);
+  else
+    MeasureMembers<false>(cur, entry);
+}
+
+template <bool kDpLines>
+void MovedLineFinder::MeasureMembers(int cur, MovedScanEntry& entry) const {
   RunTable table;
-  int furthestNext = NextNew(cur);
+  const int after = NextNew(cur);
+  int furthestNext = after;
   Run furthestRun{};
   bool anyFurthest = false;
+  const std::int32_t* freeOld = s_.freeOldText.data();
+  // A member whose neighbours differ from these starts a run of the scan line alone.
+  const std::int32_t nextText = s_.freeNewText[after];
+  const int before = cur > 1 ? PrevNew(cur) : 0;
+  const std::int32_t prevText = before > 1 ? s_.freeNewText[before] : kTakenNew;
   const auto text = static_cast<std::size_t>(m_.newClass[cur]);
-  const int first = text < m_.freeHead.size() ? m_.freeHead[text] : 0;
-  for (int member = first; member != 0; member = m_.nextFree[member]) {
-    int length = 1;
-    int nx = NextNew(cur), ox = NextOld(member);
-    while (m_.freeNewText[nx] == m_.freeOldText[ox]) {
-      ++length;
-      nx = NextNew(nx);
-      ox = NextOld(ox);
-    }
-    const Run run = MovedRun(cur, member, length, nx, ox);
-    EnterRun(table, run);
-    if (nx > furthestNext) {
-      furthestNext = nx;
-      furthestRun = run;
-      anyFurthest = true;
+  if (text < s_.membersEnd.size()) {
+    const std::int32_t* member = s_.freeMembers.data() + s_.membersBegin[text];
+    const std::int32_t* const last = s_.freeMembers.data() + s_.membersEnd[text];
+    for (; member != last; ++member) {
+      const int o = *member;
+      const int nextOld = kDpLines ? NextOld(o) : o + 1;
+      const int prevOld = kDpLines ? PrevOld(o) : o - 1;
+      if (freeOld[nextOld] != nextText && freeOld[prevOld] != prevText) {
+        // A table that is full takes no more runs of one pair.
+        if (table.RunCount < kRunSlots) EnterRun(table, Run{1, cur, o, cur, o});
+        continue;
+      }
+      int length = 1;
+      int nx = after, ox = nextOld;
+      while (s_.freeNewText[nx] == freeOld[ox]) {
+        ++length;
+        nx = NextNew(nx);
+        ox = NextOld(ox);
+      }
+      const Run run = MovedRun(cur, o, length, nx, ox);
+      EnterRun(table, run);
+      if (nx > furthestNext) {
+        furthestNext = nx;
+        furthestRun = run;
+        anyFurthest = true;
+      }
     }
   }
-  entry.known = true;
   entry.furthestNext = furthestNext;
   entry.count = static_cast<std::int8_t>(table.RunCount);
   for (int k = 0; k < table.RunCount; ++k) entry.runs[k] = table[k + 1];
@@ -192,12 +280,6 @@ void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) {
     entry.furthest = static_cast<std::int8_t>(entry.count);
     entry.runs[entry.count] = furthestRun;
   }
-  const int kept = anyFurthest ? entry.count + 1 : entry.count;
-  for (int k = 0; k < kept; ++k) {
-    const Run& run = entry.runs[k];
-    entry.newMarks[k] = MarkedIn(m_.newMarked, run.NewStart, run.NewEnd);
-    entry.oldMarks[k] = MarkedIn(m_.oldMarked, run.OldStart, run.OldEnd);
-  }
 }
 
 Run MovedLineFinder::MovedRun(int cur, int member, int length, int nx, int ox) const {
@@ -205,7 +287,7 @@ Run MovedLineFinder::MovedRun(int cur, int member, int length, int nx, int ox) c
   int startNew = cur, startOld = member;
   if (cur > 1 && member > 1) {
     int pn = PrevNew(cur), po = PrevOld(member);
-    while (pn > 1 && po > 1 && m_.freeNewText[pn] == m_.freeOldText[po]) {
+    while (pn > 1 && po > 1 && s_.freeNewText[pn] == s_.freeOldText[po]) {
       ++back;
       startNew = pn;
       startOld = po;
@@ -216,14 +298,171 @@ Run MovedLineFinder::MovedRun(int cur, int member, int length, int nx, int ox) c
   return Run{length + back, startNew, startOld, PrevNew(nx), PrevOld(ox)};
 }
 
-void MovedLineFinder::Mark(std::vector<std::int32_t>& tree, int line) {
-  for (auto k = static_cast<std::size_t>(line); k < tree.size(); k += k & (~k + 1)) ++tree[k];
+// The first free new line at or after `from` (a line or the window's end), passing taken lines
+// by the jumps found before: a taken line is never free again.
+int MovedLineFinder::NextScanLine(int from) {
+  int line = from;
+  while (line <= NewCount() && Taken(line))
+    line = s_.skipTo[line] != 0 ? s_.skipTo[line] : NextNew(line);
+  for (int k = from; k < line;) {
+    const int next = s_.skipTo[k] != 0 ? s_.skipTo[k] : NextNew(k);
+    s_.skipTo[k] = line;
+    k = next;
+  }
+  return line;
 }
 
-int MovedLineFinder::MarkedUpTo(const std::vector<std::int32_t>& tree, int line) const {
-  int sum = 0;
-  for (auto k = static_cast<std::size_t>(std::max(line, 0)); k > 0; k &= k - 1) sum += tree[k];
-  return sum;
+void MovedLineFinder::Join(int after, int line) {
+  const int before = s_.chainNext[after];
+  s_.chainNext[after] = line;
+  s_.chainPrev[line] = after;
+  s_.chainNext[line] = before;
+  if (before != ChainEnd()) s_.chainPrev[before] = line;
+  s_.inChain[line] = 1;
+  Measure(line);
+}
+
+void MovedLineFinder::Leave(int line) {
+  DropNotes(line);
+  const int before = s_.chainPrev[line], after = s_.chainNext[line];
+  s_.chainNext[before] = after;
+  if (after != ChainEnd()) s_.chainPrev[after] = before;
+  s_.inChain[line] = 0;
+  s_.jumpCut[line] = 0;
+  Offer(line);
+}
+
+void MovedLineFinder::Measure(int line) {
+  DropNotes(line);
+  MeasureScanLine(line, s_.entries[line]);
+  NoteRuns(line);
+  s_.jumpCut[line] = 0;
+  // Dead notes are left where they are; past a bound they are cleared all at once.
+  if (static_cast<std::int64_t>(s_.notes.size()) > 2 * s_.liveNotes + kNoteSlack) CompactNotes();
+  s_.headRun[line] = 0;
+  Offer(line);
+}
+
+// From chain line `from` (0: the chain's start) the chain runs as the rule's scan goes, until it
+// reaches a chain line whose jump still stands: from there on it is the chain of before.
+void MovedLineFinder::Mend(int from) {
+  int at = from;
+  int next = NextScanLine(at == 0 ? NextNewLine(ctx_, 1) : s_.entries[at].furthestNext);
+  for (;;) {
+    int old = s_.chainNext[at];
+    while (old < next) {
+      Leave(old);
+      old = s_.chainNext[at];
+    }
+    if (next > NewCount()) return;
+    if (old == next) {
+      if (!s_.jumpCut[next]) return;
+      Measure(next);
+    } else {
+      Join(at, next);
+    }
+    at = next;
+    next = NextScanLine(s_.entries[at].furthestNext);
+  }
+}
+
+void MovedLineFinder::MendChain() {
+  std::vector<std::int32_t>& touched = s_.touched;
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  for (const int line : touched) {
+    if (!s_.inChain[line]) continue;
+    if (Taken(line)) {
+      const int before = s_.chainPrev[line];
+      Leave(line);
+      Mend(before);
+    } else if (s_.jumpCut[line]) {
+      Measure(line);
+      Mend(line);
+    }
+  }
+  touched.clear();
+}
+
+// Notes are kept on the new side at positive and on the old side at negative line numbers.
+void MovedLineFinder::Note(int line, int at) {
+  std::int32_t& head = at > 0 ? s_.newNoted[at] : s_.oldNoted[-at];
+  s_.notes.push_back({line, s_.stamp[line], head});
+  head = static_cast<std::int32_t>(s_.notes.size()) - 1;
+  ++s_.lineNoteCount[line];
+  ++s_.liveNotes;
+}
+
+// The jump is the end of the forward part of the furthest run; every other run only gets
+// shorter, so only a mark inside that part can shorten the jump. The line itself is found
+// through the chain instead.
+void MovedLineFinder::NoteRuns(int line) {
+  const MovedScanEntry& entry = s_.entries[line];
+  if (entry.furthest < 0) return;
+  const Run& furthest = entry.runs[entry.furthest];
+  int o = furthest.OldStart;
+  for (int n = furthest.NewStart; n < line; n = NextNew(n)) o = NextOld(o);
+  for (; o <= furthest.OldEnd; o = NextOld(o)) Note(line, -o);
+  for (int n = NextNew(line); n < entry.furthestNext; n = NextNew(n)) Note(line, n);
+}
+
+void MovedLineFinder::DropNotes(int line) {
+  ++s_.stamp[line];
+  s_.liveNotes -= s_.lineNoteCount[line];
+  s_.lineNoteCount[line] = 0;
+}
+
+void MovedLineFinder::CompactNotes() {
+  std::fill(s_.newNoted.begin(), s_.newNoted.end(), 0);
+  std::fill(s_.oldNoted.begin(), s_.oldNoted.end(), 0);
+  ResetNotePool();
+  for (int line = s_.chainNext[0]; line != ChainEnd(); line = s_.chainNext[line]) {
+    s_.lineNoteCount[line] = 0;
+    NoteRuns(line);
+  }
+}
+
+void MovedLineFinder::ResetNotePool() {
+  // Note 0 stands for "none".
+  s_.notes.assign(1, MovedLineScratch::LineNote{});
+  s_.liveNotes = 0;
+}
+
+// A marked line is never in a run again, so its notes are used up.
+void MovedLineFinder::Touch(std::int32_t& head) {
+  for (int node = head; node != 0; node = s_.notes[node].next) {
+    const int line = s_.notes[node].line;
+    if (s_.notes[node].stamp != s_.stamp[line] || s_.jumpCut[line]) continue;
+    s_.jumpCut[line] = 1;
+    s_.touched.push_back(line);
+  }
+  head = 0;
+}
+
+// A run that no mark has cut since it was measured is what measuring would give again: marks
+// only take lines away, so its ends still end it.
+bool MovedLineFinder::Intact(const Run& run) const {
+  for (int n = run.NewStart, o = run.OldStart; n <= run.NewEnd; n = NextNew(n), o = NextOld(o))
+    if (s_.freeNewText[n] == kTakenNew || s_.freeOldText[o] == kTakenOld) return false;
+  return true;
+}
+
+// The run a chain line offers next wins over another's when it is longer, or as long and from
+// an earlier line (a line's own runs come in its slot order).
+void MovedLineFinder::Offer(int line) {
+  const MovedScanEntry& entry = s_.entries[line];
+  const int head = s_.headRun[line];
+  const bool offers = s_.inChain[line] && head < entry.count;
+  auto node = static_cast<std::size_t>(leaves_ + line);
+  s_.best[node] = offers ? static_cast<std::uint64_t>(entry.runs[head].Length) << 32 |
+                               (0xFFFFFFFFu - static_cast<std::uint32_t>(line))
+                         : 0;
+  // Above a node that keeps its winner nothing changes.
+  for (node /= 2; node >= 1; node /= 2) {
+    const std::uint64_t winner = std::max(s_.best[2 * node], s_.best[2 * node + 1]);
+    if (s_.best[node] == winner) break;
+    s_.best[node] = winner;
+  }
 }
 
 void MovedLineFinder::ApplyMovedRuns() {
@@ -235,8 +474,7 @@ void MovedLineFinder::ApplyMovedRuns() {
     bool stillFree = true;
     for (int i = 0; i < run.Length && stillFree; ++i) {
       const LineEntry& a = new_[n];
-      stillFree =
-          !old_[o].Moved && !a.NoPartner && !a.DpLine && !a.Matched && SameText(ctx_, n, o);
+      stillFree = !old_[o].Moved && !a.NoPartner && !a.DpLine && !a.Matched && SameText(ctx_, n, o);
       n = NextNew(n);
       o = NextOld(o);
     }
@@ -253,16 +491,15 @@ void MovedLineFinder::MarkMovedRun(int k) {
   for (int i = 0; i < run.Length; ++i) {
     new_[n].Partner = static_cast<std::int16_t>(o);
     old_[o].Partner = static_cast<std::int16_t>(n);
-    if (FreeNew(n)) Mark(m_.newMarked, n);
-    if (FreeOld(o)) {
-      UnlinkFreeOldLine(o);
-      Mark(m_.oldMarked, o);
-    }
-    m_.freeNewText[n] = kTakenNew;
-    m_.freeOldText[o] = kTakenOld;
+    if (FreeOld(o)) UnlinkFreeOldLine(o);
+    s_.freeNewText[n] = kTakenNew;
+    s_.freeOldText[o] = kTakenOld;
     new_[n].Moved = 1;
     old_[o].Moved = 1;
     new_[n].NoPartner = 1;
+    Touch(s_.newNoted[n]);
+    Touch(s_.oldNoted[o]);
+    if (s_.inChain[n]) s_.touched.push_back(n);
     n = NextNew(n);
     o = NextOld(o);
   }

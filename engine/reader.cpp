@@ -18,17 +18,17 @@
 #include "engine/compare_columns.h"
 #include "engine/dp_filter.h"
 #include "engine/host.h"
+#include "engine/line_feed.h"
 #include "engine/reader_bytes.h"
 #include "engine/reader_identical.h"
 #include "engine/reader_prime.h"
+#include "engine/reader_split.h"
 
 namespace trelmox {
 namespace {
 
 using namespace reader_bytes;
 
-// Room a line copy gets beyond its length: blank squeezing may write two bytes past the text.
-constexpr int kTextSpare = 4;
 // Bytes a refill asks for: few enough that they are still in the processor's cache when the
 // lines are split out of them, many enough that the calls to the system cost nothing to speak of.
 constexpr std::int64_t kRefillSize = std::int64_t{128} * 1024;
@@ -262,21 +262,9 @@ void ReadLine(RunContext& ctx, InputFile& input) {
   ReadLineInto(ctx, input, input.LineBuf.get());
 }
 
-namespace {
-
-// ReadLine into line, which has room for kLineLimit bytes.
-void ReadLineInto(RunContext& ctx, InputFile& input, char* line) {
-  assert(input.ReadBuf != nullptr);
+void SplitNextLine(InputFile& input, char* line, bool keepTabs, bool ieof) {
   const unsigned char* buf = reinterpret_cast<const unsigned char*>(input.ReadBuf.get());
-  const bool keepTabs = ctx.pair.ListingPass && ctx.run.Xtab;
   int n = 0;
-  if (input.OpenError) {
-    // An input that could not be positioned gives no further lines in this pair, whoever asks.
-    input.Eof = 1;
-    input.LineLen = 0;
-    return;
-  }
-  if (input.reader.replaying && ReplayLine(ctx, input, line)) return;
   for (;;) {
     if (input.BufCount == 0 && !Refill(input)) {
       if (n == 0) input.Eof = 1;
@@ -310,7 +298,7 @@ void ReadLineInto(RunContext& ctx, InputFile& input, char* line) {
       break;
     }
     if (c == kEndOfText) {
-      if (ctx.run.Ieof) {
+      if (ieof) {
         input.EofCharSeen = 1;
       } else {
         // The 26 stays unread, so the next call meets it first and ends the input there.
@@ -331,7 +319,25 @@ void ReadLineInto(RunContext& ctx, InputFile& input, char* line) {
   }
   input.LineLen = n;
   input.LongestLine = std::max(input.LongestLine, n);
+}
+
+std::int64_t NextLineOffset(const InputFile& input) { return NextOffset(input); }
+
+namespace {
+
+// ReadLine into line, which has room for kLineLimit bytes.
+void ReadLineInto(RunContext& ctx, InputFile& input, char* line) {
+  assert(input.ReadBuf != nullptr);
+  if (input.OpenError) {
+    // An input that could not be positioned gives no further lines in this pair, whoever asks.
+    input.Eof = 1;
+    input.LineLen = 0;
+    return;
+  }
+  if (input.reader.replaying && ReplayLine(ctx, input, line)) return;
+  SplitNextLine(input, line, ctx.pair.ListingPass && ctx.run.Xtab, ctx.run.Ieof);
   if (input.Eof) return;
+  const int n = input.LineLen;
   ReaderState& state = input.reader;
   if (state.keeping && state.recording) {
     ++state.keptCount;
@@ -433,6 +439,112 @@ void ShowReadProgress(RunContext& ctx, int j) {
   ctx.host.LetEventsRun();
 }
 
+namespace {
+
+// Reads a window's lines of both inputs in turn, with the progress, the first difference of the
+// lines as read and the Halt polls, and closes the window. take(input, table, k) reads entry k of
+// the input's table and gives its text, or nullptr at the input's end.
+template <class Take>
+void FillWindow(RunContext& ctx, Take take) {
+  InputFile& newIn = ctx.newInput;
+  InputFile& oldIn = ctx.oldInput;
+  int j = 0;
+  int i = 0;
+  const char* newText = nullptr;
+  for (;;) {
+    if (j + 1 >= kWindowLineLimit) break;
+    if (!newIn.Eof) {
+      newText = take(newIn, ctx.newTable, j + 1);
+      if (!newIn.Eof) {
+        ++j;
+        if (j % kProgressStep == 0) ShowReadProgress(ctx, j);
+      }
+    }
+    if (i + 1 >= kWindowLineLimit) break;
+    if (!oldIn.Eof) {
+      const char* oldText = take(oldIn, ctx.oldTable, i + 1);
+      if (!oldIn.Eof) ++i;
+      // Line k of one file against line k of the other, byte for byte as read.
+      if (!ctx.pair.Differs && !newIn.Eof &&
+          (newIn.LineLen != oldIn.LineLen || !SameBytes(newText, oldText, newIn.LineLen)))
+        ctx.pair.Differs = 1;
+    }
+    if (ctx.host.HaltRequested()) break;
+    if (newIn.Eof && oldIn.Eof) break;
+  }
+  EndWindow(ctx, j, i);
+}
+
+// Sets the reader's bookkeeping as reading a window from WinStart on sets it before its first line.
+void StartFedWindow(InputFile& input, LineFeed& feed, int side) {
+  input.Eof = 0;
+  ReaderState& state = input.reader;
+  state.readFailed = false;
+  state.replaying = false;
+  state.keeping = false;
+  state.keptInTable = true;
+  state.keptStart = input.WinStart;
+  state.keptLines.clear();
+  state.keptCount = 0;
+  state.replayedOnce = false;
+  state.recording = true;
+  state.linesSinceRewind = 0;
+  state.baseLine = input.WinStart;
+  feed.Release(side, input.WinStart);
+  const FedLine* first = feed.Line(side, input.WinStart);
+  state.lineStarts.assign(
+      1, first != nullptr ? feed.StartOf(side, input.WinStart) : feed.End(side).offset);
+}
+
+// The window's entry k from the feed, as ReadEntryLine reads it from the file; gives its text, or
+// nullptr at the input's end.
+const char* TakeFedLine(InputFile& input, LineFeed& feed, int side, LineTable& table, int k) {
+  const FedLine* line = feed.Line(side, input.WinStart + k - 1);
+  if (line == nullptr) {
+    const FeedEnd& end = feed.End(side);
+    input.Eof = 1;
+    input.LineLen = 0;
+    input.LongestLine = std::max(input.LongestLine, end.longest);
+    input.LineSplit |= end.split;
+    input.EofCharSeen |= end.eofChar;
+    return nullptr;
+  }
+  // The flags as the reads of all lines up to this one leave them; a read of a line later again
+  // (a cut window's tail) adds nothing to them.
+  input.LineLen = line->len;
+  input.LongestLine = std::max(input.LongestLine, line->longest);
+  input.LineSplit |= line->split;
+  input.EofCharSeen |= line->eofChar;
+  LineEntry& entry = table[k];
+  entry.Len = line->len;
+  entry.Text = line->text;
+  entry.DpLine = line->cobolComment;
+  ReaderState& state = input.reader;
+  state.keptLines.push_back(KeptLine{line->text, line->len});
+  ++state.keptCount;
+  ++state.linesSinceRewind;
+  if (state.lineStarts.size() <= static_cast<std::size_t>(kWindowLineLimit))
+    state.lineStarts.push_back(line->end);
+  feed.SetWindowLine(side, k, line);
+  return line->text;
+}
+
+// ReadWindow from the line feed: the same lines, flags, progress and Halt polls, each line taken
+// as the feed prepared it.
+void ReadFedWindow(RunContext& ctx, LineFeed& feed) {
+  InputFile& newIn = ctx.newInput;
+  InputFile& oldIn = ctx.oldInput;
+  ctx.newTable.Clear();
+  ctx.oldTable.Clear();
+  StartFedWindow(newIn, feed, 0);
+  StartFedWindow(oldIn, feed, 1);
+  FillWindow(ctx, [&ctx, &feed](InputFile& input, LineTable& table, int k) {
+    return TakeFedLine(input, feed, &input == &ctx.newInput ? 0 : 1, table, k);
+  });
+}
+
+}  // namespace
+
 void ReadWindow(RunContext& ctx) {
   InputFile& newIn = ctx.newInput;
   InputFile& oldIn = ctx.oldInput;
@@ -443,38 +555,24 @@ void ReadWindow(RunContext& ctx) {
   if (IsIdenticalPair(ctx)) return CountWindow(ctx);
   // Equal bytes are no equal compare texts when the two sides compare other columns.
   if (ctx.run.Ccol && !SameColumns(ctx.run.newColumns, ctx.run.oldColumns)) ctx.pair.Differs = 1;
+  // The first window is read here: a pair of one window gains nothing from the feed, whose
+  // lines it would wait for all the same. From the second on the feed reads ahead.
+  if (!newIn.reader.feedTried && newIn.reader.windowsRead == 1) {
+    newIn.reader.feedTried = true;
+    if (LineFeed::Wanted(ctx)) ctx.feed = LineFeed::Start(ctx);
+  }
+  ++newIn.reader.windowsRead;
+  if (ctx.feed != nullptr) return ReadFedWindow(ctx, *ctx.feed);
   ctx.newTable.Clear();
   ctx.oldTable.Clear();
   newIn.reader.keeping = oldIn.reader.keeping = true;
   // Without compare columns each line is stored as read, so the table holds the kept lines.
   newIn.reader.keptInTable = oldIn.reader.keptInTable = !ctx.run.Ccol;
   RewindInputs(ctx);
-  int j = 0;
-  int i = 0;
-  const char* newText = nullptr;
-  for (;;) {
-    if (j + 1 >= kWindowLineLimit) break;
-    if (!newIn.Eof) {
-      newText = ReadEntryLine(ctx, newIn, ctx.newTable, j + 1);
-      if (!newIn.Eof) {
-        ++j;
-        if (j % kProgressStep == 0) ShowReadProgress(ctx, j);
-      }
-    }
-    if (i + 1 >= kWindowLineLimit) break;
-    if (!oldIn.Eof) {
-      const char* oldText = ReadEntryLine(ctx, oldIn, ctx.oldTable, i + 1);
-      if (!oldIn.Eof) ++i;
-      // Line k of one file against line k of the other, byte for byte as read.
-      if (!ctx.pair.Differs && !newIn.Eof &&
-          (newIn.LineLen != oldIn.LineLen || !SameBytes(newText, oldText, newIn.LineLen)))
-        ctx.pair.Differs = 1;
-    }
-    if (ctx.host.HaltRequested()) break;
-    if (newIn.Eof && oldIn.Eof) break;
-  }
+  FillWindow(ctx, [&ctx](InputFile& input, LineTable& table, int k) {
+    return ReadEntryLine(ctx, input, table, k);
+  });
   newIn.reader.keeping = oldIn.reader.keeping = false;
-  EndWindow(ctx, j, i);
 }
 
 void EndWindow(RunContext& ctx, int newLines, int oldLines) {
@@ -528,9 +626,14 @@ namespace {
 
 // Machines with byte compression (AVX-512 VBMI2) squeeze and sum a line 64 bytes at a time.
 bool HaveWideSqueeze() {
+#if defined(TRELMOX_NO_WIDE_SQUEEZE)
+  // Built to measure what a machine without the instructions gets.
+  return false;
+#else
   static const bool have = __builtin_cpu_supports("avx512bw") &&
                            __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
   return have;
+#endif
 }
 
 // For each set of non-blank positions among 8 bytes, the byte shuffle that packs them to the front.
@@ -685,14 +788,30 @@ std::uint16_t LineKey(const char* text, int cmpLen) {
   return KeyOfWordSum(low + (high << 8));
 }
 
+// Case folding, blank squeezing and the key of an entry whose text room holds the line (or its
+// compare columns) as the filter left it; from is the text to squeeze, that room or the line as
+// read.
+void FinishCompareText(const CompareRun& run, LineEntry& entry, const char* from) {
+  if (run.Icas) FoldCase(entry.Text, entry.Len);
+  const int n = run.Ccol ? entry.ColLen : entry.Len;
+#if defined(__x86_64__)
+  if (HaveWideSqueeze()) {
+    std::uint32_t wordSum;
+    const int packed = SqueezeWide(from, std::max(n, 0), entry.Text, &wordSum);
+    entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(entry.Text, packed));
+    entry.Key = KeyOfWordSum(wordSum);
+    return;
+  }
+#endif
+  entry.CmpLen = static_cast<std::int16_t>(SqueezeBlanks(from, n, entry.Text));
+  entry.Key = LineKey(entry.Text, entry.CmpLen);
+}
+
 void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
   // Without compare columns the compare text goes to room of its own, so that the line as read
   // stays in the table for the listing pass; the columns were copied out of the line already.
   const bool ownRoom = !ctx.run.Ccol;
   const bool inPlace = ctx.run.DpActive || ctx.run.Icas;
-#if defined(__x86_64__)
-  const bool wide = HaveWideSqueeze();
-#endif
   for (int k = 1; k <= input.WinCount; ++k) {
     LineEntry& entry = table[k];
     const char* from = entry.Text;
@@ -704,27 +823,55 @@ void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
       DpFilterLine(ctx, input, entry, k);
       if (entry.DpLine) continue;
     }
-    if (ctx.run.Icas) FoldCase(entry.Text, entry.Len);
-    if (inPlace || !ownRoom) from = entry.Text;
-    const int n = ctx.run.Ccol ? entry.ColLen : entry.Len;
-#if defined(__x86_64__)
-    if (wide) {
-      std::uint32_t wordSum;
-      const int packed = SqueezeWide(from, std::max(n, 0), entry.Text, &wordSum);
-      entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(entry.Text, packed));
-      entry.Key = KeyOfWordSum(wordSum);
-      continue;
+    FinishCompareText(ctx.run, entry, inPlace || !ownRoom ? entry.Text : from);
+  }
+}
+
+// The prepared lines of a window read from the feed: their compare texts, keys and Dp marks
+// made ahead, and the Dp records the listing pass and the next window start from.
+void PrepareFedTable(RunContext& ctx, InputFile& input, LineTable& table, int side) {
+  // The compare texts were written on other processors: asked for a few lines ahead, they are
+  // in this one's cache by the time the matcher hashes and compares them.
+  constexpr int kPrefetchAhead = 8;
+  for (int k = 1; k <= input.WinCount; ++k) {
+    if (k + kPrefetchAhead <= input.WinCount)
+      __builtin_prefetch(ctx.feed->WindowLine(side, k + kPrefetchAhead).Compare());
+    LineEntry& entry = table[k];
+    const FedLine& line = ctx.feed->WindowLine(side, k);
+    entry.Text = line.Compare();
+    if (ctx.run.DpActive) {
+      DpRecordLine(ctx, input, k, line.carryBefore, line.carryAfter);
+      entry.DpLine = line.dpLine;
+      entry.PartDp = line.partDp;
+      if (entry.DpLine) continue;
     }
-#endif
-    entry.CmpLen = static_cast<std::int16_t>(SqueezeBlanks(from, n, entry.Text));
-    entry.Key = LineKey(entry.Text, entry.CmpLen);
+    entry.CmpLen = line.cmpLen;
+    entry.Key = line.key;
   }
 }
 
 }  // namespace
 
+void FilterFedLine(const CompareRun& run, DpCarry& carry, LineEntry& entry, const char* line,
+                   char* room) {
+  entry.Text = room;
+  if (run.DpActive || run.Icas)
+    std::memcpy(room, line, static_cast<std::size_t>(entry.Len) + kTextSpare);
+  if (run.DpActive) DpFilterAhead(run, carry, entry);
+}
+
+void FinishFedLine(const CompareRun& run, LineEntry& entry, const char* line) {
+  if (run.DpActive && entry.DpLine) return;
+  FinishCompareText(run, entry, run.DpActive || run.Icas ? entry.Text : line);
+}
+
 void PrepareWindow(RunContext& ctx) {
   ctx.host.ShowStatus("Processing Data.");
+  if (ctx.feed != nullptr) {
+    PrepareFedTable(ctx, ctx.newInput, ctx.newTable, 0);
+    PrepareFedTable(ctx, ctx.oldInput, ctx.oldTable, 1);
+    return;
+  }
   PrepareTable(ctx, ctx.newInput, ctx.newTable);
   PrepareTable(ctx, ctx.oldInput, ctx.oldTable);
 }

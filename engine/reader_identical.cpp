@@ -3,6 +3,7 @@
 #include "engine/reader_identical.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -35,6 +36,56 @@ class LineCounter {
 
   // Takes the next count bytes of the file; false once no more are wanted.
   bool Feed(const unsigned char* p, std::size_t count) {
+    std::size_t q = 0;
+#if defined(__SSE2__)
+    // Text of short lines ended by LF alone is most of what is counted: there each block of 32
+    // bytes without a CR or a 26 gives its lines from the bits of its line feeds. A block that
+    // holds either, or that a line could fill to the limit in, goes the byte-wise way below.
+    const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+    const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
+    for (; q + 32 <= count && !done_; q += 32) {
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + q));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + q + 16));
+      const auto bits = [](__m128i v) {
+        return static_cast<std::uint32_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
+      };
+      const std::uint32_t special =
+          bits(_mm_or_si128(_mm_cmpeq_epi8(low, cr), _mm_cmpeq_epi8(low, eot))) |
+          bits(_mm_or_si128(_mm_cmpeq_epi8(high, cr), _mm_cmpeq_epi8(high, eot))) << 16;
+      if (special != 0 || afterCr_ || n_ + 32 >= kLineLimit) {
+        FeedBytes(p + q, 32);
+        continue;
+      }
+      std::uint32_t feeds = bits(_mm_cmpeq_epi8(low, lf)) | bits(_mm_cmpeq_epi8(high, lf)) << 16;
+      std::int32_t start = 0;
+      while (feeds != 0 && !done_) {
+        const std::int32_t at = __builtin_ctz(feeds);
+        const std::int32_t length = n_ + at - start;
+        EndLine(length == 0 ? 1 : length);
+        start = at + 1;
+        feeds &= feeds - 1;
+      }
+      if (!done_) n_ += 32 - start;
+    }
+#endif
+    if (q < count) FeedBytes(p + q, count - q);
+    return !done_;
+  }
+  // The end of the file: a last line without a line end is a line too.
+  void Finish() {
+    if (!done_ && n_ > 0) EndLine(n_);
+    done_ = true;
+  }
+
+  std::int64_t lines() const { return lines_; }
+  std::int32_t longest() const { return longest_; }
+  bool split() const { return split_; }
+  bool eofChar() const { return eofChar_; }
+
+ private:
+  // The bytes one by one, or a run of plain ones at a time.
+  void FeedBytes(const unsigned char* p, std::size_t count) {
     std::size_t q = 0;
     while (q < count && !done_) {
       if (afterCr_) {
@@ -74,20 +125,8 @@ class LineCounter {
         done_ = true;
       }
     }
-    return !done_;
-  }
-  // The end of the file: a last line without a line end is a line too.
-  void Finish() {
-    if (!done_ && n_ > 0) EndLine(n_);
-    done_ = true;
   }
 
-  std::int64_t lines() const { return lines_; }
-  std::int32_t longest() const { return longest_; }
-  bool split() const { return split_; }
-  bool eofChar() const { return eofChar_; }
-
- private:
   void EndLine(std::int32_t len) {
     ++lines_;
     longest_ = std::max(longest_, len);

@@ -57,6 +57,10 @@ struct ReaderState {
   std::int64_t countedTime = -1;
   std::int32_t countedNanoseconds = 0;
   bool identicalChecked = false;
+  // Windows of the pair read (not counted), and whether the second looked for a line feed
+  // (engine/line_feed.h).
+  std::int32_t windowsRead = 0;
+  bool feedTried = false;
   std::int64_t identicalLines = -1;
   std::int32_t identicalLongest = 0;
   bool identicalSplit = false;

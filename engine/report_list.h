@@ -22,6 +22,10 @@ class ReportLineSink {
  public:
   virtual ~ReportLineSink() = default;
   virtual void TakeLine(std::string_view line) = 0;
+  // A sink that writes as it goes may take the start of a line too long to hold in parts: each
+  // part is written as it stands, and the next TakeLine ends the line.
+  virtual bool TakesParts() const { return false; }
+  virtual void TakeLinePart(std::string_view) {}
 };
 
 class ReportList {

@@ -26,6 +26,10 @@
 namespace trelmox {
 
 class Host;
+class LineFeed;
+struct LineFeedRelease {
+  void operator()(LineFeed* feed) const;
+};
 
 // The steps of a pair whose effect depends on the run's progress before it: the busy pictures
 // (toggled from their state at the time) and the listing line count (a progress text every 60
@@ -250,6 +254,8 @@ struct LeftOutEntry {
 // directory lists of the pairing step and the report lists.
 struct RunInputs {
   std::vector<std::string> NewPairNames, OldPairNames;
+  // The pair index of the lists' first names: a worker's context holds only the pair in hand.
+  std::int32_t PairNamesFrom = 0;
   std::string NewInputDir, OldInputDir;
   std::vector<std::string> NewDirFiles, OldDirFiles;
   std::int32_t UnpairedNewCount = 0, UnpairedOldCount = 0;
@@ -323,6 +329,12 @@ struct RunContext {
   // in turn on the calling thread.
   int jobs = 1;
   PairTap* tap = nullptr;  // set only on a pair computed ahead of its turn
+  // With jobs above 1, a text pair whose two files hold at least this many bytes is read and
+  // prepared on workers ahead of its windows (engine/line_feed.h). Below it the threads do not
+  // pay: a pair of one window waits for its lines all the same, and pairs of 40,000 ordinary
+  // lines a side (5 MB) take as long either way.
+  std::int64_t feedMinBytes = std::int64_t{8} << 20;
+  std::unique_ptr<LineFeed, LineFeedRelease> feed;  // the current pair's, while it is read
 
   // The busy pictures lie on top of each other; toggling swaps both visible states.
   bool busyFirstVisible = false;

@@ -4,6 +4,7 @@
 // texts, every line is counted exactly once, no report line is longer than 132 characters, the
 // end message fits, no run ends in the fault message, and a directory run of pairs cut from the
 // same bytes gives on three workers what it gives serially.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -31,16 +32,18 @@ struct DirectorySeen {
 
 DirectorySeen RunAsDirectory(const OptionSnapshot& options, const std::string& newBytes,
                              const std::string& oldBytes, int jobs) {
-  FuzzHost host;
+  // A context each for the serial and the parallel run, kept for all inputs as the main one is.
+  static ReusedRun* const reused[2] = {new ReusedRun, new ReusedRun};
+  MemEnv env;
+  ReusedRun& run = *reused[jobs > 1 ? 1 : 0];
+  RunContext& ctx = run.Fresh(env);
+  FuzzHost& host = run.host;
   host.fmvl = options.fmvlLive;
   host.udcEmbedded = options.udcEmbedded;
-  MemEnv env;
   const std::string halfNew = newBytes.substr(0, newBytes.size() / 2);
   const std::pair<std::string, std::string> files[] = {
       {newBytes, oldBytes}, {oldBytes, newBytes}, {newBytes, newBytes}, {halfNew, oldBytes},
       {oldBytes + "x\r\n", oldBytes}};
-  RunContext ctx(host);
-  ctx.env = &env;
   ctx.jobs = jobs;
   ctx.options = options;
   ctx.inputs.NewInputDir = "/n";
@@ -103,6 +106,31 @@ void CheckMatchedWindow(const RunContext& ctx) {
 }
 #undef where
 
+// Makes a pair of files of several windows from a small input (at most 512 bytes), so the fuzzer reaches window cuts,
+// identical windows and refills without inputs of hundreds of kilobytes: the new file is its
+// bytes again and again, each time followed by a numbered line; the old file is the same with
+// the old bytes in place of one repetition and another repetition left out.
+void Stretch(std::uint8_t stretch, std::uint8_t repeats, std::string* newBytes,
+             std::string* oldBytes) {
+  // Up to about one and a half windows of lines (or 1 MiB), so an input still takes
+  // milliseconds: a second window needs 8,000 lines, more only repeat what it reaches.
+  const std::size_t count = 1 + static_cast<std::size_t>(repeats) * 48;
+  const std::size_t byteLimit = std::size_t{1} << 20;
+  const std::size_t linesEach = 1 + static_cast<std::size_t>(
+                                        std::count(newBytes->begin(), newBytes->end(), '\n'));
+  const std::size_t replaced = count * (stretch & 31) / 32;
+  const std::size_t dropped = (stretch & 32) ? count - 1 - replaced : count;
+  std::string stretchedNew, stretchedOld;
+  for (std::size_t k = 0;
+       k < count && stretchedNew.size() < byteLimit && k * linesEach < 12000; ++k) {
+    const std::string numbered = std::to_string(k) + "\n";
+    stretchedNew += *newBytes + numbered;
+    if (k != dropped) stretchedOld += (k == replaced ? *oldBytes : *newBytes) + numbered;
+  }
+  *newBytes = std::move(stretchedNew);
+  *oldBytes = std::move(stretchedOld);
+}
+
 void SetBox(OptionSnapshot& options, const char* caption, bool on) {
   for (PreferenceBox& box : options.preferences)
     if (box.caption == caption) box.checked = on;
@@ -120,10 +148,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t b3 = in.Byte();
   const std::uint8_t b4 = in.Byte();
   const std::uint16_t split = in.Word();
+  const std::uint8_t stretch = in.Byte();
+  const std::uint8_t repeats = in.Byte();
   std::string bytes = in.Rest();
   const std::size_t cut = bytes.empty() ? 0 : split % (bytes.size() + 1);
-  const std::string newBytes = bytes.substr(0, cut);
-  const std::string oldBytes = bytes.substr(cut);
+  std::string newBytes = bytes.substr(0, cut);
+  std::string oldBytes = bytes.substr(cut);
+  const bool stretched =
+      (stretch & 0xC0) == 0xC0 && bytes.size() <= 512 && OneInEight(data, size);
+  if (stretched) Stretch(stretch, repeats, &newBytes, &oldBytes);
 
   MemEnv env;
   MemFileData& newFile = env.AddFile("/n/f.txt", newBytes);
@@ -143,20 +176,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every preference but Ccol from one bit each, in panel order.
   int bit = 0;
   for (PreferenceBox& box : options.preferences) {
-    if (box.caption == "Ccol") continue;
+    if (box.caption == KeywordOf(Preference::kCcol)) continue;
     box.checked = (prefs >> bit++) & 1;
   }
   options.xtabWidth = 1 + b3 % 8;
   options.subcChar = static_cast<char>('!' + (b3 >> 3) % 90);
   if (b0 & 128) {
-    SetBox(options, "Ccol", true);
+    options.Check(Preference::kCcol);
     const int start = 1 + (b4 >> 1) % 8;
     options.ccolNew1 = options.ccolOld1 =
         std::to_string(start) + ":" + ((b4 & 32) ? "eol" : std::to_string(start + b3 % 20));
     options.ccolNew2 = options.ccolOld2 = "";
   }
-  for (const PreferenceBox& box : options.preferences)
-    if (box.caption == "Fmvl") options.fmvlLive = host.fmvl = box.checked;
+  options.fmvlLive = host.fmvl = options.Checked(Preference::kFmvl);
   host.udcTag = "#";
   host.udcEmbedded = (b4 & 64) ? "Yes" : "No";
 
@@ -175,7 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   RunResult result = RunCompare(ctx);
 
-  if (b4 & 128)
+  // One input in eight: three workers and two run contexts cost more than the rest of an input.
+  if ((b4 & 128) && !stretched && (stretch & 7) == 7)
     FUZZ_CHECK(RunAsDirectory(options, newBytes, oldBytes, 1) ==
                    RunAsDirectory(options, newBytes, oldBytes, 3),
                "a directory run on three workers differs from the serial one");

@@ -45,6 +45,15 @@ class ByteSource {
   std::size_t pos_ = 0;
 };
 
+// True for about one input in eight, decided by all of its bytes: a costly variant of an input
+// (stretched to several windows) is then run for a few of its mutants only, so that it cannot
+// take most of the fuzzer's time, yet the same input always runs the same way.
+inline bool OneInEight(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+  return (h >> 29) == 0;
+}
+
 // A host that answers No, never halts, and calls onStatus with every status text, so a target
 // can inspect the line tables at a given step of the driver.
 class FuzzHost final : public Host {

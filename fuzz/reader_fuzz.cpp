@@ -1,6 +1,8 @@
-// Fuzz target: the input reader on arbitrary bytes with random Ieof, Icas, Ccol and Dcob. Every
+// Fuzz target: the input reader on arbitrary bytes, or on their repetition, with random Ieof,
+// Icas, Ccol and Dcob. Every
 // window's lines must be the file's lines as the line rules give them, in order and without
 // loss across windows, and every prepared line must carry its squeezed compare text and key.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -132,7 +134,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   std::uint16_t split = in.Word();
+  // Stretched: the bytes (at most 512 of them) again and again, so that a small input reaches
+  // several windows, long lines cut into segments and refills of the read buffer (at most
+  // 1.5 MiB, for one refill).
+  const std::size_t repeats = (flags & 16) ? 2 + static_cast<std::size_t>(in.Byte()) * 41 : 1;
   std::string bytes = in.Rest();
+  if (repeats > 1 && !bytes.empty() && bytes.size() <= 512 && OneInEight(data, size)) {
+    std::string stretched;
+    const std::size_t limit = std::size_t{3} << 19;
+    // Up to about one and a half windows of lines: a second window needs 8,000.
+    const std::size_t linesEach = 1 + static_cast<std::size_t>(
+                                          std::count(bytes.begin(), bytes.end(), '\n'));
+    for (std::size_t k = 0; k < repeats && stretched.size() < limit && k * linesEach < 12000; ++k)
+      stretched += bytes;
+    bytes = std::move(stretched);
+  }
   std::size_t cut = bytes.empty() ? 0 : split % (bytes.size() + 1);
   // The old file is the tail of the input followed by its head, so the two inputs share lines.
   std::string newBytes = bytes;

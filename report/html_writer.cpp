@@ -1,6 +1,10 @@
 // The HTML writer of the coloured report.
 #include "report/html_writer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -69,10 +73,43 @@ bool StartsWith(std::string_view line, std::string_view prefix) {
   return line.substr(0, prefix.size()) == prefix;
 }
 
+// Printable ASCII that HTML takes as it stands: the most of every report line.
+constexpr bool PlainInHtml(unsigned char c) {
+  return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+}
+
+// How many bytes from the start are PlainInHtml.
+std::size_t PlainPrefix(std::string_view bytes) {
+  std::size_t plain = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: below a blank (the bytes from 0x80 too, compared as signed), DEL and the
+  // five markup characters end the run.
+  const __m128i blank = _mm_set1_epi8(0x20);
+  while (plain + 16 <= bytes.size()) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + plain));
+    __m128i stop = _mm_or_si128(_mm_cmplt_epi8(v, blank), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+    for (const char c : {'&', '<', '>', '"', '\''})
+      stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    const int mask = _mm_movemask_epi8(stop);
+    if (mask != 0)
+      return plain + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    plain += 16;
+  }
+#endif
+  while (plain < bytes.size() && PlainInHtml(static_cast<unsigned char>(bytes[plain]))) ++plain;
+  return plain;
+}
+
 }  // namespace
 
 void AppendHtmlText(std::string_view bytes, std::string* html) {
   while (!bytes.empty()) {
+    const std::size_t plain = PlainPrefix(bytes);
+    if (plain > 0) {
+      html->append(bytes.data(), plain);
+      bytes.remove_prefix(plain);
+      if (bytes.empty()) break;
+    }
     char32_t codePoint = 0;
     int length = static_cast<int>(Utf8SequenceAt(bytes, 0, &codePoint));
     if (length == 0) {
@@ -88,18 +125,19 @@ HtmlPageWriter::HtmlPageWriter(bool sideBySide, DocumentSink body)
     : sideBySide_(sideBySide),
       body_(std::move(body)),
       marked_(false, [this](bool, std::string_view line, const ColumnMarks& marks) {
-        ColouredLine left(std::string(line), markedColours_.front());
+        const Cell left{line, markedColours_.front()};
         markedColours_.pop_front();
         AppendRow(&left, nullptr, marks);
       }) {}
 
 void HtmlPageWriter::AddLeft(std::string_view line, RowColour colour) {
+  const Cell left{line, colour};
   if (!sideBySide_) {
     markedColours_.push_back(colour);
     marked_.Add(false, line);
   } else if (!waitingRight_.empty()) {
-    ColouredLine left(std::string(line), colour);
-    AppendRow(&left, &waitingRight_.front());
+    const Cell right{waitingRight_.front().first, waitingRight_.front().second};
+    AppendRow(&left, &right);
     waitingRight_.pop_front();
   } else {
     waitingLeft_.emplace_back(line, colour);
@@ -108,8 +146,9 @@ void HtmlPageWriter::AddLeft(std::string_view line, RowColour colour) {
 
 void HtmlPageWriter::AddRight(std::string_view line, RowColour colour) {
   if (!waitingLeft_.empty()) {
-    ColouredLine right(std::string(line), colour);
-    AppendRow(&waitingLeft_.front(), &right);
+    const Cell left{waitingLeft_.front().first, waitingLeft_.front().second};
+    const Cell right{line, colour};
+    AppendRow(&left, &right);
     waitingLeft_.pop_front();
   } else {
     waitingRight_.emplace_back(line, colour);
@@ -119,14 +158,14 @@ void HtmlPageWriter::AddRight(std::string_view line, RowColour colour) {
 // The pair headers and the grouped summary are found where the listing writes them: at the
 // start of a line of the main list, where no listed file text can stand (that begins after the
 // change-flag column).
-void HtmlPageWriter::AppendRow(const ColouredLine* left, const ColouredLine* right,
+void HtmlPageWriter::AppendRow(const Cell* left, const Cell* right,
                                const ColumnMarks& singleMarks) {
   std::string& html = body_.Text();
   html.append("<tr");
-  if (left != nullptr && StartsWith(left->first, "New File = ")) {
-    pairNames_.push_back(left->first.substr(11));
+  if (left != nullptr && StartsWith(left->text, "New File = ")) {
+    pairNames_.emplace_back(left->text.substr(11));
     html.append(" id=\"pair" + std::to_string(pairNames_.size()) + "\"");
-  } else if (left != nullptr && !hasSummary_ && StartsWith(left->first, "New Dir = ")) {
+  } else if (left != nullptr && !hasSummary_ && StartsWith(left->text, "New Dir = ")) {
     hasSummary_ = true;
     html.append(" id=\"summary\"");
   }
@@ -135,23 +174,27 @@ void HtmlPageWriter::AppendRow(const ColouredLine* left, const ColouredLine* rig
   if (!sideBySide_) {
     leftMarks = singleMarks;
   } else if (left != nullptr && right != nullptr) {
-    leftMarks = MarksAgainst(left->first, right->first);
-    rightMarks = MarksAgainst(right->first, left->first);
+    leftMarks = MarksAgainst(left->text, right->text);
+    rightMarks = MarksAgainst(right->text, left->text);
   }
-  for (const ColouredLine* cell : {left, right}) {
+  for (const Cell* cell : {left, right}) {
     if (cell == nullptr) {
       if (sideBySide_) html.append("<td></td>");
       continue;
     }
     html.append("<td class=\"");
-    html.append(kColourClass[static_cast<int>(cell->second)]);
+    html.append(kColourClass[static_cast<int>(cell->colour)]);
     html.append("\">");
-    ForEachMarkedPiece(cell->first, cell == left ? leftMarks : rightMarks,
-                       [&html](std::string_view piece, bool marked) {
-                         if (marked) html.append("<mark>");
-                         AppendHtmlText(piece, &html);
-                         if (marked) html.append("</mark>");
-                       });
+    const ColumnMarks& marks = cell == left ? leftMarks : rightMarks;
+    if (marks.empty()) {
+      AppendHtmlText(cell->text, &html);
+    } else {
+      ForEachMarkedPiece(cell->text, marks, [&html](std::string_view piece, bool marked) {
+        if (marked) html.append("<mark>");
+        AppendHtmlText(piece, &html);
+        if (marked) html.append("</mark>");
+      });
+    }
     html.append("</td>");
   }
   html.append("</tr>\n");
@@ -160,8 +203,14 @@ void HtmlPageWriter::AppendRow(const ColouredLine* left, const ColouredLine* rig
 
 bool HtmlPageWriter::FinishBody() {
   marked_.Finish();
-  for (const ColouredLine& left : waitingLeft_) AppendRow(&left, nullptr);
-  for (const ColouredLine& right : waitingRight_) AppendRow(nullptr, &right);
+  for (const ColouredLine& waiting : waitingLeft_) {
+    const Cell left{waiting.first, waiting.second};
+    AppendRow(&left, nullptr);
+  }
+  for (const ColouredLine& waiting : waitingRight_) {
+    const Cell right{waiting.first, waiting.second};
+    AppendRow(nullptr, &right);
+  }
   waitingLeft_.clear();
   waitingRight_.clear();
   return body_.Flush();
@@ -169,6 +218,10 @@ bool HtmlPageWriter::FinishBody() {
 
 bool HtmlPageWriter::WritePage(const std::string& title, DocumentSink page,
                                const std::function<bool(const DocumentSink&)>& copyBody) {
+  return WritePageStart(title, page) && copyBody(page) && WritePageEnd(page);
+}
+
+bool HtmlPageWriter::WritePageStart(const std::string& title, const DocumentSink& page) {
   DocumentBuffer out(page);
   std::string& html = out.Text();
   html.append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
@@ -187,7 +240,7 @@ bool HtmlPageWriter::WritePage(const std::string& title, DocumentSink page,
     html.append(rule);
   }
   html.append("</style>\n</head>\n<body>\n");
-  if (pairNames_.size() > 1 || hasSummary_) {
+  if (ContentsShown()) {
     html.append("<nav>\n<h2>Contents</h2>\n<ol>\n");
     for (std::size_t i = 0; i < pairNames_.size(); ++i) {
       html.append("<li><a href=\"#pair" + std::to_string(i + 1) + "\">");
@@ -199,7 +252,11 @@ bool HtmlPageWriter::WritePage(const std::string& title, DocumentSink page,
     html.append("</ol>\n</nav>\n");
   }
   html.append("<table class=\"listing\">\n");
-  if (!out.Flush() || !copyBody(page)) return false;
+  return out.Flush();
+}
+
+bool HtmlPageWriter::WritePageEnd(const DocumentSink& page) {
+  DocumentBuffer out(page);
   out.Text().append("</table>\n</body>\n</html>\n");
   return out.Flush();
 }

@@ -47,11 +47,20 @@ class HtmlPageWriter {
   // and its end. REQUIRES: FinishBody was called.
   bool WritePage(const std::string& title, DocumentSink page,
                  const std::function<bool(const DocumentSink&)>& copyBody);
+  // The page in two steps around a body written straight after its head: the head with the
+  // contents as they stand (none unless ContentsShown), and after the body the end.
+  bool WritePageStart(const std::string& title, const DocumentSink& page);
+  bool WritePageEnd(const DocumentSink& page);
+  // The page has a table of contents: more than one pair, or the grouped summary.
+  bool ContentsShown() const { return pairNames_.size() > 1 || hasSummary_; }
 
  private:
-  using ColouredLine = std::pair<std::string, RowColour>;
-  void AppendRow(const ColouredLine* left, const ColouredLine* right,
-                 const ColumnMarks& singleMarks = {});
+  using ColouredLine = std::pair<std::string, RowColour>;  // a line waiting for its row
+  struct Cell {
+    std::string_view text;
+    RowColour colour;
+  };
+  void AppendRow(const Cell* left, const Cell* right, const ColumnMarks& singleMarks = {});
 
   bool sideBySide_;
   DocumentBuffer body_;

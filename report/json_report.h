@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/pair_observer.h"
@@ -21,6 +22,10 @@ class JsonReport : public PairObserver {
   void WindowReported(const RunContext&) override {}
   // Takes the finished pair's names, stamps, kind and totals.
   void PairEnded(const RunContext& ctx) override;
+  // The pairs' objects taken so far, handed over (a shard keeps them for the merge).
+  std::vector<std::string> TakePairs() { return std::move(pairs_); }
+  // A pair's object as another report took it, in the pair's turn (the merge of shards).
+  void AddPair(std::string object) { pairs_.push_back(std::move(object)); }
   // The whole object, after the run. REQUIRES: the run's records are final.
   std::string Render(const RunContext& ctx, int exitStatus) const;
 

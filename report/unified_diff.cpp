@@ -140,20 +140,68 @@ PatchLineReader::PatchLineReader(File* file, bool eofCharIsText)
 
 bool PatchLineReader::Fill() {
   if (atEnd_) return false;
+  bufferOffset_ += static_cast<std::int64_t>(count_);
+  pos_ = count_ = 0;
   const std::int64_t got = file_->Read(buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
   if (got <= 0) {
     failed_ = got < 0;
     atEnd_ = true;
     return false;
   }
-  pos_ = 0;
   count_ = static_cast<std::size_t>(got);
   return true;
 }
 
+bool PatchLineReader::ReadAt(std::int64_t offset, char* out, std::size_t n) {
+  const std::int64_t resume = bufferOffset_ + static_cast<std::int64_t>(count_);
+  const bool ok =
+      file_ != nullptr && file_->Seek(offset) &&
+      ReadFully(*file_, out, static_cast<std::int64_t>(n)) == static_cast<std::int64_t>(n) &&
+      file_->Seek(resume);
+  if (!ok) failed_ = true;
+  return ok;
+}
+
+// The reader's lines that begin in a patch line, by the reader's own rules: they end at CR, LF
+// or CR LF, after kLineLimit bytes, and the text ends at a character 26 unless it is text.
+void PatchLineReader::CountPiece(std::string_view piece, Count* count) {
+  for (const char c : piece) {
+    if (count->afterCr) {
+      count->afterCr = false;
+      if (c == kLf) continue;
+    }
+    if (textEnded_) return;
+    const bool endsText = c == kEndOfText && !eofCharIsText_;
+    if (!count->open) {
+      if (endsText) {
+        textEnded_ = true;
+        return;
+      }
+      ++count->lines;
+      count->open = true;
+      count->inLine = 0;
+    }
+    if (c == kCr || c == kLf) {
+      count->open = false;
+      count->afterCr = c == kCr;
+    } else if (endsText) {
+      textEnded_ = true;
+      return;
+    } else if (++count->inLine == kLineLimit) {
+      count->open = false;
+    }
+  }
+}
+
 const PatchLineReader::Line* PatchLineReader::Peek() {
   if (havePeeked_) return &line_;
-  line_.bytes.clear();
+  line_.bytes = {};
+  line_.held = true;
+  line_.offset = bufferOffset_ + static_cast<std::int64_t>(pos_);
+  line_.length = 0;
+  joined_.clear();
+  Count count;
+  bool joining = false;
   for (;;) {
     if (pos_ == count_ && !Fill()) break;
     const char* start = buffer_.data() + pos_;
@@ -161,42 +209,43 @@ const PatchLineReader::Line* PatchLineReader::Peek() {
     const std::size_t n = lf != nullptr
                               ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1
                               : count_ - pos_;
-    line_.bytes.append(start, n);
     pos_ += n;
-    if (lf != nullptr) break;
-  }
-  if (line_.bytes.empty()) return nullptr;
-  // The reader's lines that begin in this one, by the reader's own rules.
-  const std::string& bytes = line_.bytes;
-  std::int32_t count = 0;
-  std::size_t i = 0;
-  while (i < bytes.size() && !textEnded_) {
-    if (bytes[i] == kEndOfText && !eofCharIsText_) {
-      textEnded_ = true;
+    line_.length += static_cast<std::int64_t>(n);
+    // Most lines lie within the buffer and are handed out where they are.
+    if (lf != nullptr && !joining) {
+      line_.bytes = std::string_view(start, n);
       break;
     }
-    ++count;
-    int n = 0;
-    while (i < bytes.size()) {
-      const char c = bytes[i];
-      if (c == kCr) {
-        ++i;
-        if (i < bytes.size() && bytes[i] == kLf) ++i;
-        break;
-      }
-      if (c == kLf) {
-        ++i;
-        break;
-      }
-      if (c == kEndOfText && !eofCharIsText_) break;
-      ++i;
-      if (++n == kLineLimit) break;
+    joining = true;
+    const std::string_view piece(start, n);
+    CountPiece(piece, &count);
+    if (line_.held && line_.length > kHeldLineLimit) {
+      line_.held = false;
+      std::string().swap(joined_);
+    }
+    if (line_.held) joined_.append(piece);
+    if (lf != nullptr) break;
+  }
+  if (line_.length == 0) return nullptr;
+  if (joining) {
+    if (line_.held) line_.bytes = joined_;
+  } else {
+    const std::string_view bytes = line_.bytes;
+    const std::size_t textLength = bytes.size() - (bytes.back() == kLf ? 1 : 0);
+    // A line shorter than the reader's limit with no CR and no character 26 is one of its
+    // lines.
+    if (!textEnded_ && textLength < static_cast<std::size_t>(kLineLimit) &&
+        std::memchr(bytes.data(), kCr, textLength) == nullptr &&
+        (eofCharIsText_ || std::memchr(bytes.data(), kEndOfText, textLength) == nullptr)) {
+      count.lines = 1;
+    } else {
+      CountPiece(bytes, &count);
     }
   }
   line_.number = nextNumber_++;
   line_.firstRead = nextRead_;
-  line_.readCount = count;
-  nextRead_ += count;
+  line_.readCount = count.lines;
+  nextRead_ += count.lines;
   havePeeked_ = true;
   return &line_;
 }
@@ -256,6 +305,11 @@ void UnifiedDiffWriter::Write(std::string_view text) {
     const std::size_t end = text.find(kLf);
     if (end == std::string_view::npos) {
       partLine_.append(text);
+      // A line too long to hold goes on in parts where the sink takes them.
+      if (partLine_.size() >= kPatchReadSize && out_.TakesParts()) {
+        out_.TakeLinePart(partLine_);
+        partLine_.clear();
+      }
       return;
     }
     if (partLine_.empty()) {
@@ -394,14 +448,13 @@ void UnifiedDiffWriter::Advance(bool pairEnded) {
       // Beyond a character 26 that ended both texts the run compared nothing: equal bytes
       // there are context still.
       const bool bothUnread = next->readCount == 0 && prev->readCount == 0;
-      if ((paired && (next->bytes == prev->bytes || looseEqual_)) ||
-          (bothUnread && next->bytes == prev->bytes)) {
-        std::string bytes = prev->bytes;
+      if ((paired && (looseEqual_ || SameLine(*next, *prev))) ||
+          (bothUnread && SameLine(*next, *prev))) {
         newInfo_->DropBefore(next->firstRead + next->readCount);
         oldInfo_->DropBefore(prev->firstRead + prev->readCount);
         newLines_->Take();
         oldLines_->Take();
-        EmitContext(std::move(bytes));
+        EmitContext(*prev);  // still there: nothing was peeked since
         continue;
       }
       const std::int32_t newPartner = newInfo_->FirstPartner(*next);
@@ -424,7 +477,7 @@ void UnifiedDiffWriter::Advance(bool pairEnded) {
     // Removed and added lines gather apart; the group lists its removals first.
     auto change = [this](bool added, const PatchLineReader::Line& line, SideInfo& info,
                          PatchLineReader& reader) {
-      EmitChange(added, line.bytes, dpActive_ && info.AllDp(line));
+      EmitChange(added, line, dpActive_ && info.AllDp(line));
       info.DropBefore(line.firstRead + line.readCount);
       reader.Take();
     };
@@ -435,7 +488,7 @@ void UnifiedDiffWriter::Advance(bool pairEnded) {
 
 namespace {
 
-std::string PatchLine(char prefix, const std::string& bytes) {
+std::string PatchLine(char prefix, std::string_view bytes) {
   std::string line;
   line.reserve(bytes.size() + 2 + (bytes.empty() || bytes.back() != kLf ? 30 : 0));
   line += prefix;
@@ -449,12 +502,72 @@ std::string PatchLine(char prefix, const std::string& bytes) {
 
 }  // namespace
 
-void UnifiedDiffWriter::EmitContext(std::string bytes) {
+bool UnifiedDiffWriter::SameLine(const PatchLineReader::Line& newLine,
+                                 const PatchLineReader::Line& oldLine) {
+  if (newLine.length != oldLine.length) return false;
+  if (newLine.held && oldLine.held) return newLine.bytes == oldLine.bytes;
+  std::vector<char> newPart(kPatchReadSize), oldPart(kPatchReadSize);
+  for (std::int64_t from = 0; from < newLine.length;) {
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::int64_t>(newLine.length - from, static_cast<std::int64_t>(kPatchReadSize)));
+    const char* a = newLine.bytes.data() + from;
+    const char* b = oldLine.bytes.data() + from;
+    if (!newLine.held) {
+      if (!newLines_->ReadAt(newLine.offset + from, newPart.data(), n)) return false;
+      a = newPart.data();
+    }
+    if (!oldLine.held) {
+      if (!oldLines_->ReadAt(oldLine.offset + from, oldPart.data(), n)) return false;
+      b = oldPart.data();
+    }
+    if (std::memcmp(a, b, n) != 0) return false;
+    from += static_cast<std::int64_t>(n);
+  }
+  return true;
+}
+
+void UnifiedDiffWriter::AppendPatchLine(SpillText& text, char prefix, std::string_view bytes,
+                                        bool held, std::int64_t offset, std::int64_t length,
+                                        PatchLineReader& reader) {
+  if (held) {
+    if (!text.Append(PatchLine(prefix, bytes))) failed_ = true;
+    return;
+  }
+  bool ok = text.Append(std::string_view(&prefix, 1));
+  std::vector<char> part(kPatchReadSize);
+  char last = 0;
+  for (std::int64_t from = 0; ok && from < length;) {
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::int64_t>(length - from, static_cast<std::int64_t>(kPatchReadSize)));
+    ok = reader.ReadAt(offset + from, part.data(), n) &&
+         text.Append(std::string_view(part.data(), n));
+    last = part[n - 1];
+    from += static_cast<std::int64_t>(n);
+  }
+  if (ok && last != kLf) ok = text.Append(std::string("\n") + kNoNewline);
+  if (!ok) failed_ = true;
+}
+
+void UnifiedDiffWriter::EmitContext(const PatchLineReader::Line& oldLine) {
   FlushGroup();
   ++oldDone_;
   ++newDone_;
-  contextLines_.push_back({std::move(bytes), oldDone_, newDone_});
   const std::size_t limit = static_cast<std::size_t>(context_);
+  // Between hunks the oldest leading line gives its room to the newest: no allocation a line.
+  if (hunk_ == nullptr && limit > 0 && contextLines_.size() == limit) {
+    ContextLine reused = std::move(contextLines_.front());
+    contextLines_.pop_front();
+    reused.bytes.assign(oldLine.bytes);
+    reused.oldNumber = oldDone_;
+    reused.newNumber = newDone_;
+    reused.held = oldLine.held;
+    reused.offset = oldLine.offset;
+    reused.length = oldLine.length;
+    contextLines_.push_back(std::move(reused));
+    return;
+  }
+  contextLines_.push_back({std::string(oldLine.bytes), oldDone_, newDone_, oldLine.held,
+                           oldLine.offset, oldLine.length});
   if (hunk_ != nullptr) {
     // More than twice the context after the last change: the next change starts a hunk of its
     // own.
@@ -464,7 +577,7 @@ void UnifiedDiffWriter::EmitContext(std::string bytes) {
     while (contextLines_.size() > limit) contextLines_.pop_front();
 }
 
-void UnifiedDiffWriter::EmitChange(bool added, const std::string& bytes, bool ignorable) {
+void UnifiedDiffWriter::EmitChange(bool added, const PatchLineReader::Line& line, bool ignorable) {
   if (removedCount_ + addedCount_ == 0) {
     groupOldStart_ = oldDone_ + 1;
     groupNewStart_ = newDone_ + 1;
@@ -472,8 +585,8 @@ void UnifiedDiffWriter::EmitChange(bool added, const std::string& bytes, bool ig
   ++(added ? newDone_ : oldDone_);
   ++(added ? addedCount_ : removedCount_);
   groupIgnorable_ = groupIgnorable_ && ignorable;
-  if (!(added ? addedText_ : removedText_).Append(PatchLine(added ? '+' : '-', bytes)))
-    failed_ = true;
+  AppendPatchLine(added ? addedText_ : removedText_, added ? '+' : '-', line.bytes, line.held,
+                  line.offset, line.length, added ? *newLines_ : *oldLines_);
 }
 
 void UnifiedDiffWriter::FlushGroup() {
@@ -485,7 +598,7 @@ void UnifiedDiffWriter::FlushGroup() {
   }
   Hunk& hunk = *hunk_;
   for (const ContextLine& line : contextLines_)
-    if (!hunk.body.Append(PatchLine(' ', line.bytes))) failed_ = true;
+    AppendPatchLine(hunk.body, ' ', line.bytes, line.held, line.offset, line.length, *oldLines_);
   hunk.oldCount += static_cast<std::int64_t>(contextLines_.size()) + removedCount_;
   hunk.newCount += static_cast<std::int64_t>(contextLines_.size()) + addedCount_;
   contextLines_.clear();
@@ -499,8 +612,10 @@ void UnifiedDiffWriter::FlushGroup() {
 void UnifiedDiffWriter::CloseHunk(std::size_t trailing) {
   Hunk& hunk = *hunk_;
   const std::size_t take = std::min(trailing, contextLines_.size());
-  for (std::size_t i = 0; i < take; ++i)
-    if (!hunk.body.Append(PatchLine(' ', contextLines_[i].bytes))) failed_ = true;
+  for (std::size_t i = 0; i < take; ++i) {
+    const ContextLine& line = contextLines_[i];
+    AppendPatchLine(hunk.body, ' ', line.bytes, line.held, line.offset, line.length, *oldLines_);
+  }
   hunk.oldCount += static_cast<std::int64_t>(take);
   hunk.newCount += static_cast<std::int64_t>(take);
   if (hunk.real) {
@@ -566,6 +681,17 @@ void UnifiedDiffWriter::PairEnded(const RunContext& ctx) {
           DiffFileName(ctx.newInput.FileName) + " differ\n");
     differences_ = true;
   }
+}
+
+void UnifiedDiffWriter::TakeWrittenPair(const RunContext& ctx,
+                                        const std::vector<std::string>& lines, bool differences,
+                                        bool failed) {
+  if (active_) EndPair(false);
+  const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+  WriteUnpairedBefore(ctx, &name);
+  for (const std::string& line : lines) out_.TakeLine(line);
+  differences_ = differences_ || differences;
+  failed_ = failed_ || failed;
 }
 
 void UnifiedDiffWriter::Finish(const RunContext& ctx) {

@@ -35,8 +35,15 @@ std::string DiffFileName(std::string_view name);
 // or CR LF, after 2048 bytes, and at a character 26 unless it is taken as text.
 class PatchLineReader {
  public:
+  // A line longer than this is not held: its bytes stay in the file, and ReadAt gives them.
+  static constexpr std::int64_t kHeldLineLimit = 1 << 20;
   struct Line {
-    std::string bytes;           // with its line feed, when it has one
+    // With its line feed, when it has one; valid until the next Peek after a Take. Empty for a
+    // line that is not held.
+    std::string_view bytes;
+    bool held = true;
+    std::int64_t offset = 0;     // where it starts in the file
+    std::int64_t length = 0;     // its bytes, with the line feed
     std::int64_t number = 0;     // 1-based, as patch counts
     std::int32_t firstRead = 0;  // the first of the reader's lines in it (1-based)
     std::int32_t readCount = 0;  // how many of the reader's lines begin in it
@@ -46,18 +53,30 @@ class PatchLineReader {
   // The next line, without taking it; null at the end.
   const Line* Peek();
   void Take() { havePeeked_ = false; }
+  // n bytes of the file from offset into out, the reading of lines going on where it was; false
+  // (and ReadFailed) when they cannot be read.
+  bool ReadAt(std::int64_t offset, char* out, std::size_t n);
   bool ReadFailed() const { return failed_; }
 
  private:
+  // Where the reader's rules stand within a patch line given in pieces.
+  struct Count {
+    std::int32_t lines = 0;
+    int inLine = 0;  // bytes of the reader's line in hand
+    bool open = false, afterCr = false;
+  };
+  void CountPiece(std::string_view piece, Count* count);
   bool Fill();
   File* file_;
   bool eofCharIsText_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0, count_ = 0;
+  std::int64_t bufferOffset_ = 0;  // where buffer_ starts in the file
   bool atEnd_ = false, failed_ = false;
   bool textEnded_ = false;  // a character 26 ended the reader's text: no more of its lines
   std::int32_t nextRead_ = 1;
   std::int64_t nextNumber_ = 1;
+  std::string joined_;  // a line that runs over the end of the buffer, put together
   Line line_;
   bool havePeeked_ = false;
 };
@@ -100,6 +119,10 @@ class UnifiedDiffWriter : public PairObserver {
 
   void WindowReported(const RunContext& ctx) override;
   void PairEnded(const RunContext& ctx) override;
+  // Takes in the pair ctx.PairIndex as another writer wrote it (a shard of the run), in its
+  // turn: the unpaired names before it, then its lines.
+  void TakeWrittenPair(const RunContext& ctx, const std::vector<std::string>& lines,
+                       bool differences, bool failed);
   // Writes what is left after the last pair (the remaining unpaired names). Call once, after
   // the run.
   void Finish(const RunContext& ctx);
@@ -113,17 +136,25 @@ class UnifiedDiffWriter : public PairObserver {
   struct SideInfo;
   struct Hunk;
   struct ContextLine {
-    std::string bytes;
+    std::string bytes;  // when held; else the old file's bytes from offset on
     std::int64_t oldNumber, newNumber;
+    bool held = true;
+    std::int64_t offset = 0, length = 0;
   };
 
   void BeginPair(const RunContext& ctx);
   void TakeWindow(const RunContext& ctx);
   // Turns every line both sides know enough of into context, removals and additions.
   void Advance(bool pairEnded);
-  void EmitContext(std::string bytes);
+  void EmitContext(const PatchLineReader::Line& oldLine);
   // A removed (old) or added (new) line of the change group being gathered.
-  void EmitChange(bool added, const std::string& bytes, bool ignorable);
+  void EmitChange(bool added, const PatchLineReader::Line& line, bool ignorable);
+  // The line with its prefix, as the patch has it, onto text; a line that is not held is read
+  // again from its file in pieces.
+  void AppendPatchLine(SpillText& text, char prefix, std::string_view bytes, bool held,
+                       std::int64_t offset, std::int64_t length, PatchLineReader& reader);
+  // The two lines' bytes are the same.
+  bool SameLine(const PatchLineReader::Line& newLine, const PatchLineReader::Line& oldLine);
   void FlushGroup();
   void CloseHunk(std::size_t trailing);
   // Writes the rest of a finished pair's patch, or drops what an unfinished one left.

@@ -14,6 +14,7 @@
 
 #include "engine/dp_filter.h"
 #include "engine/host.h"
+#include "engine/line_feed.h"
 #include "engine/matcher.h"
 #include "engine/reader.h"
 #include "engine/reader_prime.h"
@@ -188,7 +189,7 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   LendBuffers(pool, 1, ctx.oldInput);
   ctx.pair.Finished = 1;
   state.setUp = true;
-  const std::size_t index = static_cast<std::size_t>(ctx.PairIndex);
+  const std::size_t index = static_cast<std::size_t>(ctx.PairIndex - ctx.inputs.PairNamesFrom);
   ctx.newInput.FileName = JoinPath(ctx.inputs.NewInputDir, ctx.inputs.NewPairNames.at(index));
   ctx.oldInput.FileName = JoinPath(ctx.inputs.OldInputDir, ctx.inputs.OldPairNames.at(index));
 
@@ -327,6 +328,8 @@ void CompareTextPair(RunContext& ctx) {
 }  // namespace
 
 void ReleasePair(RunContext& ctx, PairState& state, BufferPool& pool) {
+  // The feed's workers stop before the tables whose lines point into it are cleared.
+  ctx.feed.reset();
   if (!state.setUp) return;
   TakeBuffersBack(pool, 0, ctx.newInput);
   TakeBuffersBack(pool, 1, ctx.oldInput);
@@ -366,6 +369,19 @@ bool RunPair(RunContext& ctx, PairState& state, BufferPool& pool) {
 }
 
 RunResult RunCompare(RunContext& ctx) {
+  return RunCompare(ctx, [](RunContext& run, PairState& state, BufferPool& pool) {
+    if (UseParallelRun(run)) {
+      RunPairsInParallel(run, state, pool);
+      return;
+    }
+    for (std::int32_t index = 0; index < run.PairCount; ++index) {
+      run.PairIndex = index;
+      if (!RunPair(run, state, pool)) break;
+    }
+  });
+}
+
+RunResult RunCompare(RunContext& ctx, const PairLoop& loop) {
   ctx.RunAborted = 0;
   ctx.OutputLineCount = 0;
   ctx.PairCount = static_cast<std::int32_t>(ctx.inputs.NewPairNames.size());
@@ -380,14 +396,7 @@ RunResult RunCompare(RunContext& ctx) {
   PairState state;
   BufferPool& pool = ctx.bufferPool;
   try {
-    if (UseParallelRun(ctx)) {
-      RunPairsInParallel(ctx, state, pool);
-    } else {
-      for (std::int32_t index = 0; index < ctx.PairCount; ++index) {
-        ctx.PairIndex = index;
-        if (!RunPair(ctx, state, pool)) break;
-      }
-    }
+    loop(ctx, state, pool);
   } catch (...) {
     // The one place that catches everything: any fault inside a pair ends the run.
     ReleasePair(ctx, state, pool);

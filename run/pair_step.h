@@ -4,9 +4,11 @@
 #define TRELMOX_RUN_PAIR_STEP_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/run_context.h"
+#include "run/driver.h"
 
 namespace trelmox {
 
@@ -25,6 +27,13 @@ using BufferPool = ReadBufferPool;
 bool RunPair(RunContext& ctx, PairState& state, BufferPool& pool);
 // Gives back the pair's buffers and closes its files; nothing when it was not set up.
 void ReleasePair(RunContext& ctx, PairState& state, BufferPool& pool);
+
+// The loop over a run's pairs: each pair run by RunPair in pair order, or its outcome taken in
+// from elsewhere, until the run stops.
+using PairLoop = std::function<void(RunContext&, PairState&, BufferPool&)>;
+// RunCompare with the loop over the pairs given: the run's set-up, its fault handling and its
+// end message around it.
+RunResult RunCompare(RunContext& ctx, const PairLoop& loop);
 
 }  // namespace trelmox
 

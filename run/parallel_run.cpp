@@ -153,7 +153,6 @@ struct PairContext {
   // its tables and buffers have taken stays.
   void Bind(const PairTemplate& t) {
     inputs_ = t.inputs;
-    named_ = -1;
     // Only the pair in hand is named: a copy of every name for each worker cost a directory
     // run of thousands of files more than a millisecond before its first pair. The directory
     // lists are read by the grouped summary alone, which the run's own context writes.
@@ -169,8 +168,8 @@ struct PairContext {
     in.CompareType = inputs_->CompareType;
     in.NewInputText = inputs_->NewInputText;
     in.OldInputText = inputs_->OldInputText;
-    in.NewPairNames.resize(inputs_->NewPairNames.size());
-    in.OldPairNames.resize(inputs_->OldPairNames.size());
+    in.NewPairNames.resize(1);
+    in.OldPairNames.resize(1);
     ctx.options = t.options;
     ctx.env = t.env;
     ctx.runRecordsExist = 1;
@@ -224,20 +223,17 @@ struct PairContext {
   PackedLines mainLines, oldLines;  // what the pair's report lists take
 
  private:
+  // The context's name lists hold the pair in hand alone: a list as long as the run's for each
+  // worker, empty but for one name, cost a run of 100,000 pairs 6 MB a worker.
   void Name(std::int32_t index) {
     RunInputs& in = ctx.inputs;
-    if (named_ >= 0) {
-      in.NewPairNames[static_cast<std::size_t>(named_)].clear();
-      in.OldPairNames[static_cast<std::size_t>(named_)].clear();
-    }
     const std::size_t at = static_cast<std::size_t>(index);
-    in.NewPairNames.at(at) = inputs_->NewPairNames.at(at);
-    in.OldPairNames.at(at) = inputs_->OldPairNames.at(at);
-    named_ = index;
+    in.NewPairNames.front() = inputs_->NewPairNames.at(at);
+    in.OldPairNames.front() = inputs_->OldPairNames.at(at);
+    in.PairNamesFrom = index;
   }
 
   const RunInputs* inputs_ = nullptr;
-  std::int32_t named_ = -1;  // the pair whose names the context holds
 };
 
 // The matcher's pass counter carries from pair to pair until a window with lines on both sides

@@ -16,7 +16,9 @@ packages=(
   desktop-file-utils appstream
   dpkg-dev lintian file
   patch python3 python3-jsonschema npm
+  nlohmann-json3-dev
   poppler-utils pandoc unrtf python3-html5lib
+  parallel
 )
 # The HTML report's picture in scripts/screenshots.sh needs a browser; nothing else does.
 if [ "${1:-}" = "--screenshots" ]; then packages+=(chromium); fi

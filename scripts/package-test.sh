@@ -41,6 +41,7 @@ expected=(
   usr/share/doc/trelmox/trelmoza.html
   usr/share/doc/trelmox/trelmox-cli.md
   usr/share/doc/trelmox/git.md
+  usr/share/doc/trelmox/shard-file.md
   usr/share/doc/trelmox/copyright
   usr/share/doc/trelmox/changelog.gz
 )

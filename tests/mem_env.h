@@ -74,6 +74,11 @@ class MemEnv final : public Env {
     return *data;
   }
   void AddDirectory(const std::string& path) { dirs_.insert(path); }
+  // An entry that is neither a regular file nor a directory (a FIFO, a socket, a dangling link):
+  // listed as special, never opened.
+  void AddSpecial(const std::string& path) { specials_.insert(path); }
+  // A symbolic link to a directory: listed as a directory reached through a link.
+  void AddDirectoryLink(const std::string& path) { directoryLinks_.insert(path); }
   void RemoveFile(const std::string& path) { files_.erase(path); }
   // The live data of a file, for changing it while the run holds it open; null when absent.
   MemFileData* Data(const std::string& path) {
@@ -122,6 +127,14 @@ class MemEnv final : public Env {
         entries->push_back({d.substr(prefix.size()), true});
       }
     }
+    auto direct = [&prefix](const std::string& entry) {
+      return entry.compare(0, prefix.size(), prefix) == 0 &&
+             entry.find('/', prefix.size()) == std::string::npos;
+    };
+    for (const std::string& s : specials_)
+      if (direct(s)) entries->push_back({s.substr(prefix.size()), false, "is a FIFO", false});
+    for (const std::string& l : directoryLinks_)
+      if (direct(l)) entries->push_back({l.substr(prefix.size()), true, "", true});
     return true;
   }
   int LastError() override { return lastError_; }
@@ -135,6 +148,7 @@ class MemEnv final : public Env {
 
   std::map<std::string, std::shared_ptr<MemFileData>> files_;
   std::set<std::string> dirs_;
+  std::set<std::string> specials_, directoryLinks_;
   std::function<void(const std::string&)> openHook_;
   std::mutex mutex_;
   static inline thread_local int lastError_ = 0;  // per thread, as errno is

@@ -164,6 +164,13 @@ TEST_F(CliRunTest, UsageErrorsExitWithTwoAndNameTheValidValues) {
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.err,
             "trelmox-cli: cannot read --settings \"Trelmox.ini\": No such file or directory\n");
+  // A value or argument holding line breaks still gives a refusal of one line.
+  outcome = Run({"files/new/b.txt", "files/old/b.txt", "third\nline"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  outcome = Run({"-l", "De\r\nlta", "files/new/b.txt", "files/old/b.txt"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
   // An empty value is refused before anything is written.
   for (const char* option : {"--report", "--json", "--rtf", "--html", "--settings", "-U"}) {
     SCOPED_TRACE(option);

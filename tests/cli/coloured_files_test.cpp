@@ -159,6 +159,33 @@ TEST_F(ColouredFilesTest, RtfAndHtmlHoldTheReportOfASingleListRun) {
   }
 }
 
+// A page whose rows outgrow what is held while the contents are unknown goes into its file
+// straight after its head: it must read back as whole as a small page, with no contents.
+TEST_F(ColouredFilesTest, HtmlOfALargePairHoldsEveryLine) {
+  std::string newText, oldText;
+  for (int i = 0; i < 20000; ++i) {
+    newText += "new <line> & " + std::to_string(i) + "\n";
+    oldText += (i % 3 == 0 ? "old \"line\" " : "new <line> & ") + std::to_string(i) + "\n";
+  }
+  std::ofstream(In("new.txt"), std::ios::binary) << newText;
+  std::ofstream(In("old.txt"), std::ios::binary) << oldText;
+  ASSERT_EQ(Run({"-q", "-l", "Long", In("new.txt"), In("old.txt"), "--report", In("report.txt"),
+                 "--html", In("r.html")}),
+            1)
+      << err_;
+  const std::vector<std::string> report = SplitLines(ReadAll(In("report.txt")));
+  ASSERT_GT(report.size(), 20000u);
+  bool parsed = false;
+  const std::vector<std::string> cells = HtmlCells(In("r.html"), &parsed);
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(cells.size(), report.size());
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    const std::size_t text = cells[i].find(' ', cells[i].find(' ', cells[i].find(' ') + 1) + 1);
+    ASSERT_EQ(cells[i].substr(text + 1), report[i]) << i;
+  }
+  EXPECT_EQ(ReadAll(In("r.html")).find("<nav>"), std::string::npos);
+}
+
 TEST_F(ColouredFilesTest, SideBySideRunWritesBothLists) {
   ASSERT_EQ(
       Run({"-q", "-o", "Sbsl", Fixture("dirs/new"), Fixture("dirs/old"), "--report", In("left.txt"),

@@ -118,6 +118,9 @@ struct FileCase {
 TEST_F(UnifiedDiffTest, PatchTurnsTheOldFileIntoTheNewOne) {
   const std::string lines = Numbered(12);
   const std::string longLine = std::string(5000, 'x') + "\n";
+  std::string hugeLine;
+  for (int k = 0; hugeLine.size() < 3000000; ++k) hugeLine += k % 7 == 0 ? "ab\rc " : "word ";
+  hugeLine += "\n";
   const FileCase cases[] = {
       {"identical", lines, lines, ""},
       {"one line changed", lines, Numbered(5) + "changed\n" + lines.substr(42), ""},
@@ -153,6 +156,12 @@ TEST_F(UnifiedDiffTest, PatchTurnsTheOldFileIntoTheNewOne) {
       // More than a megabyte of changes goes through a temporary file.
       {"a hunk larger than memory holds", Numbered(60000, "\n", "old "),
        Numbered(60000, "\n", "new "), ""},
+      // Lines of more than a megabyte are read again from their files in pieces, not held.
+      {"lines longer than the writer holds, as context and changed",
+       Numbered(5) + hugeLine + hugeLine + Numbered(9),
+       Numbered(5) + hugeLine + hugeLine.substr(0, 2500000) + "z\n" + Numbered(9), ""},
+      {"a line longer than the writer holds without a final line feed", "a\n" + hugeLine,
+       "b\n" + hugeLine.substr(0, hugeLine.size() - 1), "-U 1"},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -308,6 +308,40 @@ TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
     s.lastWindow = false;
     cases.push_back({"few distinct texts, Dp lines, cut window, Fmvl", s});
   }
+  // Log and table rows drawn from fifty texts, independently on each side: most lines end up
+  // moved, in short runs, many sweeps long.
+  {
+    std::vector<std::string> texts;
+    for (int k = 0; k < 50; ++k)
+      texts.push_back(k % 2 ? "row," + std::to_string(k * 37 % 101) + ",blue"
+                            : "INFO worker-" + std::to_string(k) + " GET /item status=200");
+    auto draw = [&rng, &texts](int count) {
+      std::vector<TestLine> lines;
+      for (int k = 0; k < count; ++k) lines.emplace_back(texts[rng() % texts.size()]);
+      return lines;
+    };
+    Scenario s;
+    s.newLines = draw(1500);
+    s.oldLines = draw(1500);
+    s.fmvl = true;
+    cases.push_back({"fifty texts drawn on each side, Fmvl", s});
+    s.dpActive = true;
+    for (auto* side : {&s.newLines, &s.oldLines})
+      for (TestLine& line : *side) line.dp = rng() % 11 == 0;
+    cases.push_back({"fifty texts drawn on each side, Dp lines, Fmvl", s});
+  }
+  // Program text shuffled: half of the lines are blank lines, braces and other texts that repeat.
+  {
+    Scenario s;
+    const std::vector<std::string> common = {"", "}", "});", "return result;", "} else {", "/**"};
+    for (int k = 0; k < 1500; ++k)
+      s.oldLines.emplace_back(k % 2 ? "statement " + std::to_string(k)
+                                    : common[rng() % common.size()]);
+    s.newLines = s.oldLines;
+    std::shuffle(s.newLines.begin(), s.newLines.end(), rng);
+    s.fmvl = true;
+    cases.push_back({"shuffled, half of the lines repeated, Fmvl", s});
+  }
   {
     Scenario s;
     s.newLines = repeated(longText, 2500);

@@ -1,0 +1,362 @@
+// The line feed's workers and the run thread's side of it.
+#include "engine/line_feed.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cstring>
+
+#include "engine/dp_filter.h"
+#include "engine/reader_split.h"
+
+namespace trelmox {
+namespace {
+
+// Lines a chunk holds at most: the run's thread takes the lock once per chunk.
+constexpr int kChunkLines = 512;
+// Bytes of a chunk: a few hundred ordinary lines, and room for the longest line twice over.
+constexpr std::size_t kChunkBytes = std::size_t{256} * 1024;
+constexpr std::size_t kLineRoom = 2 * (kLineLimit + kTextSpare);
+// Lines a side is read ahead of the last one asked for: a window's worth, so that the next
+// window is ready while the run's thread matches and lists this one, and no more, so that the
+// memory stays that of two windows.
+constexpr std::int32_t kAheadLines = kWindowLineLimit + kChunkLines;
+// Room ahead at which idle workers are woken again: waking them costs the run's thread a system
+// call, so it wakes them once for several chunks.
+constexpr std::int32_t kWakeLines = kAheadLines / 2;
+// Workers of one feed at most: the run's thread matches and lists at about the pace of three
+// or four preparing ones, and more would only wait.
+constexpr int kFeedWorkers = 3;
+// How often an idle worker looks for room by itself, and for how many looks before it waits to be
+// woken: a chunk of ordinary lines lasts the run's thread some tens of microseconds.
+constexpr std::chrono::microseconds kIdlePoll{100};
+constexpr int kIdlePolls = 100;
+// How long the run's thread looks for a chunk in a worker's hands before it sleeps.
+constexpr std::chrono::microseconds kRunSpin{100};
+
+// A hint to the processor that this is a wait loop.
+inline void Pause() {
+#if defined(__x86_64__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+struct LineFeed::Chunk {
+  enum State { kSplitting, kSplit, kPreparing, kPrepared };
+  State state = kSplit;
+  Side* side = nullptr;
+  std::int32_t first = 0;  // its first line
+  std::int32_t count = 0;
+  std::int64_t firstStart = 0;  // the file offset of its first line
+  std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(kChunkBytes);
+  std::vector<FedLine> lines;
+  bool last = false;  // the file ends after its lines
+  FeedEnd end;
+};
+
+void LineFeedRelease::operator()(LineFeed* feed) const { delete feed; }
+
+bool LineFeed::Wanted(const RunContext& ctx) {
+  const std::int64_t newSize = ctx.newInput.reader.fileSize;
+  const std::int64_t oldSize = ctx.oldInput.reader.fileSize;
+  return ctx.jobs > 1 && ctx.tap == nullptr && !ctx.run.Ccol && DpRuleRunsAhead(ctx.run) &&
+         newSize >= 0 && oldSize >= 0 && newSize + oldSize >= ctx.feedMinBytes &&
+         !ctx.newInput.OpenError && !ctx.oldInput.OpenError;
+}
+
+LineFeed::LineFeed(const CompareRun& run) : run_(run) {}
+
+std::unique_ptr<LineFeed, LineFeedRelease> LineFeed::Start(RunContext& ctx) {
+  std::unique_ptr<LineFeed, LineFeedRelease> feed(new LineFeed(ctx.run));
+  const InputFile* inputs[2] = {&ctx.newInput, &ctx.oldInput};
+  for (int s = 0; s < 2; ++s) {
+    Side& side = feed->sides_[s];
+    // The feed goes on from the window about to be read, whose start the reader knows.
+    const ReaderState& reader = inputs[s]->reader;
+    const std::int64_t skip = std::int64_t{inputs[s]->WinStart} - reader.baseLine;
+    if (skip < 0 || skip >= static_cast<std::int64_t>(reader.lineStarts.size())) return nullptr;
+    const std::int64_t offset = reader.lineStarts[static_cast<std::size_t>(skip)];
+    side.input.Handle = ctx.env->OpenForRead(inputs[s]->FileName);
+    if (side.input.Handle == nullptr || !side.input.Handle->Seek(offset)) return nullptr;
+    side.input.reader.bufFileOffset = offset;
+    side.splitLines = inputs[s]->WinStart;
+    side.wanted.store(inputs[s]->WinStart, std::memory_order_relaxed);
+    side.input.ReadBuf = std::make_unique_for_overwrite<char[]>(kReadBufSize);
+    side.input.reader.recording = false;
+    side.carry = inputs[s]->carry;
+    side.ring.assign(kRingChunks, nullptr);
+    side.window.assign(kLineTableSlots, nullptr);
+  }
+  const int workers = std::clamp(ctx.jobs - 1, 1, kFeedWorkers);
+  for (int w = 0; w < workers; ++w) feed->workers_.emplace_back([f = feed.get()] { f->Work(); });
+  return feed;
+}
+
+LineFeed::~LineFeed() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  room_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+bool LineFeed::RunTask(std::unique_lock<std::mutex>& lock, Side* only) {
+  Chunk* prepare = nullptr;
+  std::int32_t prepareLead = 0;
+  Side* splitSide = nullptr;
+  std::int32_t splitLead = 0;
+  for (Side& side : sides_) {
+    if (only != nullptr && &side != only) continue;
+    const std::int32_t wanted = side.wanted.load(std::memory_order_relaxed);
+    for (std::int32_t n = side.publishChunks; n < side.splitChunks; ++n) {
+      Chunk& chunk = At(side, n);
+      if (chunk.state != Chunk::kSplit) continue;
+      if (prepare == nullptr || chunk.first - wanted < prepareLead) {
+        prepare = &chunk;
+        prepareLead = chunk.first - wanted;
+      }
+      break;
+    }
+    const std::int32_t lead = side.splitLines - wanted;
+    if (!side.splitEnded && !side.splitting && lead < kAheadLines &&
+        side.splitChunks - side.released.load(std::memory_order_acquire) < kRingChunks &&
+        (splitSide == nullptr || lead < splitLead)) {
+      splitSide = &side;
+      splitLead = lead;
+    }
+  }
+  if (prepare == nullptr && splitSide == nullptr) return false;
+  // A fault (no memory) ends the feed; the run's thread meets it as the driver's fault.
+  std::exception_ptr fault;
+  if (prepare != nullptr) {
+    prepare->state = Chunk::kPreparing;
+    lock.unlock();
+    try {
+      Prepare(*prepare);
+    } catch (...) {
+      fault = std::current_exception();
+    }
+    lock.lock();
+    prepare->state = Chunk::kPrepared;
+    if (fault == nullptr) Publish(*prepare->side);
+  } else {
+    Side& side = *splitSide;
+    const std::int32_t released = side.released.load(std::memory_order_acquire);
+    for (; side.reclaimed < released; ++side.reclaimed)
+      side.spare.push_back(&At(side, side.reclaimed));
+    Chunk* chunk;
+    if (side.spare.empty()) {
+      side.owned.push_back(std::make_unique<Chunk>());
+      chunk = side.owned.back().get();
+      chunk->lines.reserve(kChunkLines);
+      chunk->side = &side;
+    } else {
+      chunk = side.spare.back();
+      side.spare.pop_back();
+    }
+    chunk->first = side.splitLines;
+    chunk->state = Chunk::kSplitting;
+    side.ring[static_cast<std::size_t>(side.splitChunks % kRingChunks)] = chunk;
+    ++side.splitChunks;
+    side.splitting = true;
+    lock.unlock();
+    try {
+      Split(side, *chunk);
+    } catch (...) {
+      fault = std::current_exception();
+    }
+    lock.lock();
+    side.splitting = false;
+    side.splitLines += chunk->count;
+    side.splitEnded = chunk->last;
+    chunk->state = Chunk::kSplit;
+    // Another worker may prepare it while this one splits on.
+    if (idle_ > 0) room_.notify_one();
+  }
+  if (fault != nullptr) {
+    fault_ = fault;
+    fed_.notify_all();
+    room_.notify_all();
+  }
+  return true;
+}
+
+void LineFeed::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  int idlePolls = 0;
+  for (;;) {
+    if (stop_ || fault_ != nullptr) return;
+    if (RunTask(lock, nullptr)) {
+      idlePolls = 0;
+      continue;
+    }
+    // Idle: the run's thread takes lines without the lock and without waking anyone, so an idle
+    // worker looks again for room by itself, and only after a long while of none waits until
+    // the run's thread wakes it.
+    ++idle_;
+    if (idlePolls < kIdlePolls) {
+      ++idlePolls;
+      room_.wait_for(lock, kIdlePoll);
+    } else {
+      sleepers_.fetch_add(1, std::memory_order_relaxed);
+      room_.wait(lock);
+      sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    --idle_;
+  }
+}
+
+void LineFeed::Publish(Side& side) {
+  const std::int32_t before = side.publishChunks;
+  while (side.publishChunks < side.splitChunks &&
+         At(side, side.publishChunks).state == Chunk::kPrepared)
+    ++side.publishChunks;
+  if (side.publishChunks == before) return;
+  side.published.store(side.publishChunks, std::memory_order_release);
+  if (runWaiting_) fed_.notify_all();
+}
+
+void LineFeed::Split(Side& side, Chunk& chunk) {
+  InputFile& input = side.input;
+  chunk.lines.clear();
+  chunk.last = false;
+  std::size_t used = 0;
+  char* bytes = chunk.bytes.get();
+  while (chunk.lines.size() < kChunkLines && used + kLineRoom <= kChunkBytes) {
+    const std::int64_t start = NextLineOffset(input);
+    char* text = bytes + used;
+    SplitNextLine(input, text, false, run_.Ieof != 0);
+    if (input.Eof) {
+      chunk.last = true;
+      chunk.end = {NextLineOffset(input), input.LongestLine, input.LineSplit, input.EofCharSeen};
+      break;
+    }
+    const int len = input.LineLen;
+    std::memset(text + len, 0, kTextSpare);
+    used += static_cast<std::size_t>(len) + kTextSpare;
+    if (chunk.lines.empty()) chunk.firstStart = start;
+    FedLine& line = chunk.lines.emplace_back();
+    line.text = text;
+    line.end = NextLineOffset(input);
+    line.longest = input.LongestLine;
+    line.len = static_cast<std::int16_t>(len);
+    line.split = input.LineSplit;
+    line.eofChar = input.EofCharSeen;
+    line.cobolComment = run_.Dcob && len >= 7 && text[6] == '*';
+    LineEntry entry{};
+    entry.Len = line.len;
+    entry.DpLine = line.cobolComment;
+    line.carryBefore = side.carry;
+    FilterFedLine(run_, side.carry, entry, text, bytes + used);
+    used += static_cast<std::size_t>(len) + kTextSpare;
+    line.carryAfter = side.carry;
+    line.dpLine = entry.DpLine;
+    line.partDp = entry.PartDp;
+  }
+  chunk.count = static_cast<std::int32_t>(chunk.lines.size());
+}
+
+void LineFeed::Prepare(Chunk& chunk) {
+  for (FedLine& line : chunk.lines) {
+    LineEntry entry{};
+    entry.Len = line.len;
+    entry.Text = line.Compare();
+    entry.DpLine = line.dpLine;
+    FinishFedLine(run_, entry, line.text);
+    line.cmpLen = entry.CmpLen;
+    line.key = entry.Key;
+  }
+}
+
+const FedLine* LineFeed::Line(int sideIndex, std::int32_t line) {
+  Side& side = sides_[sideIndex];
+  Chunk* chunk = side.cached;
+  if (chunk != nullptr && line >= chunk->first && line - chunk->first < chunk->count) {
+    // The records were written on other processors; the lines are taken in order.
+    constexpr std::int32_t kPrefetchAhead = 4;
+    const std::int32_t at = line - chunk->first;
+    if (at + kPrefetchAhead < chunk->count)
+      __builtin_prefetch(&chunk->lines[static_cast<std::size_t>(at + kPrefetchAhead)]);
+    return &chunk->lines[static_cast<std::size_t>(at)];
+  }
+  side.wanted.store(line + 1, std::memory_order_relaxed);
+  if (sleepers_.load(std::memory_order_relaxed) > 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    room_.notify_all();
+  }
+  const std::int32_t released = side.released.load(std::memory_order_relaxed);
+  std::int32_t n = chunk != nullptr ? side.cursor : released;
+  for (;;) {
+    const std::int32_t published = side.published.load(std::memory_order_acquire);
+    while (n < published) {
+      Chunk& at = At(side, n);
+      if (line < at.first) {
+        // Behind the chunk: a window starts again inside the lines of the last one.
+        assert(n > released);
+        --n;
+        continue;
+      }
+      if (line - at.first < at.count) {
+        side.cached = &at;
+        side.cursor = n;
+        return &at.lines[static_cast<std::size_t>(line - at.first)];
+      }
+      if (at.last) return nullptr;
+      ++n;
+    }
+    if (published > 0 && At(side, published - 1).last) return nullptr;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (fault_ != nullptr) std::rethrow_exception(fault_);
+    // Rather than wait, the run's thread does the side's next step itself: on a machine whose
+    // processors are taken by others, a worker put off its processor would hold it up.
+    if (side.published.load(std::memory_order_relaxed) > published || RunTask(lock, &side))
+      continue;
+    // The chunk it waits for is in a worker's hands: the other side's next step is wanted soon.
+    if (RunTask(lock, &sides_[1 - sideIndex])) continue;
+    // A step takes some tens of microseconds: the run's thread looks on for about that long
+    // before it sleeps, since on a loaded machine a sleeping thread waits for a processor again.
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + kRunSpin;
+    bool arrived = false;
+    while (!arrived && std::chrono::steady_clock::now() < until) {
+      for (int k = 0; k < 64 && !arrived; ++k) {
+        arrived = side.published.load(std::memory_order_acquire) > published;
+        Pause();
+      }
+    }
+    if (arrived) continue;
+    lock.lock();
+    runWaiting_ = true;
+    room_.notify_all();
+    fed_.wait(lock, [&] {
+      return side.published.load(std::memory_order_relaxed) > published || fault_ != nullptr;
+    });
+    runWaiting_ = false;
+    if (fault_ != nullptr) std::rethrow_exception(fault_);
+  }
+}
+
+const FeedEnd& LineFeed::End(int sideIndex) const {
+  const Side& side = sides_[sideIndex];
+  return At(side, side.published.load(std::memory_order_acquire) - 1).end;
+}
+
+std::int64_t LineFeed::StartOf(int sideIndex, std::int32_t line) const {
+  const Chunk& chunk = *sides_[sideIndex].cached;
+  const std::size_t at = static_cast<std::size_t>(line - chunk.first);
+  return at == 0 ? chunk.firstStart : chunk.lines[at - 1].end;
+}
+
+void LineFeed::Release(int sideIndex, std::int32_t line) {
+  Side& side = sides_[sideIndex];
+  const std::int32_t published = side.published.load(std::memory_order_acquire);
+  std::int32_t n = side.released.load(std::memory_order_relaxed);
+  while (n < published && At(side, n).first + At(side, n).count <= line && !At(side, n).last) ++n;
+  if (side.cached != nullptr && side.cursor < n) side.cached = nullptr;
+  side.released.store(n, std::memory_order_release);
+}
+
+}  // namespace trelmox
