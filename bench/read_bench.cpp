@@ -30,7 +30,7 @@ std::string Text(int salt) {
 }
 
 void Attach(MemEnv& env, InputFile& input, const std::string& path) {
-  input.Reset(false);
+  input.Reset();
   input.FileName = path;
   input.Handle = env.OpenForRead(path);
   input.ReadBuf = std::make_unique<char[]>(kReadBufSize);

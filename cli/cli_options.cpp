@@ -89,8 +89,8 @@ std::string TypedName(const std::vector<std::string>& args, const std::string& s
 }
 
 void CheckPreferences(const std::string& option, const std::string& list, OptionSnapshot* options) {
-  std::vector<std::string> captions;
-  for (const PreferenceBox& box : options->preferences) captions.push_back(box.caption);
+  std::vector<std::string> keywords;
+  for (const PreferenceKeyword& entry : kPreferenceKeywords) keywords.push_back(entry.keyword);
   std::size_t pos = 0;
   while (pos < list.size()) {
     std::size_t end = list.find_first_of(" ,", pos);
@@ -98,9 +98,8 @@ void CheckPreferences(const std::string& option, const std::string& list, Option
     std::string word = list.substr(pos, end - pos);
     pos = end + 1;
     if (word.empty()) continue;
-    std::string caption = PickChoice(option, word, captions, "a preference keyword");
-    for (PreferenceBox& box : options->preferences)
-      if (box.caption == caption) box.checked = true;
+    const std::string keyword = PickChoice(option, word, keywords, "a preference keyword");
+    options->Check(*PreferenceNamed(keyword));
   }
 }
 
@@ -179,8 +178,8 @@ void ApplySettings(const ProfileFile& settings, CliOptions* cli) {
   if (auto text = value("OldDirNm"); text && cli->oldInput.empty()) cli->oldInput = *text;
   if (auto text = value("CompareType")) cli->compareTypeText = *text;
   if (auto text = value("ListType")) options.listType = *text;
-  if (auto text = value("SubC")) options.subcText = std::string("\"") + (*text)[0] + "\"";
-  if (auto text = value("XTab")) options.xtabText = text->substr(0, 1);
+  if (auto text = value("SubC")) options.subcChar = (*text)[0];
+  if (auto text = value("XTab")) options.xtabWidth = IntegerOf(text->substr(0, 1));
   if (auto text = value("OptsUsed")) RestoreOptionsUsed(*text, &options);
   if (auto text = value("DpEdUdc")) options.udcTag = *text;
   if (auto text = value("UdcYN")) options.udcEmbedded = *text;
@@ -207,15 +206,15 @@ void RestoreOptionsUsed(const std::string& text, OptionSnapshot* options) {
         if (SameName(token, kDpCodes[i])) options->dpItemIndex = static_cast<int>(i);
       continue;
     }
-    for (PreferenceBox& box : options->preferences)
-      if (SameName(token, box.caption)) box.checked = true;
+    for (const PreferenceKeyword& entry : kPreferenceKeywords)
+      if (SameName(token, entry.keyword)) options->Check(entry.preference);
   }
 }
 
 std::string PreferenceKeywordList() {
-  std::vector<std::string> captions;
-  for (const PreferenceBox& box : DefaultPreferenceBoxes()) captions.push_back(box.caption);
-  return Join(captions, " ");
+  std::vector<std::string> keywords;
+  for (const PreferenceKeyword& entry : kPreferenceKeywords) keywords.push_back(entry.keyword);
+  return Join(keywords, " ");
 }
 
 CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* cli) {
@@ -394,10 +393,10 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
     if (app.count("--subc") != 0) {
       if (subc.size() != 1)
         throw UsageError{"--subc \"" + subc + "\" is not one character (valid: one character)"};
-      options.subcText = "\"" + subc + "\"";
+      options.subcChar = subc[0];
     }
     if (app.count("--xtab") != 0)
-      options.xtabText = std::to_string(PickNumber("--xtab", xtab, 1, 8, "a tab width"));
+      options.xtabWidth = PickNumber("--xtab", xtab, 1, 8, "a tab width");
     if (app.count("--ccol-new") != 0)
       CheckRanges(ccolNew, "--ccol-new", &options.ccolNew1, &options.ccolNew2);
     if (app.count("--ccol-old") != 0)
@@ -418,10 +417,8 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
                          "by \":\")"};
       cli->pairs.push_back({text.substr(0, colon), text.substr(colon + 1)});
     }
-    bool sbsl = false;
-    for (const PreferenceBox& box : options.preferences)
-      if (box.caption == "Sbsl") sbsl = box.checked;
-    if (!cli->oldReportFile.empty() && !sbsl && cli->mergeFiles.empty())
+    if (!cli->oldReportFile.empty() && !options.Checked(Preference::kSbsl) &&
+        cli->mergeFiles.empty())
       throw UsageError{"--old-report needs the Sbsl keyword in --options"};
     if (cli->mask.empty()) cli->mask = kDefaultMask;
     const std::string when =
@@ -459,8 +456,7 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
     outcome.error = e.message;
     return outcome;
   }
-  for (const PreferenceBox& box : options.preferences)
-    if (box.caption == "Fmvl") options.fmvlLive = box.checked;
+  options.fmvlLive = options.Checked(Preference::kFmvl);
   outcome.run = true;
   return outcome;
 }

@@ -161,16 +161,20 @@ class TeeLines final : public ReportLineSink {
   ReportLineSink& second_;
 };
 
-int ExitStatusOf(const RunContext& ctx, const RunResult& result) {
-  if (result.returnCode == 8 || ctx.EndMessage == kMsgFault) return kExitFileFault;
-  // The pair that stopped the run could not be opened or sized.
-  if (ctx.pair.ReturnCode == 8) return kExitFileFault;
-  // As a shell reports a program ended by the signal: 130 for Ctrl-C, 143 for SIGTERM.
-  if (ctx.EndMessage == kMsgHalt)
-    return CliHost::HaltSignal() != 0 ? 128 + CliHost::HaltSignal() : kExitHalted;
-  if (ctx.EndMessage == kMsgCcolError) return kExitUsage;
-  if (ctx.EndMessage == kMsgDifferences) return kExitDifferences;
-  return kExitEquivalent;
+int ExitStatusOf(const RunResult& result) {
+  if (result.returnCode == 8 || result.end == RunEnd::kFault) return kExitFileFault;
+  if (result.pairFileFault) return kExitFileFault;
+  switch (result.end) {
+    case RunEnd::kHalted:
+      // As a shell reports a program ended by the signal: 130 for Ctrl-C, 143 for SIGTERM.
+      return CliHost::HaltSignal() != 0 ? 128 + CliHost::HaltSignal() : kExitHalted;
+    case RunEnd::kCcolError:
+      return kExitUsage;
+    case RunEnd::kDifferences:
+      return kExitDifferences;
+    default:
+      return kExitEquivalent;
+  }
 }
 
 // The unified diff exits as diff does: 0 the same, 1 different, 2 trouble.
@@ -346,8 +350,8 @@ int RunCli(int argc, char** argv) {
   ctx.inputs.AllLikeNamedRun = 0;
   host.EndProgress();
 
-  int status = ExitStatusOf(ctx, result);
-  if (ctx.EndMessage == kMsgHalt) {
+  int status = ExitStatusOf(result);
+  if (result.end == RunEnd::kHalted) {
     // What a halted run wrote went to standard output only; a report file keeps its old text.
     for (const NamedOutput& output : NamedOutputs(cli))
       std::fprintf(stderr, "trelmox-cli: the run was halted; \"%s\" was left as it was\n",

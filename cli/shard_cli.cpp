@@ -189,9 +189,7 @@ bool ShardMerge::Open(CliOptions* cli, RunInputs* inputs, std::string* error) {
              " format; run the shards with the format the merge is to write";
     return false;
   }
-  const bool sbsl =
-      std::any_of(cli->options.preferences.begin(), cli->options.preferences.end(),
-                  [](const PreferenceBox& box) { return box.caption == "Sbsl" && box.checked; });
+  const bool sbsl = cli->options.Checked(Preference::kSbsl);
   if (!cli->oldReportFile.empty() && (!sbsl || cli->unified)) {
     *error = "--old-report needs shards compared with the Sbsl keyword in the listing format";
     return false;

@@ -13,25 +13,28 @@ namespace {
 
 constexpr std::string_view kMagic = "trelmox-shard";
 
-// The added run totals in the order the "totals" line holds them (docs/shard-file.md).
-constexpr std::array<std::int32_t CompareRun::*, 21> kTotalsLine = {
-    &CompareRun::TotNewLines,    &CompareRun::TotOldLines,     &CompareRun::TotMatches,
-    &CompareRun::TotReformats,   &CompareRun::TotInserts,      &CompareRun::TotDeletes,
-    &CompareRun::TotNewDp,       &CompareRun::TotNewPartDp,    &CompareRun::TotOldDp,
-    &CompareRun::TotOldPartDp,   &CompareRun::TotChanges,      &CompareRun::TotPairedChanges,
-    &CompareRun::TotNewBinBytes, &CompareRun::TotOldBinBytes,  &CompareRun::TotMoved,
-    &CompareRun::BinaryPairs,    &CompareRun::EqualStampPairs, &CompareRun::BinaryOmitted,
-    &CompareRun::ChangedPairs,   &CompareRun::MaxReturnCode,   &CompareRun::CarriedMatches};
+// The added run totals in the order the "totals" line holds them (docs/shard-file.md): the
+// counters, then the run's own counts.
+constexpr std::array<std::int32_t PairCounts::*, 15> kTotalsLineCounts = {
+    &PairCounts::NewLines,   &PairCounts::OldLines,     &PairCounts::Matches,
+    &PairCounts::Reformats,  &PairCounts::Inserts,      &PairCounts::Deletes,
+    &PairCounts::NewDp,      &PairCounts::NewPartDp,    &PairCounts::OldDp,
+    &PairCounts::OldPartDp,  &PairCounts::TotalChanges, &PairCounts::PairedChanges,
+    &PairCounts::NewBinSize, &PairCounts::OldBinSize,   &PairCounts::MovedLines};
+constexpr std::array<std::int32_t CompareRun::*, 6> kTotalsLineRun = {
+    &CompareRun::BinaryPairs,   &CompareRun::EqualStampPairs, &CompareRun::BinaryOmitted,
+    &CompareRun::ChangedPairs,  &CompareRun::MaxReturnCode,   &CompareRun::CarriedMatches};
 constexpr std::array<Switch CompareRun::*, 3> kSwitchesLine = {
     &CompareRun::HeaderArmed, &CompareRun::HeaderPending, &CompareRun::ReportSuspended};
 constexpr std::array<Switch PairSummary::*, 4> kSummarySwitches = {
     &PairSummary::Opened, &PairSummary::Binary, &PairSummary::EqualStamps, &PairSummary::Changed};
-constexpr std::array<std::int32_t PairSummary::*, 13> kSummaryCounts = {
-    &PairSummary::NewLines,      &PairSummary::OldLines,   &PairSummary::Matches,
-    &PairSummary::Reformats,     &PairSummary::Inserts,    &PairSummary::Deletes,
-    &PairSummary::NewDp,         &PairSummary::OldDp,      &PairSummary::TotalChanges,
-    &PairSummary::PairedChanges, &PairSummary::NewBinSize, &PairSummary::OldBinSize,
-    &PairSummary::MovedLines};
+// The counters a summary row shows.
+constexpr std::array<std::int32_t PairCounts::*, 13> kSummaryCounts = {
+    &PairCounts::NewLines,      &PairCounts::OldLines,   &PairCounts::Matches,
+    &PairCounts::Reformats,     &PairCounts::Inserts,    &PairCounts::Deletes,
+    &PairCounts::NewDp,         &PairCounts::OldDp,      &PairCounts::TotalChanges,
+    &PairCounts::PairedChanges, &PairCounts::NewBinSize, &PairCounts::OldBinSize,
+    &PairCounts::MovedLines};
 
 // The configuration's keys and what a message calls them.
 struct ConfigurationKey {
@@ -267,7 +270,8 @@ std::string EncodeShardConfiguration(const CliOptions& cli, const RunInputs& in)
                    std::to_string(in.UnpairedNewCount), std::to_string(in.UnpairedOldCount)}))
       .End();
   w.Key("options")
-      .Text(Texts({std::to_string(o.dpItemIndex), o.listType, o.subcText, o.xtabText, o.ccolNew1,
+      .Text(Texts({std::to_string(o.dpItemIndex), o.listType, std::string(1, o.subcChar),
+                   o.xtabWidth ? std::to_string(*o.xtabWidth) : std::string(), o.ccolNew1,
                    o.ccolNew2, o.ccolOld1, o.ccolOld2, o.fmvlLive ? "1" : "0", o.udcTag,
                    o.udcEmbedded}))
       .End();
@@ -339,8 +343,8 @@ bool DecodeShardConfiguration(std::string_view bytes, CliOptions* cli, RunInputs
   OptionSnapshot& snapshot = cli->options;
   snapshot.dpItemIndex = number(o[0]);
   snapshot.listType = o[1];
-  snapshot.subcText = o[2];
-  snapshot.xtabText = o[3];
+  if (o[2].size() == 1) snapshot.subcChar = o[2][0];
+  snapshot.xtabWidth = IntegerOf(o[3]);
   snapshot.ccolNew1 = o[4];
   snapshot.ccolNew2 = o[5];
   snapshot.ccolOld1 = o[6];
@@ -387,12 +391,13 @@ std::string EncodeShardFile(const ShardFileContents& shard) {
     w.Number(o.assumed.mainLines).Number(o.assumed.oldLines).Number(o.assumed.binarySeen);
     w.Number(o.binary).Number(o.equalStamps).Number(o.differs).Number(o.finished).End();
     w.Key("totals");
-    for (auto field : kTotalsLine) w.Number(o.run.*field);
+    for (auto field : kTotalsLineCounts) w.Number(o.run.totals.*field);
+    for (auto field : kTotalsLineRun) w.Number(o.run.*field);
     for (auto field : kSwitchesLine) w.Number(o.run.*field);
     w.End();
     w.Key("summary");
     for (auto field : kSummarySwitches) w.Number(o.summary.*field);
-    for (auto field : kSummaryCounts) w.Number(o.summary.*field);
+    for (auto field : kSummaryCounts) w.Number(o.summary.counts.*field);
     w.End();
     w.List("main", o.mainLines);
     w.List("old", o.oldLines);
@@ -458,12 +463,13 @@ bool DecodeShardFile(std::string_view bytes, bool headerOnly, ShardFileContents*
     r.Field(&o.assumed.mainLines).Field(&o.assumed.oldLines).Field(&o.assumed.binarySeen);
     r.Field(&o.binary).Field(&o.equalStamps).Field(&o.differs).Field(&o.finished).End();
     r.Key("totals");
-    for (auto field : kTotalsLine) r.Field(&(o.run.*field));
+    for (auto field : kTotalsLineCounts) r.Field(&(o.run.totals.*field));
+    for (auto field : kTotalsLineRun) r.Field(&(o.run.*field));
     for (auto field : kSwitchesLine) r.Field(&(o.run.*field));
     r.End();
     r.Key("summary");
     for (auto field : kSummarySwitches) r.Field(&(o.summary.*field));
-    for (auto field : kSummaryCounts) r.Field(&(o.summary.*field));
+    for (auto field : kSummaryCounts) r.Field(&(o.summary.counts.*field));
     r.End();
     r.List("main", &o.mainLines);
     r.List("old", &o.oldLines);

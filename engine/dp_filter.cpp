@@ -19,18 +19,6 @@ bool AllBlank(const char* text, int len) {
   return true;
 }
 
-DpCarry CarryOf(const InputFile& input) {
-  return {input.QuoteOpen, input.CBlockOpen, input.ParenStarOpen, input.HtmlOpen, input.BraceOpen};
-}
-
-void SetCarry(InputFile& input, const DpCarry& carry) {
-  input.QuoteOpen = carry.QuoteOpen;
-  input.CBlockOpen = carry.CBlockOpen;
-  input.ParenStarOpen = carry.ParenStarOpen;
-  input.HtmlOpen = carry.HtmlOpen;
-  input.BraceOpen = carry.BraceOpen;
-}
-
 DpSideRecord& SideOf(RunContext& ctx, const InputFile& input) {
   DpSideRecord& side = &input == &ctx.oldInput ? ctx.dp.oldSide : ctx.dp.newSide;
   if (side.lineStart.size() != kRecordSlots) {
@@ -321,9 +309,7 @@ void RunRuleOn(const CompareRun& run, bool listingPass, const BlankMode& mode, H
 BlankMode ModeOf(RunContext& ctx) { return {RestoreWanted(ctx), ctx.SaveLine.data()}; }
 
 void RunRule(RunContext& ctx, InputFile& input, LineEntry& entry) {
-  DpCarry carry = CarryOf(input);
-  RunRuleOn(ctx.run, ctx.pair.ListingPass != 0, ModeOf(ctx), &ctx.host, carry, entry);
-  SetCarry(input, carry);
+  RunRuleOn(ctx.run, ctx.pair.ListingPass != 0, ModeOf(ctx), &ctx.host, input.carry, entry);
 }
 
 void BlankToEndAs(const BlankMode& mode, LineEntry& entry, char* text, int s, int len) {
@@ -385,7 +371,7 @@ void DpRecordLine(RunContext& ctx, InputFile& input, int k, const DpCarry& befor
     side.lineStart[k + 1] = after;
     side.recordedIn[k + 1] = side.generation;
   }
-  SetCarry(input, after);
+  input.carry = after;
 }
 
 void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k) {
@@ -397,12 +383,12 @@ void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k) {
         Forget(side);
       side.pairIndex = ctx.PairIndex;
       side.winStart = input.WinStart;
-      side.lineStart[k] = CarryOf(input);
+      side.lineStart[k] = input.carry;
       side.recordedIn[k] = side.generation;
     }
     RunRule(ctx, input, entry);
     if (recordable) {
-      side.lineStart[k + 1] = CarryOf(input);
+      side.lineStart[k + 1] = input.carry;
       side.recordedIn[k + 1] = side.generation;
     }
     return;
@@ -413,7 +399,7 @@ void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k) {
   }
   // The compare pass decided how the line counts; here only its text is blanked or given back.
   Switch dpLine = entry.DpLine, partDp = entry.PartDp;
-  SetCarry(input, side.lineStart[k]);
+  input.carry = side.lineStart[k];
   RunRule(ctx, input, entry);
   entry.DpLine = dpLine;
   entry.PartDp = partDp;
@@ -421,7 +407,7 @@ void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k) {
 
 void DpRestoreCarry(RunContext& ctx, InputFile& input, int k) {
   DpSideRecord& side = SideOf(ctx, input);
-  if (Recorded(ctx, input, side, k)) SetCarry(input, side.lineStart[k]);
+  if (Recorded(ctx, input, side, k)) input.carry = side.lineStart[k];
   Forget(side);
 }
 

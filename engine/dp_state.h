@@ -9,9 +9,10 @@
 
 namespace trelmox {
 
-// The five InputFile carry switches, one byte each as there.
+// The comment carry switches of an input: a comment or string that a line leaves open.
 struct DpCarry {
   std::uint8_t QuoteOpen = 0, CBlockOpen = 0, ParenStarOpen = 0, HtmlOpen = 0, BraceOpen = 0;
+  bool operator==(const DpCarry&) const = default;
 };
 
 // One input's record of the current window: lineStart[k] is the carry state line k started with

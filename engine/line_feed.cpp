@@ -85,8 +85,7 @@ std::unique_ptr<LineFeed, LineFeedRelease> LineFeed::Start(RunContext& ctx) {
     side.wanted.store(inputs[s]->WinStart, std::memory_order_relaxed);
     side.input.ReadBuf = std::make_unique_for_overwrite<char[]>(kReadBufSize);
     side.input.reader.recording = false;
-    side.carry = {inputs[s]->QuoteOpen, inputs[s]->CBlockOpen, inputs[s]->ParenStarOpen,
-                  inputs[s]->HtmlOpen, inputs[s]->BraceOpen};
+    side.carry = inputs[s]->carry;
     side.ring.assign(kRingChunks, nullptr);
     side.window.assign(kLineTableSlots, nullptr);
   }

@@ -1,26 +1,48 @@
-// The option snapshot's defaults: what the option pages hold before the user touches them.
+// The option table's look-ups and the option snapshot's defaults: what the option pages hold
+// before the user touches them.
 #include "engine/options.h"
 
-#include <array>
+#include <charconv>
 
 namespace trelmox {
 
+const char* KeywordOf(Preference preference) {
+  for (const PreferenceKeyword& entry : kPreferenceKeywords)
+    if (entry.preference == preference) return entry.keyword;
+  return "";
+}
+
+std::optional<Preference> PreferenceNamed(std::string_view keyword) {
+  for (const PreferenceKeyword& entry : kPreferenceKeywords)
+    if (keyword == entry.keyword) return entry.preference;
+  return std::nullopt;
+}
+
+bool OptionSnapshot::Checked(Preference preference) const {
+  const std::string_view keyword = KeywordOf(preference);
+  for (const PreferenceBox& box : preferences)
+    if (box.caption == keyword) return box.checked;
+  return false;
+}
+
+void OptionSnapshot::Check(Preference preference) {
+  const std::string_view keyword = KeywordOf(preference);
+  for (PreferenceBox& box : preferences)
+    if (box.caption == keyword) box.checked = true;
+}
+
 std::vector<PreferenceBox> DefaultPreferenceBoxes() {
-  static constexpr std::array<const char*, 17> kPanelOrder = {
-      "Icas", "Rovr", "Inpn", "Sbsl", "Fmvl", "Lorl", "Noss", "Xdpl", "Ieof",
-      "Subc", "Xtab", "Txal", "Aeqf", "Fscl", "Chgo", "Txfo", "Ccol"};
   std::vector<PreferenceBox> boxes;
-  boxes.reserve(kPanelOrder.size());
-  for (const char* caption : kPanelOrder) boxes.push_back({caption, false});
+  boxes.reserve(kPreferenceKeywords.size());
+  for (const PreferenceKeyword& entry : kPreferenceKeywords)
+    boxes.push_back({entry.keyword, false});
   return boxes;
 }
 
 std::string OptionsUsedText(const OptionSnapshot& options) {
-  static constexpr std::array<const char*, 11> kCodes = {
-      "None", "Dsem", "Drem", "Dblk", "Ddlc", "Ddl2", "Dcpp", "Dvbc", "Dhtm", "Dcob", "Dudc"};
   std::string text;
-  if (options.dpItemIndex > 0 && options.dpItemIndex < static_cast<int>(kCodes.size())) {
-    text += kCodes[options.dpItemIndex];
+  if (options.dpItemIndex > 0 && options.dpItemIndex < static_cast<int>(kDpCodes.size())) {
+    text += kDpCodes[static_cast<std::size_t>(options.dpItemIndex)];
     text += ' ';
   }
   for (const PreferenceBox& box : options.preferences) {
@@ -32,5 +54,18 @@ std::string OptionsUsedText(const OptionSnapshot& options) {
   text.pop_back();
   return text;
 }
+
+std::optional<int> IntegerOf(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+char SubcCharOfEditText(std::string_view text) { return text.size() >= 2 ? text[1] : '.'; }
 
 }  // namespace trelmox

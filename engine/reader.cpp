@@ -15,6 +15,7 @@
 #include <immintrin.h>
 #endif
 
+#include "engine/compare_columns.h"
 #include "engine/dp_filter.h"
 #include "engine/host.h"
 #include "engine/line_feed.h"
@@ -354,7 +355,7 @@ void ReadLineInto(RunContext& ctx, InputFile& input, char* line) {
 }
 
 // The columns that the compare takes from each line of an input, as ExtractColumns reads them.
-bool SameColumns(const InputFile& a, const InputFile& b) {
+bool SameColumns(const ColumnRanges& a, const ColumnRanges& b) {
   if (a.ColStart1 != b.ColStart1 || a.ColStop1 != b.ColStop1 || a.Range2Valid != b.Range2Valid)
     return false;
   return !a.Range2Valid || (a.ColStart2 == b.ColStart2 && a.ColStop2 == b.ColStop2);
@@ -553,7 +554,7 @@ void ReadWindow(RunContext& ctx) {
   }
   if (IsIdenticalPair(ctx)) return CountWindow(ctx);
   // Equal bytes are no equal compare texts when the two sides compare other columns.
-  if (ctx.run.Ccol && !SameColumns(newIn, oldIn)) ctx.pair.Differs = 1;
+  if (ctx.run.Ccol && !SameColumns(ctx.run.newColumns, ctx.run.oldColumns)) ctx.pair.Differs = 1;
   // The first window is read here: a pair of one window gains nothing from the feed, whose
   // lines it would wait for all the same. From the second on the feed reads ahead.
   if (!newIn.reader.feedTried && newIn.reader.windowsRead == 1) {
@@ -593,12 +594,11 @@ void EndWindow(RunContext& ctx, int newLines, int oldLines) {
 
 void ExtractColumns(RunContext& ctx, InputFile& input, LineTable& table, int k) {
   LineEntry& entry = table[k];
-  const int len = entry.Len;
-  const int start1 = std::max(input.ColStart1, 1);
+  const CompareColumns columns = CompareColumnsOf(ColumnRangesOf(ctx, input), entry.Len);
   const std::int32_t lineNumber = input.WinStart + k;
   const bool firstTest = lineNumber > input.ShortTestedLines;
   if (firstTest) input.ShortTestedLines = lineNumber;
-  if (len < input.ColStart1) {
+  if (columns.shortLine) {
     entry.ColLen = 0;
     entry.DpLine = 1;
     entry.ShortLine = 1;
@@ -611,23 +611,12 @@ void ExtractColumns(RunContext& ctx, InputFile& input, LineTable& table, int k) 
     return;
   }
   const char* line = input.LineBuf.get();
-  int colLen;
-  if (input.ColStop1 == 0) {
-    colLen = len - start1 + 1;
-    std::memcpy(entry.Text, line + start1 - 1, static_cast<std::size_t>(colLen));
-  } else {
-    // A stop before the start extracts nothing.
-    colLen = std::max(0, std::min(len - start1 + 1, input.ColStop1 - start1 + 1));
-    std::memcpy(entry.Text, line + start1 - 1, static_cast<std::size_t>(colLen));
-    const int start2 = std::max(input.ColStart2, 1);
-    if (input.Range2Valid && start2 <= len) {
-      const int stop2 = input.ColStop2 == 0 ? len : input.ColStop2;
-      int more = std::max(0, std::min(len - start2 + 1, stop2 - start2 + 1));
-      more = std::min(more, len - colLen);  // never past the entry's own room
-      std::memcpy(entry.Text + colLen, line + start2 - 1, static_cast<std::size_t>(more));
-      colLen += more;
-    }
+  char* text = entry.Text;
+  for (const ColumnSpan& span : columns.spans) {
+    std::memcpy(text, line + span.from, static_cast<std::size_t>(span.count));
+    text += span.count;
   }
+  const int colLen = columns.Length();
   entry.ColLen = static_cast<std::int16_t>(colLen);
   input.MaxColLen = std::max(input.MaxColLen, colLen);
 }

@@ -2,6 +2,7 @@
 #include "engine/run_context.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -9,9 +10,36 @@
 
 namespace trelmox {
 
-void InputFile::Reset(bool keepColumns) {
-  std::int32_t start1 = ColStart1, stop1 = ColStop1, start2 = ColStart2, stop2 = ColStop2;
-  Switch range2 = Range2Valid;
+namespace {
+
+std::int32_t SaturatingSum(std::int32_t a, std::int32_t b) {
+  const std::int64_t sum = std::int64_t{a} + b;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+PairCounts& PairCounts::operator+=(const PairCounts& other) {
+  NewLines = SaturatingSum(NewLines, other.NewLines);
+  OldLines = SaturatingSum(OldLines, other.OldLines);
+  Matches = SaturatingSum(Matches, other.Matches);
+  Reformats = SaturatingSum(Reformats, other.Reformats);
+  Inserts = SaturatingSum(Inserts, other.Inserts);
+  Deletes = SaturatingSum(Deletes, other.Deletes);
+  NewDp = SaturatingSum(NewDp, other.NewDp);
+  NewPartDp = SaturatingSum(NewPartDp, other.NewPartDp);
+  OldDp = SaturatingSum(OldDp, other.OldDp);
+  OldPartDp = SaturatingSum(OldPartDp, other.OldPartDp);
+  TotalChanges = SaturatingSum(TotalChanges, other.TotalChanges);
+  PairedChanges = SaturatingSum(PairedChanges, other.PairedChanges);
+  NewBinSize = SaturatingSum(NewBinSize, other.NewBinSize);
+  OldBinSize = SaturatingSum(OldBinSize, other.OldBinSize);
+  MovedLines = SaturatingSum(MovedLines, other.MovedLines);
+  return *this;
+}
+
+void InputFile::Reset() {
   // The reader's lists keep their room from pair to pair: a run of many small pairs would
   // otherwise grow them from nothing for every file.
   std::vector<std::int64_t> lineStarts = std::move(reader.lineStarts);
@@ -27,13 +55,6 @@ void InputFile::Reset(bool keepColumns) {
   reader.keptBytes = std::move(keptBytes);
   reader.keptEnds = std::move(keptEnds);
   reader.keptLines = std::move(keptLines);
-  if (keepColumns) {
-    ColStart1 = start1;
-    ColStop1 = stop1;
-    ColStart2 = start2;
-    ColStop2 = stop2;
-    Range2Valid = range2;
-  }
 }
 
 LineTable::LineTable()

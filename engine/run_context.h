@@ -67,15 +67,6 @@ inline constexpr int kListTypeLimit = 5;
 
 using Switch = std::uint8_t;  // 1 on, 0 off; never any other value
 
-// Tag order of the preference check boxes; the tag is the index.
-inline constexpr std::array<const char*, 17> kOptionKeywords = {
-    "Icas", "Rovr", "Fmvl", "Xdpl", "Xtab", "Lorl", "Noss", "Ieof", "Subc",
-    "Sbsl", "Txal", "Aeqf", "Fscl", "Chgo", "Inpn", "Txfo", "Ccol"};
-
-// Dp radio group order; the item index selects the code.
-inline constexpr std::array<const char*, 11> kDpCodes = {
-    "None", "Dsem", "Drem", "Dblk", "Ddlc", "Ddl2", "Dcpp", "Dvbc", "Dhtm", "Dcob", "Dudc"};
-
 inline constexpr const char* kMsgFault =
     "ERROR: Trelmox files/options/code fault failure. Notify Developer.";
 inline constexpr const char* kMsgHalt = "INFORM: The User requested a premature program stop. ";
@@ -88,7 +79,31 @@ inline constexpr const char* kMsgFilteredEquivalent =
 inline constexpr const char* kMsgEquivalent =
     "INFORM: The processed files compare as equivalent files. ";
 
-struct CompareRun {
+// The counters of a pair, and of the run as the sum of its pairs.
+struct PairCounts {
+  std::int32_t NewLines = 0, OldLines = 0;
+  std::int32_t Matches = 0, Reformats = 0, Inserts = 0, Deletes = 0;
+  std::int32_t NewDp = 0, NewPartDp = 0, OldDp = 0, OldPartDp = 0;
+  std::int32_t TotalChanges = 0;
+  std::int32_t PairedChanges = 0;
+  std::int32_t NewBinSize = 0, OldBinSize = 0;  // of a binary pair, in bytes
+  std::int32_t MovedLines = 0;
+
+  // Adds each counter; a sum stops at the largest int32 rather than wrap.
+  PairCounts& operator+=(const PairCounts& other);
+  bool operator==(const PairCounts&) const = default;
+};
+
+// One input's compare columns under Ccol: ranges 1-based and inclusive, a stop of 0 meaning the
+// end of the line.
+struct ColumnRanges {
+  Switch Range1Valid = 0, Range2Valid = 0;
+  std::int32_t ColStart1 = 0, ColStop1 = 0, ColStart2 = 0, ColStop2 = 0;
+};
+
+// What the option decoding settles at a run's first pair: from then on nothing changes it
+// until the run ends.
+struct RunConfig {
   Switch ListOvsum, ListDelta, ListChng, ListLong;
   Switch Icas, Rovr, Fmvl, Xdpl, Lorl, Noss, Ieof, Subc, Xtab, Inpn, Sbsl, Txal, Aeqf, Fscl, Chgo,
       Txfo;
@@ -98,16 +113,18 @@ struct CompareRun {
   std::int32_t XtabMod;
   char SubcChar;
   char ListType[kListTypeLimit + 1];
+  ColumnRanges newColumns, oldColumns;
+};
+
+// The run's configuration and what the run's pairs add up as they finish.
+struct CompareRun : RunConfig {
   Switch HeaderArmed, HeaderPending;
   Switch ReportSuspended;
   std::int32_t CarriedMatches;
   std::int32_t BinaryPairs;
   std::int32_t EqualStampPairs;
-  std::int32_t TotNewLines, TotOldLines, TotMatches, TotReformats, TotInserts, TotDeletes, TotNewDp,
-      TotNewPartDp, TotOldDp, TotOldPartDp, TotChanges, TotPairedChanges;
+  PairCounts totals;  // of the pairs finished so far
   std::int32_t BinaryOmitted;
-  std::int32_t TotNewBinBytes, TotOldBinBytes;
-  std::int32_t TotMoved;
   std::int32_t ChangedPairs;
   std::int32_t MaxReturnCode;
 };
@@ -123,13 +140,7 @@ struct PairControl {
   Switch EqualStamps;
   std::int32_t NewCount, OldCount;
   std::int32_t ChngSkipped, ChngHeld;
-  std::int32_t NewLines, OldLines;
-  std::int32_t Matches, Reformats, Inserts, Deletes;
-  std::int32_t NewDp, NewPartDp, OldDp, OldPartDp;
-  std::int32_t TotalChanges;
-  std::int32_t PairedChanges;
-  std::int32_t NewBinSize, OldBinSize;
-  std::int32_t MovedLines;
+  PairCounts counts;
   std::int32_t ReturnCode;
   std::int32_t NewShortLines, OldShortLines;
 };
@@ -140,9 +151,7 @@ struct InputFile {
   Switch EofCharSeen;
   Switch ShortLineSeen;
   Switch LineSplit;
-  Switch QuoteOpen, CBlockOpen, ParenStarOpen, HtmlOpen, BraceOpen;
-  Switch Range1Valid, Range2Valid;
-  std::int32_t ColStart1, ColStop1, ColStart2, ColStop2;
+  DpCarry carry;  // the Dp filters' comment state, carried from line to line
   std::string FileName;
   std::unique_ptr<File> Handle;
   std::int32_t FileAge;
@@ -162,9 +171,8 @@ struct InputFile {
   std::int32_t ShortTestedLines;
   ReaderState reader;  // the reader's own bookkeeping (line start offsets and the like)
 
-  // Zeroes every field and releases the buffers and the handle. With keepColumns the column
-  // ranges and Range2Valid survive, as a later pair of a Ccol run needs.
-  void Reset(bool keepColumns);
+  // Zeroes every field and releases the buffers and the handle.
+  void Reset();
 };
 
 // Trivially copyable so that a whole table clears with one fill; the texts live in the table's
@@ -228,8 +236,7 @@ class LineTable {
 
 struct PairSummary {
   Switch Opened, Binary, EqualStamps, Changed;
-  std::int32_t NewLines, OldLines, Matches, Reformats, Inserts, Deletes, NewDp, OldDp, TotalChanges,
-      PairedChanges, NewBinSize, OldBinSize, MovedLines;
+  PairCounts counts;  // as the pair added them to the run's totals
 };
 using PairSummaryList = std::vector<PairSummary>;
 

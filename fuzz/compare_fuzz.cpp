@@ -176,20 +176,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every preference but Ccol from one bit each, in panel order.
   int bit = 0;
   for (PreferenceBox& box : options.preferences) {
-    if (box.caption == "Ccol") continue;
+    if (box.caption == KeywordOf(Preference::kCcol)) continue;
     box.checked = (prefs >> bit++) & 1;
   }
-  options.xtabText = std::to_string(1 + b3 % 8);
-  options.subcText = std::string("\"") + static_cast<char>('!' + (b3 >> 3) % 90) + "\"";
+  options.xtabWidth = 1 + b3 % 8;
+  options.subcChar = static_cast<char>('!' + (b3 >> 3) % 90);
   if (b0 & 128) {
-    SetBox(options, "Ccol", true);
+    options.Check(Preference::kCcol);
     const int start = 1 + (b4 >> 1) % 8;
     options.ccolNew1 = options.ccolOld1 =
         std::to_string(start) + ":" + ((b4 & 32) ? "eol" : std::to_string(start + b3 % 20));
     options.ccolNew2 = options.ccolOld2 = "";
   }
-  for (const PreferenceBox& box : options.preferences)
-    if (box.caption == "Fmvl") options.fmvlLive = host.fmvl = box.checked;
+  options.fmvlLive = host.fmvl = options.Checked(Preference::kFmvl);
   host.udcTag = "#";
   host.udcEmbedded = (b4 & 64) ? "Yes" : "No";
 
@@ -224,11 +223,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const CompareRun& run = ctx.run;
   if (ctx.pair.CcolError) return 0;
-  FUZZ_CHECK(run.TotMatches + run.TotReformats + run.TotInserts + run.TotNewDp == run.TotNewLines,
+  FUZZ_CHECK(run.totals.Matches + run.totals.Reformats + run.totals.Inserts + run.totals.NewDp ==
+                 run.totals.NewLines,
              "new lines not each counted once");
-  FUZZ_CHECK(run.TotMatches + run.TotReformats + run.TotDeletes + run.TotOldDp == run.TotOldLines,
+  FUZZ_CHECK(run.totals.Matches + run.totals.Reformats + run.totals.Deletes + run.totals.OldDp ==
+                 run.totals.OldLines,
              "old lines not each counted once");
-  FUZZ_CHECK(run.TotPairedChanges <= std::min(run.TotInserts, run.TotDeletes), "PairedChanges");
+  FUZZ_CHECK(run.totals.PairedChanges <= std::min(run.totals.Inserts, run.totals.Deletes),
+             "PairedChanges");
   // Every listing but Ovsum shows each change once, under its change flag.
   if (!run.ListOvsum && run.ListType[0] != 0 && !run.ReportSuspended) {
     int inserted = 0, deleted = 0, reformedNew = 0, reformedOld = 0;
@@ -241,22 +243,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reformedOld += flag == "RO- ";
       }
     }
-    FUZZ_CHECK(inserted == run.TotInserts, "inserted lines listed " + std::to_string(inserted) +
-                                               ", counted " + std::to_string(run.TotInserts));
-    FUZZ_CHECK(deleted == run.TotDeletes, "deleted lines listed " + std::to_string(deleted) +
-                                              ", counted " + std::to_string(run.TotDeletes));
-    FUZZ_CHECK(reformedNew == run.TotReformats, "reformatted lines listed");
-    FUZZ_CHECK(reformedOld == (run.Lorl ? run.TotReformats : 0), "old reformatted lines listed");
+    FUZZ_CHECK(inserted == run.totals.Inserts, "inserted lines listed " + std::to_string(inserted) +
+                                                   ", counted " +
+                                                   std::to_string(run.totals.Inserts));
+    FUZZ_CHECK(deleted == run.totals.Deletes, "deleted lines listed " + std::to_string(deleted) +
+                                                  ", counted " +
+                                                  std::to_string(run.totals.Deletes));
+    FUZZ_CHECK(reformedNew == run.totals.Reformats, "reformatted lines listed");
+    FUZZ_CHECK(reformedOld == (run.Lorl ? run.totals.Reformats : 0),
+               "old reformatted lines listed");
   }
-  FUZZ_CHECK(run.TotMoved <= run.TotDeletes, "moved lines are deleted lines too");
+  FUZZ_CHECK(run.totals.MovedLines <= run.totals.Deletes, "moved lines are deleted lines too");
   if (!ctx.pair.Binary && ctx.pair.Finished && !twoPairs && !ctx.pair.EqualStamps) {
     const bool ieof = run.Ieof;
     const std::vector<std::string> newModel = ModelLines(newBytes, ieof);
     const std::vector<std::string> oldModel = ModelLines(oldBytes, ieof);
-    FUZZ_CHECK(run.TotNewLines == static_cast<int>(newModel.size()), "new lines processed");
-    FUZZ_CHECK(run.TotOldLines == static_cast<int>(oldModel.size()), "old lines processed");
+    FUZZ_CHECK(run.totals.NewLines == static_cast<int>(newModel.size()), "new lines processed");
+    FUZZ_CHECK(run.totals.OldLines == static_cast<int>(oldModel.size()), "old lines processed");
     if (newModel == oldModel)
-      FUZZ_CHECK(run.TotInserts + run.TotDeletes + run.TotReformats == 0, "equal files differ");
+      FUZZ_CHECK(run.totals.Inserts + run.totals.Deletes + run.totals.Reformats == 0,
+                 "equal files differ");
   }
   if (ctx.pair.Binary && !ctx.pair.EqualStamps && !run.Txfo && !twoPairs)
     FUZZ_CHECK(ctx.pair.Differs == (newBytes != oldBytes), "binary compare");

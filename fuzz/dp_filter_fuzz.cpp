@@ -82,7 +82,7 @@ bool HasCommentCharacter(const std::string& line, const std::string& tag) {
 }
 
 bool AnyCarryOpen(const InputFile& in) {
-  return in.QuoteOpen || in.CBlockOpen || in.ParenStarOpen || in.HtmlOpen || in.BraceOpen;
+  return in.carry != DpCarry{};
 }
 
 void FillTable(LineTable& table, const std::vector<std::string>& lines) {
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ctx.run = CompareRun{};
   ctx.pair = PairControl{};
   ctx.dp = DpState{};
-  ctx.newInput.Reset(false);
+  ctx.newInput.Reset();
   ctx.run.DpActive = 1;
   Switch* codeSwitch[] = {nullptr,       &ctx.run.Dsem, &ctx.run.Drem, &ctx.run.Dblk,
                           &ctx.run.Ddlc, &ctx.run.Ddl2, &ctx.run.Dcpp, &ctx.run.Dvbc,

@@ -169,15 +169,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.dpItemIndex = ((b0 >> 2) & 15) % 11;
   int bit = 0;
   for (PreferenceBox& box : options.preferences) {
-    if (box.caption == "Ccol") continue;
+    if (box.caption == KeywordOf(Preference::kCcol)) continue;
     box.checked = (prefs >> bit++) & 1;
   }
   if (b0 & 128) {
-    SetBox(options, "Ccol", true);
+    options.Check(Preference::kCcol);
     options.ccolNew1 = options.ccolOld1 = std::to_string(1 + b3 % 6) + ":eol";
   }
-  for (const PreferenceBox& box : options.preferences)
-    if (box.caption == "Fmvl") options.fmvlLive = host.fmvl = box.checked;
+  options.fmvlLive = host.fmvl = options.Checked(Preference::kFmvl);
 
   if (directory) {
     env.AddDirectory("/n");
@@ -218,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(object.at("list_type") == ctx.run.ListType, "list type");
   FUZZ_CHECK(object.at("end_message") == ctx.EndMessage, "end message");
   FUZZ_CHECK(object.at("exit_status") == exitStatus, "exit status");
-  if (ctx.EndMessage == kMsgCcolError) return 0;
+  if (result.end == RunEnd::kCcolError) return 0;
 
   const json& pairs = object.at("pairs");
   const json& summary = object.at("summary");

@@ -44,7 +44,7 @@ void SetUpInput(RunContext& ctx, MemEnv& env, InputFile& input, const std::strin
                 const Columns& c) {
   // The buffers stay from input to input; only their contents are the new file's.
   std::unique_ptr<char[]> readBuf = std::move(input.ReadBuf), lineBuf = std::move(input.LineBuf);
-  input.Reset(false);
+  input.Reset();
   input.FileName = path;
   input.Handle = env.OpenForRead(path);
   FUZZ_CHECK(input.Handle != nullptr);
@@ -52,13 +52,13 @@ void SetUpInput(RunContext& ctx, MemEnv& env, InputFile& input, const std::strin
   input.LineBuf = lineBuf ? std::move(lineBuf) : std::make_unique<char[]>(kLineLimit);
   input.BufCount = static_cast<std::int32_t>(input.Handle->Size());
   input.Handle->Seek(0);
-  input.ColStart1 = c.start1;
-  input.ColStop1 = c.stop1;
-  input.ColStart2 = c.start2;
-  input.ColStop2 = c.stop2;
-  input.Range1Valid = c.start1 > 0;
-  input.Range2Valid = c.range2;
-  (void)ctx;
+  ColumnRanges& ranges = &input == &ctx.oldInput ? ctx.run.oldColumns : ctx.run.newColumns;
+  ranges.ColStart1 = c.start1;
+  ranges.ColStop1 = c.stop1;
+  ranges.ColStart2 = c.start2;
+  ranges.ColStop2 = c.stop2;
+  ranges.Range1Valid = c.start1 > 0;
+  ranges.Range2Valid = c.range2;
 }
 
 // Checks one prepared or unprepared table against the model lines starting at line `first`.

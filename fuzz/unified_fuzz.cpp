@@ -183,9 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       SetBox(options, kLooseOptions[k], (loose >> k) & 1);
     options.dpItemIndex = ((loose >> 4) & 15) % 11;
   }
-  options.xtabText = std::to_string(1 + (exact >> 12) % 8);
-  for (const PreferenceBox& box : options.preferences)
-    if (box.caption == "Fmvl") options.fmvlLive = host.fmvl = box.checked;
+  options.xtabWidth = 1 + (exact >> 12) % 8;
+  options.fmvlLive = host.fmvl = options.Checked(Preference::kFmvl);
 
   Collected out;
   UnifiedDiffWriter writer(env, out, context % 8);

@@ -89,30 +89,29 @@ std::string Array(const std::vector<std::string>& items, int indent) {
 
 std::string Bool(bool on) { return on ? "true" : "false"; }
 
-// The counters a pair's totals section and the grand totals have alike.
-struct LineCounts {
-  std::int64_t matches, reformats, inserts, deletes, pairedInsDel;
-  std::int64_t newLines, oldLines, newDp, newPartDp, oldDp, oldPartDp, moved;
-};
-
-void AddLineCounts(Members& members, const LineCounts& c) {
-  members.Add("matches", c.matches);
-  members.Add("total_changes", c.reformats + c.inserts + c.deletes - c.pairedInsDel);
-  members.Add("reformats", c.reformats);
-  members.Add("paired_changes", c.reformats + c.pairedInsDel);
-  members.Add("inserts", c.inserts);
-  members.Add("non_paired_inserts", c.inserts - c.pairedInsDel);
-  members.Add("deletes", c.deletes);
-  members.Add("non_paired_deletes", c.deletes - c.pairedInsDel);
-  members.Add("new_lines", c.newLines);
-  members.Add("old_lines", c.oldLines);
-  members.Add("new_lines_processed", c.newLines - c.newDp);
-  members.Add("old_lines_processed", c.oldLines - c.oldDp);
-  members.Add("new_dp", c.newDp);
-  members.Add("new_part_dp", c.newPartDp);
-  members.Add("old_dp", c.oldDp);
-  members.Add("old_part_dp", c.oldPartDp);
-  members.Add("moved", c.moved);
+// The counters a pair's totals section and the grand totals have alike; the differences are
+// taken in 64 bits, so that counters pinned at their limit give no overflow.
+void AddLineCounts(Members& members, const PairCounts& counts) {
+  const std::int64_t matches = counts.Matches, reformats = counts.Reformats,
+                     inserts = counts.Inserts, deletes = counts.Deletes,
+                     pairedInsDel = counts.PairedChanges;
+  members.Add("matches", matches);
+  members.Add("total_changes", reformats + inserts + deletes - pairedInsDel);
+  members.Add("reformats", reformats);
+  members.Add("paired_changes", reformats + pairedInsDel);
+  members.Add("inserts", inserts);
+  members.Add("non_paired_inserts", inserts - pairedInsDel);
+  members.Add("deletes", deletes);
+  members.Add("non_paired_deletes", deletes - pairedInsDel);
+  members.Add("new_lines", counts.NewLines);
+  members.Add("old_lines", counts.OldLines);
+  members.Add("new_lines_processed", std::int64_t{counts.NewLines} - counts.NewDp);
+  members.Add("old_lines_processed", std::int64_t{counts.OldLines} - counts.OldDp);
+  members.Add("new_dp", counts.NewDp);
+  members.Add("new_part_dp", counts.NewPartDp);
+  members.Add("old_dp", counts.OldDp);
+  members.Add("old_part_dp", counts.OldPartDp);
+  members.Add("moved", counts.MovedLines);
 }
 
 }  // namespace
@@ -160,11 +159,9 @@ void JsonReport::PairEnded(const RunContext& ctx) {
   const InputFile& newIn = ctx.newInput;
   const InputFile& oldIn = ctx.oldInput;
   Members totals(8);
-  AddLineCounts(totals, {pair.Matches, pair.Reformats, pair.Inserts, pair.Deletes,
-                         pair.PairedChanges, pair.NewLines, pair.OldLines, pair.NewDp,
-                         pair.NewPartDp, pair.OldDp, pair.OldPartDp, pair.MovedLines});
-  totals.Add("new_bin_size", pair.NewBinSize);
-  totals.Add("old_bin_size", pair.OldBinSize);
+  AddLineCounts(totals, pair.counts);
+  totals.Add("new_bin_size", pair.counts.NewBinSize);
+  totals.Add("old_bin_size", pair.counts.OldBinSize);
   totals.Add("longest_new_line", newIn.LongestLine);
   totals.Add("longest_old_line", oldIn.LongestLine);
 
@@ -236,11 +233,9 @@ std::string JsonReport::Render(const RunContext& ctx, int exitStatus) const {
     summary.Add("unpaired_old", in.UnpairedOldCount);
   }
   summary.Add("equal_stamp_pairs", run.EqualStampPairs);
-  AddLineCounts(summary, {run.TotMatches, run.TotReformats, run.TotInserts, run.TotDeletes,
-                          run.TotPairedChanges, run.TotNewLines, run.TotOldLines, run.TotNewDp,
-                          run.TotNewPartDp, run.TotOldDp, run.TotOldPartDp, run.TotMoved});
-  summary.Add("new_bin_bytes", run.TotNewBinBytes);
-  summary.Add("old_bin_bytes", run.TotOldBinBytes);
+  AddLineCounts(summary, run.totals);
+  summary.Add("new_bin_bytes", run.totals.NewBinSize);
+  summary.Add("old_bin_bytes", run.totals.OldBinSize);
 
   Members top(2);
   top.Add("version", 1);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/compare_columns.h"
 #include "engine/dp_filter.h"
 #include "engine/host.h"
 #include "engine/matcher.h"
@@ -132,23 +133,10 @@ void RestoreTabs(std::string_view original, char* text) {
 }
 
 // Line positions of the compare-column text, in its order (as ExtractColumns takes them).
-std::vector<int> ColumnPositions(const InputFile& input, int len) {
+std::vector<int> ColumnPositions(const ColumnRanges& ranges, int len) {
   std::vector<int> at;
-  auto take = [&](int from, int count) {
-    for (int c = 0; c < count; ++c) at.push_back(from - 1 + c);
-  };
-  const int start1 = input.ColStart1;
-  if (start1 < 1 || len < start1) return at;
-  if (input.ColStop1 == 0) {
-    take(start1, len - start1 + 1);
-    return at;
-  }
-  take(start1, std::min(len - start1 + 1, input.ColStop1 - start1 + 1));
-  const int start2 = input.ColStart2;
-  if (input.Range2Valid && start2 >= 1 && start2 <= len) {
-    const int stop2 = input.ColStop2 == 0 ? len : input.ColStop2;
-    take(start2, std::min(len - start2 + 1, stop2 - start2 + 1));
-  }
+  for (const ColumnSpan& span : CompareColumnsOf(ranges, len).spans)
+    for (int c = 0; c < span.count; ++c) at.push_back(span.from + c);
   return at;
 }
 
@@ -168,7 +156,7 @@ void FilterAsCompared(RunContext& ctx, InputFile& input, LineEntry& entry, int k
   }
   std::vector<int> at;
   if (byColumns) {
-    at = ColumnPositions(input, len);
+    at = ColumnPositions(ColumnRangesOf(ctx, input), len);
     if (at.empty()) return;  // a short line: no compare text to filter
   } else {
     for (int i = 0; i < len; ++i) at.push_back(i);
@@ -215,22 +203,9 @@ std::string_view CompareSpan(const RunContext& ctx, const InputFile& input, cons
   if (entry.Text == nullptr || entry.Len <= 0) return std::string_view();
   std::string_view text(entry.Text, entry.Len);
   if (!ctx.run.Ccol) return text;
-  const int len = entry.Len;
-  const int start1 = input.ColStart1;
   columns.clear();
-  if (start1 < 1 || len < start1) return std::string_view();
-  if (input.ColStop1 == 0) {
-    columns.assign(text.substr(start1 - 1));
-    return columns;
-  }
-  const int count1 = std::min(len - start1 + 1, input.ColStop1 - start1 + 1);
-  if (count1 > 0) columns.assign(text.substr(start1 - 1, count1));
-  const int start2 = input.ColStart2;
-  if (input.Range2Valid && start2 >= 1 && start2 <= len) {
-    const int stop2 = input.ColStop2 == 0 ? len : input.ColStop2;
-    const int count2 = std::min(len - start2 + 1, stop2 - start2 + 1);
-    if (count2 > 0) columns.append(text.substr(start2 - 1, count2));
-  }
+  for (const ColumnSpan& span : CompareColumnsOf(ColumnRangesOf(ctx, input), entry.Len).spans)
+    columns.append(text.substr(span.from, span.count));
   return columns;
 }
 
@@ -269,20 +244,20 @@ void PhaseOldLines(RunContext& ctx) {
   for (int k = 1; k <= ctx.oldInput.WinCount; ++k) {
     ReadEntry(ctx, ctx.oldInput, table, k);
     table[k].OrigText = nullptr;
-    RefilterDpLine(ctx, ctx.oldInput, table, k, ctx.pair.OldPartDp);
+    RefilterDpLine(ctx, ctx.oldInput, table, k, ctx.pair.counts.OldPartDp);
     LineEntry& entry = table[k];
     if (entry.Matched) {
       runFirst = 0;
     } else if (entry.DpLine) {
-      ++ctx.pair.OldDp;
+      ++ctx.pair.counts.OldDp;
     } else {
       if (runFirst == 0) {
         runFirst = k;
         entry.RunLength = 0;
       }
       ++table[runFirst].RunLength;
-      ++ctx.pair.Deletes;
-      if (entry.Moved) ++ctx.pair.MovedLines;
+      ++ctx.pair.counts.Deletes;
+      if (entry.Moved) ++ctx.pair.counts.MovedLines;
     }
   }
 }
@@ -298,7 +273,7 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
   for (int k = 1; k <= ctx.newInput.WinCount; ++k) {
     table[k].OrigText = nullptr;
     ReadEntry(ctx, ctx.newInput, table, k);
-    RefilterDpLine(ctx, ctx.newInput, table, k, ctx.pair.NewPartDp);
+    RefilterDpLine(ctx, ctx.newInput, table, k, ctx.pair.counts.NewPartDp);
     LineEntry& entry = table[k];
     if (entry.Matched && (entry.Partner < 1 || entry.Partner > oldCount)) entry.Matched = 0;
     if (entry.Matched) {
@@ -307,7 +282,7 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
       if (!PairIsEqual(ctx, k, p, repositioned)) {
         entry.Reformatted = 1;
         old[p].Reformatted = 1;
-        ++ctx.pair.Reformats;
+        ++ctx.pair.counts.Reformats;
         entry.RunLength = 1;
         matchFirst = 0;
       } else {
@@ -316,7 +291,7 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
           entry.RunLength = 0;
         }
         prevPartner = p;
-        ++ctx.pair.Matches;
+        ++ctx.pair.counts.Matches;
         ++table[matchFirst].RunLength;
       }
       if (!ctx.run.Xdpl) {
@@ -324,7 +299,7 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
         if (ctx.run.Lorl) RestoreOrigText(old[p]);
       }
     } else if (entry.DpLine) {
-      ++ctx.pair.NewDp;
+      ++ctx.pair.counts.NewDp;
     } else {
       matchFirst = 0;
       if (insertFirst == 0) {
@@ -332,7 +307,7 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
         entry.RunLength = 0;
       }
       ++table[insertFirst].RunLength;
-      ++ctx.pair.Inserts;
+      ++ctx.pair.counts.Inserts;
     }
   }
 }
@@ -402,7 +377,7 @@ void BlockWalk(RunContext& ctx) {
         o = NextOldLine(ctx, o + 1);
       }
     }
-    ctx.pair.PairedChanges += std::min(inserts, deletes);
+    ctx.pair.counts.PairedChanges += std::min(inserts, deletes);
 
     if (matches + reformats + inserts + deletes == 0) {
       // Only a table the matcher could not have left (a matched line facing past the old end)
@@ -604,7 +579,7 @@ class OrderedWalk {
     if (!NewUnmatched() || !OldUnmatched()) return;
     const int length = nt_[n_].RunLength;
     if (length <= 0 || length != ot_[o_].RunLength) return;
-    ctx_.pair.PairedChanges += length;
+    ctx_.pair.counts.PairedChanges += length;
     for (int k = 0; k < length; ++k) {
       DpLines();
       if (!NewUnmatched() || !OldUnmatched()) break;
@@ -618,7 +593,7 @@ class OrderedWalk {
   void InsertedBlock() {
     if (!NewUnmatched()) return;
     if (o_ <= oldCount_ && !ot_[o_].Matched)
-      ctx_.pair.PairedChanges += std::min(nt_[n_].RunLength, ot_[o_].RunLength);
+      ctx_.pair.counts.PairedChanges += std::min(nt_[n_].RunLength, ot_[o_].RunLength);
     const int length = RunCount(nt_[n_]);
     for (int k = 0; k < length; ++k) {
       if (k > 0) DpLines();
@@ -829,21 +804,21 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
   for (;;) {
     ReadLine(ctx, input);
     if (input.Eof) break;
-    ++pair.NewLines;
+    ++pair.counts.NewLines;
     text.assign(input.LineBuf.get(), input.LineLen);
     LineEntry entry{};
     const bool cobolComment =
         run.Dcob && input.LineLen >= kCobolMarkColumn && text[kCobolMarkColumn - 1] == '*';
     // Counted as a compare counts it: under Ccol a line shorter than the first compare column
     // is a Dp line of its own, and the Dp filter sees the compare columns alone.
-    const bool shortLine = run.Ccol && !cobolComment && input.LineLen < input.ColStart1;
+    const bool shortLine = run.Ccol && !cobolComment && input.LineLen < run.newColumns.ColStart1;
     if (shortLine) {
       entry.DpLine = 1;
       input.ShortLineSeen = 1;
       ++pair.NewShortLines;
-      ++pair.NewDp;
+      ++pair.counts.NewDp;
     } else if (!run.DpActive) {
-      ++pair.Matches;
+      ++pair.counts.Matches;
     } else {
       // No compare pass read this file and its lines are no window's lines (index 0), so the
       // filter runs as in a compare pass, carrying its comment state from line to line; the
@@ -854,7 +829,8 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
       entry.Len = static_cast<std::int16_t>(input.LineLen);
       // A Cobol comment line takes no compare columns: the filter finds it blank, as there.
       if (run.Ccol && !cobolComment)
-        entry.ColLen = static_cast<std::int16_t>(ColumnPositions(input, input.LineLen).size());
+        entry.ColLen =
+            static_cast<std::int16_t>(ColumnPositions(run.newColumns, input.LineLen).size());
       if (cobolComment) entry.DpLine = 1;
       const Switch listing = pair.ListingPass;
       pair.ListingPass = 0;
@@ -862,10 +838,10 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
       pair.ListingPass = listing;
       entry.Text = nullptr;
       if (entry.DpLine) {
-        ++pair.NewDp;
+        ++pair.counts.NewDp;
       } else {
-        ++pair.Matches;
-        if (entry.PartDp) ++pair.NewPartDp;
+        ++pair.counts.Matches;
+        if (entry.PartDp) ++pair.counts.NewPartDp;
       }
       if (run.Xdpl) text.assign(filtered.data(), input.LineLen);
     }
@@ -873,9 +849,9 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
     int used = 0;
     std::string line = "    " + text.substr(0, FitColumns(text, kFixedTextWidth, &used));
     line.append(static_cast<std::size_t>(kFixedTextWidth - used), ' ');
-    line += Format(" %.5d              %.5d", pair.NewLines, pair.NewLines);
+    line += Format(" %.5d              %.5d", pair.counts.NewLines, pair.counts.NewLines);
     // The run length belongs on the first matched line, not on a Dp line listed after it.
-    if (!remembered && !entry.DpLine && pair.Matches == 1) {
+    if (!remembered && !entry.DpLine && pair.counts.Matches == 1) {
       remembered = true;
       AppendListingLine(ctx, line, true, Format("   %-5d", *runLength));
     } else {
@@ -884,24 +860,24 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
   }
 }
 
+// What a reading of the file changes besides the input's reading position, which each reading
+// sets afresh: the pair's counters and switches, the Dp filters' records and the comment carry.
+// Whole records, so that a field added to any of them is kept as well.
+struct ReadingState {
+  PairControl pair;
+  DpState dp;
+  DpCarry carry;
+};
+
 // The matched lines of the whole file, counted by a reading that lists nothing and leaves the
-// counters and the filters' carry state as it found them.
+// reading state as it found it.
 std::int32_t CountEqualStampMatches(RunContext& ctx) {
-  PairControl& pair = ctx.pair;
-  InputFile& input = ctx.newInput;
-  const PairControl counters = pair;
-  const DpState dp = ctx.dp;
-  const Switch carry[] = {input.QuoteOpen, input.CBlockOpen, input.ParenStarOpen, input.HtmlOpen,
-                          input.BraceOpen};
+  const ReadingState before{ctx.pair, ctx.dp, ctx.newInput.carry};
   ReadEqualStampFile(ctx, nullptr);
-  const std::int32_t matches = pair.Matches;
-  pair = counters;
-  ctx.dp = dp;
-  input.QuoteOpen = carry[0];
-  input.CBlockOpen = carry[1];
-  input.ParenStarOpen = carry[2];
-  input.HtmlOpen = carry[3];
-  input.BraceOpen = carry[4];
+  const std::int32_t matches = ctx.pair.counts.Matches;
+  ctx.pair = before.pair;
+  ctx.dp = before.dp;
+  ctx.newInput.carry = before.carry;
   return matches;
 }
 
@@ -921,9 +897,9 @@ void ListEqualStampFile(RunContext& ctx) {
   } else {
     ReadEqualStampFile(ctx, nullptr);
   }
-  pair.OldLines = pair.NewLines;
-  pair.OldDp = pair.NewDp;
-  pair.OldPartDp = pair.NewPartDp;
+  pair.counts.OldLines = pair.counts.NewLines;
+  pair.counts.OldDp = pair.counts.NewDp;
+  pair.counts.OldPartDp = pair.counts.NewPartDp;
   pair.OldShortLines = pair.NewShortLines;
   ctx.oldInput.ShortLineSeen = ctx.newInput.ShortLineSeen;
 }

@@ -17,8 +17,8 @@ std::int32_t CountShortLines(RunContext& ctx) {
   for (int k = 1; k <= ctx.newInput.WinCount; ++k)
     if (ctx.newTable[k].DpLine) ++newShort;
   for (int k = 1; k <= ctx.oldInput.WinCount; ++k)
-    if (ctx.oldTable[k].DpLine) ++ctx.pair.OldDp;
-  ctx.pair.NewDp += newShort;
+    if (ctx.oldTable[k].DpLine) ++ctx.pair.counts.OldDp;
+  ctx.pair.counts.NewDp += newShort;
   return newShort;
 }
 
@@ -32,15 +32,16 @@ void ReportTextWindow(RunContext& ctx) {
     } else {
       const std::int32_t matches = ctx.newInput.WinCount - CountShortLines(ctx);
       if (run.ListDelta && !pair.Finished) run.CarriedMatches += matches;
-      pair.Matches += matches;
+      pair.counts.Matches += matches;
     }
   }
-  pair.NewLines += ctx.newInput.WinCount;
-  pair.OldLines += ctx.oldInput.WinCount;
+  pair.counts.NewLines += ctx.newInput.WinCount;
+  pair.counts.OldLines += ctx.oldInput.WinCount;
   if (pair.Differs || run.ListLong || run.DpActive) ListWindow(ctx);
   // Also after a last window that needed no listing, so that context held back from an earlier
   // window is still written.
-  if (run.ListChng && pair.Finished && pair.Inserts + pair.Deletes + pair.Reformats > 0)
+  if (run.ListChng && pair.Finished &&
+      pair.counts.Inserts + pair.counts.Deletes + pair.counts.Reformats > 0)
     ChngEndOfPair(ctx);
 }
 
@@ -70,7 +71,8 @@ void ReportPairEnd(RunContext& ctx) {
   run.HeaderPending = 0;
   if (ctx.PairIndex + 1 == ctx.PairCount) {
     const bool nothing =
-        run.TotNewLines + run.TotOldLines + run.TotNewBinBytes + run.TotOldBinBytes == 0;
+        run.totals.NewLines + run.totals.OldLines + run.totals.NewBinSize + run.totals.OldBinSize ==
+        0;
     if (ctx.PairCount > 1 || ctx.inputs.AllLikeNamedRun || nothing) GroupedSummary(ctx);
   }
 }

@@ -54,14 +54,15 @@ std::string FileLine(const char* title, const InputFile& input) {
 // "eol" for a stop column of 0 (to the end of the line), else the column.
 std::string StopText(std::int32_t stop) { return stop == 0 ? "eol" : std::to_string(stop); }
 
-void CompareColumnsLine(RunContext& ctx, const InputFile& input, const char* side) {
-  if (input.Range2Valid)
+void CompareColumnsLine(RunContext& ctx, const ColumnRanges& ranges, const InputFile& input,
+                        const char* side) {
+  if (ranges.Range2Valid)
     Append(ctx, Format("%s-COMPARE-COLUMNS (%d:%d) + (%d:%s)  MAX-%s-COMP-LEN = %d", side,
-                       input.ColStart1, input.ColStop1, input.ColStart2,
-                       StopText(input.ColStop2).c_str(), side, input.MaxColLen));
+                       ranges.ColStart1, ranges.ColStop1, ranges.ColStart2,
+                       StopText(ranges.ColStop2).c_str(), side, input.MaxColLen));
   else
-    Append(ctx, Format("%s-COMPARE-COLUMNS (%d:%s) MAX-%s-COMP-LEN = %d", side, input.ColStart1,
-                       StopText(input.ColStop1).c_str(), side, input.MaxColLen));
+    Append(ctx, Format("%s-COMPARE-COLUMNS (%d:%s) MAX-%s-COMP-LEN = %d", side, ranges.ColStart1,
+                       StopText(ranges.ColStop1).c_str(), side, input.MaxColLen));
 }
 
 const std::string& NameAt(const std::vector<std::string>& names, std::size_t i) {
@@ -118,21 +119,22 @@ void PairTable(RunContext& ctx) {
     AppendLeft(row, oldName.c_str(), 16);
     row += ' ';
     if (s.Binary) {
-      AppendRight(row, s.NewBinSize, 7);
+      AppendRight(row, s.counts.NewBinSize, 7);
       if (s.EqualStamps) {
         row += "   *T/D=*";
       } else {
         row += "  ";
-        AppendRight(row, s.OldBinSize, 7);
+        AppendRight(row, s.counts.OldBinSize, 7);
       }
       row += "   *Bin*";
     } else {
-      AppendRight(row, s.NewLines, 7);
+      AppendRight(row, s.counts.NewLines, 7);
       if (s.EqualStamps) {
         row += "   *T/D=* ";
       } else {
-        const std::int32_t counts[] = {s.OldLines,  s.Matches,      s.Inserts, s.Deletes,
-                                       s.Reformats, s.TotalChanges, s.NewDp,   s.OldDp};
+        const std::int32_t counts[] = {s.counts.OldLines, s.counts.Matches,   s.counts.Inserts,
+                                       s.counts.Deletes,  s.counts.Reformats, s.counts.TotalChanges,
+                                       s.counts.NewDp,    s.counts.OldDp};
         for (std::size_t k = 0; k < std::size(counts); ++k) {
           // The old line count and the reformat count stand one blank further off.
           row += k == 0 || k == 4 ? "  " : " ";
@@ -148,7 +150,7 @@ void PairTable(RunContext& ctx) {
   Append(ctx, " ");
 }
 
-void PairCounts(RunContext& ctx) {
+void FileCounts(RunContext& ctx) {
   const CompareRun& run = ctx.run;
   const RunInputs& in = ctx.inputs;
   const std::int32_t pairs = ctx.PairCount;
@@ -180,34 +182,35 @@ void PairCounts(RunContext& ctx) {
 
 void GrandTotals(RunContext& ctx) {
   const CompareRun& run = ctx.run;
+  const PairCounts& totals = run.totals;
   Append(ctx, "Trelmox GROUPED PAIRED TEXT/BINARY FILE COMPARE SUMMARY TOTALS SECTION ");
   Append(ctx, Format("%7d Number Of Line Matches   %7d Total Changes (Paired+NonPaired Chg)",
-                     run.TotMatches,
-                     run.TotReformats + run.TotInserts + run.TotDeletes - run.TotPairedChanges));
+                     totals.Matches,
+                     totals.Reformats + totals.Inserts + totals.Deletes - totals.PairedChanges));
   Append(ctx, Format("%7d Total Reformatted Lines  %7d Paired Changes (Refm+Paired Ins/Del)",
-                     run.TotReformats, run.TotReformats + run.TotPairedChanges));
+                     totals.Reformats, totals.Reformats + totals.PairedChanges));
   Append(ctx, Format("%7d New File Line Insertions %7d Non-Paired Inserts (Extra Ins in Seq.)",
-                     run.TotInserts, run.TotInserts - run.TotPairedChanges));
+                     totals.Inserts, totals.Inserts - totals.PairedChanges));
   Append(ctx, Format("%7d Old File Line Deletions  %7d Non-Paired Deletes (Extra Del in Seq.)",
-                     run.TotDeletes, run.TotDeletes - run.TotPairedChanges));
-  std::string line = Format("%7d New File Lines Processed ", run.TotNewLines - run.TotNewDp);
+                     totals.Deletes, totals.Deletes - totals.PairedChanges));
+  std::string line = Format("%7d New File Lines Processed ", totals.NewLines - totals.NewDp);
   if (run.DpActive)
-    line += Format("%7d New Dp/Cmt + %d Part New Dp/Comments", run.TotNewDp, run.TotNewPartDp);
+    line += Format("%7d New Dp/Cmt + %d Part New Dp/Comments", totals.NewDp, totals.NewPartDp);
   Append(ctx, line);
-  line = Format("%7d Old File Lines Processed ", run.TotOldLines - run.TotOldDp);
+  line = Format("%7d Old File Lines Processed ", totals.OldLines - totals.OldDp);
   if (run.DpActive)
-    line += Format("%7d Old Dp/Cmt + %d Part Old Dp/Comments", run.TotOldDp, run.TotOldPartDp);
+    line += Format("%7d Old Dp/Cmt + %d Part Old Dp/Comments", totals.OldDp, totals.OldPartDp);
   Append(ctx, line);
   if (run.Fmvl)
-    Append(ctx, Format("%7d Number of Inserted/Deleted (Moved lines) detected", run.TotMoved));
+    Append(ctx, Format("%7d Number of Inserted/Deleted (Moved lines) detected", totals.MovedLines));
   if (run.BinaryPairs > 0) {
     int width = 7;
-    if (run.TotNewBinBytes > 100000000 || run.TotOldBinBytes >= 100000000)
+    if (totals.NewBinSize > 100000000 || totals.OldBinSize >= 100000000)
       width = 9;
-    else if (run.TotNewBinBytes > 10000000 || run.TotOldBinBytes >= 10000000)
+    else if (totals.NewBinSize > 10000000 || totals.OldBinSize >= 10000000)
       width = 8;
     Append(ctx, Format("%*d New Bin Size Processed   %*d Old Bin File Size Processed", width,
-                       run.TotNewBinBytes, width, run.TotOldBinBytes));
+                       totals.NewBinSize, width, totals.OldBinSize));
   }
 }
 
@@ -291,31 +294,35 @@ void IndividualTotals(RunContext& ctx) {
   Append(ctx, FileLine("Old File(2) = ", oldIn));
   Append(ctx, " ");
   Append(ctx, "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION");
-  Append(ctx,
-         Format("%7d Number Of Line Matches    %7d Total Changes (Paired+NonPaired Chg) ",
-                pair.Matches, pair.Reformats + pair.Inserts + pair.Deletes - pair.PairedChanges));
+  Append(ctx, Format("%7d Number Of Line Matches    %7d Total Changes (Paired+NonPaired Chg) ",
+                     pair.counts.Matches,
+                     pair.counts.Reformats + pair.counts.Inserts + pair.counts.Deletes -
+                         pair.counts.PairedChanges));
   Append(ctx, Format("%7d Reformatted Lines         %7d Paired Changes (Refm+Paired Ins/Del)",
-                     pair.Reformats, pair.Reformats + pair.PairedChanges));
+                     pair.counts.Reformats, pair.counts.Reformats + pair.counts.PairedChanges));
   Append(ctx, Format("%7d New File Line Insertions  %7d Non-Paired Inserts (Ins Paired-Chg)",
-                     pair.Inserts, pair.Inserts - pair.PairedChanges));
+                     pair.counts.Inserts, pair.counts.Inserts - pair.counts.PairedChanges));
   Append(ctx, Format("%7d Old File Line Deletions   %7d Non-Paired Deletes (Del Paired-Chg)",
-                     pair.Deletes, pair.Deletes - pair.PairedChanges));
-  std::string line = Format("%7d New File Lines Processed ", pair.NewLines - pair.NewDp);
+                     pair.counts.Deletes, pair.counts.Deletes - pair.counts.PairedChanges));
+  std::string line =
+      Format("%7d New File Lines Processed ", pair.counts.NewLines - pair.counts.NewDp);
   if (run.DpActive)
-    line += Format(" %7d New Dp/Cmt + %d Part New Dp/Comments", pair.NewDp, pair.NewPartDp);
+    line += Format(" %7d New Dp/Cmt + %d Part New Dp/Comments", pair.counts.NewDp,
+                   pair.counts.NewPartDp);
   Append(ctx, line);
-  line = Format("%7d Old File Lines Processed ", pair.OldLines - pair.OldDp);
+  line = Format("%7d Old File Lines Processed ", pair.counts.OldLines - pair.counts.OldDp);
   if (run.DpActive)
-    line += Format(" %7d Old Dp/Cmt + %d Part Old Dp/Comments", pair.OldDp, pair.OldPartDp);
+    line += Format(" %7d Old Dp/Cmt + %d Part Old Dp/Comments", pair.counts.OldDp,
+                   pair.counts.OldPartDp);
   Append(ctx, line);
   if (run.Fmvl) {
-    Append(ctx, Format("%7d Number of Moved lines detected", pair.MovedLines));
+    Append(ctx, Format("%7d Number of Moved lines detected", pair.counts.MovedLines));
     if (pair.MovedSubOptimal)
       Append(ctx, "Moved Line detection sub optimal due to compare set size.");
   }
   if (run.BinaryPairs > 0)
     Append(ctx, Format("%7d New Bin File Size Processed %7d Old Bin File Size Processed",
-                       pair.NewBinSize, pair.OldBinSize));
+                       pair.counts.NewBinSize, pair.counts.OldBinSize));
 
   const std::string typeText = ListTypeText(run);
   const char* listType = typeText.c_str();
@@ -333,8 +340,8 @@ void IndividualTotals(RunContext& ctx) {
     Append(ctx, "AEqF option & equal \"Time-Date-Length\" suppressed \"Old File\" comparison.");
 
   if (run.Ccol) {
-    CompareColumnsLine(ctx, newIn, "NEW");
-    CompareColumnsLine(ctx, oldIn, "OLD");
+    CompareColumnsLine(ctx, ctx.run.newColumns, newIn, "NEW");
+    CompareColumnsLine(ctx, ctx.run.oldColumns, oldIn, "OLD");
   }
   if (newIn.ShortLineSeen || oldIn.ShortLineSeen)
     Append(ctx, Format("WARN: \"CCOL\" start value < some line lengths. New Lines = %d  Old Lines "
@@ -367,7 +374,7 @@ void GroupedSummary(RunContext& ctx) {
   Append(ctx, " ");
   // Kept when every pair changed too: that is the run whose rows a user reads most.
   if (!run.Chgo || run.ChangedPairs > 0) PairTable(ctx);
-  PairCounts(ctx);
+  FileCounts(ctx);
   GrandTotals(ctx);
   if (in.AllLikeNamedRun && run.Inpn) UnpairedList(ctx);
   if (in.AllLikeNamedRun && (!in.NewLeftOut.empty() || !in.OldLeftOut.empty())) LeftOutList(ctx);

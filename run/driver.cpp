@@ -169,8 +169,8 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   if (ctx.PairIndex == 0) {
     ctx.run = CompareRun{};
     ctx.pair = PairControl{};
-    ctx.newInput.Reset(false);
-    ctx.oldInput.Reset(false);
+    ctx.newInput.Reset();
+    ctx.oldInput.Reset();
     ctx.BlankLine.fill(' ');
     ctx.runRecordsExist = 1;
     // The stages start a run with nothing carried over from the previous one.
@@ -180,8 +180,8 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
     DecodeOptions(ctx);
   } else {
     ctx.pair = PairControl{};
-    ctx.newInput.Reset(ctx.run.Ccol);
-    ctx.oldInput.Reset(ctx.run.Ccol);
+    ctx.newInput.Reset();
+    ctx.oldInput.Reset();
   }
 
   ctx.summaries.push_back(PairSummary{});
@@ -234,8 +234,8 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
 
 void CompareBinaryPair(RunContext& ctx, const PairState& state) {
   PairControl& pair = ctx.pair;
-  pair.NewBinSize = SizeField(state.newSize);
-  pair.OldBinSize = SizeField(state.oldSize);
+  pair.counts.NewBinSize = SizeField(state.newSize);
+  pair.counts.OldBinSize = SizeField(state.oldSize);
   pair.Finished = 1;
   if (state.newSize != state.oldSize) {
     pair.Differs = 1;
@@ -327,12 +327,6 @@ void CompareTextPair(RunContext& ctx) {
 
 }  // namespace
 
-void AddSaturating(std::int32_t& total, std::int32_t value) {
-  const std::int64_t sum = std::int64_t{total} + value;
-  total = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 void ReleasePair(RunContext& ctx, PairState& state, BufferPool& pool) {
   // The feed's workers stop before the tables whose lines point into it are cleared.
   ctx.feed.reset();
@@ -411,8 +405,10 @@ RunResult RunCompare(RunContext& ctx, const PairLoop& loop) {
     ctx.RunAborted = 1;
   }
 
-  ChooseEndMessage(ctx);
-  RunResult result{ctx.EndMessage.substr(0, kEndMessageLimit), ctx.RunAborted ? 8 : 0};
+  const RunEnd end = EndOfRun(ctx);
+  ctx.EndMessage = EndMessageOf(end);
+  RunResult result{ctx.EndMessage.substr(0, kEndMessageLimit), ctx.RunAborted ? 8 : 0, end,
+                   ctx.pair.ReturnCode == 8};
   ctx.MainReport.Add(ctx.EndMessage);
   if (ctx.run.Sbsl) ctx.OldSideReport.Add(ctx.EndMessage);
   ctx.summaries.clear();
@@ -421,25 +417,39 @@ RunResult RunCompare(RunContext& ctx, const PairLoop& loop) {
 
 int CoreCount() { return UsableCoreCount(); }
 
-void ChooseEndMessage(RunContext& ctx) {
+const char* EndMessageOf(RunEnd end) {
+  switch (end) {
+    case RunEnd::kFault:
+      return kMsgFault;
+    case RunEnd::kHalted:
+      return kMsgHalt;
+    case RunEnd::kCcolError:
+      return kMsgCcolError;
+    case RunEnd::kDifferences:
+      return kMsgDifferences;
+    case RunEnd::kNothingCompared:
+      return kMsgNothingCompared;
+    case RunEnd::kFilteredEquivalent:
+      return kMsgFilteredEquivalent;
+    case RunEnd::kEquivalent:
+      break;
+  }
+  return kMsgEquivalent;
+}
+
+RunEnd EndOfRun(const RunContext& ctx) {
   const CompareRun& run = ctx.run;
-  const std::int64_t changes = std::int64_t{run.TotReformats} + run.TotInserts + run.TotDeletes;
-  const std::int64_t processed =
-      std::int64_t{run.TotNewLines} + run.TotOldLines + run.TotNewBinBytes + run.TotOldBinBytes;
-  if (ctx.RunAborted)
-    ctx.EndMessage = kMsgFault;
-  else if (ctx.host.HaltRequested())
-    ctx.EndMessage = kMsgHalt;
-  else if (ctx.pair.CcolError)
-    ctx.EndMessage = kMsgCcolError;
-  else if (changes > 0 || run.MaxReturnCode == 1)
-    ctx.EndMessage = kMsgDifferences;
-  else if (processed == 0)
-    ctx.EndMessage = kMsgNothingCompared;
-  else if (run.DpActive || run.Icas || run.Rovr || run.Ccol)
-    ctx.EndMessage = kMsgFilteredEquivalent;
-  else
-    ctx.EndMessage = kMsgEquivalent;
+  const std::int64_t changes =
+      std::int64_t{run.totals.Reformats} + run.totals.Inserts + run.totals.Deletes;
+  const std::int64_t processed = std::int64_t{run.totals.NewLines} + run.totals.OldLines +
+                                 run.totals.NewBinSize + run.totals.OldBinSize;
+  if (ctx.RunAborted) return RunEnd::kFault;
+  if (ctx.host.HaltRequested()) return RunEnd::kHalted;
+  if (ctx.pair.CcolError) return RunEnd::kCcolError;
+  if (changes > 0 || run.MaxReturnCode == 1) return RunEnd::kDifferences;
+  if (processed == 0) return RunEnd::kNothingCompared;
+  if (run.DpActive || run.Icas || run.Rovr || run.Ccol) return RunEnd::kFilteredEquivalent;
+  return RunEnd::kEquivalent;
 }
 
 void FinishPair(RunContext& ctx) {
@@ -451,39 +461,20 @@ void FinishPair(RunContext& ctx) {
     summary.Changed = 1;
     ++run.ChangedPairs;
   }
+  // A binary pair counts its sizes alone, a text pair everything but sizes.
+  PairCounts counted;
   if (summary.Binary) {
-    AddSaturating(run.TotNewBinBytes, pair.NewBinSize);
-    AddSaturating(run.TotOldBinBytes, pair.OldBinSize);
-    summary.NewBinSize = pair.NewBinSize;
-    summary.OldBinSize = pair.OldBinSize;
+    counted.NewBinSize = pair.counts.NewBinSize;
+    counted.OldBinSize = pair.counts.OldBinSize;
     ++run.BinaryPairs;
   } else {
-    pair.TotalChanges = pair.Reformats + pair.Inserts + pair.Deletes - pair.PairedChanges;
-    summary.NewLines = pair.NewLines;
-    summary.OldLines = pair.OldLines;
-    summary.Matches = pair.Matches;
-    summary.Reformats = pair.Reformats;
-    summary.Inserts = pair.Inserts;
-    summary.Deletes = pair.Deletes;
-    summary.NewDp = pair.NewDp;
-    summary.OldDp = pair.OldDp;
-    summary.TotalChanges = pair.TotalChanges;
-    summary.PairedChanges = pair.PairedChanges;
-    summary.MovedLines = pair.MovedLines;
-    AddSaturating(run.TotNewLines, pair.NewLines);
-    AddSaturating(run.TotOldLines, pair.OldLines);
-    AddSaturating(run.TotMatches, pair.Matches);
-    AddSaturating(run.TotReformats, pair.Reformats);
-    AddSaturating(run.TotInserts, pair.Inserts);
-    AddSaturating(run.TotDeletes, pair.Deletes);
-    AddSaturating(run.TotNewDp, pair.NewDp);
-    AddSaturating(run.TotNewPartDp, pair.NewPartDp);
-    AddSaturating(run.TotOldDp, pair.OldDp);
-    AddSaturating(run.TotOldPartDp, pair.OldPartDp);
-    AddSaturating(run.TotChanges, pair.TotalChanges);
-    AddSaturating(run.TotMoved, pair.MovedLines);
-    AddSaturating(run.TotPairedChanges, pair.PairedChanges);
+    PairCounts& counts = pair.counts;
+    counts.TotalChanges = counts.Reformats + counts.Inserts + counts.Deletes - counts.PairedChanges;
+    counted = counts;
+    counted.NewBinSize = counted.OldBinSize = 0;
   }
+  summary.counts = counted;
+  run.totals += counted;
   run.MaxReturnCode = std::max(run.MaxReturnCode, pair.ReturnCode);
 }
 

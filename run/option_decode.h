@@ -1,11 +1,9 @@
-// Decoding of the option controls into the run's CompareRun at the first pair of a run: the Dp
-// code, the listing type, the preference switches and the compare columns.
+// Decoding of the option snapshot into the run's configuration (RunConfig) at the first pair of
+// a run: the Dp code, the listing type, the preference switches and the compare columns.
 #ifndef TRELMOX_RUN_OPTION_DECODE_H_
 #define TRELMOX_RUN_OPTION_DECODE_H_
 
-#include <optional>
 #include <stdexcept>
-#include <string_view>
 
 #include "engine/run_context.h"
 
@@ -17,12 +15,14 @@ class UnexpectedFault : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The integer a control's text stands for (blanks around it allowed), or nothing.
-std::optional<int> IntegerOf(std::string_view text);
+// Decodes the options into a run's configuration, the compare columns included; false when
+// Ccol is checked and its ranges are not valid. REQUIRES: a fresh configuration, which keeps
+// what was decoded before a fault. Throws UnexpectedFault when Xtab is checked without a
+// usable tab width.
+bool DecodeRunConfig(const OptionSnapshot& options, RunConfig& config);
 
-// Decodes ctx.options into ctx.run and, for Ccol, into the two inputs' column ranges.
-// REQUIRES: fresh run records. An invalid column set leaves CcolError and ReturnCode 1 in
-// ctx.pair. Throws UnexpectedFault when the Xtab text is no usable tab width.
+// Decodes ctx.options into ctx.run's configuration at a run's first pair. REQUIRES: fresh run
+// records. An invalid column set leaves CcolError and ReturnCode 1 in ctx.pair.
 void DecodeOptions(RunContext& ctx);
 
 }  // namespace trelmox

@@ -35,10 +35,6 @@ using PairLoop = std::function<void(RunContext&, PairState&, BufferPool&)>;
 // end message around it.
 RunResult RunCompare(RunContext& ctx, const PairLoop& loop);
 
-// Run totals are 32-bit like the pair counters; a run over very large files pins them at the
-// limit instead of wrapping to a negative total.
-void AddSaturating(std::int32_t& total, std::int32_t value);
-
 }  // namespace trelmox
 
 #endif  // TRELMOX_RUN_PAIR_STEP_H_

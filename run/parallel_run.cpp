@@ -133,27 +133,15 @@ struct PairTemplate {
   OptionSnapshot options;
   Env* env = nullptr;
   CompareRun run{};
-  InputFile newColumns, oldColumns;  // only the column ranges are used
   std::int32_t pairCount = 0;
   bool wantsStatus = true;
 };
 
+// Keeps the run's configuration and starts everything the pairs add up from nothing.
 void ZeroTotals(CompareRun& run) {
-  run.CarriedMatches = 0;
-  run.BinaryPairs = run.EqualStampPairs = run.BinaryOmitted = 0;
-  run.TotNewLines = run.TotOldLines = run.TotMatches = run.TotReformats = run.TotInserts = 0;
-  run.TotDeletes = run.TotNewDp = run.TotNewPartDp = run.TotOldDp = run.TotOldPartDp = 0;
-  run.TotChanges = run.TotPairedChanges = run.TotNewBinBytes = run.TotOldBinBytes = 0;
-  run.TotMoved = run.ChangedPairs = run.MaxReturnCode = 0;
-  run.HeaderArmed = run.HeaderPending = run.ReportSuspended = 0;
-}
-
-void CopyColumns(const InputFile& from, InputFile& to) {
-  to.ColStart1 = from.ColStart1;
-  to.ColStop1 = from.ColStop1;
-  to.ColStart2 = from.ColStart2;
-  to.ColStop2 = from.ColStop2;
-  to.Range2Valid = from.Range2Valid;
+  CompareRun fresh{};
+  static_cast<RunConfig&>(fresh) = run;
+  run = fresh;
 }
 
 // A context that compares one pair at a time apart from the run's own.
@@ -185,10 +173,8 @@ struct PairContext {
     ctx.options = t.options;
     ctx.env = t.env;
     ctx.runRecordsExist = 1;
-    ctx.newInput.Reset(false);
-    ctx.oldInput.Reset(false);
-    CopyColumns(t.newColumns, ctx.newInput);
-    CopyColumns(t.oldColumns, ctx.oldInput);
+    ctx.newInput.Reset();
+    ctx.oldInput.Reset();
     // The stages start with nothing carried over from an earlier run, as the first pair of a
     // run starts them.
     ctx.dp.StartRun();
@@ -783,13 +769,7 @@ class TurnTaker {
     r.summaries.push_back(outcome.summary);
     const CompareRun& p = outcome.run;
     CompareRun& run = r.run;
-    for (auto field :
-         {&CompareRun::TotNewLines, &CompareRun::TotOldLines, &CompareRun::TotMatches,
-          &CompareRun::TotReformats, &CompareRun::TotInserts, &CompareRun::TotDeletes,
-          &CompareRun::TotNewDp, &CompareRun::TotNewPartDp, &CompareRun::TotOldDp,
-          &CompareRun::TotOldPartDp, &CompareRun::TotChanges, &CompareRun::TotPairedChanges,
-          &CompareRun::TotNewBinBytes, &CompareRun::TotOldBinBytes, &CompareRun::TotMoved})
-      AddSaturating(run.*field, p.*field);
+    run.totals += p.totals;
     run.BinaryPairs += p.BinaryPairs - outcome.binaryStart;
     run.EqualStampPairs += p.EqualStampPairs;
     run.BinaryOmitted += p.BinaryOmitted;
@@ -832,8 +812,6 @@ void RunPairsInParallel(RunContext& ctx, PairState& state, BufferPool& pool) {
   t.env = ctx.env;
   t.run = ctx.run;
   ZeroTotals(t.run);
-  CopyColumns(ctx.newInput, t.newColumns);
-  CopyColumns(ctx.oldInput, t.oldColumns);
   t.pairCount = ctx.PairCount;
   t.wantsStatus = ctx.host.WantsStatus();
   {

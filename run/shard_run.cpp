@@ -25,14 +25,6 @@
 namespace trelmox {
 namespace {
 
-// The run totals a pair adds to; the shard file names them the same way.
-constexpr std::array<std::int32_t CompareRun::*, 15> kAddedTotals = {
-    &CompareRun::TotNewLines,    &CompareRun::TotOldLines,    &CompareRun::TotMatches,
-    &CompareRun::TotReformats,   &CompareRun::TotInserts,     &CompareRun::TotDeletes,
-    &CompareRun::TotNewDp,       &CompareRun::TotNewPartDp,   &CompareRun::TotOldDp,
-    &CompareRun::TotOldPartDp,   &CompareRun::TotChanges,     &CompareRun::TotPairedChanges,
-    &CompareRun::TotNewBinBytes, &CompareRun::TotOldBinBytes, &CompareRun::TotMoved};
-
 // Thrown on a worker where only the run's own host can answer (a question, a message).
 struct MergeMustCompare {};
 
@@ -118,18 +110,9 @@ struct ShardTemplate {
   const RunInputs* inputs = nullptr;
   const OptionSnapshot* options = nullptr;
   Env* env = nullptr;
-  CompareRun run{};
-  InputFile columns[2];  // only the column ranges are used
+  CompareRun run{};  // the column ranges included
   std::int32_t pairCount = 0;
 };
-
-void CopyColumnRanges(const InputFile& from, InputFile& to) {
-  to.ColStart1 = from.ColStart1;
-  to.ColStop1 = from.ColStop1;
-  to.ColStart2 = from.ColStart2;
-  to.ColStop2 = from.ColStop2;
-  to.Range2Valid = from.Range2Valid;
-}
 
 // A worker's context, comparing one pair at a time.
 class ShardWorker {
@@ -154,10 +137,8 @@ class ShardWorker {
     ctx_.options = *t.options;
     ctx_.env = t.env;
     ctx_.runRecordsExist = 1;
-    ctx_.newInput.Reset(false);
-    ctx_.oldInput.Reset(false);
-    CopyColumnRanges(t.columns[0], ctx_.newInput);
-    CopyColumnRanges(t.columns[1], ctx_.oldInput);
+    ctx_.newInput.Reset();
+    ctx_.oldInput.Reset();
     ctx_.BlankLine.fill(' ');
     ctx_.dp.StartRun();
     ctx_.match.StartRun();
@@ -353,7 +334,7 @@ void TakeIn(RunContext& r, const ShardPairOutcome& o, Fit fit) {
   r.summaries.push_back(o.summary);
   CompareRun& run = r.run;
   const CompareRun& p = o.run;
-  for (std::int32_t CompareRun::*field : kAddedTotals) AddSaturating(run.*field, p.*field);
+  run.totals += p.totals;
   run.BinaryPairs += p.BinaryPairs;
   run.EqualStampPairs += p.EqualStampPairs;
   run.BinaryOmitted += p.BinaryOmitted;
@@ -390,8 +371,8 @@ bool CompareShard(RunContext& ctx, PairRange range, int jobs, const ShardOutputs
   ctx.PairCount = pairCount;
   ctx.run = CompareRun{};
   ctx.pair = PairControl{};
-  ctx.newInput.Reset(false);
-  ctx.oldInput.Reset(false);
+  ctx.newInput.Reset();
+  ctx.oldInput.Reset();
   try {
     DecodeOptions(ctx);
   } catch (const UnexpectedFault&) {
@@ -403,8 +384,6 @@ bool CompareShard(RunContext& ctx, PairRange range, int jobs, const ShardOutputs
   t.options = &ctx.options;
   t.env = ctx.env;
   t.run = ctx.run;
-  CopyColumnRanges(ctx.newInput, t.columns[0]);
-  CopyColumnRanges(ctx.oldInput, t.columns[1]);
   t.pairCount = pairCount;
   const bool sbsl = ctx.run.Sbsl != 0;
 

@@ -44,8 +44,8 @@ class TFrmChgFlag;
 class TFrmVList;
 class TFrmVSplit;
 
-inline constexpr int kPreferenceCount = 17;
-inline constexpr int kDpItemCount = 11;
+inline constexpr int kPreferenceCount = static_cast<int>(kPreferenceKeywords.size());
+inline constexpr int kDpItemCount = static_cast<int>(kDpCodes.size());
 
 struct MainWindowSetup {
   std::string programDir;              // the program file's directory; the default settings place

@@ -21,54 +21,51 @@ constexpr const char* kSubcDefault = "\".\"";
 
 QString Text(const char* latin1) { return QString::fromLatin1(latin1); }
 
+// The texts beside each check box, in panel order (that of kPreferenceKeywords).
 struct PreferenceRow {
-  const char* caption;
-  int tag;
   const char* explanation;  // for Subc, Xtab and Ccol the part before the value control
   const char* after;        // the part after it, or null
 };
 
-// Panel order.
 const PreferenceRow kPreferenceRows[kPreferenceCount] = {
-    {"Icas", 0, ":  Ignore Ascii Case. Use case insensitive compare on text lines.", nullptr},
-    {"Rovr", 1, ":  Reformat overide.  Reclassify reformatted lines as matched.", nullptr},
-    {"Inpn", 14, ":  Include Not Proc file list in \"All Dir LN File Compare\" Summary.", nullptr},
-    {"Sbsl", 9, ":  Side-by-side results listing. Separate delete and insert lists. ", nullptr},
-    {"Fmvl", 2, ":  Flag insert moved (IM) and delete moved (DM) matching lines.", nullptr},
-    {"Lorl", 5, ":  List old reformat line on next line following new reformat line.", nullptr},
-    {"Noss", 6, ":  Exclude individual totals summary. Only list final totals sect.", nullptr},
-    {"Xdpl", 3, ":  Exclude Dp and Comments lines from appearing in final listing.", nullptr},
-    {"Ieof", 7, ":  Ignore binary EOF character as text file \"end\" character.", nullptr},
-    {"Subc", 8, ":  Use a ", "character as the control replacement character."},
-    {"Xtab", 4, ":  Expand tabs characters mod \" ", "\" spaces."},
-    {"Txal", 10, ":  Treat all files as CR/LF/EOF text lines. Override binary inspect.", nullptr},
-    {"Aeqf", 11, ":  Accept \"=\"  length/file-date stamps as matching  text/bin files.", nullptr},
-    {"Fscl", 12, ":  Full source up to 128 cols displayed . Normal ref# cols omitted. ", nullptr},
-    {"Chgo", 13, ":  Report changed files only in \"Overall Summary\" report.", nullptr},
-    {"Txfo", 15, ":  Process Only Text Files. Omit files detected as Binary.", nullptr},
-    {"Ccol", 16, ":  Compare New File", ":  Compare Old File"},
+    {":  Ignore Ascii Case. Use case insensitive compare on text lines.", nullptr},      // Icas
+    {":  Reformat overide.  Reclassify reformatted lines as matched.", nullptr},         // Rovr
+    {":  Include Not Proc file list in \"All Dir LN File Compare\" Summary.", nullptr},  // Inpn
+    {":  Side-by-side results listing. Separate delete and insert lists. ", nullptr},    // Sbsl
+    {":  Flag insert moved (IM) and delete moved (DM) matching lines.", nullptr},        // Fmvl
+    {":  List old reformat line on next line following new reformat line.", nullptr},    // Lorl
+    {":  Exclude individual totals summary. Only list final totals sect.", nullptr},     // Noss
+    {":  Exclude Dp and Comments lines from appearing in final listing.", nullptr},      // Xdpl
+    {":  Ignore binary EOF character as text file \"end\" character.", nullptr},         // Ieof
+    {":  Use a ", "character as the control replacement character."},                    // Subc
+    {":  Expand tabs characters mod \" ", "\" spaces."},                                 // Xtab
+    {":  Treat all files as CR/LF/EOF text lines. Override binary inspect.", nullptr},   // Txal
+    {":  Accept \"=\"  length/file-date stamps as matching  text/bin files.", nullptr},  // Aeqf
+    {":  Full source up to 128 cols displayed . Normal ref# cols omitted. ", nullptr},   // Fscl
+    {":  Report changed files only in \"Overall Summary\" report.", nullptr},            // Chgo
+    {":  Process Only Text Files. Omit files detected as Binary.", nullptr},             // Txfo
+    {":  Compare New File", ":  Compare Old File"},                                      // Ccol
 };
 
+// In Dp radio group order (that of kDpCodes).
 struct DpRow {
-  const char* item;
   const char* explanation;
   const char* hint;
 };
 
 const DpRow kDpRows[kDpItemCount] = {
-    {"None", ":  Default.  No special processing option required.", nullptr},
-    {"Dsem", ":  Don't process semicolon (eg. ini files) leading lines.", nullptr},
-    {"Drem", ":  Don't process REM (eg. bat files) leading lines.", nullptr},
-    {"Dblk", ":  Don't process blank lines.", nullptr},
-    {"Ddlc", ":  Don't process Delphi 1/Pascal ( {...} and (*...*) ) comments.", nullptr},
-    {"Ddl2", ":  Don't process Delphi 2/3 ({...}, (*...*) and ...//) comments. ", nullptr},
-    {"Dcpp", ":  Don't process C++ ( // and /*..*/ ) comments.", nullptr},
-    {"Dvbc", ":  Don't process VB-3 comments ( Quote\" ' \" - Leading and Embedded to EOL).",
-     nullptr},
-    {"Dhtm", ":  Don't process HTML Comment Lines- (<!-- -->)", nullptr},
-    {"Dcob", ":  Don't process Cobol comment lines having \"*\" in Column 7 (Abs.).",
+    {":  Default.  No special processing option required.", nullptr},
+    {":  Don't process semicolon (eg. ini files) leading lines.", nullptr},
+    {":  Don't process REM (eg. bat files) leading lines.", nullptr},
+    {":  Don't process blank lines.", nullptr},
+    {":  Don't process Delphi 1/Pascal ( {...} and (*...*) ) comments.", nullptr},
+    {":  Don't process Delphi 2/3 ({...}, (*...*) and ...//) comments. ", nullptr},
+    {":  Don't process C++ ( // and /*..*/ ) comments.", nullptr},
+    {":  Don't process VB-3 comments ( Quote\" ' \" - Leading and Embedded to EOL).", nullptr},
+    {":  Don't process HTML Comment Lines- (<!-- -->)", nullptr},
+    {":  Don't process Cobol comment lines having \"*\" in Column 7 (Abs.).",
      "Process independent of Compare Columns range."},
-    {"Dudc", ":                   Leading comment tag. Embedded as tag to EOL.", nullptr},
+    {":                   Leading comment tag. Embedded as tag to EOL.", nullptr},
 };
 
 QLineEdit* RangeEdit(const char* hint, QWidget* parent) {
@@ -101,16 +98,17 @@ QWidget* TFrmMain::BuildPreferences() {
   int gridRow = 0;
   for (int i = 0; i < kPreferenceCount; ++i) {
     const PreferenceRow& row = kPreferenceRows[i];
-    auto* box = new QCheckBox(Text(row.caption), PrPanPreferences);
-    box->setProperty("tag", row.tag);
+    const PreferenceKeyword& keyword = kPreferenceKeywords[static_cast<std::size_t>(i)];
+    auto* box = new QCheckBox(Text(keyword.keyword), PrPanPreferences);
+    box->setProperty("tag", static_cast<int>(keyword.preference));
     PreferenceBoxes[static_cast<std::size_t>(i)] = box;
     grid->addWidget(box, gridRow, 0);
-    QString caption = Text(row.caption);
-    if (caption == QLatin1String("Subc") || caption == QLatin1String("Xtab")) {
+    const Preference preference = keyword.preference;
+    if (preference == Preference::kSubc || preference == Preference::kXtab) {
       auto* line = new QHBoxLayout;
       line->setSpacing(0);
       line->addWidget(new QLabel(Text(row.explanation), PrPanPreferences));
-      if (caption == QLatin1String("Subc")) {
+      if (preference == Preference::kSubc) {
         PrEdSubC = new QLineEdit(Text(kSubcDefault), PrPanPreferences);
         PrEdSubC->setMaximumWidth(36);
         PrEdSubC->installEventFilter(this);
@@ -128,7 +126,7 @@ QWidget* TFrmMain::BuildPreferences() {
       line->addWidget(new QLabel(Text(row.after), PrPanPreferences));
       line->addStretch(1);
       grid->addLayout(line, gridRow, 1);
-    } else if (caption == QLatin1String("Ccol")) {
+    } else if (preference == Preference::kCcol) {
       PrEdCcolNw1 =
           RangeEdit("Allows New file column range to be as line compare set.", PrPanPreferences);
       PrEdCcolNw2 = RangeEdit("Use Stop column value or EOL (End-of-Line) character string.",
@@ -229,7 +227,7 @@ QWidget* TFrmMain::BuildDpOptions() {
   grid->setVerticalSpacing(0);
   for (int i = 0; i < kDpItemCount; ++i) {
     const DpRow& row = kDpRows[i];
-    auto* radio = new QRadioButton(Text(row.item), DpRadioGroup1Box);
+    auto* radio = new QRadioButton(Text(kDpCodes[static_cast<std::size_t>(i)]), DpRadioGroup1Box);
     DpRadioGroup1->addButton(radio, i);
     grid->addWidget(radio, i, 0);
     auto* explanation = new QLabel(Text(row.explanation), DpRadioGroup1Box);
@@ -307,8 +305,8 @@ OptionSnapshot TFrmMain::OptionsFromControls() const {
   for (const QCheckBox* box : PreferenceBoxes)
     options.preferences.push_back({box->text().toStdString(), box->isChecked()});
   // The run takes the Subc character as one byte, so each character of the edit is one byte.
-  options.subcText = PrEdSubC->text().toLatin1().toStdString();
-  options.xtabText = PrCbXTab->currentText().toStdString();
+  options.subcChar = SubcCharOfEditText(PrEdSubC->text().toLatin1().toStdString());
+  options.xtabWidth = IntegerOf(PrCbXTab->currentText().toStdString());
   options.ccolNew1 = PrEdCcolNw1->text().toStdString();
   options.ccolNew2 = PrEdCcolNw2->text().toStdString();
   options.ccolOld1 = PrEdCcolOd1->text().toStdString();

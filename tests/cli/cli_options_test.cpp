@@ -39,8 +39,8 @@ TEST_F(CliOptionsTest, DefaultsAreTheOptionPagesUntouched) {
   EXPECT_EQ(cli_.options.dpItemIndex, 0);
   EXPECT_EQ(cli_.options.preferences.size(), 17u);
   EXPECT_TRUE(Checked().empty());
-  EXPECT_EQ(cli_.options.subcText, "\".\"");
-  EXPECT_EQ(cli_.options.xtabText, "4");
+  EXPECT_EQ(cli_.options.subcChar, '.');
+  EXPECT_EQ(cli_.options.xtabWidth, 4);
   EXPECT_EQ(cli_.options.ccolNew1, "1:eol");
   EXPECT_EQ(cli_.options.ccolNew2, "");
   EXPECT_EQ(cli_.options.udcTag, "#");
@@ -78,8 +78,8 @@ TEST_F(CliOptionsTest, ValuesTakeTheirCanonicalForm) {
   EXPECT_EQ(cli_.options.dpItemIndex, 6);
   EXPECT_EQ(cli_.options.udcEmbedded, "Yes");
   EXPECT_EQ(cli_.options.udcTag, "//");
-  EXPECT_EQ(cli_.options.subcText, "\"#\"");
-  EXPECT_EQ(cli_.options.xtabText, "8");
+  EXPECT_EQ(cli_.options.subcChar, '#');
+  EXPECT_EQ(cli_.options.xtabWidth, 8);
   EXPECT_EQ(OptionsUsedText(cli_.options), "Dcpp Icas Sbsl Ccol");
 }
 
@@ -225,7 +225,7 @@ TEST_F(CliOptionsTest, BlanksAroundAValueAreTakenAlikeOnEitherSide) {
     EXPECT_EQ(cli_.jobs, c.jobs);
     EXPECT_EQ(cli_.compareType, c.compareType);
     EXPECT_EQ(cli_.options.listType, c.listType);
-    EXPECT_EQ(cli_.options.xtabText, c.args[0] == "--xtab" ? "6" : "4");
+    EXPECT_EQ(cli_.options.xtabWidth, c.args[0] == "--xtab" ? 6 : 4);
   }
 }
 
@@ -285,8 +285,8 @@ TEST_F(CliOptionsTest, SettingsFileGivesTheBaseAndTheCommandLineWins) {
   EXPECT_EQ(cli_.oldInput, "stored/old");
   EXPECT_EQ(cli_.compareTypeText, "3. Select from 1 Like-Name File List ...");
   EXPECT_EQ(cli_.options.listType, "Delta");
-  EXPECT_EQ(cli_.options.subcText, "\"+\"");
-  EXPECT_EQ(cli_.options.xtabText, "6");
+  EXPECT_EQ(cli_.options.subcChar, '+');
+  EXPECT_EQ(cli_.options.xtabWidth, 6);
   EXPECT_EQ(OptionsUsedText(cli_.options), "Dcpp Icas Sbsl");
   EXPECT_EQ(cli_.options.udcTag, "//");
   EXPECT_EQ(cli_.options.udcEmbedded, "Yes");

@@ -33,11 +33,11 @@ class ShardFileTest : public ::testing::Test {
     ShardPairOutcome o;
     o.index = 1;
     o.assumed = {3, 1, true};
-    o.run.TotInserts = 7;
+    o.run.totals.Inserts = 7;
     o.run.BinaryPairs = 1;
     o.run.HeaderArmed = 1;
     o.summary.Changed = 1;
-    o.summary.MovedLines = -2;
+    o.summary.counts.MovedLines = -2;
     o.binary = 0;
     o.differs = 1;
     o.finished = 1;
@@ -82,10 +82,10 @@ TEST_F(ShardFileTest, EveryByteComesBackAsWritten) {
   const ShardPairOutcome& want = shard_.outcomes[0];
   EXPECT_EQ(o.index, 1);
   EXPECT_EQ(o.assumed, want.assumed);
-  EXPECT_EQ(o.run.TotInserts, 7);
+  EXPECT_EQ(o.run.totals.Inserts, 7);
   EXPECT_EQ(o.run.BinaryPairs, 1);
   EXPECT_EQ(o.run.HeaderArmed, 1);
-  EXPECT_EQ(o.summary.MovedLines, -2);
+  EXPECT_EQ(o.summary.counts.MovedLines, -2);
   EXPECT_EQ(o.differs, 1);
   EXPECT_EQ(o.mainLines, want.mainLines);
   EXPECT_EQ(o.oldLines, want.oldLines);

@@ -20,8 +20,8 @@ class DpFilterTest : public ::testing::Test {
  protected:
   // The run creates its input records zeroed; so does the fixture.
   DpFilterTest() {
-    ctx_.newInput.Reset(false);
-    ctx_.oldInput.Reset(false);
+    ctx_.newInput.Reset();
+    ctx_.oldInput.Reset();
   }
 
   void Use(Code code) {
@@ -151,7 +151,7 @@ TEST_F(DpFilterTest, EachCodeMarksLinesAndLeavesCompareText) {
   for (const FilterCase& c : FilterCases()) {
     SCOPED_TRACE(c.name);
     ctx_.run = CompareRun{};
-    ctx_.newInput.Reset(false);
+    ctx_.newInput.Reset();
     ctx_.newTable.Clear();
     Use(c.code);
     Load(c.lines, ctx_.newTable);
@@ -223,7 +223,7 @@ TEST_F(DpFilterTest, LineOfFullLengthIsScannedWithinItsText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tail);
     ctx_.run = CompareRun{};
-    ctx_.newInput.Reset(false);
+    ctx_.newInput.Reset();
     ctx_.newTable.Clear();
     Use(c.code);
     std::string line = std::string(kLineLimit - c.tail.size(), 'a') + c.tail;
@@ -251,12 +251,12 @@ TEST_F(DpFilterTest, CommentCarriesAcrossWindowsFromTheLastKeptLine) {
   Load({"a = 1;", "b = 2; /* open", "c", "d */ e = 3;"}, ctx_.newTable);
   ComparePass(4);
   EXPECT_EQ(Marks(ctx_.newTable, 4), ".PDP");
-  EXPECT_EQ(ctx_.newInput.CBlockOpen, 0);
+  EXPECT_EQ(ctx_.newInput.carry.CBlockOpen, 0);
 
   // The matcher kept two lines: the next window starts inside the comment.
   ctx_.newInput.WinCount = 2;
   DpRestoreCarry(ctx_, ctx_.newInput, 3);
-  EXPECT_EQ(ctx_.newInput.CBlockOpen, 1);
+  EXPECT_EQ(ctx_.newInput.carry.CBlockOpen, 1);
 
   ctx_.newInput.WinStart = 2;
   ctx_.newTable.Clear();
@@ -265,13 +265,13 @@ TEST_F(DpFilterTest, CommentCarriesAcrossWindowsFromTheLastKeptLine) {
   EXPECT_EQ(Marks(ctx_.newTable, 3), "DPD");
   EXPECT_EQ(Texts(ctx_.newTable, 3), (std::vector<std::string>{"", "     e = 3;", ""}));
   DpRestoreCarry(ctx_, ctx_.newInput, 4);
-  EXPECT_EQ(ctx_.newInput.CBlockOpen, 1);
+  EXPECT_EQ(ctx_.newInput.carry.CBlockOpen, 1);
 }
 
 TEST_F(DpFilterTest, RestoreWithoutRecordLeavesCarryAlone) {
-  ctx_.newInput.ParenStarOpen = 1;
+  ctx_.newInput.carry.ParenStarOpen = 1;
   DpRestoreCarry(ctx_, ctx_.newInput, 1);
-  EXPECT_EQ(ctx_.newInput.ParenStarOpen, 1);
+  EXPECT_EQ(ctx_.newInput.carry.ParenStarOpen, 1);
 }
 
 // A window that ends inside a comment: the listing pass must see the window's first lines as
@@ -302,7 +302,7 @@ TEST_F(DpListingPassTest, SameMarksAndTextGivenBackWithXdplOff) {
   EXPECT_EQ(Marks(ctx_.newTable, 4), "P.PD");
   EXPECT_EQ(Texts(ctx_.newTable, 4), lines_);
   DpRestoreCarry(ctx_, ctx_.newInput, 5);
-  EXPECT_EQ(ctx_.newInput.CBlockOpen, 1);
+  EXPECT_EQ(ctx_.newInput.carry.CBlockOpen, 1);
 }
 
 TEST_F(DpListingPassTest, XdplOnLeavesTheCommentsBlanked) {

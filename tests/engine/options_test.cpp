@@ -1,4 +1,5 @@
-// The options-used text that the main panel shows and the report prints.
+// The options-used text that the main panel shows and the report prints, and the readings of
+// the value controls' texts.
 #include "engine/options.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,23 @@ TEST(OptionsUsedTextTest, CodeThenKeywordsInPanelOrderOrNone) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(OptionsUsedText(With(c.dp, c.checked)), c.expected);
   }
+}
+
+TEST(IntegerOfTest, DecimalWithOptionalSignAndBlanks) {
+  EXPECT_EQ(IntegerOf("12"), 12);
+  EXPECT_EQ(IntegerOf(" -3 "), -3);
+  EXPECT_EQ(IntegerOf("+7"), 7);
+  EXPECT_EQ(IntegerOf(""), std::nullopt);
+  EXPECT_EQ(IntegerOf("1 2"), std::nullopt);
+  EXPECT_EQ(IntegerOf("99999999999"), std::nullopt);
+  for (const char* text : {"x", "", "4a"}) EXPECT_EQ(IntegerOf(text), std::nullopt) << text;
+}
+
+TEST(SubcCharOfEditTextTest, TheCharacterAfterTheOpeningQuote) {
+  EXPECT_EQ(SubcCharOfEditText("\"#\""), '#');
+  EXPECT_EQ(SubcCharOfEditText("ab"), 'b');
+  EXPECT_EQ(SubcCharOfEditText("#"), '.');
+  EXPECT_EQ(SubcCharOfEditText(""), '.');
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/compare_columns.h"
 #include "tests/fake_env.h"
 #include "tests/fake_host.h"
 
@@ -26,7 +27,7 @@ class ReaderTest : public ::testing::Test {
     Attach(ctx.oldInput, "/o/old.txt");
   }
   void Attach(InputFile& input, const std::string& path) {
-    input.Reset(false);
+    input.Reset();
     input.FileName = path;
     input.Handle = env.OpenForRead(path);
     input.ReadBuf = std::make_unique<char[]>(kReadBufSize);
@@ -144,12 +145,12 @@ TEST_F(ReaderTest, TabsAreBlanksExceptInTheListingPassWithXtab) {
 TEST_F(ReaderTest, CompareColumnsAndShortLines) {
   ctx.run.Ccol = 1;
   Open("ABCDEFGHIJ\nAB\n", "AB\n");
-  for (InputFile* input : {&ctx.newInput, &ctx.oldInput}) {
-    input->ColStart1 = 3;
-    input->ColStop1 = 5;
-    input->ColStart2 = 8;
-    input->ColStop2 = 0;
-    input->Range2Valid = 1;
+  for (ColumnRanges* ranges : {&ctx.run.newColumns, &ctx.run.oldColumns}) {
+    ranges->ColStart1 = 3;
+    ranges->ColStop1 = 5;
+    ranges->ColStart2 = 8;
+    ranges->ColStop2 = 0;
+    ranges->Range2Valid = 1;
   }
   ReadWindow(ctx);
   const LineEntry& full = ctx.newTable[1];
@@ -164,6 +165,48 @@ TEST_F(ReaderTest, CompareColumnsAndShortLines) {
   EXPECT_EQ(ctx.pair.NewShortLines, 1);
   EXPECT_EQ(ctx.pair.OldShortLines, 1);
   EXPECT_EQ(ctx.newInput.MaxColLen, 6);
+}
+
+// The reckoning the reader and the listing share; the text a line of "ABCDEFGHIJ" (or a prefix
+// of it) gives under each set of ranges.
+TEST(CompareColumnsTest, TextOfEachRangeSet) {
+  struct Case {
+    int start1, stop1, start2, stop2;
+    bool range2;
+    int len;
+    const char* text;  // null: a short line
+  } cases[] = {
+      {3, 0, 0, 0, false, 10, "CDEFGHIJ"},
+      {3, 0, 5, 6, true, 10, "CDEFGHIJ"},  // a first range to the end takes no second one
+      {3, 5, 8, 0, true, 10, "CDEHIJ"},
+      {3, 5, 8, 9, true, 10, "CDEHI"},
+      {3, 5, 8, 9, false, 10, "CDE"},
+      {3, 5, 8, 20, true, 10, "CDEHIJ"},  // stops past the end end there
+      {3, 5, 8, 0, true, 6, "CDE"},       // the line ends before the second range
+      {3, 5, 8, 0, true, 4, "CD"},
+      {3, 5, 8, 0, true, 2, nullptr},
+      {5, 3, 0, 0, false, 10, ""},  // a stop before the start takes nothing
+      {5, 3, 4, 6, true, 10, "DEF"},
+      {5, 3, 7, 6, true, 10, ""},
+  };
+  const std::string line = "ABCDEFGHIJ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start1 << ":" << c.stop1 << "," << c.start2 << ":"
+                                    << c.stop2 << " len " << c.len);
+    ColumnRanges ranges;
+    ranges.ColStart1 = c.start1;
+    ranges.ColStop1 = c.stop1;
+    ranges.ColStart2 = c.start2;
+    ranges.ColStop2 = c.stop2;
+    ranges.Range2Valid = c.range2;
+    const CompareColumns columns = CompareColumnsOf(ranges, c.len);
+    EXPECT_EQ(columns.shortLine, c.text == nullptr);
+    if (c.text == nullptr) continue;
+    std::string text;
+    for (const ColumnSpan& span : columns.spans) text += line.substr(span.from, span.count);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(columns.Length(), static_cast<int>(text.size()));
+  }
 }
 
 TEST_F(ReaderTest, CobolCommentLinesNeedAStarInColumnSeven) {
@@ -323,8 +366,8 @@ TEST_F(ReaderTest, PrepareWindowKeysOfLongLinesWrapAtSixteenBits) {
 TEST_F(ReaderTest, PrepareWindowSqueezesOnlyTheCompareColumns) {
   ctx.run.Ccol = 1;
   Open("ABCDEF\n", "");
-  ctx.newInput.ColStart1 = 2;
-  ctx.newInput.ColStop1 = 3;
+  ctx.run.newColumns.ColStart1 = 2;
+  ctx.run.newColumns.ColStop1 = 3;
   ReadWindow(ctx);
   PrepareWindow(ctx);
   EXPECT_EQ(ctx.newTable[1].CmpLen, 2);

@@ -74,8 +74,8 @@ class ListingTest : public ReportTest {
     ctx.pair = PairControl{};
     ctx.MainReport.Clear();
     ctx.OldSideReport.Clear();
-    ctx.newInput.Reset(false);
-    ctx.oldInput.Reset(false);
+    ctx.newInput.Reset();
+    ctx.oldInput.Reset();
   }
 
   // The compare pass of one window as the driver runs it, with the matcher's result given.
@@ -191,11 +191,11 @@ TEST_F(SmallPairTest, EachListingType) {
     Type(c.type);
     SetUpPair();
     EXPECT_EQ(List(), c.expected);
-    EXPECT_EQ(ctx.pair.Matches, 4);
-    EXPECT_EQ(ctx.pair.Reformats, 1);
-    EXPECT_EQ(ctx.pair.Inserts, 1);
-    EXPECT_EQ(ctx.pair.Deletes, 1);
-    EXPECT_EQ(ctx.pair.PairedChanges, 0);
+    EXPECT_EQ(ctx.pair.counts.Matches, 4);
+    EXPECT_EQ(ctx.pair.counts.Reformats, 1);
+    EXPECT_EQ(ctx.pair.counts.Inserts, 1);
+    EXPECT_EQ(ctx.pair.counts.Deletes, 1);
+    EXPECT_EQ(ctx.pair.counts.PairedChanges, 0);
   }
 }
 
@@ -204,9 +204,9 @@ TEST_F(SmallPairTest, HaltSkipsTheDeltaBlocksButNotTheCounts) {
   SetUpPair();
   host.halt = true;
   EXPECT_EQ(List(), Lines{});
-  EXPECT_EQ(ctx.pair.Inserts, 1);
-  EXPECT_EQ(ctx.pair.Deletes, 1);
-  EXPECT_EQ(ctx.pair.Reformats, 1);
+  EXPECT_EQ(ctx.pair.counts.Inserts, 1);
+  EXPECT_EQ(ctx.pair.counts.Deletes, 1);
+  EXPECT_EQ(ctx.pair.counts.Reformats, 1);
 }
 
 TEST_F(SmallPairTest, FsclListsTextOnly) {
@@ -301,7 +301,7 @@ TEST_F(ListingTest, PairedInsertsAndDeletes) {
     Files({"a", "n1", "n2", "n3", "z"}, oldLines);
     Read({{1, 1}, {5, c.deletes + 2}});
     EXPECT_EQ(List(), Cat({kHeader, c.body}));
-    EXPECT_EQ(ctx.pair.PairedChanges, c.paired);
+    EXPECT_EQ(ctx.pair.counts.PairedChanges, c.paired);
   }
 }
 
@@ -324,7 +324,7 @@ TEST_F(ListingTest, ChngFortyLinesWithOneReformatAtTwenty) {
   for (int n = 22; n <= 26; ++n) expected.push_back(Matched("line " + std::to_string(n), n, n));
   expected.push_back("   ************* 14 New File Lines Not Shown *****************************");
   EXPECT_EQ(List(), expected);
-  EXPECT_EQ(ctx.pair.Matches, 39);
+  EXPECT_EQ(ctx.pair.counts.Matches, 39);
 }
 
 TEST_F(ListingTest, DeltaMatchesCarriedIntoTheNextWindow) {
@@ -377,7 +377,7 @@ TEST_F(ListingTest, TabsAndControlCharactersInTheListing) {
                            {"RN- " + Field("a  b") + " 00001 REFORM(NEW)  00001   1    ",
                             Matched(c.ff, 2, 2, 1),
                             "I - " + Field("n") + " 00003 INSERT(NEW)          1    "}}));
-    EXPECT_EQ(ctx.pair.Reformats, 1);
+    EXPECT_EQ(ctx.pair.counts.Reformats, 1);
   }
 }
 
@@ -403,24 +403,24 @@ TEST_F(ListingTest, IcasFoldsOnlyForTheComparison) {
   Files({"Hello", "x"}, {"hELLO"});
   Read({{1, 1}});
   EXPECT_EQ(List()[3], Matched("Hello", 1, 1, 1));
-  EXPECT_EQ(ctx.pair.Reformats, 0);
+  EXPECT_EQ(ctx.pair.counts.Reformats, 0);
 }
 
 TEST_F(ListingTest, ShortLinesUnderCcolAreListedAsDpLines) {
   Type("Long");
   ctx.run.Ccol = 1;
-  for (InputFile* input : {&ctx.newInput, &ctx.oldInput}) {
-    input->ColStart1 = 3;
-    input->Range1Valid = 1;
+  for (ColumnRanges* ranges : {&ctx.run.newColumns, &ctx.run.oldColumns}) {
+    ranges->ColStart1 = 3;
+    ranges->Range1Valid = 1;
   }
   Files({"abcdef", "x", "ghijkl", "zzXYZ"}, {"abcdef", "y", "ghijkl", "qqXYZ"});
   Read({{1, 1}, {3, 3}, {4, 4}});
   EXPECT_EQ(List(), Cat({kHeader,
                          {Matched("abcdef", 1, 1, 3), "    " + Field("x") + " 00002 DPLINE(NEW) ",
                           Matched("ghijkl", 3, 3), Matched("zzXYZ", 4, 4)}}));
-  EXPECT_EQ(ctx.pair.NewDp, 1);
-  EXPECT_EQ(ctx.pair.OldDp, 1);
-  EXPECT_EQ(ctx.pair.Matches, 3);
+  EXPECT_EQ(ctx.pair.counts.NewDp, 1);
+  EXPECT_EQ(ctx.pair.counts.OldDp, 1);
+  EXPECT_EQ(ctx.pair.counts.Matches, 3);
 }
 
 TEST_F(ListingTest, SixDigitLineNumbers) {
@@ -447,8 +447,8 @@ TEST_F(ListingTest, WalksEndOnCrossingPairs) {
     Files({"a", "b", "c"}, {"b", "a"});
     Read({{1, 2}, {2, 1}});
     List();
-    EXPECT_EQ(ctx.pair.Matches, 2);
-    EXPECT_EQ(ctx.pair.Inserts, 1);
+    EXPECT_EQ(ctx.pair.counts.Matches, 2);
+    EXPECT_EQ(ctx.pair.counts.Inserts, 1);
   }
   EXPECT_EQ(MainLines().size(), 0u);  // Ovsum lists nothing
 }
@@ -468,10 +468,10 @@ TEST_F(ListingTest, LongListingOfAnIdenticalWindow) {
   ReportWindow(ctx);
   EXPECT_EQ(MainLines(),
             Cat({kHeader, {Matched("a  b", 1, 1, 3), Matched("c", 2, 2), Matched("d", 3, 3)}}));
-  EXPECT_EQ(ctx.pair.Matches, 3);
-  EXPECT_EQ(ctx.pair.Reformats, 0);
-  EXPECT_EQ(ctx.pair.NewLines, 3);
-  EXPECT_EQ(ctx.pair.OldLines, 3);
+  EXPECT_EQ(ctx.pair.counts.Matches, 3);
+  EXPECT_EQ(ctx.pair.counts.Reformats, 0);
+  EXPECT_EQ(ctx.pair.counts.NewLines, 3);
+  EXPECT_EQ(ctx.pair.counts.OldLines, 3);
 }
 
 TEST_F(ListingTest, IdenticalWindowWithoutLongOrDpIsCountedUnlisted) {
@@ -483,7 +483,7 @@ TEST_F(ListingTest, IdenticalWindowWithoutLongOrDpIsCountedUnlisted) {
     Read({});
     ReportWindow(ctx);
     EXPECT_TRUE(ctx.MainReport.empty());
-    EXPECT_EQ(ctx.pair.Matches, 2);
+    EXPECT_EQ(ctx.pair.counts.Matches, 2);
     EXPECT_EQ(ctx.run.CarriedMatches, 0);  // the last window carries nothing
   }
 }
@@ -500,9 +500,9 @@ TEST_F(ListingTest, MovedLinesAreListedAtBothPlaces) {
             Cat({kHeader,
                  {Matched("a", 1, 1, 1), "IM- " + Field("m") + " 00002 MOVE(N TO O) 00003",
                   Matched("z", 3, 2, 1), "DM- " + Field("m") + " 00002 MOVE(O TO N) 00003"}}));
-  EXPECT_EQ(ctx.pair.MovedLines, 1);
-  EXPECT_EQ(ctx.pair.Inserts, 1);
-  EXPECT_EQ(ctx.pair.Deletes, 1);
+  EXPECT_EQ(ctx.pair.counts.MovedLines, 1);
+  EXPECT_EQ(ctx.pair.counts.Inserts, 1);
+  EXPECT_EQ(ctx.pair.counts.Deletes, 1);
 }
 
 TEST_F(ListingTest, CommentLinesAndCommentsUnderDcpp) {
@@ -532,10 +532,10 @@ TEST_F(ListingTest, CommentLinesAndCommentsUnderDcpp) {
     Lines expected = Cat({kHeader, c.body});
     expected.push_back("I - " + Field("int d;") + " 00005 INSERT(NEW)          1    ");
     EXPECT_EQ(List(), expected);
-    EXPECT_EQ(ctx.pair.Matches, 3);
-    EXPECT_EQ(ctx.pair.Reformats, 0);
-    EXPECT_EQ(ctx.pair.NewDp, 1);
-    EXPECT_EQ(ctx.pair.NewPartDp, 1);
+    EXPECT_EQ(ctx.pair.counts.Matches, 3);
+    EXPECT_EQ(ctx.pair.counts.Reformats, 0);
+    EXPECT_EQ(ctx.pair.counts.NewDp, 1);
+    EXPECT_EQ(ctx.pair.counts.NewPartDp, 1);
   }
 }
 
@@ -559,9 +559,9 @@ TEST_F(ListingTest, IdenticalWindowUnderDp) {
     Read({{1, 3}, {3, 1}});  // a matcher result that the identical window must replace
     ReportWindow(ctx);
     EXPECT_EQ(MainLines(), c.expected);
-    EXPECT_EQ(ctx.pair.Matches, 2);
-    EXPECT_EQ(ctx.pair.NewDp, 1);
-    EXPECT_EQ(ctx.pair.OldDp, 1);
+    EXPECT_EQ(ctx.pair.counts.Matches, 2);
+    EXPECT_EQ(ctx.pair.counts.NewDp, 1);
+    EXPECT_EQ(ctx.pair.counts.OldDp, 1);
   }
 }
 
@@ -585,7 +585,7 @@ TEST_F(ListingTest, ChngPairWithoutListedChangeHasNoHeader) {
   Read({{1, 1}, {2, 2}});
   ReportWindow(ctx);
   for (const std::string& line : MainLines()) EXPECT_NE(line.rfind("New File = ", 0), 0u) << line;
-  EXPECT_EQ(ctx.pair.Matches, 2);
+  EXPECT_EQ(ctx.pair.counts.Matches, 2);
 }
 
 class EqualStampTest : public ListingTest {
@@ -605,8 +605,8 @@ TEST_F(EqualStampTest, LongListsEveryLineWithTheRunLengthOnTheFirst) {
   expected.push_back(Matched("l1", 1, 1, 5));
   for (int n = 2; n <= 5; ++n) expected.push_back(Matched("l" + std::to_string(n), n, n));
   EXPECT_EQ(MainLines(), expected);
-  EXPECT_EQ(ctx.pair.Matches, 5);
-  EXPECT_EQ(ctx.pair.OldLines, 5);
+  EXPECT_EQ(ctx.pair.counts.Matches, 5);
+  EXPECT_EQ(ctx.pair.counts.OldLines, 5);
 }
 
 TEST_F(EqualStampTest, DpLinesOfAnEqualStampedFile) {
@@ -635,9 +635,9 @@ TEST_F(EqualStampTest, DpLinesOfAnEqualStampedFile) {
     SetUpPair(c.lines);
     ReportWindow(ctx);
     EXPECT_EQ(MainLines(), Cat({kHeader, {" "}, c.body}));
-    EXPECT_EQ(ctx.pair.Matches, c.matches);
-    EXPECT_EQ(ctx.pair.NewDp, static_cast<int>(c.lines.size()) - c.matches);
-    EXPECT_EQ(ctx.pair.OldDp, ctx.pair.NewDp);
+    EXPECT_EQ(ctx.pair.counts.Matches, c.matches);
+    EXPECT_EQ(ctx.pair.counts.NewDp, static_cast<int>(c.lines.size()) - c.matches);
+    EXPECT_EQ(ctx.pair.counts.OldDp, ctx.pair.counts.NewDp);
   }
 }
 
@@ -646,8 +646,8 @@ TEST_F(EqualStampTest, OtherTypesOnlyCount) {
   SetUpPair({"l1", "l2"});
   ReportWindow(ctx);
   EXPECT_TRUE(ctx.MainReport.empty());
-  EXPECT_EQ(ctx.pair.NewLines, 2);
-  EXPECT_EQ(ctx.pair.Matches, 2);
+  EXPECT_EQ(ctx.pair.counts.NewLines, 2);
+  EXPECT_EQ(ctx.pair.counts.Matches, 2);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ inline std::string Field(std::string_view text) {
 class ReportTest : public ::testing::Test {
  protected:
   ReportTest() {
-    ctx.newInput.Reset(false);  // as a run's set-up creates them: all zero
-    ctx.oldInput.Reset(false);
+    ctx.newInput.Reset();  // as a run's set-up creates them: all zero
+    ctx.oldInput.Reset();
     ctx.PairCount = 1;
     ctx.newInput.FileName = "new.txt";
     ctx.oldInput.FileName = "old.txt";

@@ -31,8 +31,8 @@ class TotalsTest : public ::testing::Test {
   // A finished text pair of a one-pair Chng run with no option checked.
   void Reset() {
     ctx_ = std::make_unique<RunContext>(host_);
-    ctx_->newInput.Reset(false);
-    ctx_->oldInput.Reset(false);
+    ctx_->newInput.Reset();
+    ctx_->oldInput.Reset();
     std::strcpy(ctx_->run.ListType, "Chng");
     ctx_->newInput.FileName = "/n/a.txt";
     ctx_->oldInput.FileName = "/o/a.txt";
@@ -78,7 +78,7 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
   const TotalsCase cases[] = {
       {"one-pair run of identical files",
        [](RunContext& ctx) {
-         ctx.pair.Matches = ctx.pair.NewLines = ctx.pair.OldLines = 5;
+         ctx.pair.counts.Matches = ctx.pair.counts.NewLines = ctx.pair.counts.OldLines = 5;
          ctx.newInput.LongestLine = ctx.oldInput.LongestLine = 12;
        },
        {
@@ -105,16 +105,19 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
          host_.udcEmbedded = "Yes";
          ctx.run.Fmvl = ctx.run.Ccol = ctx.run.Ieof = 1;
          PairControl& p = ctx.pair;
-         p.Matches = 10, p.Reformats = 2, p.Inserts = 3, p.Deletes = 4, p.PairedChanges = 1;
-         p.NewLines = 20, p.NewDp = 4, p.NewPartDp = 2;
-         p.OldLines = 21, p.OldDp = 3, p.OldPartDp = 1;
-         p.MovedLines = 2, p.MovedSubOptimal = 1;
+         p.counts.Matches = 10, p.counts.Reformats = 2, p.counts.Inserts = 3, p.counts.Deletes = 4,
+         p.counts.PairedChanges = 1;
+         p.counts.NewLines = 20, p.counts.NewDp = 4, p.counts.NewPartDp = 2;
+         p.counts.OldLines = 21, p.counts.OldDp = 3, p.counts.OldPartDp = 1;
+         p.counts.MovedLines = 2, p.MovedSubOptimal = 1;
          p.NewShortLines = 2;
          InputFile& n = ctx.newInput;
-         n.LongestLine = 80, n.ColStart1 = 3, n.ColStop1 = 5, n.ColStart2 = 8, n.ColStop2 = 0;
-         n.Range2Valid = 1, n.MaxColLen = 6, n.ShortLineSeen = 1, n.EofCharSeen = 1;
+         n.LongestLine = 80, n.MaxColLen = 6, n.ShortLineSeen = 1, n.EofCharSeen = 1;
+         ColumnRanges& nc = ctx.run.newColumns;
+         nc.ColStart1 = 3, nc.ColStop1 = 5, nc.ColStart2 = 8, nc.ColStop2 = 0, nc.Range2Valid = 1;
          InputFile& o = ctx.oldInput;
-         o.LongestLine = 79, o.ColStart1 = 1, o.ColStop1 = 0, o.MaxColLen = 40;
+         o.LongestLine = 79, o.MaxColLen = 40;
+         ctx.run.oldColumns.ColStart1 = 1, ctx.run.oldColumns.ColStop1 = 0;
          o.EofCharSeen = 1, o.LineSplit = 1;
        },
        {
@@ -147,7 +150,7 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
          Check(ctx, "Txal");
          ctx.run.BinaryPairs = 1;
          ctx.pair.Binary = 1;
-         ctx.pair.NewBinSize = 1000, ctx.pair.OldBinSize = 1200;
+         ctx.pair.counts.NewBinSize = 1000, ctx.pair.counts.OldBinSize = 1200;
        },
        {
            "New File(2) = /n/a.txt  03/05/24 14:07:08",
@@ -167,7 +170,7 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
        [this](RunContext& ctx) {
          Check(ctx, "Aeqf");
          ctx.pair.EqualStamps = 1;
-         ctx.pair.Matches = ctx.pair.NewLines = ctx.pair.OldLines = 7;
+         ctx.pair.counts.Matches = ctx.pair.counts.NewLines = ctx.pair.counts.OldLines = 7;
          ctx.newInput.LongestLine = 9;
          ctx.newInput.EofCharSeen = ctx.oldInput.EofCharSeen = 1;
        },
@@ -194,10 +197,10 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
          ctx.PairCount = 3;
          ctx.run.Ccol = 1;
          ctx.run.BinaryPairs = 1;
-         ctx.pair.NewBinSize = ctx.pair.OldBinSize = 4;
-         ctx.newInput.ColStart1 = 2, ctx.newInput.ColStop1 = 9;
-         ctx.oldInput.ColStart1 = 1, ctx.oldInput.ColStop1 = 4;
-         ctx.oldInput.ColStart2 = 6, ctx.oldInput.ColStop2 = 10, ctx.oldInput.Range2Valid = 1;
+         ctx.pair.counts.NewBinSize = ctx.pair.counts.OldBinSize = 4;
+         ctx.run.newColumns.ColStart1 = 2, ctx.run.newColumns.ColStop1 = 9;
+         ColumnRanges& oc = ctx.run.oldColumns;
+         oc.ColStart1 = 1, oc.ColStop1 = 4, oc.ColStart2 = 6, oc.ColStop2 = 10, oc.Range2Valid = 1;
        },
        {
            "New File(2) = /n/a.txt  03/05/24 14:07:08",
@@ -233,7 +236,7 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
 TEST_F(TotalsTest, NossInARunOfThreeLeavesOnlyAnEmptyLineForEachPair) {
   ctx_->PairCount = 3;
   ctx_->run.Noss = 1;
-  ctx_->pair.Inserts = 1;
+  ctx_->pair.counts.Inserts = 1;
   IndividualTotals(*ctx_);  // nothing yet in the report: not even the empty line
   ctx_->MainReport.Add("I - first listing line");
   IndividualTotals(*ctx_);
@@ -251,16 +254,18 @@ TEST_F(TotalsTest, LikeNameSelectionRunWithBinaryAndEqualStampedRows) {
   run.Aeqf = 1;
   ctx_->PairCount = 5;
   run.ChangedPairs = 1, run.BinaryPairs = 2, run.EqualStampPairs = 2;
-  run.TotMatches = 108, run.TotInserts = 2, run.TotDeletes = 3, run.TotPairedChanges = 1;
-  run.TotNewLines = 117, run.TotOldLines = 111;
-  run.TotNewBinBytes = run.TotOldBinBytes = 2560;
+  run.totals.Matches = 108, run.totals.Inserts = 2, run.totals.Deletes = 3,
+  run.totals.PairedChanges = 1;
+  run.totals.NewLines = 117, run.totals.OldLines = 111;
+  run.totals.NewBinSize = run.totals.OldBinSize = 2560;
   PairSummary changed{}, same{}, bin{}, stamped{}, stampedBin{};
-  changed.Changed = 1, changed.NewLines = 10, changed.OldLines = 11, changed.Matches = 8;
-  changed.Inserts = 2, changed.Deletes = 3, changed.TotalChanges = 4;
-  same.NewLines = same.OldLines = same.Matches = 100;
-  bin.Binary = 1, bin.NewBinSize = bin.OldBinSize = 2048;
-  stamped.EqualStamps = 1, stamped.NewLines = 7;
-  stampedBin.Binary = stampedBin.EqualStamps = 1, stampedBin.NewBinSize = 512;
+  changed.Changed = 1, changed.counts.NewLines = 10, changed.counts.OldLines = 11,
+  changed.counts.Matches = 8;
+  changed.counts.Inserts = 2, changed.counts.Deletes = 3, changed.counts.TotalChanges = 4;
+  same.counts.NewLines = same.counts.OldLines = same.counts.Matches = 100;
+  bin.Binary = 1, bin.counts.NewBinSize = bin.counts.OldBinSize = 2048;
+  stamped.EqualStamps = 1, stamped.counts.NewLines = 7;
+  stampedBin.Binary = stampedBin.EqualStamps = 1, stampedBin.counts.NewBinSize = 512;
   AddPair("alpha.txt", changed);
   AddPair("a_very_long_file_name.cpp", same);
   AddPair("logo.bin", bin);
@@ -322,11 +327,11 @@ TEST_F(TotalsTest, ChgoWithNoChangedPairLeavesOutTheTable) {
   CompareRun& run = ctx_->run;
   run.Chgo = run.Fmvl = run.DpActive = run.Dcpp = 1;
   ctx_->PairCount = 2;
-  run.TotMatches = 45, run.TotMoved = 3;
-  run.TotNewLines = 50, run.TotNewDp = 5, run.TotNewPartDp = 2;
-  run.TotOldLines = 48, run.TotOldDp = 3;
+  run.totals.Matches = 45, run.totals.MovedLines = 3;
+  run.totals.NewLines = 50, run.totals.NewDp = 5, run.totals.NewPartDp = 2;
+  run.totals.OldLines = 48, run.totals.OldDp = 3;
   PairSummary same{};
-  same.NewLines = 25;
+  same.counts.NewLines = 25;
   AddPair("p.c", same);
   AddPair("q.c", same);
   GroupedSummary(*ctx_);
@@ -371,13 +376,14 @@ TEST_F(TotalsTest, LikeNamedRunWithTxfoAndUnpairedFiles) {
   run.Inpn = run.Txfo = 1;
   ctx_->PairCount = 3;
   run.ChangedPairs = 1, run.BinaryOmitted = 1;
-  run.TotMatches = 13, run.TotInserts = 1, run.TotDeletes = 2;
-  run.TotNewLines = 14, run.TotOldLines = 15;
+  run.totals.Matches = 13, run.totals.Inserts = 1, run.totals.Deletes = 2;
+  run.totals.NewLines = 14, run.totals.OldLines = 15;
   PairSummary changed{}, omitted{}, same{};
-  changed.Changed = 1, changed.NewLines = 5, changed.OldLines = 6, changed.Matches = 4;
-  changed.Inserts = 1, changed.Deletes = 2, changed.TotalChanges = 3;
+  changed.Changed = 1, changed.counts.NewLines = 5, changed.counts.OldLines = 6,
+  changed.counts.Matches = 4;
+  changed.counts.Inserts = 1, changed.counts.Deletes = 2, changed.counts.TotalChanges = 3;
   omitted.Binary = 1;
-  same.NewLines = same.OldLines = same.Matches = 9;
+  same.counts.NewLines = same.counts.OldLines = same.counts.Matches = 9;
   AddPair("b.txt", changed);
   AddPair("c.bin", omitted);
   AddPair("d.txt", same);
@@ -435,9 +441,10 @@ TEST_F(TotalsTest, AllPairedLikeNamedRunWithEveryPairChanged) {
   Check(*ctx_, "Inpn");
   CompareRun& run = ctx_->run;
   run.Inpn = 1;
-  run.ChangedPairs = 1, run.TotInserts = 3, run.TotNewLines = 3;
+  run.ChangedPairs = 1, run.totals.Inserts = 3, run.totals.NewLines = 3;
   PairSummary changed{};
-  changed.Changed = 1, changed.NewLines = 3, changed.Inserts = 3, changed.TotalChanges = 3;
+  changed.Changed = 1, changed.counts.NewLines = 3, changed.counts.Inserts = 3,
+  changed.counts.TotalChanges = 3;
   AddPair("only.txt", changed);
   GroupedSummary(*ctx_);
   EXPECT_EQ(Report(),
@@ -509,8 +516,8 @@ TEST_F(TotalsTest, ByteTotalsWidenAtTenAndOneHundredMillion) {
     Reset();
     ctx_->PairCount = 2;
     ctx_->run.BinaryPairs = 2;
-    ctx_->run.TotNewBinBytes = c.newBytes;
-    ctx_->run.TotOldBinBytes = c.oldBytes;
+    ctx_->run.totals.NewBinSize = c.newBytes;
+    ctx_->run.totals.OldBinSize = c.oldBytes;
     GroupedSummary(*ctx_);
     Lines report = Report();
     ASSERT_GE(report.size(), 2u);

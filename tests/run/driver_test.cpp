@@ -117,8 +117,8 @@ TEST_F(DriverTest, ShortReadsGiveTheSameSampleAndTheSameLines) {
     ctx.inputs.OldPairNames.clear();
     AddPair("b.txt", text, text);
     EXPECT_EQ(Run().message, kMsgEquivalent);
-    EXPECT_EQ(ctx.run.TotNewLines, 300);
-    EXPECT_EQ(ctx.run.TotOldLines, 300);
+    EXPECT_EQ(ctx.run.totals.NewLines, 300);
+    EXPECT_EQ(ctx.run.totals.OldLines, 300);
   }
 }
 
@@ -146,8 +146,8 @@ TEST_F(DriverTest, BinaryPairsAreComparedWhole) {
     EXPECT_EQ(ctx.pair.ReturnCode, c.differs ? 1 : 0);
     EXPECT_EQ(result.message, c.message);
     EXPECT_EQ(result.returnCode, 0);
-    EXPECT_EQ(ctx.run.TotNewBinBytes, static_cast<std::int32_t>(c.newBytes.size()));
-    EXPECT_EQ(ctx.run.TotOldBinBytes, static_cast<std::int32_t>(c.oldBytes.size()));
+    EXPECT_EQ(ctx.run.totals.NewBinSize, static_cast<std::int32_t>(c.newBytes.size()));
+    EXPECT_EQ(ctx.run.totals.OldBinSize, static_cast<std::int32_t>(c.oldBytes.size()));
     EXPECT_EQ(env.OpenFiles(), 0);
   }
 }
@@ -169,12 +169,12 @@ TEST_F(DriverTest, RunTotalsSaturateInsteadOfWrapping) {
   for (int i = 0; i < 2; ++i) {
     ctx.PairIndex = i;
     ctx.summaries[i].Binary = 1;
-    ctx.pair.NewBinSize = kMax;
-    ctx.pair.OldBinSize = kMax - 1;
+    ctx.pair.counts.NewBinSize = kMax;
+    ctx.pair.counts.OldBinSize = kMax - 1;
     FinishPair(ctx);
   }
-  EXPECT_EQ(ctx.run.TotNewBinBytes, kMax);
-  EXPECT_EQ(ctx.run.TotOldBinBytes, kMax);
+  EXPECT_EQ(ctx.run.totals.NewBinSize, kMax);
+  EXPECT_EQ(ctx.run.totals.OldBinSize, kMax);
   EXPECT_EQ(ctx.run.BinaryPairs, 2);
 }
 
@@ -228,39 +228,48 @@ TEST_F(DriverTest, TxfoLeavesBinaryPairsOutAndReportsOnlyALastOne) {
   Run();
   EXPECT_EQ(ctx.run.BinaryOmitted, 1);
   EXPECT_EQ(ctx.run.BinaryPairs, 1);  // the last pair reported, so the summary gets written
-  EXPECT_EQ(ctx.run.TotNewBinBytes, 0);
+  EXPECT_EQ(ctx.run.totals.NewBinSize, 0);
 }
 
-TEST(ChooseEndMessageTest, FirstConditionThatHoldsWins) {
+TEST(EndOfRunTest, FirstConditionThatHoldsWins) {
   struct Case {
     const char* name;
     void (*set)(RunContext&, FakeHost&);
+    RunEnd end;
     const char* message;
   } cases[] = {
-      {"fault", [](RunContext& c, FakeHost& h) { c.RunAborted = 1, h.halt = true; }, kMsgFault},
-      {"halt", [](RunContext& c, FakeHost& h) { h.halt = true, c.pair.CcolError = 1; }, kMsgHalt},
-      {"ccol", [](RunContext& c, FakeHost&) { c.pair.CcolError = 1, c.run.TotInserts = 1; },
-       kMsgCcolError},
-      {"reformats", [](RunContext& c, FakeHost&) { c.run.TotReformats = 1; }, kMsgDifferences},
-      {"deletes", [](RunContext& c, FakeHost&) { c.run.TotDeletes = 1; }, kMsgDifferences},
-      {"return code 1", [](RunContext& c, FakeHost&) { c.run.MaxReturnCode = 1; }, kMsgDifferences},
+      {"fault", [](RunContext& c, FakeHost& h) { c.RunAborted = 1, h.halt = true; }, RunEnd::kFault,
+       kMsgFault},
+      {"halt", [](RunContext& c, FakeHost& h) { h.halt = true, c.pair.CcolError = 1; },
+       RunEnd::kHalted, kMsgHalt},
+      {"ccol", [](RunContext& c, FakeHost&) { c.pair.CcolError = 1, c.run.totals.Inserts = 1; },
+       RunEnd::kCcolError, kMsgCcolError},
+      {"reformats", [](RunContext& c, FakeHost&) { c.run.totals.Reformats = 1; },
+       RunEnd::kDifferences, kMsgDifferences},
+      {"deletes", [](RunContext& c, FakeHost&) { c.run.totals.Deletes = 1; }, RunEnd::kDifferences,
+       kMsgDifferences},
+      {"return code 1", [](RunContext& c, FakeHost&) { c.run.MaxReturnCode = 1; },
+       RunEnd::kDifferences, kMsgDifferences},
       {"return code 8 only", [](RunContext& c, FakeHost&) { c.run.MaxReturnCode = 8; },
+       RunEnd::kNothingCompared, kMsgNothingCompared},
+      {"nothing", [](RunContext& c, FakeHost&) { c.run.Icas = 1; }, RunEnd::kNothingCompared,
        kMsgNothingCompared},
-      {"nothing", [](RunContext& c, FakeHost&) { c.run.Icas = 1; }, kMsgNothingCompared},
-      {"filtered", [](RunContext& c, FakeHost&) { c.run.TotOldLines = 1, c.run.Rovr = 1; },
-       kMsgFilteredEquivalent},
+      {"filtered", [](RunContext& c, FakeHost&) { c.run.totals.OldLines = 1, c.run.Rovr = 1; },
+       RunEnd::kFilteredEquivalent, kMsgFilteredEquivalent},
       {"filtered by Ccol",
-       [](RunContext& c, FakeHost&) { c.run.TotOldBinBytes = 1, c.run.Ccol = 1; },
-       kMsgFilteredEquivalent},
-      {"equivalent", [](RunContext& c, FakeHost&) { c.run.TotNewLines = 3; }, kMsgEquivalent},
+       [](RunContext& c, FakeHost&) { c.run.totals.OldBinSize = 1, c.run.Ccol = 1; },
+       RunEnd::kFilteredEquivalent, kMsgFilteredEquivalent},
+      {"equivalent", [](RunContext& c, FakeHost&) { c.run.totals.NewLines = 3; },
+       RunEnd::kEquivalent, kMsgEquivalent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHost host;
     RunContext ctx(host);
     c.set(ctx, host);
-    ChooseEndMessage(ctx);
-    EXPECT_EQ(ctx.EndMessage, c.message);
+    const RunEnd end = EndOfRun(ctx);
+    EXPECT_EQ(end, c.end);
+    EXPECT_STREQ(EndMessageOf(end), c.message);
   }
 }
 
@@ -270,6 +279,7 @@ TEST_F(DriverTest, EndMessageEndsTheReportAndIsHandedBack) {
   AddPair("a.bin", Binary(), Binary());
   RunResult result = Run();
   EXPECT_EQ(result.message, kMsgFilteredEquivalent);
+  EXPECT_EQ(result.end, RunEnd::kFilteredEquivalent);
   ASSERT_FALSE(ctx.MainReport.empty());
   EXPECT_EQ(ctx.MainReport.Lines().back(), kMsgFilteredEquivalent);
   ASSERT_FALSE(ctx.OldSideReport.empty());
@@ -277,7 +287,7 @@ TEST_F(DriverTest, EndMessageEndsTheReportAndIsHandedBack) {
 }
 
 TEST_F(DriverTest, AnEmptyPairListComparesNothing) {
-  ctx.run.TotInserts = 5;  // left from an earlier run
+  ctx.run.totals.Inserts = 5;  // left from an earlier run
   RunResult result = Run();
   EXPECT_EQ(result.message, kMsgNothingCompared);
   EXPECT_EQ(result.returnCode, 0);
@@ -388,7 +398,7 @@ TEST_F(DriverTest, HaltDuringTheFirstWindowEndsTheRunUnfinished) {
   EXPECT_FALSE(ShowedStatus("Read Input Processing   - Line = 1000 "));
   EXPECT_FALSE(ShowedStatus("Generating Report"));
   EXPECT_FALSE(ShowedStatus("Reading Data File(1)"));
-  EXPECT_EQ(ctx.run.ChangedPairs + ctx.run.TotNewLines + ctx.run.MaxReturnCode, 0);
+  EXPECT_EQ(ctx.run.ChangedPairs + ctx.run.totals.NewLines + ctx.run.MaxReturnCode, 0);
   EXPECT_EQ(env.OpenFiles(), 0);
 }
 
@@ -420,14 +430,14 @@ TEST_F(DriverTest, FileNamesAreJoinedWithOneSeparatorAndNeverCut) {
 TEST_F(DriverTest, UnexpectedFaultsEndTheRunWithCode8) {
   AddPair("a.txt", "a\n", "a\n");
   Check("Xtab");
-  ctx.options.xtabText = "four";
+  ctx.options.xtabWidth = std::nullopt;  // the control held no integer
   RunResult result = Run();
   EXPECT_EQ(result.message, kMsgFault);
   EXPECT_EQ(result.returnCode, 8);
   EXPECT_TRUE(ctx.RunAborted);
   EXPECT_EQ(ctx.MainReport.Lines().back(), kMsgFault);
 
-  ctx.options.xtabText = "4";
+  ctx.options.xtabWidth = 4;
   ctx.inputs.OldPairNames.clear();  // pair lists of unequal length
   result = Run();
   EXPECT_EQ(result.returnCode, 8);
@@ -455,10 +465,11 @@ TEST_F(DriverTest, ColumnRangesSurviveIntoLaterPairs) {
   Run();
   EXPECT_EQ(ctx.PairIndex, 1);
   EXPECT_TRUE(ctx.run.Ccol);
-  EXPECT_EQ(ctx.newInput.ColStart1, 2);
-  EXPECT_EQ(ctx.newInput.ColStop1, 3);
-  EXPECT_EQ(ctx.newInput.ColStart2, 5);
-  EXPECT_TRUE(ctx.newInput.Range2Valid);
+  const ColumnRanges& ranges = ctx.run.newColumns;
+  EXPECT_EQ(ranges.ColStart1, 2);
+  EXPECT_EQ(ranges.ColStop1, 3);
+  EXPECT_EQ(ranges.ColStart2, 5);
+  EXPECT_TRUE(ranges.Range2Valid);
 }
 
 // One pair of equal stamps compared under Ccol with the given ranges (first, second) per side.
@@ -507,12 +518,12 @@ TEST(CcolCountingTest, ShortLinesCountOnceAndAlikeForEveryListingType) {
     SCOPED_TRACE(listType);
     CcolPair run(newText, oldText, listType, {"3:eol", ""}, {"3:eol", ""});
     const PairControl& p = run.ctx.pair;
-    seen.push_back({p.NewLines, p.NewDp, p.OldDp, p.Matches, p.Inserts, p.Deletes, p.NewShortLines,
-                    p.OldShortLines});
-    EXPECT_EQ(p.NewLines, 24000);
+    seen.push_back({p.counts.NewLines, p.counts.NewDp, p.counts.OldDp, p.counts.Matches,
+                    p.counts.Inserts, p.counts.Deletes, p.NewShortLines, p.OldShortLines});
+    EXPECT_EQ(p.counts.NewLines, 24000);
     EXPECT_EQ(p.NewShortLines, shortLines);
     EXPECT_EQ(p.OldShortLines, shortLines);
-    EXPECT_EQ(p.NewDp, shortLines);
+    EXPECT_EQ(p.counts.NewDp, shortLines);
     EXPECT_TRUE(seen.front() == seen.back());
   }
 }
@@ -555,10 +566,13 @@ TEST(CcolCountingTest, EveryLineIsCountedOnceWhateverTheRanges) {
       CcolPair run(newText, oldText, listType, newRanges, oldRanges);
       ASSERT_FALSE(run.ctx.pair.CcolError) << newRanges.first << " " << oldRanges.first;
       const PairControl& p = run.ctx.pair;
-      EXPECT_EQ(p.Matches + p.Reformats + p.Inserts + p.NewDp, p.NewLines);
-      EXPECT_EQ(p.Matches + p.Reformats + p.Deletes + p.OldDp, p.OldLines);
-      seen.push_back({p.NewLines, p.OldLines, p.Matches, p.Reformats, p.Inserts, p.Deletes, p.NewDp,
-                      p.OldDp, p.Differs});
+      EXPECT_EQ(p.counts.Matches + p.counts.Reformats + p.counts.Inserts + p.counts.NewDp,
+                p.counts.NewLines);
+      EXPECT_EQ(p.counts.Matches + p.counts.Reformats + p.counts.Deletes + p.counts.OldDp,
+                p.counts.OldLines);
+      seen.push_back({p.counts.NewLines, p.counts.OldLines, p.counts.Matches, p.counts.Reformats,
+                      p.counts.Inserts, p.counts.Deletes, p.counts.NewDp, p.counts.OldDp,
+                      p.Differs});
       EXPECT_EQ(seen.front(), seen.back());
     }
   }
@@ -574,10 +588,10 @@ TEST_F(DriverTest, EqualStampedCcolPairCountsAsTheComparedPair) {
   AddPair("a.txt", "abcdef\nab\nab    \nabcdef\n", "abcdef\nab\nab    \nabcdef\n");
   Run();
   ASSERT_TRUE(ctx.pair.EqualStamps);
-  EXPECT_EQ(ctx.pair.Matches, 2);
-  EXPECT_EQ(ctx.pair.NewDp, 2);  // "ab" is short, "ab    " holds only blanks in its columns
+  EXPECT_EQ(ctx.pair.counts.Matches, 2);
+  EXPECT_EQ(ctx.pair.counts.NewDp, 2);  // "ab" is short, "ab    " holds only blanks in its columns
   EXPECT_EQ(ctx.pair.NewShortLines, 1);
-  EXPECT_EQ(ctx.pair.OldDp, 2);
+  EXPECT_EQ(ctx.pair.counts.OldDp, 2);
 
   // The same files compared (stamps differ) give the same counts.
   FakeHost host2;
@@ -592,8 +606,8 @@ TEST_F(DriverTest, EqualStampedCcolPairCountsAsTheComparedPair) {
   env2.AddFile("/old/a.txt", "abcdef\nab\nab    \nabcdef\n", kStamp + 1);
   RunCompare(compared);
   ASSERT_FALSE(compared.pair.EqualStamps);
-  EXPECT_EQ(compared.pair.Matches, ctx.pair.Matches);
-  EXPECT_EQ(compared.pair.NewDp, ctx.pair.NewDp);
+  EXPECT_EQ(compared.pair.counts.Matches, ctx.pair.counts.Matches);
+  EXPECT_EQ(compared.pair.counts.NewDp, ctx.pair.counts.NewDp);
   EXPECT_EQ(compared.pair.NewShortLines, ctx.pair.NewShortLines);
 }
 
@@ -602,25 +616,25 @@ TEST_F(DriverTest, FinishPairAddsThePairToItsSummaryAndTheTotals) {
   ctx.PairIndex = 1;
   ctx.pair.Differs = 1;
   ctx.pair.ReturnCode = 1;
-  ctx.pair.NewLines = 10;
-  ctx.pair.OldLines = 9;
-  ctx.pair.Reformats = 2;
-  ctx.pair.Inserts = 3;
-  ctx.pair.Deletes = 4;
-  ctx.pair.PairedChanges = 1;
-  ctx.pair.NewPartDp = 5;
-  ctx.run.TotInserts = 7;
+  ctx.pair.counts.NewLines = 10;
+  ctx.pair.counts.OldLines = 9;
+  ctx.pair.counts.Reformats = 2;
+  ctx.pair.counts.Inserts = 3;
+  ctx.pair.counts.Deletes = 4;
+  ctx.pair.counts.PairedChanges = 1;
+  ctx.pair.counts.NewPartDp = 5;
+  ctx.run.totals.Inserts = 7;
   FinishPair(ctx);
   const PairSummary& summary = ctx.summaries[1];
   EXPECT_TRUE(summary.Changed);
-  EXPECT_EQ(summary.TotalChanges, 8);
-  EXPECT_EQ(summary.NewLines, 10);
-  EXPECT_EQ(ctx.run.TotChanges, 8);
-  EXPECT_EQ(ctx.run.TotInserts, 10);
-  EXPECT_EQ(ctx.run.TotNewPartDp, 5);
+  EXPECT_EQ(summary.counts.TotalChanges, 8);
+  EXPECT_EQ(summary.counts.NewLines, 10);
+  EXPECT_EQ(ctx.run.totals.TotalChanges, 8);
+  EXPECT_EQ(ctx.run.totals.Inserts, 10);
+  EXPECT_EQ(ctx.run.totals.NewPartDp, 5);
   EXPECT_EQ(ctx.run.ChangedPairs, 1);
   EXPECT_EQ(ctx.run.MaxReturnCode, 1);
-  EXPECT_EQ(ctx.summaries[0].NewLines, 0);
+  EXPECT_EQ(ctx.summaries[0].counts.NewLines, 0);
 }
 
 }  // namespace

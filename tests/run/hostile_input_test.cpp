@@ -157,7 +157,7 @@ bool MatcherPairsLines() {
   ctx.inputs.NewInputDir = "/n";
   ctx.inputs.OldInputDir = "/o";
   RunCompare(ctx);
-  return ctx.run.TotMatches == 1;
+  return ctx.run.totals.Matches == 1;
 }
 
 #define SKIP_UNLESS_MATCHING() \
@@ -203,7 +203,7 @@ TEST_P(OpenFailureTest, AsksOnceAndStops) {
             "Error code \"" + std::to_string(c.errorNumber) +
                 "\" while trying to open New Input File. \"/n/a.txt\". Exit Now?");
   EXPECT_EQ(result.message, c.message);
-  EXPECT_EQ(ctx_.run.TotNewLines, 0) << "the run went on past the failed pair";
+  EXPECT_EQ(ctx_.run.totals.NewLines, 0) << "the run went on past the failed pair";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,7 +230,7 @@ TEST_F(HostileInputTest, FileVanishesBetweenListingAndOpen) {
                                     "\" while trying to open New Input File. \"" +
                                     (root_ / "new" / "b.txt").string() + "\". Exit Now?");
   // The pair before it was compared; the run stopped there.
-  EXPECT_EQ(ctx_.run.TotNewLines, 4);
+  EXPECT_EQ(ctx_.run.totals.NewLines, 4);
   EXPECT_EQ(result.message, kMsgDifferences);
 }
 
@@ -300,7 +300,7 @@ TEST_F(HostileInputTest, DirectoryEntriesThatAreNoRegularFilesAreLeftOut) {
   ExpectCleanEnd(result);
   EXPECT_TRUE(host_.questions.empty());
   EXPECT_EQ(result.message, kMsgDifferences);
-  EXPECT_EQ(ctx_.run.TotInserts, 1);
+  EXPECT_EQ(ctx_.run.totals.Inserts, 1);
   const std::vector<std::string>& report = ctx_.MainReport.Lines();
   EXPECT_NE(std::find(report.begin(), report.end(),
                       "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION"),
@@ -324,8 +324,8 @@ TEST_F(HostileInputTest, DirectoryOfTwentyThousandFiles) {
   ExpectCleanEnd(result);
   EXPECT_EQ(result.message, kMsgDifferences);
   EXPECT_EQ(ctx_.run.ChangedPairs, kFiles / 200);
-  EXPECT_EQ(ctx_.run.TotNewLines, 2 * kFiles + kFiles / 200);
-  EXPECT_EQ(ctx_.run.TotInserts, kFiles / 200);
+  EXPECT_EQ(ctx_.run.totals.NewLines, 2 * kFiles + kFiles / 200);
+  EXPECT_EQ(ctx_.run.totals.Inserts, kFiles / 200);
 }
 
 // A path longer than 255 characters that Linux opens is compared under its
@@ -342,7 +342,7 @@ TEST_F(HostileInputTest, PathOfThreeHundredCharacters) {
   ASSERT_GT(deep.string().size() + name.size(), 300u);
   ExpectCleanEnd(result);
   EXPECT_TRUE(host_.questions.empty());
-  EXPECT_EQ(ctx_.run.TotNewLines, 4);
+  EXPECT_EQ(ctx_.run.totals.NewLines, 4);
   EXPECT_EQ(result.message, kMsgDifferences);
   const std::string header = "New File = " + (deep / name).string();
   EXPECT_EQ(ctx_.MainReport.Line(0), header.substr(0, kReportLineLimit));
@@ -373,7 +373,7 @@ TEST_F(HostileInputTest, NamesThatAreNotUtf8) {
   SKIP_IF_STUB();
   ExpectCleanEnd(result);
   EXPECT_TRUE(host_.questions.empty());
-  EXPECT_EQ(ctx_.run.TotNewLines, 9);
+  EXPECT_EQ(ctx_.run.totals.NewLines, 9);
   EXPECT_EQ(ctx_.run.ChangedPairs, 3);
   EXPECT_EQ(result.message, kMsgDifferences);
 }
@@ -392,7 +392,7 @@ TEST_F(HostileInputTest, ControlCharactersInNamesAreShownAsQuestionMarks) {
   RunResult result = Run();
   SKIP_IF_STUB();
   ExpectCleanEnd(result);
-  EXPECT_EQ(ctx_.run.TotNewLines, 3);
+  EXPECT_EQ(ctx_.run.totals.NewLines, 3);
   std::vector<std::string> report = ctx_.MainReport.Lines();
   for (const std::string& line : report)
     EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
@@ -439,9 +439,9 @@ TEST_P(ResizeWhileComparedTest, EndsNormally) {
   SKIP_IF_STUB();
   ExpectCleanEnd(result);
   EXPECT_GE(windows, 2);
-  EXPECT_EQ(ctx_.run.TotOldLines, 20000);
-  EXPECT_GT(ctx_.run.TotNewLines, 0);
-  EXPECT_LE(ctx_.run.TotNewLines, std::max(20000, finalLines));
+  EXPECT_EQ(ctx_.run.totals.OldLines, 20000);
+  EXPECT_GT(ctx_.run.totals.NewLines, 0);
+  EXPECT_LE(ctx_.run.totals.NewLines, std::max(20000, finalLines));
   EXPECT_EQ(result.message, kMsgDifferences);
 }
 
@@ -463,9 +463,9 @@ TEST_F(HostileInputTest, LineOfTenMegabytes) {
   SKIP_IF_STUB();
   ExpectCleanEnd(result);
   const int segments = (10'000'000 + 2047) / 2048;
-  EXPECT_EQ(ctx_.run.TotNewLines, segments);
-  EXPECT_EQ(ctx_.run.TotOldLines, segments);
-  EXPECT_EQ(ctx_.run.TotMatches, segments - 1);
+  EXPECT_EQ(ctx_.run.totals.NewLines, segments);
+  EXPECT_EQ(ctx_.run.totals.OldLines, segments);
+  EXPECT_EQ(ctx_.run.totals.Matches, segments - 1);
   EXPECT_EQ(result.message, kMsgDifferences);
 }
 
@@ -491,7 +491,7 @@ TEST_F(HostileInputTest, FileOfOnlyCharacter26AsText) {
   SKIP_IF_STUB();
   ExpectCleanEnd(result);
   EXPECT_EQ(ctx_.run.BinaryPairs, 0);
-  EXPECT_EQ(ctx_.run.TotNewLines + ctx_.run.TotOldLines, 0);
+  EXPECT_EQ(ctx_.run.totals.NewLines + ctx_.run.totals.OldLines, 0);
   EXPECT_EQ(result.message, kMsgNothingCompared);
 }
 
@@ -504,8 +504,8 @@ TEST_F(HostileInputTest, FileOfOnlyCarriageReturns) {
   SKIP_IF_STUB();
   ExpectCleanEnd(result);
   EXPECT_EQ(ctx_.run.BinaryPairs, 0);
-  EXPECT_EQ(ctx_.run.TotNewLines, 1000);
-  EXPECT_EQ(ctx_.run.TotOldLines, 1000);
+  EXPECT_EQ(ctx_.run.totals.NewLines, 1000);
+  EXPECT_EQ(ctx_.run.totals.OldLines, 1000);
   EXPECT_EQ(result.message, kMsgEquivalent);
 }
 

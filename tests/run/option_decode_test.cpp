@@ -1,5 +1,5 @@
 // Decoding of the option controls at the first pair: Dp code, listing type, preference
-// switches, the Subc and Xtab texts and the compare columns.
+// switches, the Subc character and Xtab width and the compare columns.
 #include "run/option_decode.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ class OptionDecodeTest : public ::testing::Test {
   void Decode() {
     ctx.run = CompareRun{};
     ctx.pair = PairControl{};
-    ctx.newInput.Reset(false);
-    ctx.oldInput.Reset(false);
+    ctx.newInput.Reset();
+    ctx.oldInput.Reset();
     DecodeOptions(ctx);
   }
 
@@ -80,7 +80,7 @@ TEST_F(OptionDecodeTest, CheckedBoxesSetTheSwitchOfTheirCaption) {
   Check("Icas");
   Check("Txfo");
   Check("Subc");
-  ctx.options.subcText = "\"#\"";
+  ctx.options.subcChar = '#';
   ctx.options.preferences.push_back({"icas", true});  // no keyword: ignored
   Decode();
   EXPECT_TRUE(ctx.run.Icas && ctx.run.Txfo && ctx.run.Subc);
@@ -91,12 +91,13 @@ TEST_F(OptionDecodeTest, CheckedBoxesSetTheSwitchOfTheirCaption) {
 
 TEST_F(OptionDecodeTest, XtabWidthMustBeAPositiveInteger) {
   Check("Xtab");
-  ctx.options.xtabText = "8";
+  ctx.options.xtabWidth = 8;
   Decode();
   EXPECT_EQ(ctx.run.XtabMod, 8);
-  for (const char* text : {"x", "", "4a", "0"}) {
-    SCOPED_TRACE(text);
-    ctx.options.xtabText = text;
+  // What the control's texts "x", "", "4a" and "0" stand for.
+  for (std::optional<int> width : {std::optional<int>(), std::optional<int>(0)}) {
+    SCOPED_TRACE(width.value_or(-1));
+    ctx.options.xtabWidth = width;
     EXPECT_THROW(Decode(), UnexpectedFault);
   }
 }
@@ -133,7 +134,7 @@ TEST_F(OptionDecodeTest, CompareColumns) {
     EXPECT_EQ(ctx.run.Ccol != 0, c.ccol);
     EXPECT_EQ(ctx.pair.CcolError != 0, !c.ccol);
     EXPECT_EQ(ctx.pair.ReturnCode, c.ccol ? 0 : 1);
-    const InputFile& in = ctx.newInput;
+    const ColumnRanges& in = ctx.run.newColumns;
     EXPECT_EQ(in.ColStart1, c.start1);
     EXPECT_EQ(in.ColStop1, c.stop1);
     EXPECT_EQ(in.ColStart2, c.start2);
@@ -147,7 +148,7 @@ TEST_F(OptionDecodeTest, OldColumnsAreDecodedOnlyAfterAValidNewRange) {
   ctx.options.ccolNew1 = "nothing";
   ctx.options.ccolOld1 = "4:6";
   Decode();
-  EXPECT_EQ(ctx.oldInput.ColStart1, 0);
+  EXPECT_EQ(ctx.run.oldColumns.ColStart1, 0);
   EXPECT_TRUE(ctx.pair.CcolError);
 }
 
@@ -156,15 +157,6 @@ TEST_F(OptionDecodeTest, CcolUncheckedDecodesNoColumns) {
   Decode();
   EXPECT_FALSE(ctx.run.Ccol || ctx.pair.CcolError);
   EXPECT_EQ(ctx.pair.ReturnCode, 0);
-}
-
-TEST(IntegerOfTest, DecimalWithOptionalSignAndBlanks) {
-  EXPECT_EQ(IntegerOf("12"), 12);
-  EXPECT_EQ(IntegerOf(" -3 "), -3);
-  EXPECT_EQ(IntegerOf("+7"), 7);
-  EXPECT_EQ(IntegerOf(""), std::nullopt);
-  EXPECT_EQ(IntegerOf("1 2"), std::nullopt);
-  EXPECT_EQ(IntegerOf("99999999999"), std::nullopt);
 }
 
 }  // namespace

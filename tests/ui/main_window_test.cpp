@@ -493,8 +493,8 @@ class MainWindowTest : public QObject, public UiFixture {
     window.MnCkViewResults->setChecked(true);
     window.MnBtnStart->click();
     const PairControl& pair = window.Run().pair;
-    QCOMPARE((QList<int>{pair.Matches, pair.Reformats, pair.Inserts, pair.Deletes, pair.NewDp,
-                         pair.OldDp}),
+    QCOMPARE((QList<int>{pair.counts.Matches, pair.counts.Reformats, pair.counts.Inserts,
+                         pair.counts.Deletes, pair.counts.NewDp, pair.counts.OldDp}),
              (QList<int>{0, 0, 3, 5, 2, 0}));
     QCOMPARE(window.MnCurrStatus->text(),
              QStringLiteral("INFORM: The processed files have differences."));
