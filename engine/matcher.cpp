@@ -197,16 +197,19 @@ bool WindowMatcher::ReplayScanLine(int cand) {
 }
 
 void WindowMatcher::ScanLine() {
-  const int line = m_.cur;
+  ScanMemo& memo = m_.scanMemo[m_.cur];
+  // Most lines are scanned once under the same limits: only a line met again is noted, so that
+  // an ordinary window pays nothing for the notes.
+  const bool again = memo.newLimit == m_.NewLimit && memo.oldLimit == m_.OldLimit;
   m_.memoScratch.clear();
-  m_.scanRecording = m_.memoRuns.size() < kMemoRunsCap;
+  m_.scanRecording = again && m_.memoRuns.size() < kMemoRunsCap;
   m_.scanEntered = false;
   TryCandidates();
+  const bool noted = m_.scanRecording;
   m_.scanRecording = false;
-  ScanMemo& memo = m_.scanMemo[line];
-  memo = ScanMemo{};
+  memo = ScanMemo{m_.NewLimit, m_.OldLimit, 0, 0, 0};
   // When a run entered the table, cur and cand may have moved: the runs tried are not its own.
-  if (m_.scanEntered || m_.memoScratch.empty() || m_.memoRuns.size() >= kMemoRunsCap) return;
+  if (!noted || m_.scanEntered || m_.memoScratch.empty()) return;
   // From the last candidate back, the values of the candidates from there on only grow; a new
   // segment starts wherever they do. The segments are then put in candidate order.
   const std::size_t first = m_.memoRuns.size();
