@@ -1,7 +1,8 @@
 // Times the line matcher on full windows: two windows of 7999 lines with scattered edits (changed,
 // inserted, deleted and moved lines), with and without the moved-line pass, and the shapes that
 // make the moved-line pass work hardest (few texts drawn on each side, shuffled text whose lines
-// half repeat). Prints the median of several rounds in milliseconds.
+// half repeat), and short repeated groups whose ends differ, also apart by stretches of Dp lines.
+// Prints the median of several rounds in milliseconds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -96,10 +97,14 @@ void Load(RunContext& ctx, const std::vector<std::string>& newLines,
 }
 
 void Measure(const char* name, bool fmvl, bool lastWindow, const std::vector<std::string>& newLines,
-             const std::vector<std::string>& oldLines) {
+             const std::vector<std::string>& oldLines, bool blankLinesOut = false) {
   FakeHost host;
   RunContext ctx(host);
   ctx.run.Fmvl = fmvl;
+  if (blankLinesOut) {
+    ctx.run.DpActive = 1;
+    ctx.run.Dblk = 1;
+  }
   ctx.pair.Finished = lastWindow;
   std::vector<double> times;
   int matched = 0, moved = 0, kept = 0;
@@ -164,5 +169,29 @@ int main() {
   std::shuffle(shuffled.begin(), shuffled.end(), rng);
   Measure("shuffled, half repeated", false, true, shuffled, program);
   Measure("shuffled, half repeated, Fmvl", true, true, shuffled, program);
+  // Short groups of repeated lines whose last line differs on each side: each normal cycle
+  // accepts one group and would scan the rest of the window again. Then the same groups apart
+  // by stretches of Dp lines (blank lines, as every Dp code leaves out).
+  std::vector<std::string> newGroups, oldGroups;
+  for (int group = 0; static_cast<int>(newGroups.size()) + 4 <= kWindowLines; ++group) {
+    for (const char* text : {"a;", "b;", "c;"}) {
+      newGroups.emplace_back(text);
+      oldGroups.emplace_back(text);
+    }
+    newGroups.push_back("new " + std::to_string(group));
+    oldGroups.push_back("old " + std::to_string(group));
+  }
+  Measure("short groups ending otherwise", false, true, newGroups, oldGroups);
+  Measure("short groups ending otherwise, Fmvl", true, true, newGroups, oldGroups);
+  std::vector<std::string> newSpread, oldSpread;
+  for (std::size_t k = 0; k < newGroups.size() && newSpread.size() + 24 <= kWindowLines; ++k) {
+    newSpread.push_back(newGroups[k]);
+    oldSpread.push_back(oldGroups[k]);
+    if (k % 4 == 3) {
+      newSpread.insert(newSpread.end(), 20, "");
+      oldSpread.insert(oldSpread.end(), 20, "");
+    }
+  }
+  Measure("short groups apart by Dp lines", false, true, newSpread, oldSpread, true);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/match_state.h"
+#include "engine/matcher.h"
 #include "engine/run_context.h"
 
 namespace trelmox {
@@ -103,6 +104,45 @@ inline int FindClass(RunContext& ctx, int j, int oldSentinel) {
     old[member].NextSame = static_cast<std::int16_t>(oldSentinel);
   }
   return c;
+}
+
+// Fills the skip links of both windows when Dp lines are stepped over and sets skipLinksReady;
+// MatchWindow clears it again before it returns.
+void BuildSkipLinks(RunContext& ctx);
+
+// NextNewLine, NextOldLine, PrevNewLine and PrevOldLine in one step through the skip links,
+// with exactly their results; a line outside the windows, or no links, goes the long way.
+// After a cut the new end sentinel is not a Dp line, so a link beyond it stops at it.
+inline int LinkedNextNew(const RunContext& ctx, int k) {
+  const MatchState& m = ctx.match;
+  const int count = ctx.newInput.WinCount;
+  if (m.skipLinksReady && k >= 1 && k <= count && k <= ctx.newInput.WinLast) {
+    const int next = m.newNextLive[k];
+    if (next != 0) return next < count + 1 ? next : count + 1;
+  }
+  return NextNewLine(ctx, k);
+}
+
+inline int LinkedNextOld(const RunContext& ctx, int k) {
+  const MatchState& m = ctx.match;
+  const int count = ctx.oldInput.WinCount;
+  if (m.skipLinksReady && k >= 1 && k <= count) {
+    const int next = m.oldNextLive[k];
+    if (next != 0) return next < count + 1 ? next : count + 1;
+  }
+  return NextOldLine(ctx, k);
+}
+
+inline int LinkedPrevNew(const RunContext& ctx, int k) {
+  const MatchState& m = ctx.match;
+  if (m.skipLinksReady && k >= 1 && k <= ctx.newInput.WinCount) return m.newPrevLive[k];
+  return PrevNewLine(ctx, k);
+}
+
+inline int LinkedPrevOld(const RunContext& ctx, int k) {
+  const MatchState& m = ctx.match;
+  if (m.skipLinksReady && k >= 1 && k <= ctx.oldInput.WinCount) return m.oldPrevLive[k];
+  return PrevOldLine(ctx, k);
 }
 
 }  // namespace trelmox

@@ -79,6 +79,26 @@ struct MovedLineScratch {
   std::vector<std::int32_t> freeNewText, freeOldText;
 };
 
+// What the scan of a normal cycle found from one scan line whose runs all stayed out of the run
+// table: for each candidate it tried, in order, the furthest next line and the longest run of
+// that candidate and those after it. The forward runs depend only on the candidates and the
+// region's limits, and the backward extensions only get shorter as the sync point moves on; so
+// while the limits are the same, a scan that starts at one of these candidates tries the rest
+// of them, and a table whose threshold is at least their longest run takes nothing from them.
+struct ScanMemo {
+  std::int32_t newLimit = 0, oldLimit = 0;  // 0: nothing known
+  std::int32_t first = 0, count = 0;        // its segments in MatchState::memoRuns
+  std::int32_t lastCand = 0;                // the last candidate it tried
+};
+
+// The candidates from cand up to the next segment's share these values: the largest next line
+// of the runs from any of them to the last, and the longest of those runs.
+struct MemoRun {
+  std::int32_t cand;
+  std::int32_t furthestNext;
+  std::int32_t maxLength;
+};
+
 struct MatchState {
   std::int32_t NewCounter = 0, OldCounter = 0;
   std::int32_t NewLimit = 0, OldLimit = 0;
@@ -93,6 +113,19 @@ struct MatchState {
   std::int64_t textCompares = 0, textCompareBudget = 0;
   std::vector<std::int32_t> classSlot;  // open-addressing table: 0 empty, else a class member
   std::vector<std::uint64_t> classSlotHash;
+  // Skip links over the Dp lines of the windows being matched, for lines 1..WinCount + 1 of
+  // each side: the first line at or after k that is not a Dp line (0 when the rest of the
+  // window holds none) and the last at or before k that is not one, or line 1. A run walk steps
+  // from the same line once per candidate, so stepping over a long stretch of Dp lines one by
+  // one would cost its length every time. Valid only while skipLinksReady is set, that is during
+  // MatchWindow; a cut only shortens the windows, which the readers of the links allow for.
+  std::vector<std::int32_t> newNextLive, newPrevLive, oldNextLive, oldPrevLive;
+  bool skipLinksReady = false;
+  std::vector<ScanMemo> scanMemo;  // per new line, for the window being matched
+  std::vector<MemoRun> memoRuns;
+  std::vector<MemoRun> memoScratch;  // the runs of the scan line in hand, one per candidate
+  bool scanRecording = false;  // RecordRun notes the runs of the scan line in hand
+  bool scanEntered = false;    // a run of the scan line in hand entered the table
   MovedLineScratch moved;
   RunTable runs;
   bool LongRunPass = false;
@@ -120,6 +153,13 @@ struct MatchState {
     fresh.oldClass.swap(oldClass);
     fresh.classSlot.swap(classSlot);
     fresh.classSlotHash.swap(classSlotHash);
+    fresh.scanMemo.swap(scanMemo);
+    fresh.memoRuns.swap(memoRuns);
+    fresh.memoScratch.swap(memoScratch);
+    fresh.newNextLive.swap(newNextLive);
+    fresh.newPrevLive.swap(newPrevLive);
+    fresh.oldNextLive.swap(oldNextLive);
+    fresh.oldPrevLive.swap(oldPrevLive);
     std::swap(fresh.moved, moved);
     *this = std::move(fresh);
   }

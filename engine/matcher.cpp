@@ -25,6 +25,8 @@ constexpr int kBridgeRoom = 6;
 constexpr int kBridgePairs = 3;
 // The status line is refreshed at every 50th window.
 constexpr int kStatusEvery = 50;
+// At most this many segments are noted for the scan lines of one window (12 bytes each).
+constexpr std::size_t kMemoRunsCap = 1 << 20;
 
 struct GapPattern {
   int newSkip, oldSkip;
@@ -45,10 +47,10 @@ class WindowMatcher {
  private:
   int NewCount() const { return ctx_.newInput.WinCount; }
   int OldCount() const { return ctx_.oldInput.WinCount; }
-  int NextNew(int i) const { return NextNewLine(ctx_, i + 1); }
-  int NextOld(int i) const { return NextOldLine(ctx_, i + 1); }
-  int PrevNew(int i) const { return PrevNewLine(ctx_, i - 1); }
-  int PrevOld(int i) const { return PrevOldLine(ctx_, i - 1); }
+  int NextNew(int i) const { return LinkedNextNew(ctx_, i + 1); }
+  int NextOld(int i) const { return LinkedNextOld(ctx_, i + 1); }
+  int PrevNew(int i) const { return LinkedPrevNew(ctx_, i - 1); }
+  int PrevOld(int i) const { return LinkedPrevOld(ctx_, i - 1); }
   bool Equal(int n, int o) const { return WindowLinesEqual(ctx_, n, o); }
 
   void SetNoPartner(int n) {
@@ -59,6 +61,8 @@ class WindowMatcher {
   void BuildClasses();
   void Cycle();
   void ScanRegion();
+  bool ReplayScanLine(int cand);
+  void ScanLine();
   void TryCandidates();
   Recorded RecordRun();
   bool BridgeGap(int& n, int& o) const;
@@ -91,6 +95,9 @@ void WindowMatcher::Match() {
   m_.lastRun = Run{};
 
   StartTextCompares(ctx_);
+  BuildSkipLinks(ctx_);
+  m_.scanMemo.assign(static_cast<std::size_t>(NewCount()) + 2, ScanMemo{});
+  m_.memoRuns.clear();
   BuildClasses();
 
   m_.CutNew = NextNewLine(ctx_, 1);
@@ -113,6 +120,7 @@ void WindowMatcher::Match() {
   m_.LongRunPass = false;
 
   if (ctx_.run.Fmvl) FindMovedLines(ctx_);
+  m_.skipLinksReady = false;
   ShowStatus();
 }
 
@@ -158,13 +166,68 @@ void WindowMatcher::ScanRegion() {
     while (cand < m_.OldCounter && cand != 0) cand = old_[cand].NextSame;
     new_[m_.cur].Partner = static_cast<std::int16_t>(cand);
     m_.cand = cand;
-    if (cand == 0 || cand >= m_.OldLimit)
+    if (cand == 0 || cand >= m_.OldLimit) {
       SetNoPartner(m_.cur);
-    else
+    } else if (m_.LongRunPass) {
       TryCandidates();
+    } else if (!ReplayScanLine(cand)) {
+      ScanLine();
+    }
     m_.cur = m_.furthestNext;
     while (new_[m_.cur].Matched) m_.cur = NextNew(m_.cur);
   }
+}
+
+bool WindowMatcher::ReplayScanLine(int cand) {
+  const ScanMemo& memo = m_.scanMemo[m_.cur];
+  if (memo.newLimit != m_.NewLimit || memo.oldLimit != m_.OldLimit || memo.count == 0 ||
+      cand > memo.lastCand)
+    return false;
+  // The candidates only ever advance along their class, so cand is one of those noted unless it
+  // lies before the first; the last segment starting at or before it holds its values.
+  const auto begin = m_.memoRuns.begin() + memo.first;
+  const auto end = begin + memo.count;
+  auto at = std::upper_bound(begin, end, cand,
+                             [](int c, const MemoRun& run) { return c < run.cand; });
+  if (at == begin) return false;
+  --at;
+  if (at->maxLength > m_.runs[kRunSlots].Length) return false;
+  m_.furthestNext = std::max(m_.furthestNext, at->furthestNext);
+  return true;
+}
+
+void WindowMatcher::ScanLine() {
+  ScanMemo& memo = m_.scanMemo[m_.cur];
+  // Most lines are scanned once under the same limits: only a line met again is noted, so that
+  // an ordinary window pays nothing for the notes.
+  const bool again = memo.newLimit == m_.NewLimit && memo.oldLimit == m_.OldLimit;
+  m_.memoScratch.clear();
+  m_.scanRecording = again && m_.memoRuns.size() < kMemoRunsCap;
+  m_.scanEntered = false;
+  TryCandidates();
+  const bool noted = m_.scanRecording;
+  m_.scanRecording = false;
+  memo = ScanMemo{m_.NewLimit, m_.OldLimit, 0, 0, 0};
+  // When a run entered the table, cur and cand may have moved: the runs tried are not its own.
+  if (!noted || m_.scanEntered || m_.memoScratch.empty()) return;
+  // From the last candidate back, the values of the candidates from there on only grow; a new
+  // segment starts wherever they do. The segments are then put in candidate order.
+  const std::size_t first = m_.memoRuns.size();
+  std::int32_t furthest = 0, longest = 0;
+  for (std::size_t k = m_.memoScratch.size(); k-- > 0;) {
+    const MemoRun& run = m_.memoScratch[k];
+    const bool grows = run.furthestNext > furthest || run.maxLength > longest;
+    furthest = std::max(furthest, run.furthestNext);
+    longest = std::max(longest, run.maxLength);
+    if (grows || m_.memoRuns.size() == first)
+      m_.memoRuns.push_back(MemoRun{run.cand, furthest, longest});
+    else
+      m_.memoRuns.back().cand = run.cand;
+  }
+  std::reverse(m_.memoRuns.begin() + static_cast<std::ptrdiff_t>(first), m_.memoRuns.end());
+  memo = ScanMemo{m_.NewLimit, m_.OldLimit, static_cast<std::int32_t>(first),
+                  static_cast<std::int32_t>(m_.memoRuns.size() - first),
+                  m_.memoScratch.back().cand};
 }
 
 void WindowMatcher::TryCandidates() {
@@ -225,9 +288,13 @@ Recorded WindowMatcher::RecordRun() {
     }
   }
   const Run run{m_.runLength + back, startNew, startOld, PrevNew(m_.nx), PrevOld(m_.ox)};
-  if (EnterRun(m_.runs, run) && back > 0) {
-    m_.cur = startNew;
-    m_.cand = startOld;
+  if (m_.scanRecording) m_.memoScratch.push_back(MemoRun{m_.cand, m_.nx, run.Length});
+  if (EnterRun(m_.runs, run)) {
+    m_.scanEntered = true;
+    if (back > 0) {
+      m_.cur = startNew;
+      m_.cand = startOld;
+    }
   }
   if (m_.nx > m_.furthestNext) m_.furthestNext = m_.nx;
   const bool single = m_.runLength == 1;
@@ -236,14 +303,14 @@ Recorded WindowMatcher::RecordRun() {
 }
 
 int WindowMatcher::SkipNew(int n, int skip) const {
-  if (skip == 0) return NextNewLine(ctx_, n);
-  const int first = NextNewLine(ctx_, n + 1);
+  if (skip == 0) return LinkedNextNew(ctx_, n);
+  const int first = LinkedNextNew(ctx_, n + 1);
   return skip == 1 ? first : NextNew(first);
 }
 
 int WindowMatcher::SkipOld(int o, int skip) const {
-  if (skip == 0) return NextOldLine(ctx_, o);
-  const int first = NextOldLine(ctx_, o + 1);
+  if (skip == 0) return LinkedNextOld(ctx_, o);
+  const int first = LinkedNextOld(ctx_, o + 1);
   return skip == 1 ? first : NextOld(first);
 }
 
@@ -453,7 +520,7 @@ void WindowMatcher::Advance() {
     if (new_[m_.NewCounter].Matched) {
       m_.OldCounter = NextOld(new_[m_.NewCounter].Partner);
       while (old_[m_.OldCounter].Matched) {
-        m_.NewCounter = NextNewLine(ctx_, old_[m_.OldCounter].Partner);
+        m_.NewCounter = LinkedNextNew(ctx_, old_[m_.OldCounter].Partner);
         m_.OldCounter = NextOld(m_.OldCounter);
       }
       passed = true;
@@ -566,6 +633,30 @@ void NumberTextClasses(RunContext& ctx) {
   for (int k = 1; k <= newCount; ++k) m.newClass[k] = number(k);
   for (int k = 1; k <= oldCount; ++k) m.oldClass[k] = number(-k);
   m.classesNumbered = true;
+}
+
+void BuildSkipLinks(RunContext& ctx) {
+  MatchState& m = ctx.match;
+  m.skipLinksReady = false;
+  if (!SkipsDpLines(ctx)) return;
+  auto link = [](const LineTable& table, int count, std::vector<std::int32_t>& next,
+                 std::vector<std::int32_t>& prev) {
+    next.resize(static_cast<std::size_t>(count) + 2);
+    prev.resize(static_cast<std::size_t>(count) + 2);
+    int live = 0;  // the rest of the window holds no line that is not a Dp line
+    for (int k = count + 1; k >= 1; --k) {
+      if (!table[k].DpLine) live = k;
+      next[k] = live;
+    }
+    live = 1;
+    for (int k = 1; k <= count + 1; ++k) {
+      if (!table[k].DpLine) live = k;
+      prev[k] = live;
+    }
+  };
+  link(ctx.newTable, ctx.newInput.WinCount, m.newNextLive, m.newPrevLive);
+  link(ctx.oldTable, ctx.oldInput.WinCount, m.oldNextLive, m.oldPrevLive);
+  m.skipLinksReady = true;
 }
 
 void MatchWindow(RunContext& ctx) { WindowMatcher(ctx).Match(); }

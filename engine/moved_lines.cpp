@@ -30,10 +30,10 @@ class MovedLineFinder {
   int NewCount() const { return ctx_.newInput.WinCount; }
   int OldCount() const { return ctx_.oldInput.WinCount; }
   int ChainEnd() const { return NewCount() + 1; }
-  int NextNew(int i) const { return NextNewLine(ctx_, i + 1); }
-  int NextOld(int i) const { return NextOldLine(ctx_, i + 1); }
-  int PrevNew(int i) const { return PrevNewLine(ctx_, i - 1); }
-  int PrevOld(int i) const { return PrevOldLine(ctx_, i - 1); }
+  int NextNew(int i) const { return LinkedNextNew(ctx_, i + 1); }
+  int NextOld(int i) const { return LinkedNextOld(ctx_, i + 1); }
+  int PrevNew(int i) const { return LinkedPrevNew(ctx_, i - 1); }
+  int PrevOld(int i) const { return LinkedPrevOld(ctx_, i - 1); }
   bool FreeNew(int n) const { return !new_[n].Matched && !new_[n].NoPartner && !new_[n].DpLine; }
   bool FreeOld(int o) const { return !old_[o].Matched && !old_[o].Moved && !old_[o].DpLine; }
   bool Taken(int n) const { return new_[n].Matched || new_[n].NoPartner; }

@@ -255,7 +255,8 @@ TEST_F(MatchPropertyTest, FullWindowsWithScatteredEdits) {
 
 // Shapes that once made the matching passes crawl: every line moved, real code shuffled and
 // edited, a few texts everywhere, one long text repeated (as a huge line cut into segments
-// gives), the same with Dp lines and with a window that is cut.
+// gives), short repeated groups with changed ends, the same with Dp lines and with a window that
+// is cut.
 TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
   std::mt19937 rng(11);
   const std::string longText(300, 'q');
@@ -353,6 +354,42 @@ TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
     s.lastWindow = false;
     s.fmvl = false;
     cases.push_back({"one long text repeated, cut window", s});
+  }
+  // Short groups of repeated lines whose last line mostly differs on each side: every normal
+  // cycle accepts one group and scans the rest of the region again, trying every candidate of
+  // every line. The groups vary in length and text, so that the runs tried differ in length
+  // and reach; long stretches of Dp lines (or a window that is almost all Dp lines) lie between.
+  for (int dpStretch : {0, 40, 900}) {
+    Scenario s;
+    const std::vector<std::string> common = {"a;", "b;", "c;", "d;"};
+    int group = 0;
+    auto stretch = [&](int length) {
+      for (int k = 0; k < length; ++k) {
+        s.newLines.emplace_back(" note " + std::to_string(k), true);
+        s.oldLines.emplace_back(" note " + std::to_string(k), true);
+      }
+    };
+    while (s.newLines.size() < 1400) {
+      const int length = 2 + static_cast<int>(rng() % 4);
+      for (int k = 0; k < length; ++k) {
+        const std::string& text = common[(k + (rng() % 5 == 0 ? 1 : 0)) % common.size()];
+        s.newLines.emplace_back(text);
+        s.oldLines.emplace_back(text);
+      }
+      const bool same = rng() % 6 == 0;
+      s.newLines.emplace_back((same ? "end " : "new ") + std::to_string(group));
+      s.oldLines.emplace_back((same ? "end " : "old ") + std::to_string(group));
+      ++group;
+      if (dpStretch == 900 && group == 3) stretch(dpStretch);
+      if (dpStretch == 40) stretch(static_cast<int>(rng() % dpStretch));
+    }
+    s.dpActive = dpStretch > 0;
+    cases.push_back({"short groups ending otherwise", s});
+    s.fmvl = true;
+    cases.push_back({"short groups ending otherwise, Fmvl", s});
+    s.fmvl = false;
+    s.lastWindow = false;
+    cases.push_back({"short groups ending otherwise, cut window", s});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
