@@ -131,11 +131,6 @@ void Stretch(std::uint8_t stretch, std::uint8_t repeats, std::string* newBytes,
   *oldBytes = std::move(stretchedOld);
 }
 
-void SetBox(OptionSnapshot& options, const char* caption, bool on) {
-  for (PreferenceBox& box : options.preferences)
-    if (box.caption == caption) box.checked = on;
-}
-
 }  // namespace
 }  // namespace trelmox::fuzz
 

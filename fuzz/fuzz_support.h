@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/host.h"
@@ -52,6 +53,18 @@ inline bool OneInEight(const std::uint8_t* data, std::size_t size) {
   std::uint32_t h = 2166136261u;
   for (std::size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
   return (h >> 29) == 0;
+}
+
+// Checks or clears the preference box of the caption, as a click on the option page does.
+inline void SetBox(OptionSnapshot& options, const char* caption, bool on) {
+  for (PreferenceBox& box : options.preferences)
+    if (box.caption == caption) box.checked = on;
+}
+
+// The fuzzer's file bytes cut at a point the input chose: the new file before it, the old after.
+inline std::pair<std::string, std::string> CutAt(const std::string& bytes, std::uint16_t split) {
+  const std::size_t cut = bytes.empty() ? 0 : split % (bytes.size() + 1);
+  return {bytes.substr(0, cut), bytes.substr(cut)};
 }
 
 // A host that answers No, never halts, and calls onStatus with every status text, so a target

@@ -132,11 +132,6 @@ std::string Name(ByteSource& in) {
   return name == "." || name == ".." ? "_" + name : name;
 }
 
-void SetBox(OptionSnapshot& options, const char* caption, bool on) {
-  for (PreferenceBox& box : options.preferences)
-    if (box.caption == caption) box.checked = on;
-}
-
 }  // namespace
 }  // namespace trelmox::fuzz
 
@@ -155,10 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (b3 & 32) oldOnly.push_back(Name(in));
   }
   const std::uint16_t split = in.Word();
-  const std::string bytes = in.Rest();
-  const std::size_t cut = bytes.empty() ? 0 : split % (bytes.size() + 1);
-  const std::string newBytes = bytes.substr(0, cut);
-  const std::string oldBytes = bytes.substr(cut);
+  const auto [newBytes, oldBytes] = CutAt(in.Rest(), split);
 
   MemEnv env;
   RunContext& ctx = Reused().Fresh(env);

@@ -126,11 +126,6 @@ std::string Apply(const std::vector<std::string>& patch, std::size_t* at,
   return result;
 }
 
-void SetBox(OptionSnapshot& options, const char* caption, bool on) {
-  for (PreferenceBox& box : options.preferences)
-    if (box.caption == caption) box.checked = on;
-}
-
 }  // namespace
 }  // namespace trelmox::fuzz
 
@@ -143,10 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t loose = in.Byte();
   const std::uint8_t context = in.Byte();
   const std::uint16_t split = in.Word();
-  const std::string bytes = in.Rest();
-  const std::size_t cut = bytes.empty() ? 0 : split % (bytes.size() + 1);
-  const std::string newBytes = bytes.substr(0, cut);
-  const std::string oldBytes = bytes.substr(cut);
+  const auto [newBytes, oldBytes] = CutAt(in.Rest(), split);
 
   // One pair, or a directory run of three pairs cut from the same bytes (the third equal).
   const bool directory = b0 & 4;
