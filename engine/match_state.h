@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/run_ladder.h"
+
 namespace trelmox {
 
 // Buckets are chosen by the low 13 bits of a line's 16-bit key.
@@ -124,9 +126,20 @@ struct MatchState {
   std::vector<ScanMemo> scanMemo;  // per new line, for the window being matched
   std::vector<MemoRun> memoRuns;
   std::vector<MemoRun> memoScratch;  // the runs of the scan line in hand, one per candidate
-  bool scanRecording = false;  // RecordRun notes the runs of the scan line in hand
-  bool scanEntered = false;    // a run of the scan line in hand entered the table
+  bool scanRecording = false;        // RecordRun notes the runs of the scan line in hand
+  bool scanEntered = false;          // a run of the scan line in hand entered the table
   MovedLineScratch moved;
+  // A window whose run walks step far more often than it has lines (the same long stretches
+  // walked from candidate after candidate) gets its block names built, and from then on a walk
+  // measures a stretch in a few lookups. walkLines and walkPos are the lines the walks visit in
+  // order and, per line 1..WinCount + 1, how many of them lie before it; walkEnd is where a step
+  // from the last one lands.
+  RunLadder ladder;
+  bool ladderReady = false;
+  std::int64_t walkSteps = 0, walkStepBudget = 0;
+  std::vector<std::int32_t> newWalkLines, oldWalkLines, newWalkPos, oldWalkPos;
+  std::vector<std::int32_t> newWalkClasses, oldWalkClasses;
+  std::int32_t newWalkEnd = 0, oldWalkEnd = 0;
   RunTable runs;
   bool LongRunPass = false;
   bool LastWindow = false;
@@ -161,6 +174,7 @@ struct MatchState {
     fresh.oldNextLive.swap(oldNextLive);
     fresh.oldPrevLive.swap(oldPrevLive);
     std::swap(fresh.moved, moved);
+    std::swap(fresh.ladder, ladder);
     *this = std::move(fresh);
   }
 };
