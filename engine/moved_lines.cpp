@@ -71,6 +71,8 @@ class MovedLineFinder {
   LineTable& new_;
   LineTable& old_;
   int leaves_ = 1;
+  // A Dp code whose rules took no line of either window leaves the steps plain.
+  bool dpLines_ = false;
 };
 
 // Every sweep of the rule scans a chain of lines: the first free new line, then from each scan
@@ -143,6 +145,11 @@ void MovedLineFinder::UnlinkFreeOldLine(int o) {
 void MovedLineFinder::Start() {
   const auto newSize = static_cast<std::size_t>(NewCount()) + 2;
   const auto oldSize = static_cast<std::size_t>(OldCount()) + 2;
+  dpLines_ = false;
+  if (ctx_.run.DpActive) {
+    for (int n = 1; n <= NewCount() && !dpLines_; ++n) dpLines_ = new_[n].DpLine != 0;
+    for (int o = 1; o <= OldCount() && !dpLines_; ++o) dpLines_ = old_[o].DpLine != 0;
+  }
   LinkFreeOldLines();
   s_.freeNewText.assign(newSize, kTakenNew);
   s_.freeOldText.assign(oldSize, kTakenOld);
@@ -225,7 +232,7 @@ void MovedLineFinder::ChooseRuns() {
 // are not free start no run. Most members pair only with the scan line itself; one look at the
 // lines beside a member tells, and only the others are walked.
 void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) const {
-  if (ctx_.run.DpActive)
+  if (dpLines_)
     MeasureMembers<true>(cur, entry);
   else
     MeasureMembers<false>(cur, entry);
