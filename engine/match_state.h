@@ -79,6 +79,9 @@ struct MovedLineScratch {
   // The class number of each free line, -1 (new) or -2 (old) for a line that is not free and
   // for the end sentinels: a run grows while the two numbers agree.
   std::vector<std::int32_t> freeNewText, freeOldText;
+  // The lines that are not free, one bit each (the end sentinels too): how far a free stretch
+  // reaches, for member walks measured by block names.
+  std::vector<std::uint64_t> newTaken, oldTaken;
 };
 
 // What the scan of a normal cycle found from one scan line whose runs all stayed out of the run
