@@ -75,15 +75,19 @@ void RunLadder::Build(const std::vector<std::int32_t>& newClasses,
 int RunLadder::EqualSteps(int a, int b, int limit) const {
   assert(a >= 0 && a <= newSize_ && b >= 0 && b <= oldSize_);
   limit = std::min({limit, newSize_ - a, oldSize_ - b});
+  auto agree = [this, a, b, limit](int level, int length) {
+    if (length + (1 << level) > limit) return false;
+    const std::vector<std::int32_t>& names = names_[static_cast<std::size_t>(level)];
+    return names[static_cast<std::size_t>(a + length)] ==
+           names[static_cast<std::size_t>(newSize_ + b + length)];
+  };
+  // Up by blocks of 1, 2, 4, ... while they agree, then down: a stretch of L pairs costs about
+  // twice log L lookups, however large the window.
   int length = 0;
-  for (int j = levels_ - 1; j >= 0; --j) {
-    const int size = 1 << j;
-    if (length + size > limit) continue;
-    const std::vector<std::int32_t>& level = names_[static_cast<std::size_t>(j)];
-    if (level[static_cast<std::size_t>(a + length)] ==
-        level[static_cast<std::size_t>(newSize_ + b + length)])
-      length += size;
-  }
+  int level = 0;
+  for (; level < levels_ && agree(level, length); ++level) length += 1 << level;
+  for (--level; level >= 0; --level)
+    if (agree(level, length)) length += 1 << level;
   return length;
 }
 
