@@ -111,7 +111,7 @@ void Measure(const char* name, bool fmvl, bool lastWindow, const std::vector<std
   for (int round = 0; round < kRounds; ++round) {
     Load(ctx, newLines, oldLines);
     const auto start = std::chrono::steady_clock::now();
-    MatchWindow(ctx);
+    MatchWindow(ctx.run, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
     const auto stop = std::chrono::steady_clock::now();
     times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
     matched = moved = 0;

@@ -66,7 +66,7 @@ bool LineFeed::Wanted(const RunContext& ctx) {
          !ctx.newInput.OpenError && !ctx.oldInput.OpenError;
 }
 
-LineFeed::LineFeed(const CompareRun& run) : run_(run) {}
+LineFeed::LineFeed(const RunConfig& run) : run_(run) {}
 
 std::unique_ptr<LineFeed, LineFeedRelease> LineFeed::Start(RunContext& ctx) {
   std::unique_ptr<LineFeed, LineFeedRelease> feed(new LineFeed(ctx.run));

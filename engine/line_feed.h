@@ -108,7 +108,7 @@ class LineFeed {
     std::vector<const FedLine*> window;
   };
 
-  explicit LineFeed(const CompareRun& run);
+  explicit LineFeed(const RunConfig& run);
   // A worker: prepares split chunks, the side furthest behind first, and splits when none waits.
   void Work();
   // Takes one step of the work (a chunk to prepare, else one to split) and does it, the lock
@@ -125,7 +125,7 @@ class LineFeed {
     return *side.ring[static_cast<std::size_t>(n % kRingChunks)];
   }
 
-  const CompareRun run_;  // the options, copied: the run's own record changes as it goes
+  const RunConfig run_;  // copied: the run's own record changes as it goes
   Side sides_[2];
   std::mutex mutex_;
   std::condition_variable fed_;   // the run's thread waits for lines

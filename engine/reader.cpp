@@ -27,6 +27,14 @@
 namespace trelmox {
 namespace {
 
+DpPass DpPassOf(RunContext& ctx) {
+  return {ctx.pair.ListingPass != 0, ctx.PairIndex, &ctx.host, ctx.SaveLine.data()};
+}
+
+DpSideRecord& DpSideOf(RunContext& ctx, const InputFile& input) {
+  return &input == &ctx.oldInput ? ctx.dp.oldSide : ctx.dp.newSide;
+}
+
 using namespace reader_bytes;
 
 // Bytes a refill asks for: few enough that they are still in the processor's cache when the
@@ -791,7 +799,7 @@ std::uint16_t LineKey(const char* text, int cmpLen) {
 // Case folding, blank squeezing and the key of an entry whose text room holds the line (or its
 // compare columns) as the filter left it; from is the text to squeeze, that room or the line as
 // read.
-void FinishCompareText(const CompareRun& run, LineEntry& entry, const char* from) {
+void FinishCompareText(const RunConfig& run, LineEntry& entry, const char* from) {
   if (run.Icas) FoldCase(entry.Text, entry.Len);
   const int n = run.Ccol ? entry.ColLen : entry.Len;
 #if defined(__x86_64__)
@@ -820,7 +828,7 @@ void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
       if (inPlace) std::memcpy(entry.Text, from, static_cast<std::size_t>(entry.Len) + kTextSpare);
     }
     if (ctx.run.DpActive) {
-      DpFilterLine(ctx, input, entry, k);
+      DpFilterLine(ctx.run, DpPassOf(ctx), input, DpSideOf(ctx, input), entry, k);
       if (entry.DpLine) continue;
     }
     FinishCompareText(ctx.run, entry, inPlace || !ownRoom ? entry.Text : from);
@@ -840,7 +848,8 @@ void PrepareFedTable(RunContext& ctx, InputFile& input, LineTable& table, int si
     const FedLine& line = ctx.feed->WindowLine(side, k);
     entry.Text = line.Compare();
     if (ctx.run.DpActive) {
-      DpRecordLine(ctx, input, k, line.carryBefore, line.carryAfter);
+      DpRecordLine(ctx.PairIndex, input, DpSideOf(ctx, input), k, line.carryBefore,
+                   line.carryAfter);
       entry.DpLine = line.dpLine;
       entry.PartDp = line.partDp;
       if (entry.DpLine) continue;
@@ -852,7 +861,7 @@ void PrepareFedTable(RunContext& ctx, InputFile& input, LineTable& table, int si
 
 }  // namespace
 
-void FilterFedLine(const CompareRun& run, DpCarry& carry, LineEntry& entry, const char* line,
+void FilterFedLine(const RunConfig& run, DpCarry& carry, LineEntry& entry, const char* line,
                    char* room) {
   entry.Text = room;
   if (run.DpActive || run.Icas)
@@ -860,7 +869,7 @@ void FilterFedLine(const CompareRun& run, DpCarry& carry, LineEntry& entry, cons
   if (run.DpActive) DpFilterAhead(run, carry, entry);
 }
 
-void FinishFedLine(const CompareRun& run, LineEntry& entry, const char* line) {
+void FinishFedLine(const RunConfig& run, LineEntry& entry, const char* line) {
   if (run.DpActive && entry.DpLine) return;
   FinishCompareText(run, entry, run.DpActive || run.Icas ? entry.Text : line);
 }

@@ -21,6 +21,14 @@
 namespace trelmox {
 namespace {
 
+DpPass DpPassOf(RunContext& ctx) {
+  return {ctx.pair.ListingPass != 0, ctx.PairIndex, &ctx.host, ctx.SaveLine.data()};
+}
+
+DpSideRecord& DpSideOf(RunContext& ctx, const InputFile& input) {
+  return &input == &ctx.oldInput ? ctx.dp.oldSide : ctx.dp.newSide;
+}
+
 constexpr int kFixedTextWidth = 80;
 constexpr int kFreeTextWidth = 128;
 constexpr int kContextLines = kContextSlots - 1;
@@ -151,7 +159,7 @@ void FilterAsCompared(RunContext& ctx, InputFile& input, LineEntry& entry, int k
   if (entry.Text == nullptr || len <= 0 ||
       (!byColumns && (!ctx.run.Xtab ||
                       std::memchr(entry.Text, '\t', static_cast<std::size_t>(len)) == nullptr))) {
-    DpFilterLine(ctx, input, entry, k);
+    DpFilterLine(ctx.run, DpPassOf(ctx), input, DpSideOf(ctx, input), entry, k);
     return;
   }
   std::vector<int> at;
@@ -169,7 +177,7 @@ void FilterAsCompared(RunContext& ctx, InputFile& input, LineEntry& entry, int k
   LineEntry scratch = entry;
   scratch.Text = view.data();
   scratch.Len = static_cast<std::int16_t>(at.size());
-  DpFilterLine(ctx, input, scratch, k);
+  DpFilterLine(ctx.run, DpPassOf(ctx), input, DpSideOf(ctx, input), scratch, k);
   RestoreTabs(original, view.data());
   for (std::size_t v = 0; v < at.size(); ++v) entry.Text[at[v]] = view[v];
   entry.DpLine = scratch.DpLine;
@@ -286,7 +294,7 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
         entry.RunLength = 1;
         matchFirst = 0;
       } else {
-        if (matchFirst == 0 || p != NextOldLine(ctx, prevPartner + 1)) {
+        if (matchFirst == 0 || p != NextOldLine(ctx.run, WindowOf(ctx), prevPartner + 1)) {
           matchFirst = k;
           entry.RunLength = 0;
         }
@@ -319,13 +327,14 @@ void PhaseReformattedRuns(RunContext& ctx) {
   const int count = ctx.newInput.WinCount;
   int first = 0;
   int prevPartner = 0;
-  for (int i = NextNewLine(ctx, 1); i <= count; i = NextNewLine(ctx, i + 1)) {
+  for (int i = NextNewLine(ctx.run, WindowOf(ctx), 1); i <= count;
+       i = NextNewLine(ctx.run, WindowOf(ctx), i + 1)) {
     LineEntry& entry = table[i];
     if (!entry.Reformatted) {
       first = 0;
       continue;
     }
-    if (first != 0 && entry.Partner == NextOldLine(ctx, prevPartner + 1)) {
+    if (first != 0 && entry.Partner == NextOldLine(ctx.run, WindowOf(ctx), prevPartner + 1)) {
       ++table[first].RunLength;
     } else {
       first = i;
@@ -344,37 +353,37 @@ void BlockWalk(RunContext& ctx) {
   const LineTable& ot = ctx.oldTable;
   const int newCount = ctx.newInput.WinCount;
   const int oldCount = ctx.oldInput.WinCount;
-  int n = NextNewLine(ctx, 1);
-  int o = NextOldLine(ctx, 1);
+  int n = NextNewLine(ctx.run, WindowOf(ctx), 1);
+  int o = NextOldLine(ctx.run, WindowOf(ctx), 1);
   while (n <= newCount || o <= oldCount) {
     int matches = 0, reformats = 0, inserts = 0, deletes = 0;
     if (n <= newCount && o <= oldCount && nt[n].Matched && ot[o].Matched && !nt[n].Reformatted) {
       for (int want = RunCount(nt[n]); matches < want; ++matches) {
         if (n > newCount || !nt[n].Matched || nt[n].Reformatted) break;
-        o = NextOldLine(ctx, nt[n].Partner + 1);
-        n = NextNewLine(ctx, n + 1);
+        o = NextOldLine(ctx.run, WindowOf(ctx), nt[n].Partner + 1);
+        n = NextNewLine(ctx.run, WindowOf(ctx), n + 1);
       }
     }
     const int reformFrom = n;
     if (n <= newCount && o <= oldCount && nt[n].Reformatted && ot[o].Reformatted) {
       for (int want = RunCount(nt[n]); reformats < want; ++reformats) {
         if (n > newCount || !nt[n].Reformatted) break;
-        o = NextOldLine(ctx, nt[n].Partner + 1);
-        n = NextNewLine(ctx, n + 1);
+        o = NextOldLine(ctx.run, WindowOf(ctx), nt[n].Partner + 1);
+        n = NextNewLine(ctx.run, WindowOf(ctx), n + 1);
       }
     }
     const int insertFrom = n;
     if (n <= newCount && !nt[n].Matched) {
       for (int want = RunCount(nt[n]); inserts < want; ++inserts) {
         if (n > newCount || nt[n].Matched) break;
-        n = NextNewLine(ctx, n + 1);
+        n = NextNewLine(ctx.run, WindowOf(ctx), n + 1);
       }
     }
     const int deleteFrom = o;
     if (o <= oldCount && !ot[o].Matched) {
       for (int want = RunCount(ot[o]); deletes < want; ++deletes) {
         if (o > oldCount || ot[o].Matched) break;
-        o = NextOldLine(ctx, o + 1);
+        o = NextOldLine(ctx.run, WindowOf(ctx), o + 1);
       }
     }
     ctx.pair.counts.PairedChanges += std::min(inserts, deletes);
@@ -383,9 +392,9 @@ void BlockWalk(RunContext& ctx) {
       // Only a table the matcher could not have left (a matched line facing past the old end)
       // gets here; step over it so the walk ends.
       if (n <= newCount) {
-        n = NextNewLine(ctx, n + 1);
+        n = NextNewLine(ctx.run, WindowOf(ctx), n + 1);
       } else {
-        o = NextOldLine(ctx, o + 1);
+        o = NextOldLine(ctx.run, WindowOf(ctx), o + 1);
       }
       continue;
     }
@@ -398,18 +407,22 @@ void BlockWalk(RunContext& ctx) {
     } else {
       ctx.run.CarriedMatches += matches;
     }
-    for (int k = 0, i = reformFrom; k < reformats; ++k, i = NextNewLine(ctx, i + 1))
+    for (int k = 0, i = reformFrom; k < reformats;
+         ++k, i = NextNewLine(ctx.run, WindowOf(ctx), i + 1))
       ListReformatPair(ctx, i, nt[i].Partner, k);
     if (inserts > 0 && inserts == deletes) {
-      for (int k = 0, i = insertFrom, j = deleteFrom; k < inserts;
-           ++k, i = NextNewLine(ctx, i + 1), j = NextOldLine(ctx, j + 1)) {
+      for (int k = 0, i = insertFrom, j = deleteFrom; k < inserts; ++k,
+               i = NextNewLine(ctx.run, WindowOf(ctx), i + 1),
+               j = NextOldLine(ctx.run, WindowOf(ctx), j + 1)) {
         ListInsertedLine(ctx, i, k);
         ListDeletedLine(ctx, j, k);
       }
     } else {
-      for (int k = 0, i = insertFrom; k < inserts; ++k, i = NextNewLine(ctx, i + 1))
+      for (int k = 0, i = insertFrom; k < inserts;
+           ++k, i = NextNewLine(ctx.run, WindowOf(ctx), i + 1))
         ListInsertedLine(ctx, i, k);
-      for (int k = 0, j = deleteFrom; k < deletes; ++k, j = NextOldLine(ctx, j + 1))
+      for (int k = 0, j = deleteFrom; k < deletes;
+           ++k, j = NextOldLine(ctx.run, WindowOf(ctx), j + 1))
         ListDeletedLine(ctx, j, k);
     }
   }
@@ -541,7 +554,7 @@ class OrderedWalk {
 
   void Run() {
     n_ = 1;
-    o_ = NextOldLine(ctx_, 1);
+    o_ = NextOldLine(ctx_.run, WindowOf(ctx_), 1);
     while (n_ <= newCount_ || o_ <= oldCount_) {
       const int n0 = n_, o0 = o_;
       DpLines();
@@ -554,7 +567,7 @@ class OrderedWalk {
         if (n_ <= newCount_) {
           ++n_;
         } else {
-          o_ = NextOldLine(ctx_, o_ + 1);
+          o_ = NextOldLine(ctx_.run, WindowOf(ctx_), o_ + 1);
         }
       }
     }
@@ -586,7 +599,7 @@ class OrderedWalk {
       ListInsertedLine(ctx_, n_, k);
       ListDeletedLine(ctx_, o_, k);
       ++n_;
-      o_ = NextOldLine(ctx_, o_ + 1);
+      o_ = NextOldLine(ctx_.run, WindowOf(ctx_), o_ + 1);
     }
   }
 
@@ -608,7 +621,7 @@ class OrderedWalk {
     const int length = RunCount(ot_[o_]);
     for (int k = 0; k < length && OldUnmatched(); ++k) {
       ListDeletedLine(ctx_, o_, k);
-      o_ = NextOldLine(ctx_, o_ + 1);
+      o_ = NextOldLine(ctx_.run, WindowOf(ctx_), o_ + 1);
     }
   }
 
@@ -629,7 +642,7 @@ class OrderedWalk {
           MatchedLine(ctx_, n_, partner, k, length);
         }
         ++n_;
-        o_ = NextOldLine(ctx_, partner + 1);
+        o_ = NextOldLine(ctx_.run, WindowOf(ctx_), partner + 1);
         DpLines();
       }
     }

@@ -302,7 +302,7 @@ void CompareTextPair(RunContext& ctx) {
       }
       ctx.ToggleBusy();
       host.LetEventsRun();
-      MatchWindow(ctx);
+      MatchWindow(ctx.run, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
     }
 
     if (status) host.ShowStatus("Generating Report   " + FileNamesText(ctx));
@@ -312,8 +312,8 @@ void CompareTextPair(RunContext& ctx) {
     for (PairObserver* observer : ctx.observers) observer->WindowReported(ctx);
     pair.ListingPass = 0;
     if (run.DpActive) {
-      DpRestoreCarry(ctx, ctx.newInput, ctx.newInput.WinCount + 1);
-      DpRestoreCarry(ctx, ctx.oldInput, ctx.oldInput.WinCount + 1);
+      DpRestoreCarry(ctx.PairIndex, ctx.newInput, ctx.dp.newSide, ctx.newInput.WinCount + 1);
+      DpRestoreCarry(ctx.PairIndex, ctx.oldInput, ctx.dp.oldSide, ctx.oldInput.WinCount + 1);
     }
 
     if (pair.Finished)

@@ -73,7 +73,7 @@ class MatchFixture : public ::testing::Test {
              bool lastWindow = true) {
     LoadWindows(ctx, newLines, oldLines);
     ctx.pair.Finished = lastWindow ? 1 : 0;
-    MatchWindow(ctx);
+    MatchWindow(ctx.run, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
   }
 
   // Old partner of every new line of the window (0 when not Matched), from line 1 on.
