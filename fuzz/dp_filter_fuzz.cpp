@@ -12,6 +12,7 @@
 #include "engine/run_context.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/mem_env.h"
+#include "tests/stage_calls.h"
 
 namespace trelmox::fuzz {
 namespace {
@@ -154,9 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& line = lines[k - 1];
     bool carryIn = AnyCarryOpen(ctx.newInput);
     LineEntry& e = ctx.newTable[k];
-    DpFilterLine(ctx.run,
-                 DpPass{ctx.pair.ListingPass != 0, ctx.PairIndex, &ctx.host, ctx.SaveLine.data()},
-                 ctx.newInput, ctx.dp.newSide, e, k);
+    DpFilterLine(ctx.run, DpPassOf(ctx), ctx.newInput, ctx.dp.newSide, e, k);
     FUZZ_CHECK(e.Len == static_cast<int>(line.size()), where);
     for (std::size_t i = 0; i < line.size(); ++i)
       FUZZ_CHECK(e.Text[i] == line[i] || e.Text[i] == ' ', where + " changed more than blanks");
@@ -181,9 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int k = 1; k <= ctx.newInput.WinCount; ++k) {
     const std::string& line = lines[k - 1];
     LineEntry& e = ctx.newTable[k];
-    DpFilterLine(ctx.run,
-                 DpPass{ctx.pair.ListingPass != 0, ctx.PairIndex, &ctx.host, ctx.SaveLine.data()},
-                 ctx.newInput, ctx.dp.newSide, e, k);
+    DpFilterLine(ctx.run, DpPassOf(ctx), ctx.newInput, ctx.dp.newSide, e, k);
     FUZZ_CHECK(e.Len == static_cast<int>(line.size()), where);
     FUZZ_CHECK(!AllBlank(line) || e.DpLine, where + " blank line");
     if (ctx.run.Xdpl) {

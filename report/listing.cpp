@@ -100,7 +100,7 @@ void ReadEntry(RunContext& ctx, InputFile& input, LineTable& table, int k) {
     entry.Len = static_cast<std::int16_t>(keptLen);
     return;
   }
-  ReadLine(ctx, input);
+  ReadLine(ctx.run, ctx.pair, ctx.host, input);
   if (input.Eof) return;  // the file gave out early: the entry keeps its compare-pass text
   const int len = input.LineLen;
   if (entry.Text == nullptr || len > entry.Len) {
@@ -246,7 +246,7 @@ bool PairIsEqual(const RunContext& ctx, int i, int p, bool oldReRead) {
 bool SteppedDpLines(const RunContext& ctx) { return ctx.run.DpActive || ctx.run.Ccol; }
 
 void PhaseOldLines(RunContext& ctx) {
-  RewindInputs(ctx);
+  RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
   LineTable& table = ctx.oldTable;
   int runFirst = 0;
   for (int k = 1; k <= ctx.oldInput.WinCount; ++k) {
@@ -271,7 +271,7 @@ void PhaseOldLines(RunContext& ctx) {
 }
 
 void PhaseNewLines(RunContext& ctx, bool repositioned) {
-  if (!repositioned) RewindInputs(ctx);
+  if (!repositioned) RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
   LineTable& table = ctx.newTable;
   LineTable& old = ctx.oldTable;
   const int oldCount = ctx.oldInput.WinCount;
@@ -784,7 +784,7 @@ void FillIdenticalWindow(RunContext& ctx) {
       entry.Partner = 0;
     }
   }
-  RewindInputs(ctx);
+  RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
   const int count = ctx.newInput.WinCount;
   for (int k = 1; k <= count; ++k) {
     ReadEntry(ctx, ctx.newInput, nt, k);
@@ -811,11 +811,11 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
   CompareRun& run = ctx.run;
   PairControl& pair = ctx.pair;
   InputFile& input = ctx.newInput;
-  RewindInputs(ctx);
+  RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
   bool remembered = false;
   std::string text;
   for (;;) {
-    ReadLine(ctx, input);
+    ReadLine(ctx.run, ctx.pair, ctx.host, input);
     if (input.Eof) break;
     ++pair.counts.NewLines;
     text.assign(input.LineBuf.get(), input.LineLen);

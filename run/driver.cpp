@@ -285,7 +285,8 @@ void CompareTextPair(RunContext& ctx) {
     ctx.ToggleBusy();
     host.LetEventsRun();
 
-    ReadWindow(ctx);
+    ReadWindow(run, FeedPlan{ctx.env, ctx.jobs, ctx.feedMinBytes, ctx.tap != nullptr}, pair,
+               WindowOf(ctx), ctx.feed, StageHost(ctx));
     if (host.HaltRequested()) continue;
 
     // Identical raw lines with no filter to count need neither preparation nor matching.
@@ -293,7 +294,8 @@ void CompareTextPair(RunContext& ctx) {
       if (status) host.ShowStatus("Processing Data   " + FileNamesText(ctx));
       ctx.ToggleBusy();
       host.LetEventsRun();
-      PrepareWindow(ctx);
+      PrepareWindow(run, DpPass{pair.ListingPass != 0, ctx.PairIndex, &host, ctx.SaveLine.data()},
+                    ctx.dp, WindowOf(ctx), ctx.feed.get(), host);
       if (status) {
         std::snprintf(
             text, sizeof text, "Finding Matching Lines(%d) - Start Line = %d UpTo Line = %d .",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/fake_host.h"
+#include "tests/stage_calls.h"
 
 namespace trelmox {
 namespace {
@@ -42,9 +43,7 @@ class DpFilterTest : public ::testing::Test {
     entry.Len = static_cast<std::int16_t>(line.size());
   }
 
-  DpPass PassOf() {
-    return {ctx_.pair.ListingPass != 0, ctx_.PairIndex, &ctx_.host, ctx_.SaveLine.data()};
-  }
+  DpPass PassOf() { return DpPassOf(ctx_); }
   void Filter(InputFile& input, LineEntry& entry, int k) {
     DpSideRecord& side = &input == &ctx_.oldInput ? ctx_.dp.oldSide : ctx_.dp.newSide;
     DpFilterLine(ctx_.run, PassOf(), input, side, entry, k);

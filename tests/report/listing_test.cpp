@@ -13,6 +13,7 @@
 #include "report/report_window.h"
 #include "tests/fake_env.h"
 #include "tests/report/report_fixture.h"
+#include "tests/stage_calls.h"
 
 namespace trelmox {
 namespace {
@@ -82,8 +83,8 @@ class ListingTest : public ReportTest {
   void Read(const Pairs& matches) {
     ctx.newInput.WinStart = ctx.newInput.LinesDone;
     ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
-    ReadWindow(ctx);
-    if (ctx.pair.Differs || (ctx.run.DpActive && !ctx.run.Dcob)) PrepareWindow(ctx);
+    ReadWindowOf(ctx);
+    if (ctx.pair.Differs || (ctx.run.DpActive && !ctx.run.Dcob)) PrepareWindowOf(ctx);
     for (auto [n, o] : matches) {
       ctx.newTable[n].Matched = 1;
       ctx.newTable[n].Partner = static_cast<std::int16_t>(o);
