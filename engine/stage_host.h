@@ -15,6 +15,9 @@ class StageHost {
   explicit StageHost(RunContext& ctx) : ctx_(ctx) {}
   Host& host() const { return ctx_.host; }
   void ToggleBusy() const { ctx_.ToggleBusy(); }
+  // Set on a pair compared ahead of its turn, which notes the steps whose effect depends on the
+  // run before it instead of taking them.
+  PairTap* tap() const { return ctx_.tap; }
 
  private:
   RunContext& ctx_;

@@ -30,10 +30,13 @@ namespace {
 // The report step after a window; a finished pair joins the run totals before its totals and
 // the run's summary are written from them.
 void ReportStep(RunContext& ctx) {
-  ReportWindow(ctx);
+  ReportOutput out = ReportOutputOf(ctx);
+  PairListing records = PairListingOf(ctx, out);
+  ReportWindow(ctx.run, records);
   if (!ctx.pair.Finished) return;
   FinishPair(ctx);
-  ReportPairEnd(ctx);
+  ReportPairEnd(ctx.run, ctx.run, ctx.pair, ctx.inputs, ctx.summaries, ctx.options,
+                ctx.run.CarriedMatches, out);
 }
 
 void LendBuffers(BufferPool& pool, int side, InputFile& input) {
