@@ -318,11 +318,11 @@ void WindowMatcher::BuildLadder() {
     return k;
   };
   m_.newWalkEnd = walk(
-      LinkedNextNew(config_, w_, m_, 1), NewCount(), [this](int k) { return NextNew(k); }, m_.newClass,
-      m_.newWalkLines, m_.newWalkPos, m_.newWalkClasses);
+      LinkedNextNew(config_, w_, m_, 1), NewCount(), [this](int k) { return NextNew(k); },
+      m_.newClass, m_.newWalkLines, m_.newWalkPos, m_.newWalkClasses);
   m_.oldWalkEnd = walk(
-      LinkedNextOld(config_, w_, m_, 1), OldCount(), [this](int k) { return NextOld(k); }, m_.oldClass,
-      m_.oldWalkLines, m_.oldWalkPos, m_.oldWalkClasses);
+      LinkedNextOld(config_, w_, m_, 1), OldCount(), [this](int k) { return NextOld(k); },
+      m_.oldClass, m_.oldWalkLines, m_.oldWalkPos, m_.oldWalkClasses);
   m_.ladder.Build(m_.newWalkClasses, m_.oldWalkClasses);
   m_.ladderReady = true;
 }
