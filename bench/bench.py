@@ -582,8 +582,8 @@ class Bench:
     def case23(self):
         """Shapes users bring that the other cases do not hold: logs of a dozen lines, tables
         whose rows repeat, two or three values taking turns, long runs of one line, one block
-        repeated, and the system's own code with functions moved, each edited at about 1 % of
-        its lines. Each size under every option set of SHAPE_OPTIONS, in alternating rounds
+        repeated (each edited at about 1 % of its lines), and the system's headers with 3 % of
+        their functions moved. Each size under every option set of SHAPE_OPTIONS, in alternating rounds
         with diff and git diff --histogram: at most diff's time, and growing at most 1.3 x as
         fast as the lines from the smallest size to the largest."""
         sizes = self.args.shape_sizes
