@@ -417,9 +417,10 @@ void CountWindow(RunContext& ctx) {
   const std::int64_t remaining = state.identicalLines - newIn.WinStart;
   const int last = static_cast<int>(std::min<std::int64_t>(remaining, kWindowLineLimit - 1));
   // The steps of ReadWindow with the lines counted: a line of each side per step, the progress
-  // text every 500 lines. The halt request is asked where a read asks it first after something
+  // text every 500 lines. The halt request is asked where a read asks it first after the host
   // could have changed it (the window's first step, each progress text, the window's last
-  // step); the steps between would get the same answer, as only the host's calls change it.
+  // step); the steps between would get the same answer (a signal that comes between them is
+  // seen at the next, at most 500 lines on).
   int j = 0;
   bool halted = false;
   if (last > 0) {
