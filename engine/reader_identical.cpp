@@ -70,7 +70,7 @@ class LineCounter {
   }
 
   std::int64_t lines() const { return lines_; }
-  std::int32_t longest() const { return longest_; }
+  std::int32_t longest() const { return lines_ > 0 ? std::max(longest_, 1) : longest_; }
   bool split() const { return split_; }
   bool eofChar() const { return eofChar_; }
 
@@ -102,9 +102,52 @@ class LineCounter {
     std::int64_t lines = lines_;
     std::int32_t n = n_;
     std::int32_t longest = longest_;
-    const std::int64_t fastLines = limit_ - 64;
+    const auto byteWise = [&](const unsigned char* block, std::size_t blocks) {
+      lines_ = lines;
+      n_ = n;
+      longest_ = longest;
+      for (std::size_t b = 0; b < blocks && !done_; ++b) FeedBlock(block + 64 * b);
+      lines = lines_;
+      n = n_;
+      longest = longest_;
+    };
     std::size_t q = 0;
-    for (; q + 64 <= count; q += 64) {
+    // Two blocks at a time, each question (do the files differ, is there a CR or a 26) asked
+    // once for both.
+    for (; q + 128 <= count; q += 128) {
+      __m256i v[4];
+      for (int k = 0; k < 4; ++k)
+        v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + q + 32 * k));
+      if (other != nullptr) {
+        __m256i apart = _mm256_setzero_si256();
+        for (int k = 0; k < 4; ++k)
+          apart = _mm256_or_si256(
+              apart,
+              _mm256_xor_si256(
+                  v[k], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(other + q + 32 * k))));
+        if (!_mm256_testz_si256(apart, apart)) {
+          differs_ = true;
+          break;
+        }
+      }
+      __m256i special = _mm256_setzero_si256();
+      for (int k = 0; k < 4; ++k)
+        special = _mm256_or_si256(
+            special, _mm256_or_si256(_mm256_cmpeq_epi8(v[k], cr), _mm256_cmpeq_epi8(v[k], eot)));
+      if (!_mm256_testz_si256(special, special) || afterCr_ || n + 128 >= kLineLimit ||
+          lines >= limit_ - 128) {
+        byteWise(p + q, 2);
+        if (done_) return q + 128;
+        continue;
+      }
+      TakeLineFeeds(ByteBits(_mm256_cmpeq_epi8(v[0], lf)) | ByteBits(_mm256_cmpeq_epi8(v[1], lf))
+                                                                << 32,
+                    lines, n, longest);
+      TakeLineFeeds(ByteBits(_mm256_cmpeq_epi8(v[2], lf)) | ByteBits(_mm256_cmpeq_epi8(v[3], lf))
+                                                                << 32,
+                    lines, n, longest);
+    }
+    for (; q + 64 <= count && !differs_; q += 64) {
       const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + q));
       const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + q + 32));
       if (other != nullptr) {
@@ -117,36 +160,18 @@ class LineCounter {
           break;
         }
       }
-      const std::uint64_t special =
-          ByteBits(_mm256_or_si256(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(low, eot))) |
-          ByteBits(_mm256_or_si256(_mm256_cmpeq_epi8(high, cr), _mm256_cmpeq_epi8(high, eot)))
-              << 32;
-      if (special != 0 || afterCr_ || n + 64 >= kLineLimit || lines >= fastLines) {
-        lines_ = lines;
-        n_ = n;
-        longest_ = longest;
-        FeedBlock(p + q);
-        lines = lines_;
-        n = n_;
-        longest = longest_;
+      const __m256i special = _mm256_or_si256(
+          _mm256_or_si256(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(low, eot)),
+          _mm256_or_si256(_mm256_cmpeq_epi8(high, cr), _mm256_cmpeq_epi8(high, eot)));
+      if (!_mm256_testz_si256(special, special) || afterCr_ || n + 64 >= kLineLimit ||
+          lines >= limit_ - 64) {
+        byteWise(p + q, 1);
         if (done_) return q + 64;
         continue;
       }
-      const std::uint64_t feeds =
-          ByteBits(_mm256_cmpeq_epi8(low, lf)) | ByteBits(_mm256_cmpeq_epi8(high, lf)) << 32;
-      if (feeds == 0) {
-        n += 64;
-        continue;
-      }
-      lines += __builtin_popcountll(feeds);
-      std::int32_t at = __builtin_ctzll(feeds);
-      longest = std::max(longest, std::max(n + at, 1));
-      for (std::uint64_t rest = feeds & (feeds - 1); rest != 0 && longest < 62; rest &= rest - 1) {
-        const std::int32_t next = __builtin_ctzll(rest);
-        longest = std::max(longest, std::max(next - at - 1, 1));
-        at = next;
-      }
-      n = __builtin_clzll(feeds);
+      TakeLineFeeds(
+          ByteBits(_mm256_cmpeq_epi8(low, lf)) | ByteBits(_mm256_cmpeq_epi8(high, lf)) << 32, lines,
+          n, longest);
     }
     lines_ = lines;
     n_ = n;
@@ -156,6 +181,25 @@ class LineCounter {
 #else
   std::size_t FeedWide(const unsigned char*, const unsigned char*, std::size_t) { return 0; }
 #endif
+
+  // The lines of a block of 64 bytes of LF-ended text from the bits of its line feeds. An empty
+  // line counts 0 here; longest() makes it the 1 a read gives it.
+  __attribute__((target("popcnt"), always_inline)) static void TakeLineFeeds(
+      std::uint64_t feeds, std::int64_t& lines, std::int32_t& n, std::int32_t& longest) {
+    if (feeds == 0) {
+      n += 64;
+      return;
+    }
+    lines += __builtin_popcountll(feeds);
+    std::int32_t at = __builtin_ctzll(feeds);
+    longest = std::max(longest, n + at);
+    for (std::uint64_t rest = feeds & (feeds - 1); rest != 0 && longest < 62; rest &= rest - 1) {
+      const std::int32_t next = __builtin_ctzll(rest);
+      longest = std::max(longest, next - at - 1);
+      at = next;
+    }
+    n = __builtin_clzll(feeds);
+  }
 
   // One block of the wide loop byte by byte; kept out of the loop so that its registers stay the
   // loop's.
