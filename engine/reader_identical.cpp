@@ -85,12 +85,12 @@ class LineCounter {
   }
 
 #if defined(__x86_64__)
-  // Whole blocks of 64 bytes (compared with other's first when it is given), up to the block
-  // that ends the counting or differs; gives the bytes taken. A block of LF-ended lines, the
-  // common case, gives its lines as the count of its line feeds and its longest line from the
-  // first one alone once a line of 62 has been seen: the lines between two line feeds of one
-  // block are shorter. Blocks with a CR or a 26, or that could reach a segment's end or the
-  // line limit, go byte by byte.
+  // Whole pairs of blocks of 64 bytes (compared with other's first when it is given), up to
+  // the pair that ends the counting or differs; gives the bytes taken (the rest, under 128, is
+  // left to FeedRest). A block of LF-ended lines, the common case, gives its lines as the count
+  // of its line feeds and its longest line from the first one alone once a line of 62 has been
+  // seen: the lines between two line feeds of one block are shorter. Blocks with a CR or a 26,
+  // or that could reach a segment's end or the line limit, go byte by byte.
   __attribute__((target("avx2,popcnt"))) std::size_t FeedWide(const unsigned char* p,
                                                               const unsigned char* other,
                                                               std::size_t count) {
@@ -102,18 +102,8 @@ class LineCounter {
     std::int64_t lines = lines_;
     std::int32_t n = n_;
     std::int32_t longest = longest_;
-    const auto byteWise = [&](const unsigned char* block, std::size_t blocks) {
-      lines_ = lines;
-      n_ = n;
-      longest_ = longest;
-      for (std::size_t b = 0; b < blocks && !done_; ++b) FeedBlock(block + 64 * b);
-      lines = lines_;
-      n = n_;
-      longest = longest_;
-    };
     std::size_t q = 0;
-    // Two blocks at a time, each question (do the files differ, is there a CR or a 26) asked
-    // once for both.
+    // Each question (do the files differ, is there a CR or a 26) is asked once for both blocks.
     for (; q + 128 <= count; q += 128) {
       __m256i v[4];
       for (int k = 0; k < 4; ++k)
@@ -136,7 +126,14 @@ class LineCounter {
             special, _mm256_or_si256(_mm256_cmpeq_epi8(v[k], cr), _mm256_cmpeq_epi8(v[k], eot)));
       if (!_mm256_testz_si256(special, special) || afterCr_ || n + 128 >= kLineLimit ||
           lines >= limit_ - 128) {
-        byteWise(p + q, 2);
+        lines_ = lines;
+        n_ = n;
+        longest_ = longest;
+        FeedBlock(p + q);
+        if (!done_) FeedBlock(p + q + 64);
+        lines = lines_;
+        n = n_;
+        longest = longest_;
         if (done_) return q + 128;
         continue;
       }
@@ -146,32 +143,6 @@ class LineCounter {
       TakeLineFeeds(ByteBits(_mm256_cmpeq_epi8(v[2], lf)) | ByteBits(_mm256_cmpeq_epi8(v[3], lf))
                                                                 << 32,
                     lines, n, longest);
-    }
-    for (; q + 64 <= count && !differs_; q += 64) {
-      const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + q));
-      const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + q + 32));
-      if (other != nullptr) {
-        const __m256i apart = _mm256_or_si256(
-            _mm256_xor_si256(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(other + q))),
-            _mm256_xor_si256(high,
-                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(other + q + 32))));
-        if (!_mm256_testz_si256(apart, apart)) {
-          differs_ = true;
-          break;
-        }
-      }
-      const __m256i special = _mm256_or_si256(
-          _mm256_or_si256(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(low, eot)),
-          _mm256_or_si256(_mm256_cmpeq_epi8(high, cr), _mm256_cmpeq_epi8(high, eot)));
-      if (!_mm256_testz_si256(special, special) || afterCr_ || n + 64 >= kLineLimit ||
-          lines >= limit_ - 64) {
-        byteWise(p + q, 1);
-        if (done_) return q + 64;
-        continue;
-      }
-      TakeLineFeeds(
-          ByteBits(_mm256_cmpeq_epi8(low, lf)) | ByteBits(_mm256_cmpeq_epi8(high, lf)) << 32, lines,
-          n, longest);
     }
     lines_ = lines;
     n_ = n;
