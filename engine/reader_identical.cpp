@@ -85,6 +85,25 @@ class LineCounter {
   }
 
 #if defined(__x86_64__)
+  // The lines of a block of 64 bytes of LF-ended text from the bits of its line feeds. An empty
+  // line counts 0 here; longest() makes it the 1 a read gives it.
+  __attribute__((target("popcnt"), always_inline)) static void TakeLineFeeds(
+      std::uint64_t feeds, std::int64_t& lines, std::int32_t& n, std::int32_t& longest) {
+    if (feeds == 0) {
+      n += 64;
+      return;
+    }
+    lines += __builtin_popcountll(feeds);
+    std::int32_t at = __builtin_ctzll(feeds);
+    longest = std::max(longest, n + at);
+    for (std::uint64_t rest = feeds & (feeds - 1); rest != 0 && longest < 62; rest &= rest - 1) {
+      const std::int32_t next = __builtin_ctzll(rest);
+      longest = std::max(longest, next - at - 1);
+      at = next;
+    }
+    n = __builtin_clzll(feeds);
+  }
+
   // Whole pairs of blocks of 64 bytes (compared with other's first when it is given), up to
   // the pair that ends the counting or differs; gives the bytes taken (the rest, under 128, is
   // left to FeedRest). A block of LF-ended lines, the common case, gives its lines as the count
@@ -152,25 +171,6 @@ class LineCounter {
 #else
   std::size_t FeedWide(const unsigned char*, const unsigned char*, std::size_t) { return 0; }
 #endif
-
-  // The lines of a block of 64 bytes of LF-ended text from the bits of its line feeds. An empty
-  // line counts 0 here; longest() makes it the 1 a read gives it.
-  __attribute__((target("popcnt"), always_inline)) static void TakeLineFeeds(
-      std::uint64_t feeds, std::int64_t& lines, std::int32_t& n, std::int32_t& longest) {
-    if (feeds == 0) {
-      n += 64;
-      return;
-    }
-    lines += __builtin_popcountll(feeds);
-    std::int32_t at = __builtin_ctzll(feeds);
-    longest = std::max(longest, n + at);
-    for (std::uint64_t rest = feeds & (feeds - 1); rest != 0 && longest < 62; rest &= rest - 1) {
-      const std::int32_t next = __builtin_ctzll(rest);
-      longest = std::max(longest, next - at - 1);
-      at = next;
-    }
-    n = __builtin_clzll(feeds);
-  }
 
   // One block of the wide loop byte by byte; kept out of the loop so that its registers stay the
   // loop's.
