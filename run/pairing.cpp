@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <future>
+#include <numeric>
 #include <utility>
 
 #include "platform/dir_list.h"
@@ -593,21 +594,27 @@ struct TreeLevel {
 // Sorts in NameLess order (the lower-cased names, ties by the real names in descending byte
 // order) and moves every entry after the first of its lower-cased name to shadowed.
 void SortLevelEntries(std::vector<LevelEntry>* entries, std::vector<std::string>* shadowed) {
-  std::sort(entries->begin(), entries->end(), [](const LevelEntry& a, const LevelEntry& b) {
-    const int order = a.lower.compare(b.lower);
-    return order != 0 ? order < 0 : a.real > b.real;
+  // The order is found among indexes and the entries moved once: moving the entries (two
+  // strings each) at every step of the sort was most of its time in a directory of hundreds.
+  std::vector<std::uint32_t> order(entries->size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [entries](std::uint32_t a, std::uint32_t b) {
+    const LevelEntry& x = (*entries)[a];
+    const LevelEntry& y = (*entries)[b];
+    const int byLower = x.lower.compare(y.lower);
+    return byLower != 0 ? byLower < 0 : x.real > y.real;
   });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < entries->size(); ++i) {
-    LevelEntry& entry = (*entries)[i];
-    if (kept > 0 && (*entries)[kept - 1].lower == entry.lower) {
+  std::vector<LevelEntry> sorted;
+  sorted.reserve(entries->size());
+  for (std::uint32_t at : order) {
+    LevelEntry& entry = (*entries)[at];
+    if (!sorted.empty() && sorted.back().lower == entry.lower) {
       shadowed->push_back(std::move(entry.real));
       continue;
     }
-    if (kept != i) (*entries)[kept] = std::move(entry);
-    ++kept;
+    sorted.push_back(std::move(entry));
   }
-  entries->resize(kept);
+  *entries = std::move(sorted);
 }
 
 void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, TreeLevel* level) {
@@ -739,22 +746,29 @@ void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
   auto noteReal = [&lower](WalkSide* walk, const std::string& name, const std::string& real) {
     if (LowerName(real) != real) walk->reals.emplace(lower + name, real);
   };
-  for (const LevelEntry& file : news.files) {
+  // Both lists are sorted: one pass of two cursors tells the like-named files from those of one
+  // side (the level's lists are put in order later).
+  const auto newOnly = [&](const LevelEntry& file) {
     newSide->push_back(file.lower);
-    if (!HasLower(olds.files, file.lower)) noteReal(newWalk, file.lower, level.newReal + file.real);
-  }
-  for (const std::string& name : news.shadowedFiles) newSide->push_back(name);
-  for (const std::string& name : olds.shadowedFiles) oldSide->push_back(name);
-  // Both lists are sorted: the like-named files are found by moving two cursors forward.
+    noteReal(newWalk, file.lower, level.newReal + file.real);
+  };
   std::size_t atNew = 0;
   for (const LevelEntry& file : olds.files) {
     oldSide->push_back(file.lower);
-    if (!HasLower(news.files, file.lower)) noteReal(oldWalk, file.lower, level.oldReal + file.real);
-    while (atNew < news.files.size() && news.files[atNew].lower < file.lower) ++atNew;
-    if (atNew < news.files.size() && news.files[atNew].lower == file.lower)
+    while (atNew < news.files.size() && news.files[atNew].lower < file.lower)
+      newOnly(news.files[atNew++]);
+    if (atNew < news.files.size() && news.files[atNew].lower == file.lower) {
+      newSide->push_back(file.lower);
       out.pairs.push_back(
           {file.lower, {level.newReal + news.files[atNew].real, level.oldReal + file.real}});
+      ++atNew;
+    } else {
+      noteReal(oldWalk, file.lower, level.oldReal + file.real);
+    }
   }
+  while (atNew < news.files.size()) newOnly(news.files[atNew++]);
+  for (const std::string& name : news.shadowedFiles) newSide->push_back(name);
+  for (const std::string& name : olds.shadowedFiles) oldSide->push_back(name);
 
   // A directory on one side only is one entry; marked when a file of the other side has its
   // name, so that the two are not taken for a pair.
