@@ -32,6 +32,11 @@ using namespace reader_bytes;
 // Bytes a refill asks for: few enough that they are still in the processor's cache when the
 // lines are split out of them, many enough that the calls to the system cost nothing to speak of.
 constexpr std::int64_t kRefillSize = std::int64_t{128} * 1024;
+// Bytes of a window's lines an input keeps as read for the listing pass, whose compare texts
+// then take room of their own. Ordinary windows lie far below it; a window of long lines would
+// hold its text twice over (7,999 lines of 2,000 characters: 32 MB a side), so its later lines
+// are squeezed where they lie and read again from the file by the listing pass.
+constexpr std::int64_t kKeptWindowBytes = std::int64_t{4} << 20;
 // keptStart of an input whose first refill the pair's set-up already read (no window can start
 // at a negative line, so no kept window is taken for it).
 constexpr std::int32_t kPrimedRefill = -2;
@@ -133,6 +138,7 @@ void RewindInput(RunContext& ctx, InputFile& input) {
       state.keptEnds.clear();
       state.keptLines.clear();
       state.keptCount = 0;
+      state.keptTextBytes = 0;
       state.replayedOnce = false;
       state.lineStarts.assign(1, 0);
       state.baseLine = 0;
@@ -159,6 +165,7 @@ void RewindInput(RunContext& ctx, InputFile& input) {
     state.keptEnds.clear();
     state.keptLines.clear();
     state.keptCount = 0;
+    state.keptTextBytes = 0;
     state.replayedOnce = false;
   } else {
     state.keptStart = -1;
@@ -251,7 +258,8 @@ const char* ReadEntryLine(RunContext& ctx, InputFile& input, LineTable& table, i
   }
   table.GiveBackText(kLineLimit - input.LineLen);
   StoreEntry(ctx, input, table, k, room);
-  state.keptLines.push_back(KeptLine{room, input.LineLen});
+  if (static_cast<std::int32_t>(state.keptLines.size()) < state.keptCount)
+    state.keptLines.push_back(KeptLine{room, input.LineLen});
   return room;
 }
 
@@ -345,6 +353,8 @@ void ReadLineInto(RunContext& ctx, InputFile& input, char* line) {
       state.keptBytes.insert(state.keptBytes.end(), line, line + n);
       state.keptEnds.push_back(static_cast<std::int32_t>(state.keptBytes.size()));
     }
+    state.keptTextBytes += n;
+    if (state.keptTextBytes >= kKeptWindowBytes) state.keeping = false;
   }
   ++state.linesSinceRewind;
   // A window needs the starts of at most its 7999 lines and of the line after them; a reader
@@ -362,6 +372,11 @@ bool SameColumns(const ColumnRanges& a, const ColumnRanges& b) {
 }
 
 }  // namespace
+
+int KeptInTableCount(const InputFile& input) {
+  const ReaderState& state = input.reader;
+  return state.keptInTable ? static_cast<int>(state.keptLines.size()) : 0;
+}
 
 bool TakeKeptLine(InputFile& input, char** text, int* len) {
   ReaderState& state = input.reader;
@@ -560,6 +575,11 @@ void ReadWindow(RunContext& ctx) {
   if (!newIn.reader.feedTried && newIn.reader.windowsRead == 1) {
     newIn.reader.feedTried = true;
     if (LineFeed::Wanted(ctx)) ctx.feed = LineFeed::Start(ctx);
+    if (ctx.feed != nullptr) {
+      // The first window's room is not taken again: the feed holds the lines from here on.
+      ctx.newTable.ClearAndRelease();
+      ctx.oldTable.ClearAndRelease();
+    }
   }
   ++newIn.reader.windowsRead;
   if (ctx.feed != nullptr) return ReadFedWindow(ctx, *ctx.feed);
@@ -808,14 +828,19 @@ void FinishCompareText(const CompareRun& run, LineEntry& entry, const char* from
 }
 
 void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
-  // Without compare columns the compare text goes to room of its own, so that the line as read
-  // stays in the table for the listing pass; the columns were copied out of the line already.
-  const bool ownRoom = !ctx.run.Ccol;
+  // A kept line's compare text goes to room of its own, so that the line as read stays in the
+  // table for the listing pass; the others (compare columns, the lines of a long window beyond
+  // what it keeps) are squeezed where they lie and read again.
+  const int kept = KeptInTableCount(input);
   const bool inPlace = ctx.run.DpActive || ctx.run.Icas;
+  // The squeezed text is seldom as long as the line: what it leaves of its own room goes back
+  // to the arena. The Dp filter may take room of its own between, so its lines keep theirs.
+  const bool giveBack = !ctx.run.DpActive;
   for (int k = 1; k <= input.WinCount; ++k) {
     LineEntry& entry = table[k];
     const char* from = entry.Text;
-    if (ownRoom && entry.Text != nullptr) {
+    const bool ownRoom = k <= kept && entry.Text != nullptr;
+    if (ownRoom) {
       entry.Text = table.AllocText(entry.Len + kTextSpare);
       if (inPlace) std::memcpy(entry.Text, from, static_cast<std::size_t>(entry.Len) + kTextSpare);
     }
@@ -824,6 +849,8 @@ void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
       if (entry.DpLine) continue;
     }
     FinishCompareText(ctx.run, entry, inPlace || !ownRoom ? entry.Text : from);
+    if (ownRoom && giveBack && entry.CmpLen < entry.Len)
+      table.GiveBackText(entry.Len - entry.CmpLen);
   }
 }
 

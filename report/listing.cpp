@@ -92,10 +92,17 @@ void ReadEntry(RunContext& ctx, InputFile& input, LineTable& table, int k) {
     entry.Len = static_cast<std::int16_t>(keptLen);
     return;
   }
+  // A kept line's entry holds its compare text, whose room may end with the squeezed text.
+  const bool shortRoom = k <= KeptInTableCount(input);
   ReadLine(ctx, input);
-  if (input.Eof) return;  // the file gave out early: the entry keeps its compare-pass text
+  if (input.Eof) {
+    // The file gave out early: the entry keeps its compare-pass text, as far as its room goes.
+    if (shortRoom && !ctx.run.DpActive && entry.Len > entry.CmpLen)
+      entry.Len = std::max<std::int16_t>(entry.CmpLen, 0);
+    return;
+  }
   const int len = input.LineLen;
-  if (entry.Text == nullptr || len > entry.Len) {
+  if (entry.Text == nullptr || len > entry.Len || shortRoom) {
     entry.Text = table.AllocText(len + 4);
     std::memset(entry.Text + len, 0, 4);
   }
