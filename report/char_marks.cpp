@@ -51,7 +51,20 @@ struct Side {
     return Bytes(tokens[token].first, tokens[token].end);
   }
   bool TokensEqual(std::size_t i, const Side& other, std::size_t j) const {
-    return tokenHashes[i] == other.tokenHashes[j] && TokenBytes(i) == other.TokenBytes(j);
+    if (tokenHashes[i] != other.tokenHashes[j]) return false;
+    const std::string_view mine = TokenBytes(i), theirs = other.TokenBytes(j);
+    if (mine.size() != theirs.size()) return false;
+    // Most tokens are a few bytes: a loop costs less than a call of memcmp.
+    for (std::size_t k = 0; k < mine.size(); ++k)
+      if (mine[k] != theirs[k]) return false;
+    return true;
+  }
+  // Empties the side for another text, keeping its room.
+  void Clear() {
+    chars.clear();
+    tokens.clear();
+    tokenHashes.clear();
+    marked.clear();
   }
   bool CharBytesEqual(std::size_t i, const Side& other, std::size_t j) const {
     const Char& mine = chars[i];
@@ -127,7 +140,10 @@ bool Align(std::size_t n, std::size_t m, Equal equal,
   if (rows > 0 && cols > 0) {
     if ((rows + 1) * (cols + 1) > kMaxCells) return false;
     // length[i][j]: the longest common sequence of the middles' items from i and from j on.
-    std::vector<std::uint16_t> length((rows + 1) * (cols + 1), 0);
+    // The table's room is kept from call to call: the writers ask for the marks of every
+    // paired row.
+    thread_local std::vector<std::uint16_t> length;
+    length.assign((rows + 1) * (cols + 1), 0);
     auto at = [cols](std::size_t i, std::size_t j) { return i * (cols + 1) + j; };
     for (std::size_t i = rows; i-- > 0;)
       for (std::size_t j = cols; j-- > 0;)
@@ -165,7 +181,7 @@ int RefineStretch(Side* a, std::size_t aFirst, std::size_t aEnd, Side* b, std::s
     MarkAll(b, bFirst, bEnd);
     return 0;
   }
-  std::vector<std::pair<std::size_t, std::size_t>> matches;
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> matches;
   const std::size_t n = aEnd - aFirst, m = bEnd - bFirst;
   const bool aligned = Align(
       n, m,
@@ -240,10 +256,13 @@ bool Moved(std::string_view line) { return StartsWith(line, "IM-") || StartsWith
 }  // namespace
 
 PairMarks ChangedColumns(std::string_view newText, std::string_view oldText) {
-  Side a, b;
+  // The sides' room is kept from call to call, as the table's is.
+  thread_local Side a, b;
+  a.Clear();
+  b.Clear();
   Split(newText, &a);
   Split(oldText, &b);
-  std::vector<std::pair<std::size_t, std::size_t>> matches;
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> matches;
   const bool aligned = Align(
       a.tokens.size(), b.tokens.size(),
       [&](std::size_t i, std::size_t j) { return a.TokensEqual(i, b, j); }, &matches);
