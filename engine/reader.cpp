@@ -432,6 +432,8 @@ bool SameColumns(const ColumnRanges& a, const ColumnRanges& b) {
 
 }  // namespace
 
+int ShortRoomCount(const InputFile& input) { return input.reader.shortRoomLines; }
+
 int KeptInTableCount(const InputFile& input) {
   const ReaderState& state = input.reader;
   return state.keptInTable ? static_cast<int>(state.keptLines.size()) : 0;
@@ -625,6 +627,7 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
   const WindowReading ctx(config, pair, window, host);
   InputFile& newIn = ctx.newInput;
   InputFile& oldIn = ctx.oldInput;
+  newIn.reader.shortRoomLines = oldIn.reader.shortRoomLines = 0;
   if (!newIn.reader.identicalChecked) {
     newIn.reader.identicalChecked = true;
     CheckIdenticalPair(config, newIn, oldIn);
@@ -914,6 +917,7 @@ void PrepareTable(const Preparing& ctx, InputFile& input, LineTable& table) {
     if (ownRoom && giveBack && entry.CmpLen < entry.Len)
       table.GiveBackText(entry.Len - entry.CmpLen);
   }
+  input.reader.shortRoomLines = giveBack ? kept : 0;
 }
 
 // The prepared lines of a window read from the feed: their compare texts, keys and Dp marks

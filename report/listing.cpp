@@ -113,13 +113,12 @@ void ReadEntry(Lister& ctx, InputFile& input, LineTable& table, int k) {
     entry.Len = static_cast<std::int16_t>(keptLen);
     return;
   }
-  // A kept line's entry holds its compare text, whose room may end with the squeezed text.
-  const bool shortRoom = k <= KeptInTableCount(input);
+  // A kept line's entry may hold a compare text whose room ends with the squeezed text.
+  const bool shortRoom = k <= ShortRoomCount(input);
   ReadLine(ctx.run, ctx.pair, ctx.host, input);
   if (input.Eof) {
     // The file gave out early: the entry keeps its compare-pass text, as far as its room goes.
-    if (shortRoom && !ctx.run.DpActive && entry.Len > entry.CmpLen)
-      entry.Len = std::max<std::int16_t>(entry.CmpLen, 0);
+    if (shortRoom && entry.Len > entry.CmpLen) entry.Len = std::max<std::int16_t>(entry.CmpLen, 0);
     return;
   }
   const int len = input.LineLen;
