@@ -21,9 +21,10 @@ constexpr std::size_t kLineRoom = 2 * (kLineLimit + kTextSpare);
 // window is ready while the run's thread matches and lists this one, and no more, so that the
 // memory stays that of two windows.
 constexpr std::int32_t kAheadLines = kWindowLineLimit + kChunkLines;
-// Bytes of chunks a side is read ahead at most, beyond the chunk of the line last asked for: a
-// window of long lines would otherwise be read ahead whole (7,999 lines of 2,048 characters
-// take 33 MB a side in chunks). Many chunks' worth still, so that the workers keep ahead.
+// Bytes of chunks a side is read ahead at most, counted from the chunks wholly after the line
+// last asked for (so the window in hand is never held back): a window of long lines would
+// otherwise be read ahead whole (7,999 lines of 2,048 characters take 33 MB a side in chunks).
+// Many chunks' worth still, so that the workers keep ahead.
 constexpr std::int64_t kAheadBytes = std::int64_t{4} << 20;
 // A window of more bytes than this a side is not fed: the feed holds the window in hand and the
 // lines ahead twice over (as read and as compared), more than the reader alone holds, and over
