@@ -107,10 +107,15 @@ int CompareTypeOfText(std::string_view text) {
 }
 
 bool NameLess(std::string_view a, std::string_view b) {
-  std::size_t n = std::min(a.size(), b.size());
+  const std::size_t n = std::min(a.size(), b.size());
+  // Equal bytes fold alike, so only where the bytes differ is there anything to fold: names
+  // that share a long start (the paths of a tree) go at the speed of a plain compare.
   for (std::size_t i = 0; i < n; ++i) {
-    unsigned char fa = static_cast<unsigned char>(FoldAscii(a[i]));
-    unsigned char fb = static_cast<unsigned char>(FoldAscii(b[i]));
+    i = static_cast<std::size_t>(std::mismatch(a.begin() + i, a.begin() + n, b.begin() + i).first -
+                                 a.begin());
+    if (i == n) break;
+    const unsigned char fa = static_cast<unsigned char>(FoldAscii(a[i]));
+    const unsigned char fb = static_cast<unsigned char>(FoldAscii(b[i]));
     if (fa != fb) return fa < fb;
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -132,8 +137,6 @@ namespace {
 void SortDirFiles(std::vector<std::string> names, DirFileList* list,
                   std::vector<const std::string*>* reals) {
   *list = DirFileList{};
-  // Sorting by the lower-cased names, ties by the real names in descending byte order, is the
-  // order of NameLess, with each name folded once instead of at every comparison.
   struct Named {
     std::string lower;
     std::string real;
@@ -159,10 +162,7 @@ void SortDirFiles(std::vector<std::string> names, DirFileList* list,
   }
   std::sort(keys.begin(), keys.end(), [&named](const Key& a, const Key& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const Named& x = named[a.index];
-    const Named& y = named[b.index];
-    const int order = x.lower.compare(y.lower);
-    return order != 0 ? order < 0 : x.real > y.real;
+    return NameLess(named[a.index].real, named[b.index].real);
   });
   list->names.reserve(named.size());
   if (reals != nullptr) reals->reserve(named.size());
@@ -593,10 +593,8 @@ struct TreeLevel {
 // Sorts in NameLess order (the lower-cased names, ties by the real names in descending byte
 // order) and moves every entry after the first of its lower-cased name to shadowed.
 void SortLevelEntries(std::vector<LevelEntry>* entries, std::vector<std::string>* shadowed) {
-  std::sort(entries->begin(), entries->end(), [](const LevelEntry& a, const LevelEntry& b) {
-    const int order = a.lower.compare(b.lower);
-    return order != 0 ? order < 0 : a.real > b.real;
-  });
+  std::sort(entries->begin(), entries->end(),
+            [](const LevelEntry& a, const LevelEntry& b) { return NameLess(a.real, b.real); });
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries->size(); ++i) {
     LevelEntry& entry = (*entries)[i];
@@ -772,36 +770,9 @@ void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
   }
 }
 
-// Sorts names in NameLess order: the folded names, ties by the real names in descending byte
-// order. Only a name with a capital is folded into a copy; the others are their own key.
 void SortNames(std::vector<std::string>* names) {
-  std::size_t capitals = 0;
-  auto hasCapital = [](const std::string& name) {
-    return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  };
-  for (const std::string& name : *names) capitals += hasCapital(name) ? 1 : 0;
-  std::vector<std::string> folded;
-  folded.reserve(capitals);  // the views below must not move with a reallocation
-  struct Keyed {
-    std::string_view key;
-    std::uint32_t index;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(names->size());
-  for (std::size_t i = 0; i < names->size(); ++i) {
-    const std::string& name = (*names)[i];
-    std::string_view key = name;
-    if (hasCapital(name)) key = folded.emplace_back(LowerName(name));
-    keyed.push_back({key, static_cast<std::uint32_t>(i)});
-  }
-  std::sort(keyed.begin(), keyed.end(), [names](const Keyed& a, const Keyed& b) {
-    const int order = a.key.compare(b.key);
-    return order != 0 ? order < 0 : (*names)[a.index] > (*names)[b.index];
-  });
-  std::vector<std::string> sorted;
-  sorted.reserve(names->size());
-  for (const Keyed& k : keyed) sorted.push_back(std::move((*names)[k.index]));
-  *names = std::move(sorted);
+  std::sort(names->begin(), names->end(),
+            [](const std::string& a, const std::string& b) { return NameLess(a, b); });
 }
 
 }  // namespace

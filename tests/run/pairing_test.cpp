@@ -468,6 +468,38 @@ TEST_F(PairingTest, FilePairKeepsCaseAndSplitsTheDirectory) {
   EXPECT_EQ(result.focus, InputFocus::kOldInput);
 }
 
+TEST(NameLessTest, FoldedBytesFirstThenLowerCaseFirst) {
+  // The plain reading: both names lower-cased whole, compared, and names equal but for case
+  // ordered by their bytes, larger first.
+  auto reference = [](const std::string& a, const std::string& b) {
+    const std::string la = LowerName(a), lb = LowerName(b);
+    return la != lb ? la < lb : a > b;
+  };
+  const Names names{"",
+                    "a",
+                    "A",
+                    "ab",
+                    "aB",
+                    "a_b",
+                    "a[",
+                    "b",
+                    "src/lib/Core/x.h",
+                    "src/lib/core/x.h",
+                    "src/lib/core/X.h",
+                    "src/lib/core/y.h",
+                    "src/lib/corex",
+                    "src/lib/Core",
+                    "\xe4.txt",
+                    "\xc4.txt",
+                    "z"};
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      SCOPED_TRACE(a + " | " + b);
+      EXPECT_EQ(NameLess(a, b), reference(a, b));
+    }
+  }
+}
+
 TEST(SortByExtensionTest, ExtensionFirstThenNameNoExtensionFirst) {
   Names names{"b.txt", "a.pas", "c", "d.pas"};
   SortByExtension(&names);
