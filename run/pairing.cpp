@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <utility>
 
@@ -106,14 +108,30 @@ int CompareTypeOfText(std::string_view text) {
   return 0;
 }
 
+namespace {
+
+// The first index from i on, below n, where a and b differ; n when none does. Eight bytes at a
+// time: sorted paths of a tree share long starts.
+std::size_t FirstDifference(std::string_view a, std::string_view b, std::size_t i, std::size_t n) {
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t wordA, wordB;
+    std::memcpy(&wordA, a.data() + i, 8);
+    std::memcpy(&wordB, b.data() + i, 8);
+    if (wordA == wordB) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return i + static_cast<std::size_t>(std::countr_zero(wordA ^ wordB) / 8);
+    break;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+}  // namespace
+
 bool NameLess(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
-  // Equal bytes fold alike, so only where the bytes differ is there anything to fold: names
-  // that share a long start (the paths of a tree) go at the speed of a plain compare.
-  for (std::size_t i = 0; i < n; ++i) {
-    i = static_cast<std::size_t>(std::mismatch(a.begin() + i, a.begin() + n, b.begin() + i).first -
-                                 a.begin());
-    if (i == n) break;
+  // Equal bytes fold alike: only where the bytes differ is there anything to fold.
+  for (std::size_t i = FirstDifference(a, b, 0, n); i < n; i = FirstDifference(a, b, i + 1, n)) {
     const unsigned char fa = static_cast<unsigned char>(FoldAscii(a[i]));
     const unsigned char fb = static_cast<unsigned char>(FoldAscii(b[i]));
     if (fa != fb) return fa < fb;

@@ -475,6 +475,8 @@ TEST(NameLessTest, FoldedBytesFirstThenLowerCaseFirst) {
     const std::string la = LowerName(a), lb = LowerName(b);
     return la != lb ? la < lb : a > b;
   };
+  // Short names, names that share a start of more than eight bytes and differ after it in
+  // case or in letters, and bytes above ASCII that no folding touches.
   const Names names{"",
                     "a",
                     "A",
@@ -489,6 +491,8 @@ TEST(NameLessTest, FoldedBytesFirstThenLowerCaseFirst) {
                     "src/lib/core/y.h",
                     "src/lib/corex",
                     "src/lib/Core",
+                    "src/lib/core/x.hH",
+                    "src/lib/core/x.hh",
                     "\xe4.txt",
                     "\xc4.txt",
                     "z"};
