@@ -85,7 +85,7 @@ void ShowListingProgress(RunContext& ctx) {
 }
 
 std::string FileLine(const char* title, const InputFile& input) {
-  std::int64_t modified = input.Handle ? input.Handle->ModifiedTime() : -1;
+  std::int64_t modified = input.Handle ? input.Handle->ModifiedTime().value_or(-1) : -1;
   return std::string(title) + ReportName(input.FileName) + "  " + LocalDateTimeText(modified);
 }
 

@@ -201,12 +201,12 @@ void SortDirFiles(std::vector<std::string> names, DirFileList* list,
 
 // ListDirFiles, also giving for each of list->names the real name the list holds for it and,
 // when leftOut is given, the entries the mask takes that are no files to compare.
-bool ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view mask,
-                          DirFileList* list, std::vector<const std::string*>* reals,
-                          std::vector<LeftOutEntry>* leftOut = nullptr) {
+Status ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view mask,
+                            DirFileList* list, std::vector<const std::string*>* reals,
+                            std::vector<LeftOutEntry>* leftOut = nullptr) {
   std::vector<std::string> names;
   std::vector<DirEntry> special;
-  const bool listed = ListFilesByMask(env, dir, mask, &names, leftOut ? &special : nullptr);
+  Status listed = ListFilesByMask(env, dir, mask, &names, leftOut ? &special : nullptr);
   SortDirFiles(std::move(names), list, reals);
   if (leftOut != nullptr) {
     leftOut->clear();
@@ -221,7 +221,7 @@ bool ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view mas
 
 }  // namespace
 
-bool ListDirFiles(Env& env, const std::string& dir, std::string_view mask, DirFileList* list) {
+Status ListDirFiles(Env& env, const std::string& dir, std::string_view mask, DirFileList* list) {
   return ListDirFilesWithReal(env, dir, mask, list, nullptr);
 }
 
@@ -323,12 +323,16 @@ std::vector<std::string> WalkLikeNamed(
     const PairingProgress& progress, PairingResult* refusal,
     std::vector<std::pair<const std::string*, const std::string*>>* pairs = nullptr) {
   std::vector<const std::string*> newReals, oldReals;
-  if (!ListDirFilesWithReal(env, newDir, mask, newFiles, &newReals, &inputs->NewLeftOut)) {
-    *refusal = ListingRefusal(true, newDir, SystemErrorText(env.LastError()));
+  if (Status listed =
+          ListDirFilesWithReal(env, newDir, mask, newFiles, &newReals, &inputs->NewLeftOut);
+      !listed.ok()) {
+    *refusal = ListingRefusal(true, newDir, listed.message());
     return {};
   }
-  if (!ListDirFilesWithReal(env, oldDir, mask, oldFiles, &oldReals, &inputs->OldLeftOut)) {
-    *refusal = ListingRefusal(false, oldDir, SystemErrorText(env.LastError()));
+  if (Status listed =
+          ListDirFilesWithReal(env, oldDir, mask, oldFiles, &oldReals, &inputs->OldLeftOut);
+      !listed.ok()) {
+    *refusal = ListingRefusal(false, oldDir, listed.message());
     return {};
   }
   inputs->NewRealNames = UnpairedRealNames(*newFiles, *oldFiles);
@@ -391,9 +395,10 @@ PairingResult BuildAllLikeNamedPairs(Env& env, const std::string& newDir, const 
 int FillLikeNamedList(Env& env, const std::string& newDir, const std::string& oldDir,
                       std::string_view mask, bool sortByExtension, LikeNamedList* list) {
   *list = LikeNamedList{};
-  ListDirFiles(env, newDir, mask, &list->newFiles);
+  // A directory that cannot be listed offers no names, which the count tells the dialog.
+  ListDirFiles(env, newDir, mask, &list->newFiles).IgnoreError();
   if (!list->newFiles.names.empty()) {
-    ListDirFiles(env, oldDir, mask, &list->oldFiles);
+    ListDirFiles(env, oldDir, mask, &list->oldFiles).IgnoreError();
     for (const std::string& name : list->newFiles.names)
       if (list->oldFiles.realName.count(name) != 0) list->available.push_back(name);
   }
@@ -552,10 +557,10 @@ void DropUnlistedPairs(std::vector<NamePair>* pairs, const DirFileList& newFiles
 PairingResult ListPairSelectionFiles(Env& env, const std::string& newDir, const std::string& oldDir,
                                      std::string_view newMask, std::string_view oldMask,
                                      bool maskTail, DirFileList* newFiles, DirFileList* oldFiles) {
-  if (!ListDirFiles(env, newDir, newMask, newFiles))
-    return ListingRefusal(true, newDir, SystemErrorText(env.LastError()));
-  if (!ListDirFiles(env, oldDir, oldMask, oldFiles))
-    return ListingRefusal(false, oldDir, SystemErrorText(env.LastError()));
+  if (Status listed = ListDirFiles(env, newDir, newMask, newFiles); !listed.ok())
+    return ListingRefusal(true, newDir, listed.message());
+  if (Status listed = ListDirFiles(env, oldDir, oldMask, oldFiles); !listed.ok())
+    return ListingRefusal(false, oldDir, listed.message());
   const char* tail = maskTail ? " or use a different filter mask." : ".";
   if (newFiles->names.empty()) return Refuse(std::string(kMsgNewDirEmpty) + tail);
   if (oldFiles->names.empty()) return Refuse(std::string(kMsgOldDirEmpty) + tail);
@@ -627,9 +632,9 @@ void SortLevelEntries(std::vector<LevelEntry>* entries, std::vector<std::string>
 }
 
 void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, TreeLevel* level) {
-  std::vector<DirEntry> listed;
-  if (env.ListDirectory(dir, &listed)) {
-    for (DirEntry& entry : listed) {
+  StatusOr<std::vector<DirEntry>> listed = env.ListDirectory(dir);
+  if (listed.ok()) {
+    for (DirEntry& entry : *listed) {
       if (entry.isDirectory) {
         if (!entry.isSymlink) level->dirs.push_back({LowerName(entry.name), std::move(entry.name)});
       } else if (!MatchesMask(entry.name, mask)) {
@@ -641,9 +646,8 @@ void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, Tree
       }
     }
   } else {
-    // The error number is the listing thread's own.
     level->listed = false;
-    level->error = SystemErrorText(env.LastError());
+    level->error = listed.status().message();
   }
   SortLevelEntries(&level->files, &level->shadowedFiles);
   SortLevelEntries(&level->dirs, &level->shadowedDirs);
