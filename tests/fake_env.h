@@ -25,7 +25,7 @@ class FakeEnv final : public Env {
     int openError = 0;             // non-zero: opening fails with this error number
     std::int64_t readFailAt = -1;  // a read that reaches this offset fails (-1: never)
     int seeksBeforeFailure = -1;   // that many seeks succeed, then every seek fails (-1: never)
-    bool sizeFails = false;
+    int sizeError = 0;             // non-zero: the size cannot be obtained, with this error
     bool stampFails = false;
   };
 
@@ -129,7 +129,7 @@ class FakeEnv final : public Env {
       return Status();
     }
     StatusOr<std::int64_t> Size() override {
-      if (file_->faults.sizeFails) return Status::FromErrno(EIO);
+      if (file_->faults.sizeError != 0) return Status::FromErrno(file_->faults.sizeError);
       return static_cast<std::int64_t>(file_->contents.size());
     }
     StatusOr<std::int32_t> DosStamp() override {
