@@ -107,18 +107,17 @@ class MemEnv final : public Env {
     std::string dir = Trim(path);
     if (!dirs_.count(dir)) return Status::FromErrno(ENOENT);
     std::vector<DirEntry> listed;
-    std::vector<DirEntry>* entries = &listed;
     std::string prefix = dir + "/";
     for (const auto& [name, data] : files_) {
       if (name.compare(0, prefix.size(), prefix) == 0 &&
           name.find('/', prefix.size()) == std::string::npos) {
-        entries->push_back({name.substr(prefix.size()), false});
+        listed.push_back({name.substr(prefix.size()), false});
       }
     }
     for (const std::string& d : dirs_) {
       if (d.compare(0, prefix.size(), prefix) == 0 &&
           d.find('/', prefix.size()) == std::string::npos) {
-        entries->push_back({d.substr(prefix.size()), true});
+        listed.push_back({d.substr(prefix.size()), true});
       }
     }
     auto direct = [&prefix](const std::string& entry) {
@@ -126,9 +125,9 @@ class MemEnv final : public Env {
              entry.find('/', prefix.size()) == std::string::npos;
     };
     for (const std::string& s : specials_)
-      if (direct(s)) entries->push_back({s.substr(prefix.size()), false, "is a FIFO", false});
+      if (direct(s)) listed.push_back({s.substr(prefix.size()), false, "is a FIFO", false});
     for (const std::string& l : directoryLinks_)
-      if (direct(l)) entries->push_back({l.substr(prefix.size()), true, "", true});
+      if (direct(l)) listed.push_back({l.substr(prefix.size()), true, "", true});
     return listed;
   }
 
