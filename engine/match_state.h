@@ -142,6 +142,9 @@ struct MatchState {
   std::int64_t walkSteps = 0, walkStepBudget = 0;
   std::vector<std::int32_t> newWalkLines, oldWalkLines, newWalkPos, oldWalkPos;
   std::vector<std::int32_t> newWalkClasses, oldWalkClasses;
+  // Per old walk position, where the stretch of equal lines holding it begins: runs from the
+  // candidates of one such stretch follow from each other without a walk.
+  std::vector<std::int32_t> oldWalkStretch;
   std::int32_t newWalkEnd = 0, oldWalkEnd = 0;
   RunTable runs;
   bool LongRunPass = false;

@@ -78,6 +78,7 @@ class WindowMatcher {
   bool ReplayScanLine(int cand);
   void ScanLine();
   void TryCandidates();
+  bool DeriveRun();
   void StepRun();
   void BuildLadder();
   void JumpRun();
@@ -103,6 +104,17 @@ class WindowMatcher {
   MatchState& m_;
   LineTable& new_;
   LineTable& old_;
+
+  // The run of the candidate tried last, kept while the next candidate's run can be told from
+  // it: measured without a bridged gap and leaving cur and cand where they were.
+  struct MeasuredRun {
+    bool valid = false;
+    std::int32_t cand = 0, nx = 0;
+    std::int32_t length = 0, back = 0;  // forward pairs, pairs found backwards
+  };
+  MeasuredRun measured_;
+  bool bridged_ = false;     // the candidate in hand had a gap bridged
+  std::int32_t knownBack_ = -1;  // the backward pairs of a derived run, -1 when they are walked
 };
 
 void WindowMatcher::Match() {
@@ -258,6 +270,9 @@ void WindowMatcher::TryCandidates() {
   m_.runLength = 1;
   m_.nx = NextNew(m_.cur);
   m_.ox = NextOld(m_.cand);
+  measured_.valid = false;
+  bridged_ = false;
+  knownBack_ = -1;
   for (;;) {
     while (m_.ox < m_.OldLimit) {
       if (m_.nx < m_.NewLimit && Equal(m_.nx, m_.ox)) {
@@ -273,6 +288,9 @@ void WindowMatcher::TryCandidates() {
       if (result == Recorded::kStop) return;
       m_.cand = old_[m_.cand].NextSame;
       if (m_.cand < 1 || m_.cand >= m_.OldLimit) return;
+      bridged_ = false;
+      // A derived run stands where its walk would have stopped: the loop records it as such.
+      if (DeriveRun()) continue;
       m_.runLength = 1;
       m_.ox = NextOld(m_.cand);
       m_.nx = NextNew(m_.cur);
@@ -324,7 +342,59 @@ void WindowMatcher::BuildLadder() {
       LinkedNextOld(config_, w_, m_, 1), OldCount(), [this](int k) { return NextOld(k); },
       m_.oldClass, m_.oldWalkLines, m_.oldWalkPos, m_.oldWalkClasses);
   m_.ladder.Build(m_.newWalkClasses, m_.oldWalkClasses);
+  m_.oldWalkStretch.resize(m_.oldWalkClasses.size());
+  for (std::size_t p = 0; p < m_.oldWalkClasses.size(); ++p)
+    m_.oldWalkStretch[p] = p > 0 && m_.oldWalkClasses[p] == m_.oldWalkClasses[p - 1]
+                               ? m_.oldWalkStretch[p - 1]
+                               : static_cast<std::int32_t>(p);
   m_.ladderReady = true;
+}
+
+// The candidate after one just measured, when both lie in one stretch of equal old lines, has
+// a run that follows from the measured one (c at old walk position b, its forward length f and
+// backward length k; the new lines are the same for both):
+// - backwards, if old b-1-k .. b+1 are equal and b-1-k lies past the sync point, the measured
+//   walk stopped at the new side (its limit, or a new line unlike the stretch), and so does
+//   the next: k again;
+// - forwards, if old b .. b+f+1 are equal, the measured walk stopped at the new side too: f
+//   again, at the same new line; if old b .. b+f-1 are equal and b+f is not, the stretch ended
+//   the measured walk one pair earlier for the next: f - 1, at the same old line.
+// Gives false, changing nothing, when neither holds; the caller then walks the run.
+bool WindowMatcher::DeriveRun() {
+  if (!measured_.valid || !m_.ladderReady) return false;
+  measured_.valid = false;
+  const std::vector<std::int32_t>& oldLines = m_.oldWalkLines;
+  const std::vector<std::int32_t>& newLines = m_.newWalkLines;
+  const int oldSize = static_cast<int>(oldLines.size());
+  const int b = m_.oldWalkPos[static_cast<std::size_t>(measured_.cand)];
+  const int a = m_.newWalkPos[static_cast<std::size_t>(m_.cur)];
+  if (b + 1 >= oldSize || oldLines[static_cast<std::size_t>(b)] != measured_.cand ||
+      oldLines[static_cast<std::size_t>(b + 1)] != m_.cand ||
+      a >= static_cast<int>(newLines.size()) || newLines[static_cast<std::size_t>(a)] != m_.cur)
+    return false;
+  const int f = measured_.length, k = measured_.back;
+  auto stretchFrom = [this](int p) { return m_.oldWalkStretch[static_cast<std::size_t>(p)]; };
+  const int backEnd = b - 1 - k;
+  if (backEnd < 0 || oldLines[static_cast<std::size_t>(backEnd)] <= m_.OldCounter ||
+      stretchFrom(b + 1) > backEnd)
+    return false;
+  const int oldLimit = std::min(m_.OldLimit, OldCount() + 1);
+  auto below = [&](int p) {
+    return p < oldSize && oldLines[static_cast<std::size_t>(p)] < oldLimit;
+  };
+  if (below(b + f + 1) && stretchFrom(b + f + 1) <= b) {
+    m_.runLength = f;
+    m_.nx = measured_.nx;
+    m_.ox = oldLines[static_cast<std::size_t>(b + f + 1)];
+  } else if (f >= 2 && below(b + f) && stretchFrom(b + f) == b + f && stretchFrom(b + f - 1) <= b) {
+    m_.runLength = f - 1;
+    m_.nx = newLines[static_cast<std::size_t>(a + f - 1)];
+    m_.ox = oldLines[static_cast<std::size_t>(b + f)];
+  } else {
+    return false;
+  }
+  knownBack_ = k;
+  return true;
 }
 
 // REQUIRES: nx and ox are an equal pair below the limits.
@@ -361,7 +431,16 @@ void WindowMatcher::JumpRun() {
 Recorded WindowMatcher::RecordRun() {
   int back = 0;
   int startNew = m_.cur, startOld = m_.cand;
-  if (m_.cur > m_.NewCounter && m_.cand > m_.OldCounter) {
+  if (knownBack_ >= 0) {
+    back = knownBack_;
+    knownBack_ = -1;
+    if (back > 0) {
+      startNew = m_.newWalkLines[static_cast<std::size_t>(
+          m_.newWalkPos[static_cast<std::size_t>(m_.cur)] - back)];
+      startOld = m_.oldWalkLines[static_cast<std::size_t>(
+          m_.oldWalkPos[static_cast<std::size_t>(m_.cand)] - back)];
+    }
+  } else if (m_.cur > m_.NewCounter && m_.cand > m_.OldCounter) {
     int pn = PrevNew(m_.cur), po = PrevOld(m_.cand);
     while (pn > m_.NewCounter && po > m_.OldCounter && Equal(pn, po)) {
       ++back;
@@ -381,19 +460,23 @@ Recorded WindowMatcher::RecordRun() {
       m_.nx = n;
       m_.ox = o;
       m_.runLength += kBridgePairs;
+      bridged_ = true;
       return Recorded::kSameRun;
     }
   }
   const Run run{m_.runLength + back, startNew, startOld, PrevNew(m_.nx), PrevOld(m_.ox)};
   if (m_.scanRecording) m_.memoScratch.push_back(MemoRun{m_.cand, m_.nx, run.Length});
+  bool moved = false;
   if (EnterRun(m_.runs, run)) {
     m_.scanEntered = true;
     if (back > 0) {
       m_.cur = startNew;
       m_.cand = startOld;
+      moved = true;
     }
   }
   if (m_.nx > m_.furthestNext) m_.furthestNext = m_.nx;
+  measured_ = MeasuredRun{!bridged_ && !moved, m_.cand, m_.nx, m_.runLength, back};
   const bool single = m_.runLength == 1;
   m_.runLength = 0;
   return single ? Recorded::kStop : Recorded::kNextCandidate;

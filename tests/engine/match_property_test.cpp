@@ -393,7 +393,9 @@ TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
   }
   // Long runs of one line, two values taking turns and one block repeated, each edited here and
   // there: every candidate's run walks the same long stretch again, so the walks measure
-  // stretches by block names; with Dp lines in between, a cut window and Fmvl.
+  // stretches by block names; with Dp lines in between, a cut window and Fmvl. The runs that
+  // are longer or shorter on one side give candidates whose runs end at either side's stretch
+  // end, and start inside a stretch, so that their runs reach back too.
   struct Shape {
     char kind;
     const char *plain, *fmvl, *dp, *cut;
@@ -405,7 +407,10 @@ TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
               "two values taking turns, Dp lines, Fmvl",
               "two values taking turns, Dp lines, cut window"},
         Shape{'b', "a block repeated", "a block repeated, Fmvl", "a block repeated, Dp lines, Fmvl",
-              "a block repeated, Dp lines, cut window"}}) {
+              "a block repeated, Dp lines, cut window"},
+        Shape{'l', "runs of other lengths", "runs of other lengths, Fmvl",
+              "runs of other lengths, Dp lines, Fmvl",
+              "runs of other lengths, Dp lines, cut window"}}) {
     Scenario s;
     const std::vector<std::string> texts = {"INFO worker GET /item status=200", "state=off",
                                             "    return value;", "}", "x = y;"};
@@ -414,10 +419,16 @@ TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
         for (unsigned n = 40 + rng() % 600; n > 0; --n) s.newLines.emplace_back(texts[k % 2]);
       else if (shape.kind == 't')
         s.newLines.emplace_back(texts[k % 2]);
-      else
+      else if (shape.kind == 'b')
         s.newLines.emplace_back(texts[k % texts.size()]);
+      else
+        for (unsigned n = 20 + rng() % 300, o = n - 10 + rng() % 21, t = (k + rng() % 2) % 3;
+             n + o > 0; n -= n > 0, o -= o > 0) {
+          if (n > 0) s.newLines.emplace_back(texts[t]);
+          if (o > 0) s.oldLines.emplace_back(texts[t]);
+        }
     }
-    s.oldLines = Edit(rng, s.newLines, 3, false);
+    if (shape.kind != 'l') s.oldLines = Edit(rng, s.newLines, 3, false);
     cases.push_back({shape.plain, s});
     s.fmvl = true;
     cases.push_back({shape.fmvl, s});
