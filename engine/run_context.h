@@ -234,6 +234,37 @@ class LineTable {
   TextArena arena_;
 };
 
+// The read and line buffers of both sides, made at the first pair that needs them and lent to
+// each pair of every later run: a directory run of small files, or a program that runs many
+// compares, would otherwise spend most of its time getting and clearing fresh megabytes.
+struct ReadBufferPool {
+  std::unique_ptr<char[]> readBuf[2];
+  std::unique_ptr<char[]> lineBuf[2];
+};
+
+// The working state of the pair in hand: its switches and counters, both inputs with their
+// reading state and buffers, both line tables and the line feed. StartPair makes it the record
+// every pair starts from in one call, so that nothing of a pair is carried into the next but
+// the room the tables, the reader's lists and the buffers keep.
+struct PairWork {
+  PairControl pair{};
+  InputFile newInput{};  // value-initialized: every switch and count starts at zero
+  InputFile oldInput{};
+  LineTable newTable;
+  LineTable oldTable;
+  std::unique_ptr<LineFeed, LineFeedRelease> feed;  // while the pair is read
+  bool setUp = false;                     // files and buffers are the pair's until Release
+  std::int64_t newSize = 0, oldSize = 0;  // the files' sizes at open
+  ReadBufferPool bufferPool;              // kept from pair to pair and from run to run
+
+  // Resets the pair's switches, counts and inputs, lends both inputs the pool's buffers (the
+  // line buffers cleared) and marks the record set up. REQUIRES: released.
+  void StartPair();
+  // Stops the feed, then, when set up, gives the buffers back, closes both files and clears
+  // the tables a text pair filled.
+  void Release();
+};
+
 struct PairSummary {
   Switch Opened, Binary, EqualStamps, Changed;
   PairCounts counts;  // as the pair added them to the run's totals
@@ -280,17 +311,12 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // compare type 1.
 std::string PairDisplayName(const RunInputs& inputs, std::string_view name);
 
-// The one shared context. Every stage reads and writes the records through it.
-// The read and line buffers of both sides, made at the first pair that needs them and lent to
-// each pair of every later run: a directory run of small files, or a program that runs many
-// compares, would otherwise spend most of its time getting and clearing fresh megabytes.
-struct ReadBufferPool {
-  std::unique_ptr<char[]> readBuf[2];
-  std::unique_ptr<char[]> lineBuf[2];
-};
-
+// The one shared context through which the stages reach the run's records.
 struct RunContext {
   explicit RunContext(Host& host);
+  // The pair's records are named through references into work: a copy would name another's.
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
 
   Host& host;
   Env* env = &Env::Default();  // tests put a fake here
@@ -298,11 +324,14 @@ struct RunContext {
   RunInputs inputs;
 
   CompareRun run{};
-  PairControl pair{};
-  InputFile newInput{};  // value-initialized: every switch and count starts at zero
-  InputFile oldInput{};
-  LineTable newTable;
-  LineTable oldTable;
+  PairWork work;
+  // The pair's records under the names the stages reach them by.
+  PairControl& pair = work.pair;
+  InputFile& newInput = work.newInput;
+  InputFile& oldInput = work.oldInput;
+  LineTable& newTable = work.newTable;
+  LineTable& oldTable = work.oldTable;
+  std::unique_ptr<LineFeed, LineFeedRelease>& feed = work.feed;
   PairSummaryList summaries;
   // The pair whose summary is summaries[0]: a pair compared ahead of its turn holds only its own.
   std::int32_t FirstSummaryIndex = 0;
@@ -323,7 +352,6 @@ struct RunContext {
   DpState dp;
   MatchState match;
   ListingState listing;
-  ReadBufferPool bufferPool;
 
   // Workers that compare the pairs of a directory run ahead of their turn; 1 runs every pair
   // in turn on the calling thread.
@@ -334,7 +362,6 @@ struct RunContext {
   // pay: a pair of one window waits for its lines all the same, and pairs of 40,000 ordinary
   // lines a side (5 MB) take as long either way.
   std::int64_t feedMinBytes = std::int64_t{8} << 20;
-  std::unique_ptr<LineFeed, LineFeedRelease> feed;  // the current pair's, while it is read
 
   // The busy pictures lie on top of each other; toggling swaps both visible states.
   bool busyFirstVisible = false;

@@ -36,28 +36,6 @@ void ReportStep(RunContext& ctx) {
   ReportPairEnd(ctx);
 }
 
-void LendBuffers(BufferPool& pool, int side, InputFile& input) {
-  if (pool.readBuf[side] == nullptr) {
-    // Only the bytes a read brings are ever looked at: no need to clear the megabyte.
-    pool.readBuf[side] = std::make_unique_for_overwrite<char[]>(kReadBufSize);
-    pool.lineBuf[side] = std::make_unique<char[]>(kLineLimit);
-  } else {
-    // Each pair starts from a clear line buffer, as from a fresh one.
-    std::memset(pool.lineBuf[side].get(), 0, kLineLimit);
-  }
-  input.ReadBuf = std::move(pool.readBuf[side]);
-  input.LineBuf = std::move(pool.lineBuf[side]);
-}
-
-void TakeBuffersBack(BufferPool& pool, int side, InputFile& input) {
-  if (input.ReadBuf != nullptr && input.LineBuf != nullptr) {
-    pool.readBuf[side] = std::move(input.ReadBuf);
-    pool.lineBuf[side] = std::move(input.LineBuf);
-  }
-  input.ReadBuf.reset();
-  input.LineBuf.reset();
-}
-
 std::int32_t SizeField(std::int64_t size) {
   // The records hold sizes in 32 bits; a larger file saturates instead of turning negative.
   return static_cast<std::int32_t>(
@@ -164,13 +142,11 @@ bool BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
   return primed;
 }
 
-void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
-  state = PairState{};
+void SetUpPair(RunContext& ctx) {
+  PairWork& work = ctx.work;
+  work.StartPair();
   if (ctx.PairIndex == 0) {
     ctx.run = CompareRun{};
-    ctx.pair = PairControl{};
-    ctx.newInput.Reset();
-    ctx.oldInput.Reset();
     ctx.BlankLine.fill(' ');
     ctx.runRecordsExist = 1;
     // The stages start a run with nothing carried over from the previous one.
@@ -178,17 +154,10 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
     ctx.match.StartRun();
     ctx.listing = ListingState{};
     DecodeOptions(ctx);
-  } else {
-    ctx.pair = PairControl{};
-    ctx.newInput.Reset();
-    ctx.oldInput.Reset();
   }
 
   ctx.summaries.push_back(PairSummary{});
-  LendBuffers(pool, 0, ctx.newInput);
-  LendBuffers(pool, 1, ctx.oldInput);
   ctx.pair.Finished = 1;
-  state.setUp = true;
   const std::size_t index = static_cast<std::size_t>(ctx.PairIndex - ctx.inputs.PairNamesFrom);
   ctx.newInput.FileName = JoinPath(ctx.inputs.NewInputDir, ctx.inputs.NewPairNames.at(index));
   ctx.oldInput.FileName = JoinPath(ctx.inputs.OldInputDir, ctx.inputs.OldPairNames.at(index));
@@ -196,18 +165,18 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   if (!OpenSide(ctx, ctx.newInput, "New")) return;
   if (!OpenSide(ctx, ctx.oldInput, "Old")) return;
 
-  state.newSize = ctx.newInput.Handle->SizeAtOpen();
+  work.newSize = ctx.newInput.Handle->SizeAtOpen();
   int sizeError = ctx.env->LastError();
-  state.oldSize = ctx.oldInput.Handle->SizeAtOpen();
-  if (state.oldSize < 0) sizeError = ctx.env->LastError();
-  if (state.newSize < 0 || state.oldSize < 0) {
+  work.oldSize = ctx.oldInput.Handle->SizeAtOpen();
+  if (work.oldSize < 0) sizeError = ctx.env->LastError();
+  if (work.newSize < 0 || work.oldSize < 0) {
     AskExit(ctx, "seek Input File.", sizeError, ctx.oldInput.FileName);
     return;
   }
-  ctx.newInput.BufCount = SizeField(state.newSize);
-  ctx.oldInput.BufCount = SizeField(state.oldSize);
-  ctx.newInput.reader.fileSize = state.newSize;
-  ctx.oldInput.reader.fileSize = state.oldSize;
+  ctx.newInput.BufCount = SizeField(work.newSize);
+  ctx.oldInput.BufCount = SizeField(work.oldSize);
+  ctx.newInput.reader.fileSize = work.newSize;
+  ctx.oldInput.reader.fileSize = work.oldSize;
 
   ctx.newInput.Handle->Seek(0);
   ctx.oldInput.Handle->Seek(0);
@@ -217,34 +186,35 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   // Stamps that cannot be read prove nothing, even when both fail alike.
   const bool stampsKnown = ctx.newInput.FileAge != -1 && ctx.oldInput.FileAge != -1;
   if (ctx.run.Aeqf && stampsKnown && ctx.newInput.FileAge == ctx.oldInput.FileAge &&
-      state.newSize == state.oldSize) {
+      work.newSize == work.oldSize) {
     summary.EqualStamps = 1;
     ctx.pair.EqualStamps = 1;
     ++ctx.run.EqualStampPairs;
   }
   summary.Opened = 1;
-  if (!ctx.run.Txal && BinaryTest(ctx, summary, state.newSize) &&
+  if (!ctx.run.Txal && BinaryTest(ctx, summary, work.newSize) &&
       (ctx.pair.Binary || ctx.pair.EqualStamps)) {
     // Not read as text: the primed bytes go unused and the file stands at its start again.
     DropPrimedRefill(ctx.newInput);
-    ctx.newInput.BufCount = SizeField(state.newSize);
+    ctx.newInput.BufCount = SizeField(work.newSize);
   }
   ctx.pair.ChngHeld = 0;
 }
 
-void CompareBinaryPair(RunContext& ctx, const PairState& state) {
+void CompareBinaryPair(RunContext& ctx) {
+  const PairWork& work = ctx.work;
   PairControl& pair = ctx.pair;
-  pair.counts.NewBinSize = SizeField(state.newSize);
-  pair.counts.OldBinSize = SizeField(state.oldSize);
+  pair.counts.NewBinSize = SizeField(work.newSize);
+  pair.counts.OldBinSize = SizeField(work.oldSize);
   pair.Finished = 1;
-  if (state.newSize != state.oldSize) {
+  if (work.newSize != work.oldSize) {
     pair.Differs = 1;
     pair.ReturnCode = 1;
     return;
   }
   if (pair.EqualStamps) return;
-  std::int64_t newCount = state.newSize;
-  std::int64_t oldCount = state.oldSize;
+  std::int64_t newCount = work.newSize;
+  std::int64_t oldCount = work.oldSize;
   // Both sides read the same amount into page-aligned room, so equal files give equal counts.
   char* newBuf = ctx.newInput.ReadBuf.get() + PagePad(ctx.newInput.ReadBuf.get());
   char* oldBuf = ctx.oldInput.ReadBuf.get() + PagePad(ctx.oldInput.ReadBuf.get());
@@ -327,30 +297,15 @@ void CompareTextPair(RunContext& ctx) {
 
 }  // namespace
 
-void ReleasePair(RunContext& ctx, PairState& state, BufferPool& pool) {
-  // The feed's workers stop before the tables whose lines point into it are cleared.
-  ctx.feed.reset();
-  if (!state.setUp) return;
-  TakeBuffersBack(pool, 0, ctx.newInput);
-  TakeBuffersBack(pool, 1, ctx.oldInput);
-  ctx.newInput.Handle.reset();
-  ctx.oldInput.Handle.reset();
-  if (!ctx.pair.Binary) {
-    ctx.newTable.Clear();
-    ctx.oldTable.Clear();
-  }
-  state.setUp = false;
-}
-
-bool RunPair(RunContext& ctx, PairState& state, BufferPool& pool) {
-  SetUpPair(ctx, state, pool);
+bool RunPair(RunContext& ctx) {
+  SetUpPair(ctx);
   if (ctx.pair.ReturnCode != 0 || ctx.host.HaltRequested()) {
-    ReleasePair(ctx, state, pool);
+    ctx.work.Release();
     return false;
   }
   if (ctx.pair.Binary) {
     if (!ctx.run.Txfo) {
-      CompareBinaryPair(ctx, state);
+      CompareBinaryPair(ctx);
       ReportStep(ctx);
     } else {
       ++ctx.run.BinaryOmitted;
@@ -364,19 +319,19 @@ bool RunPair(RunContext& ctx, PairState& state, BufferPool& pool) {
     CompareTextPair(ctx);
   }
   for (PairObserver* observer : ctx.observers) observer->PairEnded(ctx);
-  ReleasePair(ctx, state, pool);
+  ctx.work.Release();
   return true;
 }
 
 RunResult RunCompare(RunContext& ctx) {
-  return RunCompare(ctx, [](RunContext& run, PairState& state, BufferPool& pool) {
+  return RunCompare(ctx, [](RunContext& run) {
     if (UseParallelRun(run)) {
-      RunPairsInParallel(run, state, pool);
+      RunPairsInParallel(run);
       return;
     }
     for (std::int32_t index = 0; index < run.PairCount; ++index) {
       run.PairIndex = index;
-      if (!RunPair(run, state, pool)) break;
+      if (!RunPair(run)) break;
     }
   });
 }
@@ -393,13 +348,11 @@ RunResult RunCompare(RunContext& ctx, const PairLoop& loop) {
     ctx.run = CompareRun{};
     ctx.pair = PairControl{};
   }
-  PairState state;
-  BufferPool& pool = ctx.bufferPool;
   try {
-    loop(ctx, state, pool);
+    loop(ctx);
   } catch (...) {
     // The one place that catches everything: any fault inside a pair ends the run.
-    ReleasePair(ctx, state, pool);
+    ctx.work.Release();
     ctx.newInput.Handle.reset();
     ctx.oldInput.Handle.reset();
     ctx.RunAborted = 1;

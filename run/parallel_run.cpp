@@ -217,8 +217,6 @@ struct PairContext {
   }
 
   RunContext ctx;
-  PairState state;
-  BufferPool pool;
   PairAssumption assumed;
   PackedLines mainLines, oldLines;  // what the pair's report lists take
 
@@ -628,12 +626,12 @@ class PairWorkers {
     pc.Prepare(template_, index, assumed);
     pc.ctx.match.PassCounter = kUnknownPassCount;
     try {
-      outcome.replayable = RunPair(pc.ctx, pc.state, pc.pool);
+      outcome.replayable = RunPair(pc.ctx);
       if (outcome.replayable) pc.Harvest(outcome);
       if (outcome.passCounter > kUnknownPassCount) outcome.replayable = false;
     } catch (...) {
       // A question, or a fault the pair will meet again in its turn.
-      ReleasePair(pc.ctx, pc.state, pc.pool);
+      pc.ctx.work.Release();
       outcome.replayable = false;
     }
     if (!outcome.replayable) {
@@ -684,10 +682,10 @@ class TurnTaker {
     PairOutcome own;
     bool goOn = false;
     try {
-      goOn = RunPair(pc_.ctx, pc_.state, pc_.pool);
+      goOn = RunPair(pc_.ctx);
     } catch (...) {
       // The serial run keeps what a faulting pair wrote before the fault.
-      ReleasePair(pc_.ctx, pc_.state, pc_.pool);
+      pc_.ctx.work.Release();
       pc_.Harvest(own);
       own.mainLines.AddTo(run_.MainReport, own.assumed.mainLines);
       own.oldLines.AddTo(run_.OldSideReport, own.assumed.oldLines);
@@ -800,11 +798,11 @@ bool UseParallelRun(const RunContext& ctx) {
          ctx.OldSideReport.Capacity() == unlimited && ctx.observers.empty();
 }
 
-void RunPairsInParallel(RunContext& ctx, PairState& state, BufferPool& pool) {
+void RunPairsInParallel(RunContext& ctx) {
   const std::int32_t last = ctx.PairCount - 1;
   ctx.PairIndex = 0;
   // The first pair decodes the options every other pair starts from.
-  if (!RunPair(ctx, state, pool)) return;
+  if (!RunPair(ctx)) return;
 
   PairTemplate t;
   t.inputs = &ctx.inputs;
@@ -829,7 +827,7 @@ void RunPairsInParallel(RunContext& ctx, PairState& state, BufferPool& pool) {
     }
   }
   ctx.PairIndex = last;
-  RunPair(ctx, state, pool);
+  RunPair(ctx);
 }
 
 }  // namespace trelmox

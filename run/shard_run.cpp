@@ -178,10 +178,10 @@ class ShardWorker {
     out->assumed = a;
     bool taken = false;
     try {
-      taken = RunPair(ctx_, state_, ctx_.bufferPool) && !host_.HaltRequested();
+      taken = RunPair(ctx_) && !host_.HaltRequested();
     } catch (...) {
       // A question, a message or a fault: the merge meets it again in the pair's turn.
-      ReleasePair(ctx_, state_, ctx_.bufferPool);
+      ctx_.work.Release();
     }
     ctx_.observers.clear();
     if (!taken || ctx_.summaries.size() != 1) {
@@ -229,7 +229,7 @@ class ShardWorker {
   const ShardOutputs& outputs_;
   ShardHost host_;
   RunContext ctx_;
-  PairState state_;
+
   LineStore main_, old_;
   std::int32_t named_ = -1;
 };
@@ -435,7 +435,7 @@ bool CompareShard(RunContext& ctx, PairRange range, int jobs, const ShardOutputs
 
 RunResult MergeShardRun(RunContext& ctx, ShardOutcomeSource& source, JsonReport* json,
                         UnifiedDiffWriter* patch) {
-  return RunCompare(ctx, [&](RunContext& run, PairState& state, BufferPool& pool) {
+  return RunCompare(ctx, [&](RunContext& run) {
     const std::int32_t last = run.PairCount - 1;
     for (std::int32_t index = 0; index < run.PairCount; ++index) {
       run.PairIndex = index;
@@ -451,7 +451,7 @@ RunResult MergeShardRun(RunContext& ctx, ShardOutcomeSource& source, JsonReport*
       }
       const bool takeIn = fit != Fit::kNone;
       if (!takeIn) {
-        if (!RunPair(run, state, pool)) break;
+        if (!RunPair(run)) break;
         continue;
       }
       TakeIn(run, *o, fit);
