@@ -287,6 +287,13 @@ struct RunInputs {
   std::vector<std::string> NewPairNames, OldPairNames;
   // The pair index of the lists' first names: a worker's context holds only the pair in hand.
   std::int32_t PairNamesFrom = 0;
+  // The names of pair `index` of the run. REQUIRES: the lists hold that pair.
+  const std::string& NewPairName(std::int32_t index) const {
+    return NewPairNames.at(static_cast<std::size_t>(index - PairNamesFrom));
+  }
+  const std::string& OldPairName(std::int32_t index) const {
+    return OldPairNames.at(static_cast<std::size_t>(index - PairNamesFrom));
+  }
   std::string NewInputDir, OldInputDir;
   std::vector<std::string> NewDirFiles, OldDirFiles;
   std::int32_t UnpairedNewCount = 0, UnpairedOldCount = 0;

@@ -166,9 +166,10 @@ void JsonReport::PairEnded(const RunContext& ctx) {
   totals.Add("longest_old_line", oldIn.LongestLine);
 
   Members entry(6);
-  const auto index = static_cast<std::size_t>(ctx.PairIndex);
-  entry.Add("new_name", JsonString(PairDisplayName(ctx.inputs, ctx.inputs.NewPairNames.at(index))));
-  entry.Add("old_name", JsonString(PairDisplayName(ctx.inputs, ctx.inputs.OldPairNames.at(index))));
+  entry.Add("new_name",
+            JsonString(PairDisplayName(ctx.inputs, ctx.inputs.NewPairName(ctx.PairIndex))));
+  entry.Add("old_name",
+            JsonString(PairDisplayName(ctx.inputs, ctx.inputs.OldPairName(ctx.PairIndex))));
   entry.Add("new", JsonString(newIn.FileName));
   entry.Add("old", JsonString(oldIn.FileName));
   entry.Add("new_stamp", StampText(newIn.Handle.get()));

@@ -660,7 +660,7 @@ void UnifiedDiffWriter::EndPair(bool finished) {
 void UnifiedDiffWriter::WindowReported(const RunContext& ctx) {
   if (!active_ || pairIndex_ != ctx.PairIndex) {
     if (active_) EndPair(false);
-    const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+    const std::string name = LowerName(ctx.inputs.OldPairName(ctx.PairIndex));
     WriteUnpairedBefore(ctx, &name);
     BeginPair(ctx);
   }
@@ -674,7 +674,7 @@ void UnifiedDiffWriter::PairEnded(const RunContext& ctx) {
     EndPair(pair.Finished != 0);
     return;
   }
-  const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+  const std::string name = LowerName(ctx.inputs.OldPairName(ctx.PairIndex));
   WriteUnpairedBefore(ctx, &name);
   if (pair.Binary && pair.Finished && pair.Differs) {
     Write("Binary files " + DiffFileName(ctx.oldInput.FileName) + " and " +
@@ -687,7 +687,7 @@ void UnifiedDiffWriter::TakeWrittenPair(const RunContext& ctx,
                                         const std::vector<std::string>& lines, bool differences,
                                         bool failed) {
   if (active_) EndPair(false);
-  const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+  const std::string name = LowerName(ctx.inputs.OldPairName(ctx.PairIndex));
   WriteUnpairedBefore(ctx, &name);
   for (const std::string& line : lines) out_.TakeLine(line);
   differences_ = differences_ || differences;

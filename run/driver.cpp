@@ -158,9 +158,8 @@ void SetUpPair(RunContext& ctx) {
 
   ctx.summaries.push_back(PairSummary{});
   ctx.pair.Finished = 1;
-  const std::size_t index = static_cast<std::size_t>(ctx.PairIndex - ctx.inputs.PairNamesFrom);
-  ctx.newInput.FileName = JoinPath(ctx.inputs.NewInputDir, ctx.inputs.NewPairNames.at(index));
-  ctx.oldInput.FileName = JoinPath(ctx.inputs.OldInputDir, ctx.inputs.OldPairNames.at(index));
+  ctx.newInput.FileName = JoinPath(ctx.inputs.NewInputDir, ctx.inputs.NewPairName(ctx.PairIndex));
+  ctx.oldInput.FileName = JoinPath(ctx.inputs.OldInputDir, ctx.inputs.OldPairName(ctx.PairIndex));
 
   if (!OpenSide(ctx, ctx.newInput, "New")) return;
   if (!OpenSide(ctx, ctx.oldInput, "Old")) return;
