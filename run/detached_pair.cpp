@@ -295,14 +295,16 @@ std::int32_t ApplyEvents(RunContext& run, const std::vector<PairEvent>& events,
         run.host.LetEventsRun();
         if (halted()) return steps;
         break;
-      case PairEvent::Kind::kLines:
+      case PairEvent::Kind::kLines: {
         // Each listing line may bring the run's progress text and its pending events.
+        ReportOutput out = ReportOutputOf(run);
         for (std::int32_t i = 0; i < e.count; ++i) {
           if (++steps <= shownSteps) continue;
-          CountListingLine(run);
+          CountListingLine(out);
           if (halted()) return steps;
         }
         break;
+      }
       default:
         if (steps < shownSteps) break;
         ApplyShownEvent(run, e);
