@@ -116,8 +116,8 @@ struct RunConfig {
   ColumnRanges newColumns, oldColumns;
 };
 
-// The run's configuration and what the run's pairs add up as they finish.
-struct CompareRun : RunConfig {
+// What the run's pairs leave for the next ones and add up as they finish.
+struct CompareRun {
   Switch HeaderArmed, HeaderPending;
   Switch ReportSuspended;
   std::int32_t CarriedMatches;
@@ -330,6 +330,9 @@ struct RunContext {
   OptionSnapshot options;
   RunInputs inputs;
 
+  // Decoded at the run's first pair and not changed until the next run decodes its own; the
+  // parallel run's workers share it.
+  std::shared_ptr<const RunConfig> config = std::make_shared<const RunConfig>();
   CompareRun run{};
   PairWork work;
   // The pair's records under the names the stages reach them by.

@@ -176,7 +176,7 @@ void JsonReport::PairEnded(const RunContext& ctx) {
   entry.Add("old_stamp", StampText(oldIn.Handle.get()));
   // A binary pair accepted by its stamps was never compared whole; one that Txfo leaves out is
   // left out whatever its stamps.
-  const bool omitted = pair.Binary && ctx.run.Txfo;
+  const bool omitted = pair.Binary && ctx.config->Txfo;
   const char* kind = pair.EqualStamps && !omitted ? "equal_stamps"
                      : pair.Binary                ? "binary"
                                                   : "text";
@@ -222,7 +222,7 @@ std::string JsonReport::Render(const RunContext& ctx, int exitStatus) const {
   summary.Add("text_pairs", pairs - run.BinaryPairs);
   // Txfo compares no binary pair; one left out before the last pair was never counted a binary
   // pair, so the difference would fall below 0.
-  summary.Add("binary_pairs", run.Txfo ? 0 : std::int64_t{run.BinaryPairs});
+  summary.Add("binary_pairs", ctx.config->Txfo ? 0 : std::int64_t{run.BinaryPairs});
   summary.Add("binary_omitted", run.BinaryOmitted);
   summary.Add("changed_pairs", run.ChangedPairs);
   summary.Add("unchanged_pairs", pairs - run.ChangedPairs - run.BinaryOmitted);
@@ -241,7 +241,7 @@ std::string JsonReport::Render(const RunContext& ctx, int exitStatus) const {
   Members top(2);
   top.Add("version", 1);
   top.Add("compare_type", in.CompareType);
-  top.Add("list_type", JsonString(run.ListType));
+  top.Add("list_type", JsonString(ctx.config->ListType));
   top.Add("options", JsonString(OptionsUsedText(ctx.options)));
   top.Add("pairs", Array(pairs_, 4));
   top.Add("unpaired", unpaired.Close());

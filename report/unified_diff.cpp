@@ -365,8 +365,8 @@ void UnifiedDiffWriter::BeginPair(const RunContext& ctx) {
   active_ = true;
   pairIndex_ = ctx.PairIndex;
   directoryRun_ = ctx.inputs.CompareType != 1;
-  looseEqual_ = ctx.run.Icas || ctx.run.DpActive || ctx.run.Ccol;
-  dpActive_ = ctx.run.DpActive;
+  looseEqual_ = ctx.config->Icas || ctx.config->DpActive || ctx.config->Ccol;
+  dpActive_ = ctx.config->DpActive;
   const std::string& oldName = ctx.oldInput.FileName;
   const std::string& newName = ctx.newInput.FileName;
   newFile_ = env_.OpenForRead(newName);
@@ -384,7 +384,7 @@ void UnifiedDiffWriter::BeginPair(const RunContext& ctx) {
         oldShown + " " + newShown + "\n";
   header_ += "--- " + oldShown + "\t" + stamp(oldFile_.get()) + "\n";
   header_ += "+++ " + newShown + "\t" + stamp(newFile_.get()) + "\n";
-  const bool eofCharIsText = ctx.run.Ieof;
+  const bool eofCharIsText = ctx.config->Ieof;
   newLines_ = std::make_unique<PatchLineReader>(newFile_.get(), eofCharIsText);
   oldLines_ = std::make_unique<PatchLineReader>(oldFile_.get(), eofCharIsText);
   newInfo_ = std::make_unique<SideInfo>();

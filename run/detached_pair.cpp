@@ -54,7 +54,8 @@ PairStart NormalizedStart(std::size_t mainLines, std::size_t oldLines, bool sbsl
 }
 
 PairStart StartOf(const RunContext& run) {
-  PairStart a = NormalizedStart(run.MainReport.size(), run.OldSideReport.size(), run.run.Sbsl != 0);
+  PairStart a =
+      NormalizedStart(run.MainReport.size(), run.OldSideReport.size(), run.config->Sbsl != 0);
   a.binarySeen = run.run.BinaryPairs > 0;
   return a;
 }
@@ -119,8 +120,7 @@ RunTemplate RunTemplate::Of(const RunContext& run, bool wantsStatus) {
   t.inputs = &run.inputs;
   t.options = &run.options;
   t.env = run.env;
-  // The configuration alone: every pair adds up its own part from nothing.
-  static_cast<RunConfig&>(t.run) = run.run;
+  t.config = run.config;
   t.pairCount = run.PairCount;
   t.wantsStatus = wantsStatus;
   return t;
@@ -237,7 +237,9 @@ void DetachedPair::Name(std::int32_t index) {
 void DetachedPair::Compare(std::int32_t index, const PairStart& start, PairResult& out,
                            std::int32_t haltAt) {
   Name(index);
-  ctx_.run = t_->run;
+  // Every pair adds up its own part from nothing.
+  ctx_.run = CompareRun{};
+  ctx_.config = t_->config;
   ctx_.run.BinaryPairs = start.binarySeen ? 1 : 0;
   ctx_.PairIndex = index;
   ctx_.PairCount = t_->pairCount;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,7 +110,7 @@ struct RunTemplate {
   const RunInputs* inputs = nullptr;
   const OptionSnapshot* options = nullptr;
   Env* env = nullptr;
-  CompareRun run{};  // the configuration; nothing added up yet
+  std::shared_ptr<const RunConfig> config;
   std::int32_t pairCount = 0;
   bool wantsStatus = true;
 

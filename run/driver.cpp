@@ -32,10 +32,10 @@ namespace {
 void ReportStep(RunContext& ctx) {
   ReportOutput out = ReportOutputOf(ctx);
   PairListing records = PairListingOf(ctx, out);
-  ReportWindow(ctx.run, records);
+  ReportWindow(*ctx.config, records);
   if (!ctx.pair.Finished) return;
   FinishPair(ctx);
-  ReportPairEnd(ctx.run, ctx.run, ctx.pair, ctx.inputs, ctx.summaries, ctx.options,
+  ReportPairEnd(*ctx.config, ctx.run, ctx.pair, ctx.inputs, ctx.summaries, ctx.options,
                 ctx.run.CarriedMatches, out);
 }
 
@@ -187,14 +187,14 @@ void SetUpPair(RunContext& ctx) {
   PairSummary& summary = ctx.summaries.back();
   // Stamps that cannot be read prove nothing, even when both fail alike.
   const bool stampsKnown = ctx.newInput.FileAge != -1 && ctx.oldInput.FileAge != -1;
-  if (ctx.run.Aeqf && stampsKnown && ctx.newInput.FileAge == ctx.oldInput.FileAge &&
+  if (ctx.config->Aeqf && stampsKnown && ctx.newInput.FileAge == ctx.oldInput.FileAge &&
       work.newSize == work.oldSize) {
     summary.EqualStamps = 1;
     ctx.pair.EqualStamps = 1;
     ++ctx.run.EqualStampPairs;
   }
   summary.Opened = 1;
-  if (!ctx.run.Txal && BinaryTest(ctx, summary, work.newSize) &&
+  if (!ctx.config->Txal && BinaryTest(ctx, summary, work.newSize) &&
       (ctx.pair.Binary || ctx.pair.EqualStamps)) {
     // Not read as text: the primed bytes go unused and the file stands at its start again.
     DropPrimedRefill(ctx.newInput);
@@ -235,6 +235,7 @@ void CompareBinaryPair(RunContext& ctx) {
 }
 
 void CompareTextPair(RunContext& ctx) {
+  const RunConfig& config = *ctx.config;
   PairControl& pair = ctx.pair;
   CompareRun& run = ctx.run;
   Host& host = ctx.host;
@@ -257,16 +258,17 @@ void CompareTextPair(RunContext& ctx) {
     ctx.ToggleBusy();
     host.LetEventsRun();
 
-    ReadWindow(run, FeedPlan{ctx.env, ctx.jobs, ctx.feedMinBytes, ctx.tap != nullptr}, pair,
+    ReadWindow(config, FeedPlan{ctx.env, ctx.jobs, ctx.feedMinBytes, ctx.tap != nullptr}, pair,
                WindowOf(ctx), ctx.feed, StageHost(ctx));
     if (host.HaltRequested()) continue;
 
     // Identical raw lines with no filter to count need neither preparation nor matching.
-    if (pair.Differs || (run.DpActive && !run.Dcob)) {
+    if (pair.Differs || (config.DpActive && !config.Dcob)) {
       if (status) host.ShowStatus("Processing Data   " + FileNamesText(ctx));
       ctx.ToggleBusy();
       host.LetEventsRun();
-      PrepareWindow(run, DpPass{pair.ListingPass != 0, ctx.PairIndex, &host, ctx.SaveLine.data()},
+      PrepareWindow(config,
+                    DpPass{pair.ListingPass != 0, ctx.PairIndex, &host, ctx.SaveLine.data()},
                     ctx.dp, WindowOf(ctx), ctx.feed.get(), host);
       if (status) {
         std::snprintf(
@@ -276,7 +278,7 @@ void CompareTextPair(RunContext& ctx) {
       }
       ctx.ToggleBusy();
       host.LetEventsRun();
-      MatchWindow(ctx.run, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
+      MatchWindow(*ctx.config, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
     }
 
     if (status) host.ShowStatus("Generating Report   " + FileNamesText(ctx));
@@ -285,7 +287,7 @@ void CompareTextPair(RunContext& ctx) {
     ReportStep(ctx);
     for (PairObserver* observer : ctx.observers) observer->WindowReported(ctx);
     pair.ListingPass = 0;
-    if (run.DpActive) {
+    if (config.DpActive) {
       DpRestoreCarry(ctx.PairIndex, ctx.newInput, ctx.dp.newSide, ctx.newInput.WinCount + 1);
       DpRestoreCarry(ctx.PairIndex, ctx.oldInput, ctx.dp.oldSide, ctx.oldInput.WinCount + 1);
     }
@@ -308,7 +310,7 @@ bool RunPair(RunContext& ctx) {
     return false;
   }
   if (ctx.pair.Binary) {
-    if (!ctx.run.Txfo) {
+    if (!ctx.config->Txfo) {
       CompareBinaryPair(ctx);
       ReportStep(ctx);
     } else {
@@ -349,6 +351,7 @@ RunResult RunCompare(RunContext& ctx, const PairLoop& loop) {
   ctx.summaries.reserve(static_cast<std::size_t>(ctx.PairCount));
   if (ctx.PairCount == 0) {
     // Nothing to set up: the end message must not read the records of an earlier run.
+    ctx.config = std::make_shared<const RunConfig>();
     ctx.run = CompareRun{};
     ctx.pair = PairControl{};
   }
@@ -367,7 +370,7 @@ RunResult RunCompare(RunContext& ctx, const PairLoop& loop) {
   RunResult result{ctx.EndMessage.substr(0, kEndMessageLimit), ctx.RunAborted ? 8 : 0, end,
                    ctx.pair.ReturnCode == 8};
   ctx.MainReport.Add(ctx.EndMessage);
-  if (ctx.run.Sbsl) ctx.OldSideReport.Add(ctx.EndMessage);
+  if (ctx.config->Sbsl) ctx.OldSideReport.Add(ctx.EndMessage);
   ctx.summaries.clear();
   return result;
 }
@@ -395,6 +398,7 @@ const char* EndMessageOf(RunEnd end) {
 }
 
 RunEnd EndOfRun(const RunContext& ctx) {
+  const RunConfig& config = *ctx.config;
   const CompareRun& run = ctx.run;
   const std::int64_t changes =
       std::int64_t{run.totals.Reformats} + run.totals.Inserts + run.totals.Deletes;
@@ -405,7 +409,8 @@ RunEnd EndOfRun(const RunContext& ctx) {
   if (ctx.pair.CcolError) return RunEnd::kCcolError;
   if (changes > 0 || run.MaxReturnCode == 1) return RunEnd::kDifferences;
   if (processed == 0) return RunEnd::kNothingCompared;
-  if (run.DpActive || run.Icas || run.Rovr || run.Ccol) return RunEnd::kFilteredEquivalent;
+  if (config.DpActive || config.Icas || config.Rovr || config.Ccol)
+    return RunEnd::kFilteredEquivalent;
   return RunEnd::kEquivalent;
 }
 

@@ -32,7 +32,7 @@ namespace {
 // on a state the run does not have and is compared again.
 PairStart Foresee(const RunContext& ctx) {
   PairStart a = StartOf(ctx);
-  if (!ctx.run.Sbsl) a.mainLines = 1;
+  if (!ctx.config->Sbsl) a.mainLines = 1;
   return a;
 }
 
@@ -255,7 +255,7 @@ class TurnTaker {
   // from a state of the run other than the actual one.
   bool TakeIn(std::int32_t index, const PairResult* result, bool* stale) {
     *stale = result != nullptr && result->complete &&
-             (!Holds(*result, StartOf(run_), run_.run.Sbsl != 0) || !NothingCarried(run_.run));
+             (!Holds(*result, StartOf(run_), run_.config->Sbsl != 0) || !NothingCarried(run_.run));
     if (result == nullptr || !result->complete || *stale || !LiveBoxesAgree(*result) ||
         run_.host.HaltRequested())
       return RunPair(run_);
@@ -316,7 +316,7 @@ void RunPairsInParallel(RunContext& ctx) {
       if (!taker.TakeIn(index, result.get(), &stale)) return;
       if (result != nullptr) workers.Recycle(std::move(result));
       // The pairs ahead went on the same state: compare them again from the actual one.
-      if (stale) workers.Restart(index + 1, Foresee(ctx), ctx.run.Sbsl != 0);
+      if (stale) workers.Restart(index + 1, Foresee(ctx), ctx.config->Sbsl != 0);
     }
   }
   ctx.PairIndex = last;

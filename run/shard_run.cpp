@@ -47,10 +47,10 @@ class OtherTotalsWriter final : public PairObserver {
     const std::size_t mainEnd = main_.size(), oldEnd = old_.size();
     const std::int32_t binaryPairs = c.run.BinaryPairs;
     ReportOutput out = ReportOutputOf(c);
-    IndividualTotals(c.run, c.run, c.pair, c.options, c.PairCount, out);
+    IndividualTotals(*c.config, c.run, c.pair, c.options, c.PairCount, out);
     const std::size_t mainAgain = main_.size(), oldAgain = old_.size();
     c.run.BinaryPairs = binaryPairs > 0 ? 0 : 1;
-    IndividualTotals(c.run, c.run, c.pair, c.options, c.PairCount, out);
+    IndividualTotals(*c.config, c.run, c.pair, c.options, c.PairCount, out);
     c.run.BinaryPairs = binaryPairs;
     c.run.HeaderPending = 0;
     const std::size_t mainTotals = mainAgain - mainEnd, oldTotals = oldAgain - oldEnd;
@@ -261,7 +261,7 @@ bool CompareShard(RunContext& ctx, PairRange range, int jobs, const ShardOutputs
   if (ctx.pair.ReturnCode != 0) return true;  // the run stops at its first pair
   // The shard's workers show nothing.
   const RunTemplate t = RunTemplate::Of(ctx, false);
-  const bool sbsl = ctx.run.Sbsl != 0;
+  const bool sbsl = ctx.config->Sbsl != 0;
 
   std::vector<std::int32_t> indexes;
   for (std::int32_t index = range.first; index < range.first + range.count; ++index)
@@ -319,7 +319,7 @@ RunResult MergeShardRun(RunContext& ctx, ShardOutcomeSource& source, JsonReport*
       Fit fit = Fit::kNone;
       if (o != nullptr && index != 0 && index != last && !run.host.HaltRequested() &&
           NothingCarried(run.run))
-        fit = Holds(*o, StartOf(run), run.run.Sbsl != 0);
+        fit = Holds(*o, StartOf(run), run.config->Sbsl != 0);
       const bool takeIn = fit != Fit::kNone;
       if (!takeIn) {
         if (!RunPair(run)) break;

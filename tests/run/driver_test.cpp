@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/edit_config.h"
 #include "tests/fake_env.h"
 #include "tests/fake_host.h"
 
@@ -252,12 +253,13 @@ TEST(EndOfRunTest, FirstConditionThatHoldsWins) {
        RunEnd::kDifferences, kMsgDifferences},
       {"return code 8 only", [](RunContext& c, FakeHost&) { c.run.MaxReturnCode = 8; },
        RunEnd::kNothingCompared, kMsgNothingCompared},
-      {"nothing", [](RunContext& c, FakeHost&) { c.run.Icas = 1; }, RunEnd::kNothingCompared,
-       kMsgNothingCompared},
-      {"filtered", [](RunContext& c, FakeHost&) { c.run.totals.OldLines = 1, c.run.Rovr = 1; },
+      {"nothing", [](RunContext& c, FakeHost&) { EditConfig(c).Icas = 1; },
+       RunEnd::kNothingCompared, kMsgNothingCompared},
+      {"filtered",
+       [](RunContext& c, FakeHost&) { c.run.totals.OldLines = 1, EditConfig(c).Rovr = 1; },
        RunEnd::kFilteredEquivalent, kMsgFilteredEquivalent},
       {"filtered by Ccol",
-       [](RunContext& c, FakeHost&) { c.run.totals.OldBinSize = 1, c.run.Ccol = 1; },
+       [](RunContext& c, FakeHost&) { c.run.totals.OldBinSize = 1, EditConfig(c).Ccol = 1; },
        RunEnd::kFilteredEquivalent, kMsgFilteredEquivalent},
       {"equivalent", [](RunContext& c, FakeHost&) { c.run.totals.NewLines = 3; },
        RunEnd::kEquivalent, kMsgEquivalent},
@@ -464,8 +466,8 @@ TEST_F(DriverTest, ColumnRangesSurviveIntoLaterPairs) {
   AddPair("b.txt", "abcdef\n", "abcdef\n");
   Run();
   EXPECT_EQ(ctx.PairIndex, 1);
-  EXPECT_TRUE(ctx.run.Ccol);
-  const ColumnRanges& ranges = ctx.run.newColumns;
+  EXPECT_TRUE(ctx.config->Ccol);
+  const ColumnRanges& ranges = ctx.config->newColumns;
   EXPECT_EQ(ranges.ColStart1, 2);
   EXPECT_EQ(ranges.ColStop1, 3);
   EXPECT_EQ(ranges.ColStart2, 5);

@@ -22,6 +22,7 @@
 
 #include "engine/host.h"
 #include "platform/file.h"
+#include "tests/edit_config.h"
 #include "ui/dialog_service.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
@@ -329,8 +330,8 @@ class MainWindowTest : public QObject, public UiFixture {
     QFETCH(bool, refused);
     TFrmMain& window = Open();
     RunContext& last = window.Run();
-    last.run.Sbsl = lastSbsl ? 1 : 0;
-    last.run.Fscl = lastFscl ? 1 : 0;
+    EditConfig(last).Sbsl = lastSbsl ? 1 : 0;
+    EditConfig(last).Fscl = lastFscl ? 1 : 0;
     last.MainReport.Add("New File = a");
     last.MainReport.Add("I - line");
     window.PrCkSbsl->setChecked(nowSbsl);
