@@ -34,7 +34,9 @@ void ReportStep(RunContext& ctx) {
   PairListing records = PairListingOf(ctx, out);
   ReportWindow(*ctx.config, records);
   if (!ctx.pair.Finished) return;
-  FinishPair(ctx);
+  FinishPair(ctx.pair,
+             ctx.summaries.at(static_cast<std::size_t>(ctx.PairIndex - ctx.FirstSummaryIndex)),
+             ctx.run);
   ReportPairEnd(*ctx.config, ctx.run, ctx.pair, ctx.inputs, ctx.summaries, ctx.options,
                 ctx.run.CarriedMatches, out);
 }
@@ -91,9 +93,9 @@ int BitCount16(unsigned x) {
   return static_cast<int>((x + (x >> 8)) & 0x1Fu);
 }
 
-// Looks at the file's first bytes; gives true when they are primed for the first window.
-bool BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
-  InputFile& input = ctx.newInput;
+// Looks at the new file's first bytes, marking the pair and its summary binary when they say
+// so; gives true when they are primed for the first window.
+bool BinaryTest(InputFile& input, PairControl& pair, PairSummary& summary, std::int64_t size) {
   unsigned char* sample = reinterpret_cast<unsigned char*>(input.LineBuf.get());
   std::memset(sample, 0, kBinarySample);
   const std::int64_t want = std::clamp<std::int64_t>(size, 0, kBinarySample);
@@ -135,7 +137,7 @@ bool BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
     if (c == 13 && p + 1 < got && sample[p + 1] == 10) break;
     bool control = c <= 8 || c == 11 || c == 12 || (c >= 14 && c <= 31);
     if (control && ++controls == kBinaryThreshold) {
-      ctx.pair.Binary = 1;
+      pair.Binary = 1;
       summary.Binary = 1;
       summary.Opened = 0;
       break;
@@ -194,7 +196,7 @@ void SetUpPair(RunContext& ctx) {
     ++ctx.run.EqualStampPairs;
   }
   summary.Opened = 1;
-  if (!ctx.config->Txal && BinaryTest(ctx, summary, work.newSize) &&
+  if (!ctx.config->Txal && BinaryTest(ctx.newInput, ctx.pair, summary, work.newSize) &&
       (ctx.pair.Binary || ctx.pair.EqualStamps)) {
     // Not read as text: the primed bytes go unused and the file stands at its start again.
     DropPrimedRefill(ctx.newInput);
@@ -203,9 +205,11 @@ void SetUpPair(RunContext& ctx) {
   ctx.pair.ChngHeld = 0;
 }
 
-void CompareBinaryPair(RunContext& ctx) {
-  const PairWork& work = ctx.work;
-  PairControl& pair = ctx.pair;
+// Compares the pair's two files byte for byte, its sizes first.
+void CompareBinaryPair(PairWork& work) {
+  PairControl& pair = work.pair;
+  InputFile& newInput = work.newInput;
+  InputFile& oldInput = work.oldInput;
   pair.counts.NewBinSize = SizeField(work.newSize);
   pair.counts.OldBinSize = SizeField(work.oldSize);
   pair.Finished = 1;
@@ -218,13 +222,13 @@ void CompareBinaryPair(RunContext& ctx) {
   std::int64_t newCount = work.newSize;
   std::int64_t oldCount = work.oldSize;
   // Both sides read the same amount into page-aligned room, so equal files give equal counts.
-  char* newBuf = ctx.newInput.ReadBuf.get() + PagePad(ctx.newInput.ReadBuf.get());
-  char* oldBuf = ctx.oldInput.ReadBuf.get() + PagePad(ctx.oldInput.ReadBuf.get());
-  const std::int64_t chunk = kReadBufSize - std::max(PagePad(ctx.newInput.ReadBuf.get()),
-                                                     PagePad(ctx.oldInput.ReadBuf.get()));
+  char* newBuf = newInput.ReadBuf.get() + PagePad(newInput.ReadBuf.get());
+  char* oldBuf = oldInput.ReadBuf.get() + PagePad(oldInput.ReadBuf.get());
+  const std::int64_t chunk =
+      kReadBufSize - std::max(PagePad(newInput.ReadBuf.get()), PagePad(oldInput.ReadBuf.get()));
   while (newCount == oldCount && newCount != 0 && !pair.Differs) {
-    newCount = ReadFully(*ctx.newInput.Handle, newBuf, chunk);
-    oldCount = ReadFully(*ctx.oldInput.Handle, oldBuf, chunk);
+    newCount = ReadFully(*newInput.Handle, newBuf, chunk);
+    oldCount = ReadFully(*oldInput.Handle, oldBuf, chunk);
     // A failed read proves nothing equal; counting it as a difference also ends the loop.
     if (newCount < 0 || oldCount < 0 || newCount != oldCount ||
         (newCount > 0 && std::memcmp(newBuf, oldBuf, static_cast<std::size_t>(newCount)) != 0)) {
@@ -311,7 +315,7 @@ bool RunPair(RunContext& ctx) {
   }
   if (ctx.pair.Binary) {
     if (!ctx.config->Txfo) {
-      CompareBinaryPair(ctx);
+      CompareBinaryPair(ctx.work);
       ReportStep(ctx);
     } else {
       ++ctx.run.BinaryOmitted;
@@ -365,7 +369,8 @@ RunResult RunCompare(RunContext& ctx, const PairLoop& loop) {
     ctx.RunAborted = 1;
   }
 
-  const RunEnd end = EndOfRun(ctx);
+  const RunEnd end =
+      EndOfRun(*ctx.config, ctx.run, ctx.pair, ctx.RunAborted != 0, ctx.host.HaltRequested());
   ctx.EndMessage = EndMessageOf(end);
   RunResult result{ctx.EndMessage.substr(0, kEndMessageLimit), ctx.RunAborted ? 8 : 0, end,
                    ctx.pair.ReturnCode == 8};
@@ -397,16 +402,15 @@ const char* EndMessageOf(RunEnd end) {
   return kMsgEquivalent;
 }
 
-RunEnd EndOfRun(const RunContext& ctx) {
-  const RunConfig& config = *ctx.config;
-  const CompareRun& run = ctx.run;
+RunEnd EndOfRun(const RunConfig& config, const CompareRun& run, const PairControl& lastPair,
+                bool aborted, bool halted) {
   const std::int64_t changes =
       std::int64_t{run.totals.Reformats} + run.totals.Inserts + run.totals.Deletes;
   const std::int64_t processed = std::int64_t{run.totals.NewLines} + run.totals.OldLines +
                                  run.totals.NewBinSize + run.totals.OldBinSize;
-  if (ctx.RunAborted) return RunEnd::kFault;
-  if (ctx.host.HaltRequested()) return RunEnd::kHalted;
-  if (ctx.pair.CcolError) return RunEnd::kCcolError;
+  if (aborted) return RunEnd::kFault;
+  if (halted) return RunEnd::kHalted;
+  if (lastPair.CcolError) return RunEnd::kCcolError;
   if (changes > 0 || run.MaxReturnCode == 1) return RunEnd::kDifferences;
   if (processed == 0) return RunEnd::kNothingCompared;
   if (config.DpActive || config.Icas || config.Rovr || config.Ccol)
@@ -414,11 +418,7 @@ RunEnd EndOfRun(const RunContext& ctx) {
   return RunEnd::kEquivalent;
 }
 
-void FinishPair(RunContext& ctx) {
-  PairSummary& summary =
-      ctx.summaries.at(static_cast<std::size_t>(ctx.PairIndex - ctx.FirstSummaryIndex));
-  PairControl& pair = ctx.pair;
-  CompareRun& run = ctx.run;
+void FinishPair(PairControl& pair, PairSummary& summary, CompareRun& run) {
   if (pair.Differs) {
     summary.Changed = 1;
     ++run.ChangedPairs;

@@ -168,11 +168,10 @@ TEST_F(DriverTest, RunTotalsSaturateInsteadOfWrapping) {
   const std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   ctx.summaries.resize(2);
   for (int i = 0; i < 2; ++i) {
-    ctx.PairIndex = i;
     ctx.summaries[i].Binary = 1;
     ctx.pair.counts.NewBinSize = kMax;
     ctx.pair.counts.OldBinSize = kMax - 1;
-    FinishPair(ctx);
+    FinishPair(ctx.pair, ctx.summaries[i], ctx.run);
   }
   EXPECT_EQ(ctx.run.totals.NewBinSize, kMax);
   EXPECT_EQ(ctx.run.totals.OldBinSize, kMax);
@@ -269,7 +268,8 @@ TEST(EndOfRunTest, FirstConditionThatHoldsWins) {
     FakeHost host;
     RunContext ctx(host);
     c.set(ctx, host);
-    const RunEnd end = EndOfRun(ctx);
+    const RunEnd end =
+        EndOfRun(*ctx.config, ctx.run, ctx.pair, ctx.RunAborted != 0, host.HaltRequested());
     EXPECT_EQ(end, c.end);
     EXPECT_STREQ(EndMessageOf(end), c.message);
   }
@@ -615,7 +615,6 @@ TEST_F(DriverTest, EqualStampedCcolPairCountsAsTheComparedPair) {
 
 TEST_F(DriverTest, FinishPairAddsThePairToItsSummaryAndTheTotals) {
   ctx.summaries.resize(2);
-  ctx.PairIndex = 1;
   ctx.pair.Differs = 1;
   ctx.pair.ReturnCode = 1;
   ctx.pair.counts.NewLines = 10;
@@ -626,7 +625,7 @@ TEST_F(DriverTest, FinishPairAddsThePairToItsSummaryAndTheTotals) {
   ctx.pair.counts.PairedChanges = 1;
   ctx.pair.counts.NewPartDp = 5;
   ctx.run.totals.Inserts = 7;
-  FinishPair(ctx);
+  FinishPair(ctx.pair, ctx.summaries[1], ctx.run);
   const PairSummary& summary = ctx.summaries[1];
   EXPECT_TRUE(summary.Changed);
   EXPECT_EQ(summary.counts.TotalChanges, 8);
