@@ -247,9 +247,8 @@ class PairWorkers {
 // The run's thread's part: each pair taken in in its turn.
 class TurnTaker {
  public:
-  TurnTaker(RunContext& run, const RunTemplate& t, const std::atomic<bool>& never) : run_(run) {
-    again_.Bind(t, never);
-  }
+  TurnTaker(RunContext& run, const RunTemplate& t, const std::atomic<bool>& never)
+      : run_(run), template_(t), never_(never) {}
 
   // False when the run stops at this pair. *stale tells whether the pair's value was computed
   // from a state of the run other than the actual one.
@@ -266,7 +265,12 @@ class TurnTaker {
     }
     // Halt came while the pair's events ran: the pair as the run has it goes as far as that step
     // and then halts. Its events up to there are carried out already.
-    again_.Compare(index, result->start, againResult_, haltAt);
+    if (again_ == nullptr) {
+      // Made only when Halt comes in the middle of a pair: its tables take room.
+      again_ = std::make_unique<DetachedPair>();
+      again_->Bind(template_, never_);
+    }
+    again_->Compare(index, result->start, againResult_, haltAt);
     if (!againResult_.complete) throw UnexpectedFault("pair compared again went otherwise");
     ApplyEvents(run_, againResult_.events, haltAt, false);
     TakeResultIn(run_, againResult_);
@@ -283,7 +287,9 @@ class TurnTaker {
   }
 
   RunContext& run_;
-  DetachedPair again_;
+  const RunTemplate& template_;
+  const std::atomic<bool>& never_;
+  std::unique_ptr<DetachedPair> again_;
   PairResult againResult_;
 };
 
