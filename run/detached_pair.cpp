@@ -33,6 +33,7 @@ void ApplyShownEvent(RunContext& run, const PairEvent& e) {
       break;
     case PairEvent::Kind::kEvents:
     case PairEvent::Kind::kLines:
+    case PairEvent::Kind::kFmvl:
       break;
   }
 }
@@ -127,12 +128,12 @@ RunTemplate RunTemplate::Of(const RunContext& run, bool wantsStatus) {
 }
 
 void DetachedPair::EventHost::Begin(const RunTemplate& t, const std::atomic<bool>& cancel,
-                                    PairResult& out, std::int32_t haltAt) {
+                                    PairResult& out, const TurnAnswers& answers) {
   wantsStatus_ = t.wantsStatus;
   options_ = t.options;
   cancel_ = &cancel;
   out_ = &out;
-  haltAt_ = haltAt;
+  answers_ = answers;
   steps_ = 0;
 }
 
@@ -159,8 +160,11 @@ void DetachedPair::EventHost::ShowMessage(std::string_view text) {
 void DetachedPair::EventHost::SetHaltRequested(bool) { throw TurnNeeded{}; }
 
 bool DetachedPair::EventHost::FmvlChecked() {
-  out_->readFmvl = true;
-  return options_->fmvlLive;
+  ++steps_;
+  const bool live = answers_.liveFrom > 0 && steps_ >= answers_.liveFrom;
+  const bool checked = live ? answers_.live->FmvlChecked() : options_->fmvlLive;
+  out_->events.push_back({PairEvent::Kind::kFmvl, checked ? 1 : 0, {}});
+  return checked;
 }
 
 std::string DetachedPair::EventHost::UdcTag() {
@@ -235,7 +239,7 @@ void DetachedPair::Name(std::int32_t index) {
 }
 
 void DetachedPair::Compare(std::int32_t index, const PairStart& start, PairResult& out,
-                           std::int32_t haltAt) {
+                           const TurnAnswers& answers) {
   Name(index);
   // Every pair adds up its own part from nothing.
   ctx_.run = CompareRun{};
@@ -249,7 +253,7 @@ void DetachedPair::Compare(std::int32_t index, const PairStart& start, PairResul
   ctx_.match.PassCounter = kUnknownPassCount;
   out.start = start;
   out.events.clear();
-  out.readFmvl = out.readUdc = false;
+  out.readUdc = false;
   out.mainLines.Clear();
   out.oldLines.Clear();
   ctx_.MainReport.Clear();
@@ -258,7 +262,7 @@ void DetachedPair::Compare(std::int32_t index, const PairStart& start, PairResul
   ctx_.OldSideReport.SetSink(&out.oldLines);
   for (std::int32_t i = 0; i < start.mainLines; ++i) ctx_.MainReport.Add(" ");
   for (std::int32_t i = 0; i < start.oldLines; ++i) ctx_.OldSideReport.Add(" ");
-  host_.Begin(*t_, *cancel_, out, haltAt);
+  host_.Begin(*t_, *cancel_, out, answers);
   bool complete = false;
   try {
     complete = RunPair(ctx_);
@@ -285,8 +289,8 @@ void DetachedPair::Compare(std::int32_t index, const PairStart& start, PairResul
   out.heldBytes = out.mainLines.HeldBytes() + out.oldLines.HeldBytes();
 }
 
-std::int32_t ApplyEvents(RunContext& run, const std::vector<PairEvent>& events,
-                         std::int32_t shownSteps, bool watchHalt) {
+Divergence ApplyEvents(RunContext& run, const std::vector<PairEvent>& events,
+                       std::int32_t shownSteps, bool watchHalt) {
   std::int32_t steps = 0;
   // Halt is pressed while pending events run, and from then on the pair goes otherwise.
   const auto halted = [&] { return watchHalt && run.host.HaltRequested(); };
@@ -295,7 +299,7 @@ std::int32_t ApplyEvents(RunContext& run, const std::vector<PairEvent>& events,
       case PairEvent::Kind::kEvents:
         if (++steps <= shownSteps) break;
         run.host.LetEventsRun();
-        if (halted()) return steps;
+        if (halted()) return {steps, true};
         break;
       case PairEvent::Kind::kLines: {
         // Each listing line may bring the run's progress text and its pending events.
@@ -303,17 +307,21 @@ std::int32_t ApplyEvents(RunContext& run, const std::vector<PairEvent>& events,
         for (std::int32_t i = 0; i < e.count; ++i) {
           if (++steps <= shownSteps) continue;
           CountListingLine(out);
-          if (halted()) return steps;
+          if (halted()) return {steps, true};
         }
         break;
       }
+      case PairEvent::Kind::kFmvl:
+        if (++steps <= shownSteps) break;
+        if (run.host.FmvlChecked() != (e.count != 0)) return {steps, false};
+        break;
       default:
         if (steps < shownSteps) break;
         ApplyShownEvent(run, e);
         break;
     }
   }
-  return 0;
+  return {};
 }
 
 void TakeResultIn(RunContext& run, const PairResult& result) {

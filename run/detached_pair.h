@@ -71,9 +71,18 @@ class PackedLines final : public ReportLineSink {
 // (the busy pictures toggle from their state, a progress text every 60 listing lines of the
 // run): carried out on the run's host and records in pair order.
 struct PairEvent {
-  enum class Kind : std::uint8_t { kStatus, kEvents, kMessage, kToggle, kShowFirst, kHide, kLines };
+  enum class Kind : std::uint8_t {
+    kStatus,
+    kEvents,
+    kMessage,
+    kToggle,
+    kShowFirst,
+    kHide,
+    kLines,
+    kFmvl  // the live Fmvl box read, and what it said
+  };
   Kind kind = Kind::kStatus;
-  std::int32_t count = 0;  // kLines: listing lines counted in a row
+  std::int32_t count = 0;  // kLines: listing lines counted in a row; kFmvl: 1 checked
   std::string text;        // kStatus, kMessage
 };
 
@@ -95,7 +104,7 @@ struct PairResult {
   PairControl pair{};
   PairSummary summary{};
   std::int32_t passCounter = kUnknownPassCount;  // the matcher's, as the pair left it
-  bool readFmvl = false, readUdc = false;        // it went on the snapshot's live boxes
+  bool readUdc = false;                          // it went on the snapshot's Dudc tag and Yes/No
   std::size_t heldBytes = 0;                     // what its report lines hold
 
   bool Wrote() const {
@@ -103,6 +112,16 @@ struct PairResult {
            oldLines.size() > static_cast<std::size_t>(start.oldLines);
   }
   bool ShowsMessage() const;
+};
+
+// How the host of a pair compared again in its turn answers: Halt set from step haltAt on (0
+// never), and the live Fmvl box read from live from step liveFrom on (0 never). The steps are
+// the pair's event runs, listing lines and Fmvl reads, counted together as ApplyEvents counts
+// them.
+struct TurnAnswers {
+  std::int32_t haltAt = 0;
+  std::int32_t liveFrom = 0;
+  Host* live = nullptr;
 };
 
 // What every pair compared apart starts from: the run as its first pair decoded it.
@@ -128,11 +147,10 @@ class DetachedPair {
   // Readies the context for the run t stands for, as a context made for it would be; the room
   // its tables and buffers have taken stays. REQUIRES: t and cancel outlive the compares.
   void Bind(const RunTemplate& t, const std::atomic<bool>& cancel);
-  // Compares pair index from state start into out, whatever an earlier pair left there. With
-  // haltAt above 0 Halt is answered set from the pair's haltAt-th step on (its event runs and
-  // listing lines, counted together, as ApplyEvents counts them).
+  // Compares pair index from state start into out, whatever an earlier pair left there,
+  // answering as `answers` says where the run's host went otherwise than the snapshot.
   void Compare(std::int32_t index, const PairStart& start, PairResult& out,
-               std::int32_t haltAt = 0);
+               const TurnAnswers& answers = {});
   // The pair's records while it is compared (observers read them) and its observers.
   RunContext& context() { return ctx_; }
 
@@ -140,7 +158,7 @@ class DetachedPair {
   class EventHost final : public Host, public PairTap {
    public:
     void Begin(const RunTemplate& t, const std::atomic<bool>& cancel, PairResult& out,
-               std::int32_t haltAt);
+               const TurnAnswers& answers);
     void ShowStatus(std::string_view text) override;
     bool WantsStatus() const override { return wantsStatus_; }
     void SetBusyPictures(bool, bool) override;
@@ -148,7 +166,8 @@ class DetachedPair {
     bool AskYesNo(std::string_view) override;
     void ShowMessage(std::string_view text) override;
     bool HaltRequested() const override {
-      return cancel_->load(std::memory_order_relaxed) || (haltAt_ > 0 && steps_ >= haltAt_);
+      return cancel_->load(std::memory_order_relaxed) ||
+             (answers_.haltAt > 0 && steps_ >= answers_.haltAt);
     }
     void SetHaltRequested(bool) override;
     bool FmvlChecked() override;
@@ -162,8 +181,10 @@ class DetachedPair {
     const OptionSnapshot* options_ = nullptr;
     const std::atomic<bool>* cancel_ = nullptr;
     PairResult* out_ = nullptr;
-    // Event runs and listing lines so far: at either the run's host may run pending events.
-    std::int32_t haltAt_ = 0, steps_ = 0;
+    TurnAnswers answers_;
+    // Event runs, listing lines and Fmvl reads so far: at the first two the run's host may run
+    // pending events, at the third it reads a box the user may have changed meanwhile.
+    std::int32_t steps_ = 0;
   };
 
   void Name(std::int32_t index);
@@ -174,12 +195,17 @@ class DetachedPair {
   const std::atomic<bool>* cancel_ = nullptr;
 };
 
+// Where a pair's events went otherwise on the run's host than the pair went on: the step (0:
+// nowhere) after which Halt was found set, or at which the Fmvl box said otherwise.
+struct Divergence {
+  std::int32_t step = 0;
+  bool halted = false;
+};
 // Carries out the events on the run's host and records in order, but for those of the first
-// shownSteps steps (event runs and listing lines; the events between them included), which were
-// carried out before. With watchHalt, stops after the first step that leaves the host's Halt
-// set and gives its number; 0 when all were carried out.
-std::int32_t ApplyEvents(RunContext& run, const std::vector<PairEvent>& events,
-                         std::int32_t shownSteps, bool watchHalt);
+// shownSteps steps (the events between them included), which were carried out before; stops at
+// the first divergence (with watchHalt, Halt found set is one).
+Divergence ApplyEvents(RunContext& run, const std::vector<PairEvent>& events,
+                       std::int32_t shownSteps, bool watchHalt);
 
 // Takes a complete result into the run in its turn: its lines after the stand-ins, its summary,
 // its totals and switches, the pass counter it left. REQUIRES: its events were carried out.

@@ -258,30 +258,37 @@ class TurnTaker {
     if (result == nullptr || !result->complete || *stale || !LiveBoxesAgree(*result) ||
         run_.host.HaltRequested())
       return RunPair(run_);
-    const std::int32_t haltAt = ApplyEvents(run_, result->events, 0, true);
-    if (haltAt == 0) {
-      TakeResultIn(run_, *result);
-      return true;
+    const PairResult* taken = result;
+    TurnAnswers answers;
+    for (;;) {
+      // A pair compared again with Halt set goes on it already.
+      const Divergence went =
+          ApplyEvents(run_, taken->events, answers.liveFrom, answers.haltAt == 0);
+      if (went.step == 0) break;
+      // Halt came while the pair's events ran, or the Fmvl box was changed meanwhile: the pair
+      // as the run has it goes as the worker's did up to that step and then as the host says.
+      // Its events up to there are carried out already.
+      if (went.halted) answers.haltAt = went.step;
+      answers.liveFrom = went.step;
+      answers.live = &run_.host;
+      if (again_ == nullptr) {
+        // Made only when a pair goes otherwise in the middle: its tables take room.
+        again_ = std::make_unique<DetachedPair>();
+        again_->Bind(template_, never_);
+      }
+      again_->Compare(index, result->start, againResult_, answers);
+      if (!againResult_.complete) throw UnexpectedFault("pair compared again went otherwise");
+      taken = &againResult_;
     }
-    // Halt came while the pair's events ran: the pair as the run has it goes as far as that step
-    // and then halts. Its events up to there are carried out already.
-    if (again_ == nullptr) {
-      // Made only when Halt comes in the middle of a pair: its tables take room.
-      again_ = std::make_unique<DetachedPair>();
-      again_->Bind(template_, never_);
-    }
-    again_->Compare(index, result->start, againResult_, haltAt);
-    if (!againResult_.complete) throw UnexpectedFault("pair compared again went otherwise");
-    ApplyEvents(run_, againResult_.events, haltAt, false);
-    TakeResultIn(run_, againResult_);
+    TakeResultIn(run_, *taken);
     return true;
   }
 
  private:
-  // The pair went on the live boxes as the option snapshot has them.
+  // The pair went on the Dudc tag and Yes/No as the run's host gives them. They are read at
+  // every line and asked once a pair; the Fmvl box, read once a window, is checked at each read.
   bool LiveBoxesAgree(const PairResult& r) {
     const OptionSnapshot& o = run_.options;
-    if (r.readFmvl && run_.host.FmvlChecked() != o.fmvlLive) return false;
     return !r.readUdc ||
            (run_.host.UdcTag() == o.udcTag && run_.host.UdcEmbedded() == o.udcEmbedded);
   }

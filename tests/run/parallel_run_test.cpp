@@ -107,15 +107,17 @@ struct Seen {
 
 struct Scenario {
   const char* name;
-  std::string deniedFile;     // opening it fails
-  std::vector<bool> answers;  // to the open-failure question
-  int haltAtEventRun = 0;     // 0: never
-  bool fmvlBox = false;       // the live Fmvl box, whatever the snapshot says
-  std::string udcTag = "#";   // the live Dudc tag
-  const char* mask = "*.*";   // the pairs taken
-  // Halt pressed in the event run right after the first status text that holds this (none:
-  // never); the listing's progress texts come in the middle of a pair's listing lines.
+  std::string deniedFile{};     // opening it fails
+  std::vector<bool> answers{};  // to the open-failure question
+  int haltAtEventRun = 0;       // 0: never
+  bool fmvlBox = false;         // the live Fmvl box, whatever the snapshot says
+  std::string udcTag = "#";     // the live Dudc tag
+  const char* mask = "*.*";     // the pairs taken
+  // Halt pressed, or the Fmvl box checked, in the event run right after the first status text
+  // that holds this (none: never); the listing's progress texts come in the middle of a pair's
+  // listing lines.
   const char* haltAfterStatus = nullptr;
+  const char* fmvlAfterStatus = nullptr;
 };
 
 Seen RunCorpus(const OptionSet& set, const Scenario& scenario, int jobs) {
@@ -126,14 +128,14 @@ Seen RunCorpus(const OptionSet& set, const Scenario& scenario, int jobs) {
   for (bool yes : scenario.answers) host.answers.push_back(yes);
   host.fmvl = scenario.fmvlBox;
   host.udcTag = scenario.udcTag;
-  if (scenario.haltAtEventRun > 0 || scenario.haltAfterStatus != nullptr) {
-    host.onEvents = [&scenario](FakeHost& h) {
-      if (h.eventRuns == scenario.haltAtEventRun) h.halt = true;
-      if (scenario.haltAfterStatus != nullptr && !h.statuses.empty() &&
-          h.statuses.back().find(scenario.haltAfterStatus) != std::string::npos)
-        h.halt = true;
+  host.onEvents = [&scenario](FakeHost& h) {
+    const auto after = [&h](const char* text) {
+      return text != nullptr && !h.statuses.empty() &&
+             h.statuses.back().find(text) != std::string::npos;
     };
-  }
+    if (h.eventRuns == scenario.haltAtEventRun || after(scenario.haltAfterStatus)) h.halt = true;
+    if (after(scenario.fmvlAfterStatus)) h.fmvl = true;
+  };
   RunContext ctx(host);
   ctx.env = &env;
   ctx.jobs = jobs;
@@ -189,21 +191,13 @@ TEST(ParallelRunTest, EveryWorkerCountGivesTheSerialRun) {
       {"Fmvl box checked while the snapshot says off", "", {}, 0, true, "#"},
       {"Dudc tag changed", "", {}, 0, false, "%"},
       {"three pairs, one between", "", {}, 0, false, "#", "f100.txt;f101.txt;f102.txt"},
-      {"four pairs, Halt in the second",
-       "",
-       {},
-       3,
-       false,
-       "#",
-       "f100.txt;f101.txt;f102.txt;f104.txt"},
-      {"Halt at a listing progress text in the first of several windows",
-       "",
-       {},
-       0,
-       false,
-       "#",
-       "*.*",
-       "- Proc File(26) of (36)."},
+      {.name = "four pairs, Halt in the second",
+       .haltAtEventRun = 3,
+       .mask = "f100.txt;f101.txt;f102.txt;f104.txt"},
+      {.name = "Halt at a listing progress text in the first of several windows",
+       .haltAfterStatus = "- Proc File(26) of (36)."},
+      {.name = "Fmvl box checked amid a pair of several windows",
+       .fmvlAfterStatus = "Reading Data File(26) - Start Line = 1"},
   };
   for (const OptionSet& set : kOptionSets) {
     for (const Scenario& scenario : scenarios) {
