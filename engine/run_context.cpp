@@ -125,6 +125,11 @@ void PairWork::Release() {
   setUp = false;
 }
 
+void LineTable::ClearAndRelease() {
+  Clear();
+  arena_.Release();
+}
+
 RunContext::RunContext(Host& h) : host(h) {
   BlankLine.fill(' ');
   options.preferences = DefaultPreferenceBoxes();

@@ -76,11 +76,12 @@ bool OpenSide(RunContext& ctx, InputFile& input, const char* side) {
     AskExit(ctx, what(), ENAMETOOLONG, input.FileName);
     return false;
   }
-  input.Handle = ctx.env->OpenForRead(input.FileName);
-  if (input.Handle == nullptr) {
-    AskExit(ctx, what(), ctx.env->LastError(), input.FileName);
+  StatusOr<std::unique_ptr<File>> opened = ctx.env->OpenForRead(input.FileName);
+  if (!opened.ok()) {
+    AskExit(ctx, what(), opened.status().code(), input.FileName);
     return false;
   }
+  input.Handle = std::move(opened).value();
   return true;
 }
 
@@ -150,7 +151,8 @@ bool BinaryTest(InputFile& input, PairControl& pair, PairSummary& summary, std::
       break;
     }
   }
-  if (!primed) input.Handle->Seek(0);
+  // Seeking an open regular file to its start does not fail.
+  if (!primed) input.Handle->Seek(0).IgnoreError();
   return primed;
 }
 
@@ -176,23 +178,26 @@ void SetUpPair(RunContext& ctx) {
   if (!OpenSide(ctx, ctx.newInput, "New")) return;
   if (!OpenSide(ctx, ctx.oldInput, "Old")) return;
 
-  work.newSize = ctx.newInput.Handle->SizeAtOpen();
-  int sizeError = ctx.env->LastError();
-  work.oldSize = ctx.oldInput.Handle->SizeAtOpen();
-  if (work.oldSize < 0) sizeError = ctx.env->LastError();
-  if (work.newSize < 0 || work.oldSize < 0) {
-    AskExit(ctx, "seek Input File.", sizeError, ctx.oldInput.FileName);
+  const StatusOr<std::int64_t> newSize = ctx.newInput.Handle->SizeAtOpen();
+  const StatusOr<std::int64_t> oldSize = ctx.oldInput.Handle->SizeAtOpen();
+  if (!newSize.ok() || !oldSize.ok()) {
+    // The question names the old file either way; the old side's reason when both failed.
+    const Status& failed = oldSize.ok() ? newSize.status() : oldSize.status();
+    AskExit(ctx, "seek Input File.", failed.code(), ctx.oldInput.FileName);
     return;
   }
+  work.newSize = *newSize;
+  work.oldSize = *oldSize;
   ctx.newInput.BufCount = SizeField(work.newSize);
   ctx.oldInput.BufCount = SizeField(work.oldSize);
   ctx.newInput.reader.fileSize = work.newSize;
   ctx.oldInput.reader.fileSize = work.oldSize;
 
-  ctx.newInput.Handle->Seek(0);
-  ctx.oldInput.Handle->Seek(0);
-  ctx.newInput.FileAge = ctx.newInput.Handle->DosStamp();
-  ctx.oldInput.FileAge = ctx.oldInput.Handle->DosStamp();
+  // Seeking an open regular file to its start does not fail.
+  ctx.newInput.Handle->Seek(0).IgnoreError();
+  ctx.oldInput.Handle->Seek(0).IgnoreError();
+  ctx.newInput.FileAge = ctx.newInput.Handle->DosStamp().value_or(-1);
+  ctx.oldInput.FileAge = ctx.oldInput.Handle->DosStamp().value_or(-1);
   PairSummary& summary = ctx.summaries.back();
   // Stamps that cannot be read prove nothing, even when both fail alike.
   const bool stampsKnown = ctx.newInput.FileAge != -1 && ctx.oldInput.FileAge != -1;
@@ -234,10 +239,12 @@ void CompareBinaryPair(PairWork& work) {
   const std::int64_t chunk =
       kReadBufSize - std::max(PagePad(newInput.ReadBuf.get()), PagePad(oldInput.ReadBuf.get()));
   while (newCount == oldCount && newCount != 0 && !pair.Differs) {
-    newCount = ReadFully(*newInput.Handle, newBuf, chunk);
-    oldCount = ReadFully(*oldInput.Handle, oldBuf, chunk);
+    const StatusOr<std::int64_t> newGot = ReadFully(*newInput.Handle, newBuf, chunk);
+    const StatusOr<std::int64_t> oldGot = ReadFully(*oldInput.Handle, oldBuf, chunk);
+    newCount = newGot.value_or(-1);
+    oldCount = oldGot.value_or(-1);
     // A failed read proves nothing equal; counting it as a difference also ends the loop.
-    if (newCount < 0 || oldCount < 0 || newCount != oldCount ||
+    if (!newGot.ok() || !oldGot.ok() || newCount != oldCount ||
         (newCount > 0 && std::memcmp(newBuf, oldBuf, static_cast<std::size_t>(newCount)) != 0)) {
       pair.Differs = 1;
       pair.ReturnCode = 1;
