@@ -13,6 +13,15 @@
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
+// The C library has asked the processor what it can do before main; asking again costs a
+// small run more than the asking is worth where each question stops a virtual machine. Its
+// answers also leave out what the C library was told to leave out (GLIBC_TUNABLES).
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#if defined(CPU_FEATURE_ACTIVE)
+#define TRELMOX_GLIBC_CPU_FEATURES 1
+#endif
+#endif
 #endif
 
 #include "engine/compare_columns.h"
@@ -32,6 +41,10 @@ using namespace reader_bytes;
 // Bytes a refill asks for: few enough that they are still in the processor's cache when the
 // lines are split out of them, many enough that the calls to the system cost nothing to speak of.
 constexpr std::int64_t kRefillSize = std::int64_t{128} * 1024;
+// From this size of a file on, its table and texts take large pages (LineTable::UseLargePages):
+// a window of it then touches some hundreds of ordinary pages, each a fault, where the two large
+// pages cost about as much as thirty of those.
+constexpr std::int64_t kLargePagesFileSize = std::int64_t{256} * 1024;
 // keptStart of an input whose first refill the pair's set-up already read (no window can start
 // at a negative line, so no kept window is taken for it).
 constexpr std::int32_t kPrimedRefill = -2;
@@ -553,6 +566,12 @@ void ReadWindow(RunContext& ctx) {
     CheckIdenticalPair(ctx);
   }
   if (IsIdenticalPair(ctx)) return CountWindow(ctx);
+  if (newIn.reader.windowsRead == 0) {
+    // A file this large fills most of a window's table and text blocks: large pages cost one
+    // fault where ordinary ones cost one each, the larger part of such a pair's system time.
+    if (newIn.reader.fileSize >= kLargePagesFileSize) ctx.newTable.UseLargePages();
+    if (oldIn.reader.fileSize >= kLargePagesFileSize) ctx.oldTable.UseLargePages();
+  }
   // Equal bytes are no equal compare texts when the two sides compare other columns.
   if (ctx.run.Ccol && !SameColumns(ctx.run.newColumns, ctx.run.oldColumns)) ctx.pair.Differs = 1;
   // The first window is read here: a pair of one window gains nothing from the feed, whose
@@ -630,8 +649,13 @@ bool HaveWideSqueeze() {
   // Built to measure what a machine without the instructions gets.
   return false;
 #else
+#if defined(TRELMOX_GLIBC_CPU_FEATURES)
+  static const bool have =
+      CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512_VBMI2) && CPU_FEATURE_ACTIVE(BMI2);
+#else
   static const bool have = __builtin_cpu_supports("avx512bw") &&
                            __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
+#endif
   return have;
 #endif
 }
@@ -653,16 +677,40 @@ struct PackTable {
 constexpr PackTable kPack;
 
 bool HaveShuffle() {
+#if defined(TRELMOX_GLIBC_CPU_FEATURES)
+  static const bool have = CPU_FEATURE_ACTIVE(SSSE3);
+#else
   static const bool have = __builtin_cpu_supports("ssse3");
+#endif
   return have;
 }
 
-// Packs the non-blanks of from[p..n) to to[k..) sixteen bytes at a time while sixteen remain;
-// gives the new k in the high and the next p in the low 16 bits. Every store lands at or below
-// the bytes just loaded and within the first n, so the packing can work in place.
-__attribute__((target("ssse3"))) int SqueezeSixteens(const char* from, char* to, int k, int n) {
-  int p = k;
+// The words that the packed bytes of a piece (at most eight) add to the sum of the compare
+// text's little-endian 16-bit words when they land at offset at.
+__attribute__((target("ssse3"))) inline __m128i LandedWords(__m128i packed, int at) {
+  // All ones where a piece lands at an odd offset, so that each of its bytes goes to the other
+  // half of its word.
+  alignas(16) static constexpr std::int16_t kOddLanding[2][8] = {{0, 0, 0, 0, 0, 0, 0, 0},
+                                                                 {-1, -1, -1, -1, -1, -1, -1, -1}};
+  const __m128i swapBytes = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  // The shuffle leaves copies of the first byte above the eight it packs.
+  packed = _mm_move_epi64(packed);
+  const __m128i odd = _mm_load_si128(reinterpret_cast<const __m128i*>(kOddLanding[at & 1]));
+  return _mm_or_si128(_mm_andnot_si128(odd, packed),
+                      _mm_and_si128(odd, _mm_shuffle_epi8(packed, swapBytes)));
+}
+
+// Packs the non-blanks of the n bytes at from to to sixteen (then eight) bytes at a time, and
+// gives their count and the sum of the little-endian 16-bit words they make there. The words are
+// summed from the registers as the bytes are packed: a second pass over the packed text cost as
+// much as the packing itself. Every store lands at or below the bytes just loaded and within the
+// first n, so the packing can work in place.
+__attribute__((target("ssse3"))) int SqueezeSummed(const char* from, int n, char* to,
+                                                   std::uint32_t* wordSum) {
   const __m128i blank = _mm_set1_epi8(' ');
+  __m128i sum = _mm_setzero_si128();
+  int k = 0;
+  int p = 0;
   while (p + 16 <= n) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + p));
     const unsigned keep = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
@@ -673,12 +721,38 @@ __attribute__((target("ssse3"))) int SqueezeSixteens(const char* from, char* to,
     const __m128i highPacked = _mm_shuffle_epi8(
         _mm_srli_si128(v, 8), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[hi])));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), lowPacked);
+    sum = _mm_add_epi16(sum, LandedWords(lowPacked, k));
     k += kPack.count[lo];
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), highPacked);
+    sum = _mm_add_epi16(sum, LandedWords(highPacked, k));
     k += kPack.count[hi];
     p += 16;
   }
-  return (k << 16) | p;
+  if (p + 8 <= n) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + p));
+    const unsigned keep =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) & 0xFF;
+    const __m128i packed =
+        _mm_shuffle_epi8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[keep])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), packed);
+    sum = _mm_add_epi16(sum, LandedWords(packed, k));
+    k += kPack.count[keep];
+    p += 8;
+  }
+  // Only the low 16 bits of the total count, so the signed pairwise sums do no harm.
+  __m128i lanes = _mm_madd_epi16(sum, _mm_set1_epi16(1));
+  lanes = _mm_add_epi32(lanes, _mm_srli_si128(lanes, 8));
+  lanes = _mm_add_epi32(lanes, _mm_srli_si128(lanes, 4));
+  std::uint32_t total = static_cast<std::uint32_t>(_mm_cvtsi128_si32(lanes));
+  for (; p < n; ++p) {
+    const auto c = static_cast<unsigned char>(from[p]);
+    to[k] = static_cast<char>(c);
+    const bool kept = c != ' ';
+    total += (static_cast<std::uint32_t>(c) << ((k & 1) * 8)) & (0u - kept);
+    k += kept;
+  }
+  *wordSum = total;
+  return k;
 }
 
 // Packs the non-blanks of the n bytes at from to to, 64 at a time, and gives their count and
@@ -742,21 +816,17 @@ int SqueezeBlanks(const char* from, int n, char* to) {
     std::uint32_t wordSum;
     return EndSqueezed(to, SqueezeWide(from, std::max(n, 0), to, &wordSum));
   }
+  if (HaveShuffle()) {
+    std::uint32_t wordSum;
+    return EndSqueezed(to, SqueezeSummed(from, std::max(n, 0), to, &wordSum));
+  }
 #endif
   // Lines without blanks are the common case; the packing only starts at the first blank.
   const void* blank = n > 0 ? std::memchr(from, ' ', static_cast<std::size_t>(n)) : nullptr;
   int k =
       blank == nullptr ? std::max(n, 0) : static_cast<int>(static_cast<const char*>(blank) - from);
   if (to != from && k > 0) std::memcpy(to, from, static_cast<std::size_t>(k));
-  int p = k;
-#if defined(__x86_64__)
-  if (HaveShuffle()) {
-    const int done = SqueezeSixteens(from, to, k, n);
-    k = done >> 16;
-    p = done & 0xFFFF;
-  }
-#endif
-  for (; p < n; ++p) {
+  for (int p = k; p < n; ++p) {
     // Written every time, kept only when not a blank: no branch to mispredict.
     const char c = from[p];
     to[k] = c;
@@ -795,9 +865,11 @@ void FinishCompareText(const CompareRun& run, LineEntry& entry, const char* from
   if (run.Icas) FoldCase(entry.Text, entry.Len);
   const int n = run.Ccol ? entry.ColLen : entry.Len;
 #if defined(__x86_64__)
-  if (HaveWideSqueeze()) {
+  if (HaveShuffle()) {
     std::uint32_t wordSum;
-    const int packed = SqueezeWide(from, std::max(n, 0), entry.Text, &wordSum);
+    const int packed = HaveWideSqueeze()
+                           ? SqueezeWide(from, std::max(n, 0), entry.Text, &wordSum)
+                           : SqueezeSummed(from, std::max(n, 0), entry.Text, &wordSum);
     entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(entry.Text, packed));
     entry.Key = KeyOfWordSum(wordSum);
     return;
