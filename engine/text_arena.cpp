@@ -32,7 +32,7 @@ void TextArena::FreeBlock::operator()(char* block) const {
 
 TextArena::Block TextArena::MakeBlock(std::size_t n) {
   if (largePages_) {
-    const std::size_t size = n > kBlockSize ? n : kBlockSize;
+    const std::size_t size = n > kLargePagesBlockSize ? n : kLargePagesBlockSize;
     if (void* pages = ZeroedLargePages(size)) return Block(static_cast<char*>(pages), {size, true});
   }
   const std::size_t size = n > kBlockSize ? n : kBlockSize;

@@ -31,6 +31,9 @@ class TextArena {
  private:
   // Large enough that a window of ordinary lines fits in a handful of blocks.
   static constexpr std::size_t kBlockSize = 1 << 20;
+  // Blocks of large pages follow each other in those pages, so small ones waste nothing but the
+  // tail of the last: what a window does not use of them is never touched.
+  static constexpr std::size_t kLargePagesBlockSize = 128 << 10;
   struct FreeBlock {
     std::size_t size = 0;
     bool large = false;
