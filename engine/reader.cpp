@@ -302,8 +302,10 @@ void ReadLineInto(const LineReading& ctx, InputFile& input, char* line);
 // Reads the next line of the compare pass and makes it entry k's text. Without compare columns
 // the line is read straight into room of the table, which keeps it for the listing pass; with
 // them it is read into LineBuf, from which the columns are taken. Gives the text read, or
-// nullptr at the input's end.
-const char* ReadEntryLine(const WindowReading& ctx, InputFile& input, LineTable& table, int k) {
+// nullptr at the input's end. Flattened, as the other per-line steps are: the calls through
+// the reader's layers cost a small file more than the splitting they wrap.
+__attribute__((flatten)) const char* ReadEntryLine(const WindowReading& ctx, InputFile& input,
+                                                   LineTable& table, int k) {
   ReaderState& state = input.reader;
   if (!state.keptInTable) {
     ReadNextLine(ctx.Lines(), input);
@@ -434,20 +436,6 @@ bool SameColumns(const ColumnRanges& a, const ColumnRanges& b) {
 }
 
 }  // namespace
-
-bool TakeKeptLine(InputFile& input, char** text, int* len) {
-  ReaderState& state = input.reader;
-  if (input.OpenError || !state.replaying || !state.keptInTable ||
-      state.replayNext >= state.keptCount)
-    return false;
-  const KeptLine& kept = state.keptLines[static_cast<std::size_t>(state.replayNext)];
-  ++state.replayNext;
-  ++state.linesSinceRewind;
-  input.LineLen = kept.len;
-  *text = kept.text;
-  *len = kept.len;
-  return true;
-}
 
 std::int64_t PrimeFirstRefill(InputFile& input, std::int64_t want, const char** bytes) {
   ReaderState& state = input.reader;
@@ -941,7 +929,8 @@ void FinishCompareText(const RunConfig& run, LineEntry& entry, const char* from)
   entry.Key = LineKey(entry.Text, entry.CmpLen);
 }
 
-void PrepareTable(const Preparing& ctx, InputFile& input, LineTable& table) {
+__attribute__((flatten)) void PrepareTable(const Preparing& ctx, InputFile& input,
+                                           LineTable& table) {
   // Without compare columns the compare text goes to room of its own, so that the line as read
   // stays in the table for the listing pass; the columns were copied out of the line already.
   const bool ownRoom = !ctx.run.Ccol;

@@ -512,7 +512,8 @@ void UnifiedDiffWriter::TakeWindow(const RunContext& ctx) {
   }
 }
 
-void UnifiedDiffWriter::Advance(bool pairEnded) {
+// Flattened: the peeks, takes and context steps of each line cost more as calls than as code.
+__attribute__((flatten)) void UnifiedDiffWriter::Advance(bool pairEnded) {
   for (;;) {
     const PatchLineReader::Line* next = newLines_->Peek();
     const PatchLineReader::Line* prev = oldLines_->Peek();
