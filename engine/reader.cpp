@@ -750,11 +750,11 @@ __attribute__((target("ssse3"))) inline __m128i LandedWords(__m128i packed, int 
                       _mm_and_si128(odd, _mm_shuffle_epi8(packed, swapBytes)));
 }
 
-// Packs the non-blanks of the n bytes at from to to sixteen (then eight) bytes at a time, and
-// gives their count and the sum of the little-endian 16-bit words they make there. The words are
-// summed from the registers as the bytes are packed: a second pass over the packed text cost as
-// much as the packing itself. Every store lands at or below the bytes just loaded and within the
-// first n, so the packing can work in place.
+// Packs the non-blanks of the n bytes at from to to sixteen (then eight, then four) bytes at a
+// time, and gives their count and the sum of the little-endian 16-bit words they make there. The
+// words are summed from the registers as the bytes are packed: a second pass over the packed text
+// cost as much as the packing itself. Every store lands at or below the bytes just loaded and
+// within the first n, so the packing can work in place.
 __attribute__((target("ssse3"))) int SqueezeSummed(const char* from, int n, char* to,
                                                    std::uint32_t* wordSum) {
   const __m128i blank = _mm_set1_epi8(' ');
@@ -788,6 +788,21 @@ __attribute__((target("ssse3"))) int SqueezeSummed(const char* from, int n, char
     sum = _mm_add_epi16(sum, LandedWords(packed, k));
     k += kPack.count[keep];
     p += 8;
+  }
+  if (p + 4 <= n) {
+    // Four bytes stored, not eight: the packed text may lie in its own line's room.
+    std::int32_t four;
+    std::memcpy(&four, from + p, sizeof four);
+    const __m128i v = _mm_cvtsi32_si128(four);
+    const unsigned keep =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) & 0x0F;
+    const __m128i packed =
+        _mm_shuffle_epi8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[keep])));
+    four = _mm_cvtsi128_si32(packed);
+    std::memcpy(to + k, &four, sizeof four);
+    sum = _mm_add_epi16(sum, LandedWords(packed, k));
+    k += kPack.count[keep];
+    p += 4;
   }
   // Only the low 16 bits of the total count, so the signed pairwise sums do no harm.
   __m128i lanes = _mm_madd_epi16(sum, _mm_set1_epi16(1));
