@@ -13,15 +13,6 @@
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
-// The C library has asked the processor what it can do before main; asking again costs a
-// small run more than the asking is worth where each question stops a virtual machine. Its
-// answers also leave out what the C library was told to leave out (GLIBC_TUNABLES).
-#if __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#if defined(CPU_FEATURE_ACTIVE)
-#define TRELMOX_GLIBC_CPU_FEATURES 1
-#endif
-#endif
 #endif
 
 #include "engine/compare_columns.h"
@@ -33,6 +24,7 @@
 #include "engine/reader_prime.h"
 #include "engine/reader_split.h"
 #include "engine/stage_host.h"
+#include "platform/cpu_features.h"
 
 namespace trelmox {
 namespace {
@@ -699,13 +691,7 @@ bool HaveWideSqueeze() {
   // Built to measure what a machine without the instructions gets.
   return false;
 #else
-#if defined(TRELMOX_GLIBC_CPU_FEATURES)
-  static const bool have =
-      CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512_VBMI2) && CPU_FEATURE_ACTIVE(BMI2);
-#else
-  static const bool have = __builtin_cpu_supports("avx512bw") &&
-                           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
-#endif
+  static const bool have = CpuHasByteCompression();
   return have;
 #endif
 }
@@ -727,11 +713,7 @@ struct PackTable {
 constexpr PackTable kPack;
 
 bool HaveShuffle() {
-#if defined(TRELMOX_GLIBC_CPU_FEATURES)
-  static const bool have = CPU_FEATURE_ACTIVE(SSSE3);
-#else
-  static const bool have = __builtin_cpu_supports("ssse3");
-#endif
+  static const bool have = CpuHasSsse3();
   return have;
 }
 
