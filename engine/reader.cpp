@@ -92,6 +92,11 @@ constexpr std::int64_t kRefillSize = std::int64_t{128} * 1024;
 // a window of it then touches some hundreds of ordinary pages, each a fault, where the two large
 // pages cost about as much as thirty of those.
 constexpr std::int64_t kLargePagesFileSize = std::int64_t{256} * 1024;
+// Bytes of a window's lines an input keeps as read for the listing pass, whose compare texts
+// then take room of their own. Ordinary windows lie far below it; a window of long lines would
+// hold its text twice over (7,999 lines of 2,000 characters: 32 MB a side), so its later lines
+// are squeezed where they lie and read again from the file by the listing pass.
+constexpr std::int64_t kKeptWindowBytes = std::int64_t{4} << 20;
 // keptStart of an input whose first refill the pair's set-up already read (no window can start
 // at a negative line, so no kept window is taken for it).
 constexpr std::int32_t kPrimedRefill = -2;
@@ -193,6 +198,7 @@ void RewindInput(const LineReading& ctx, InputFile& input) {
       state.keptEnds.clear();
       state.keptLines.clear();
       state.keptCount = 0;
+      state.keptTextBytes = 0;
       state.replayedOnce = false;
       state.lineStarts.assign(1, 0);
       state.baseLine = 0;
@@ -219,6 +225,7 @@ void RewindInput(const LineReading& ctx, InputFile& input) {
     state.keptEnds.clear();
     state.keptLines.clear();
     state.keptCount = 0;
+    state.keptTextBytes = 0;
     state.replayedOnce = false;
   } else {
     state.keptStart = -1;
@@ -313,7 +320,8 @@ __attribute__((flatten)) const char* ReadEntryLine(const WindowReading& ctx, Inp
   }
   table.GiveBackText(kLineLimit - input.LineLen);
   StoreEntry(ctx, input, table, k, room);
-  state.keptLines.push_back(KeptLine{room, input.LineLen});
+  if (static_cast<std::int32_t>(state.keptLines.size()) < state.keptCount)
+    state.keptLines.push_back(KeptLine{room, input.LineLen});
   return room;
 }
 
@@ -411,6 +419,8 @@ void ReadLineInto(const LineReading& ctx, InputFile& input, char* line) {
       state.keptBytes.insert(state.keptBytes.end(), line, line + n);
       state.keptEnds.push_back(static_cast<std::int32_t>(state.keptBytes.size()));
     }
+    state.keptTextBytes += n;
+    if (state.keptTextBytes >= kKeptWindowBytes) state.keeping = false;
   }
   ++state.linesSinceRewind;
   // A window needs the starts of at most its 7999 lines and of the line after them; a reader
@@ -428,6 +438,13 @@ bool SameColumns(const ColumnRanges& a, const ColumnRanges& b) {
 }
 
 }  // namespace
+
+int ShortRoomCount(const InputFile& input) { return input.reader.shortRoomLines; }
+
+int KeptInTableCount(const InputFile& input) {
+  const ReaderState& state = input.reader;
+  return state.keptInTable ? static_cast<int>(state.keptLines.size()) : 0;
+}
 
 std::int64_t PrimeFirstRefill(InputFile& input, std::int64_t want, const char** bytes) {
   ReaderState& state = input.reader;
@@ -603,6 +620,7 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
   const WindowReading ctx(config, pair, window, host);
   InputFile& newIn = ctx.newInput;
   InputFile& oldIn = ctx.oldInput;
+  newIn.reader.shortRoomLines = oldIn.reader.shortRoomLines = 0;
   if (!newIn.reader.identicalChecked) {
     newIn.reader.identicalChecked = true;
     CheckIdenticalPair(config, newIn, oldIn);
@@ -622,6 +640,11 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
     newIn.reader.feedTried = true;
     if (LineFeed::Wanted(config, plan, newIn, oldIn))
       feed = LineFeed::Start(config, plan, newIn, oldIn);
+    if (feed != nullptr) {
+      // The first window's room is not taken again: the feed holds the lines from here on.
+      ctx.newTable.ClearAndRelease();
+      ctx.oldTable.ClearAndRelease();
+    }
   }
   ++newIn.reader.windowsRead;
   if (feed != nullptr) return ReadFedWindow(ctx, *feed);
@@ -928,14 +951,19 @@ void FinishCompareText(const RunConfig& run, LineEntry& entry, const char* from)
 
 __attribute__((flatten)) void PrepareTable(const Preparing& ctx, InputFile& input,
                                            LineTable& table) {
-  // Without compare columns the compare text goes to room of its own, so that the line as read
-  // stays in the table for the listing pass; the columns were copied out of the line already.
-  const bool ownRoom = !ctx.run.Ccol;
+  // A kept line's compare text goes to room of its own, so that the line as read stays in the
+  // table for the listing pass; the others (compare columns, the lines of a long window beyond
+  // what it keeps) are squeezed where they lie and read again.
+  const int kept = KeptInTableCount(input);
   const bool inPlace = ctx.run.DpActive || ctx.run.Icas;
+  // The squeezed text is seldom as long as the line: what it leaves of its own room goes back
+  // to the arena. The Dp filter may take room of its own between, so its lines keep theirs.
+  const bool giveBack = !ctx.run.DpActive;
   for (int k = 1; k <= input.WinCount; ++k) {
     LineEntry& entry = table[k];
     const char* from = entry.Text;
-    if (ownRoom && entry.Text != nullptr) {
+    const bool ownRoom = k <= kept && entry.Text != nullptr;
+    if (ownRoom) {
       entry.Text = table.AllocText(entry.Len + kTextSpare);
       if (inPlace) std::memcpy(entry.Text, from, static_cast<std::size_t>(entry.Len) + kTextSpare);
     }
@@ -944,7 +972,10 @@ __attribute__((flatten)) void PrepareTable(const Preparing& ctx, InputFile& inpu
       if (entry.DpLine) continue;
     }
     FinishCompareText(ctx.run, entry, inPlace || !ownRoom ? entry.Text : from);
+    if (ownRoom && giveBack && entry.CmpLen < entry.Len)
+      table.GiveBackText(entry.Len - entry.CmpLen);
   }
+  input.reader.shortRoomLines = giveBack ? kept : 0;
 }
 
 // The prepared lines of a window read from the feed: their compare texts, keys and Dp marks

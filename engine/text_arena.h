@@ -27,6 +27,8 @@ class TextArena {
   // Blocks made from now on are of large pages (ZeroedLargePages): for windows whose texts
   // fill most of a block, whose pages would otherwise each cost a fault of their own.
   void UseLargePages() { largePages_ = true; }
+  // Frees the blocks too, for a reader that no longer takes room here.
+  void Release();
 
  private:
   // Large enough that a window of ordinary lines fits in a handful of blocks.
