@@ -110,8 +110,9 @@ std::unique_ptr<LineFeed, LineFeedRelease> LineFeed::Start(const RunConfig& conf
     const std::int64_t skip = std::int64_t{inputs[s]->WinStart} - reader.baseLine;
     if (skip < 0 || skip >= static_cast<std::int64_t>(reader.lineStarts.size())) return nullptr;
     const std::int64_t offset = reader.lineStarts[static_cast<std::size_t>(skip)];
-    side.input.Handle = plan.env->OpenForRead(inputs[s]->FileName);
-    if (side.input.Handle == nullptr || !side.input.Handle->Seek(offset)) return nullptr;
+    StatusOr<std::unique_ptr<File>> opened = plan.env->OpenForRead(inputs[s]->FileName);
+    if (!opened.ok() || !opened.value()->Seek(offset).ok()) return nullptr;
+    side.input.Handle = std::move(opened).value();
     side.input.reader.bufFileOffset = offset;
     side.splitLines = inputs[s]->WinStart;
     side.wanted.store(inputs[s]->WinStart, std::memory_order_relaxed);

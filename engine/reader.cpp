@@ -115,16 +115,16 @@ bool Refill(InputFile& input) {
   input.BufCount = 0;
   if (state.readFailed || input.Handle == nullptr) return false;
   const int pad = PagePad(input.ReadBuf.get());
-  std::int64_t got = input.Handle->Read(input.ReadBuf.get() + pad,
-                                        std::min<std::int64_t>(kRefillSize, kReadBufSize - pad));
-  if (got < 0) {
+  const StatusOr<std::int64_t> got = input.Handle->Read(
+      input.ReadBuf.get() + pad, std::min<std::int64_t>(kRefillSize, kReadBufSize - pad));
+  if (!got.ok()) {
     state.readFailed = true;
     return false;
   }
-  input.BufCount = static_cast<std::int32_t>(got);
+  input.BufCount = static_cast<std::int32_t>(*got);
   input.BufPos = pad;
   state.bufFileOffset -= pad;
-  return got > 0;
+  return *got > 0;
 }
 
 void TakeByte(InputFile& input) {
@@ -233,7 +233,7 @@ void RewindInput(const LineReading& ctx, InputFile& input) {
   std::int64_t skip = static_cast<std::int64_t>(input.WinStart) - state.baseLine;
   bool known = skip >= 0 && skip < static_cast<std::int64_t>(state.lineStarts.size());
   std::int64_t offset = known ? state.lineStarts[static_cast<std::size_t>(skip)] : 0;
-  if (input.Handle == nullptr || !input.Handle->Seek(offset)) {
+  if (input.Handle == nullptr || !input.Handle->Seek(offset).ok()) {
     ctx.host.ShowMessage("Error while trying to open \"" + input.FileName + "\" File");
     input.OpenError = 1;
     input.Eof = 1;
@@ -457,10 +457,11 @@ std::int64_t PrimeFirstRefill(InputFile& input, std::int64_t want, const char** 
     // read of just those bytes would have been; the reader takes the added bytes too.
     char* room = input.ReadBuf.get() + input.BufPos;
     while (input.BufCount < want) {
-      const std::int64_t got = input.Handle->Read(room + input.BufCount, want - input.BufCount);
-      if (got < 0) failed = true;
-      if (got <= 0) break;
-      input.BufCount += static_cast<std::int32_t>(got);
+      const StatusOr<std::int64_t> got =
+          input.Handle->Read(room + input.BufCount, want - input.BufCount);
+      if (!got.ok()) failed = true;
+      if (!got.ok() || *got == 0) break;
+      input.BufCount += static_cast<std::int32_t>(*got);
     }
     if (!failed) {
       state.keptStart = kPrimedRefill;
@@ -490,7 +491,8 @@ void DropPrimedRefill(InputFile& input) {
   state.bufFileOffset = 0;
   input.BufPos = 0;
   input.BufCount = 0;
-  if (input.Handle != nullptr) input.Handle->Seek(0);
+  // Seeking an open regular file to its start does not fail.
+  if (input.Handle != nullptr) input.Handle->Seek(0).IgnoreError();
 }
 
 void RewindInputs(const RunConfig& config, const PairControl& pair, Host& host, InputFile& newInput,

@@ -30,7 +30,7 @@ class ReaderTest : public ::testing::Test {
   void Attach(InputFile& input, const std::string& path) {
     input.Reset();
     input.FileName = path;
-    input.Handle = env.OpenForRead(path);
+    input.Handle = env.OpenForRead(path).value();
     input.ReadBuf = std::make_unique<char[]>(kReadBufSize);
     input.LineBuf = std::make_unique<char[]>(kLineLimit);
   }

@@ -63,10 +63,10 @@ class ListingTest : public ReportTest {
 
   void Open(InputFile& input, const std::string& name) {
     input.FileName = name;
-    input.Handle = env.OpenForRead(name);
+    input.Handle = env.OpenForRead(name).value();
     input.ReadBuf = std::make_unique<char[]>(kReadBufSize);
     input.LineBuf = std::make_unique<char[]>(kLineLimit);
-    input.BufCount = static_cast<std::int32_t>(input.Handle->Size());
+    input.BufCount = static_cast<std::int32_t>(input.Handle->Size().value());
   }
 
   // A fresh pair: options, counters, report lists and inputs back to zero.

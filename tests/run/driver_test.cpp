@@ -431,14 +431,31 @@ TEST_F(DriverTest, OpenFailureAsksWhetherToStop) {
   }
 }
 
-TEST_F(DriverTest, SizeFailureNamesTheOldFile) {
-  AddPair("a.txt", "a\n", "a\n");
-  env.FaultsOf("/new/a.txt").sizeFails = true;
-  Run();
-  EXPECT_EQ(host.questions, (std::vector<std::string>{"Error code \"" + std::to_string(EIO) +
-                                                      "\" while trying to seek Input File. "
-                                                      "\"/old/a.txt\". Exit Now?"}));
-  EXPECT_FALSE(ShowedStatus("Reading Data File"));
+// The question names the old file whichever side failed, with the code of the side that
+// failed; the old side's when both did.
+TEST_F(DriverTest, SizeFailureNamesTheOldFileWithTheFailedSidesCode) {
+  const struct {
+    int newError, oldError, shown;
+  } cases[] = {{EIO, 0, EIO}, {0, EOVERFLOW, EOVERFLOW}, {EIO, EOVERFLOW, EOVERFLOW}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.newError) + " " + std::to_string(c.oldError));
+    FakeHost host;
+    FakeEnv env;
+    RunContext ctx(host);
+    ctx.env = &env;
+    ctx.inputs.NewPairNames = ctx.inputs.OldPairNames = {"a.txt"};
+    ctx.inputs.NewInputDir = "/new";
+    ctx.inputs.OldInputDir = "/old";
+    env.AddFile("/new/a.txt", "a\n").faults.sizeError = c.newError;
+    env.AddFile("/old/a.txt", "a\n").faults.sizeError = c.oldError;
+    RunCompare(ctx);
+    EXPECT_EQ(host.questions, (std::vector<std::string>{"Error code \"" + std::to_string(c.shown) +
+                                                        "\" while trying to seek Input File. "
+                                                        "\"/old/a.txt\". Exit Now?"}));
+    EXPECT_FALSE(std::any_of(host.statuses.begin(), host.statuses.end(), [](const std::string& s) {
+      return s.rfind("Reading Data File", 0) == 0;
+    }));
+  }
 }
 
 TEST_F(DriverTest, HaltDuringTheFirstWindowEndsTheRunUnfinished) {

@@ -37,16 +37,15 @@ namespace fs = std::filesystem;
 // anything (still a stub) from one that refused an input.
 class CountingEnv final : public Env {
  public:
-  std::unique_ptr<File> OpenForRead(const std::string& path) override {
+  StatusOr<std::unique_ptr<File>> OpenForRead(const std::string& path) override {
     ++opens;
     return real_.OpenForRead(path);
   }
   bool FileExists(const std::string& path) override { return real_.FileExists(path); }
   bool DirectoryExists(const std::string& path) override { return real_.DirectoryExists(path); }
-  bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
-    return real_.ListDirectory(path, entries);
+  StatusOr<std::vector<DirEntry>> ListDirectory(const std::string& path) override {
+    return real_.ListDirectory(path);
   }
-  int LastError() override { return real_.LastError(); }
   int opens = 0;
 
  private:
