@@ -433,6 +433,27 @@ class ViewerTest : public QObject, public UiFixture {
     QCOMPARE(split.VsListbox3->SelectedRow(), 0);
   }
 
+  // The rows are laid out in batches after the viewer shows; a jump to a row not laid out yet
+  // must still land on it, in view, on both sides.
+  void rowsBeyondTheFirstLayoutBatchAreReachedAtOnce() {
+    constexpr int kRows = 120001;
+    ReportList report = Lines(kRows);
+    TFrmVList& single = Single(report);
+    single.LsButBottom->click();
+    QVERIFY(QTest::qWaitForWindowExposed(&single));
+    QCOMPARE(single.VLbListBox1->SelectedRow(), kRows - 1);
+    QListView* list = single.VLbListBox1->List();
+    QVERIFY(list->viewport()->rect().intersects(
+        list->visualRect(single.VLbListBox1->Model()->index(kRows - 1, 0))));
+
+    ReportList left = Lines(kRows), right = Lines(kRows);
+    TFrmVSplit& split = Split(left, right);
+    split.VsListbox2->SetTopRow(kRows - 100);
+    QVERIFY(QTest::qWaitForWindowExposed(&split));
+    QCOMPARE(split.VsListbox2->TopRow(), kRows - 100);
+    QCOMPARE(split.VsListbox3->TopRow(), kRows - 100);
+  }
+
   void emptyReportIgnoresTheButtons() {
     ReportList empty, right = Lines(5);
     TFrmVSplit& split = Split(empty, right);
