@@ -16,7 +16,6 @@
 #include "ui/dir_picker.h"
 #include "ui/form_parts.h"
 #include "ui/frm_main.h"
-#include "ui/history_box.h"
 
 namespace trelmox {
 namespace {
@@ -110,30 +109,25 @@ void TFrmDirLookUp2::showEvent(QShowEvent* event) {
   DSButReturn->setFocus();
 }
 
-void TFrmDirLookUp2::UseAsDir(QComboBox* input, QLineEdit* field) {
-  const QString text = input->currentText();
-  if (!text.isEmpty() && !InHistory(input, text)) InsertHistoryTop(input, text);
+void TFrmDirLookUp2::UseAsDir(InputSide side, QLineEdit* field) {
+  window_.KeepInHistory(side);
   // The chosen path keeps its letter case: it is opened on a case-sensitive file system.
   if (picker_->ConfirmOpenedDir(dialogs_, this)) field->setText(picker_->CurrentDir());
 }
 
-void TFrmDirLookUp2::DSUButNewDirClick() { UseAsDir(window_.MnCbNewDirNm, DSInDirN); }
+void TFrmDirLookUp2::DSUButNewDirClick() { UseAsDir(InputSide::kNew, DSInDirN); }
 
-void TFrmDirLookUp2::DSUButOldDirClick() { UseAsDir(window_.MnCbOldDirNm, DSInDirO); }
+void TFrmDirLookUp2::DSUButOldDirClick() { UseAsDir(InputSide::kOld, DSInDirO); }
 
 void TFrmDirLookUp2::DSButReturnClick() {
-  window_.MnCbNewDirNm->setEditText(DSInDirN->text());
-  window_.MnCbOldDirNm->setEditText(DSInDirO->text());
-  window_.DSInDirN->setText(DSInDirN->text());
-  window_.DSInDirO->setText(DSInDirO->text());
-  window_.ReselectRequested = true;
+  window_.UseChosenDirectories(DSInDirN->text(), DSInDirO->text());
   done(QDialog::Accepted);
 }
 
 void TFrmDirLookUp2::DSButCancelClick() {
-  DSInDirN->setText(QString::fromStdString(window_.SavedNewInput));
-  DSInDirO->setText(QString::fromStdString(window_.SavedOldInput));
-  window_.ReselectRequested = true;
+  DSInDirN->setText(window_.SavedInput(InputSide::kNew));
+  DSInDirO->setText(window_.SavedInput(InputSide::kOld));
+  window_.RequestReselect();
   done(QDialog::Rejected);
 }
 

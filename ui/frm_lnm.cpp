@@ -264,8 +264,8 @@ void TFrmLNm::LnEdFileFilterEnter() {
   }
   mask_ = filter.toStdString();
   if (!InHistory(LnEdFileFilter, filter)) InsertHistoryTop(LnEdFileFilter, filter);
-  const QString newDir = window_.MnCbNewDirNm->currentText();
-  const QString oldDir = window_.MnCbOldDirNm->currentText();
+  const QString newDir = window_.Input(InputSide::kNew);
+  const QString oldDir = window_.Input(InputSide::kOld);
   if (FillLikeNamedList(newDir.toStdString(), oldDir.toStdString()) > 0) ReconcileSelected();
   SetCaptions(newDir, oldDir);
 }
@@ -288,27 +288,26 @@ void TFrmLNm::LNStartBtnClick() {
   inputs.NewPairNames.clear();
   inputs.OldPairNames.clear();
   AddLikeNamedPairs(listing_, selected_, &inputs);
-  inputs.NewInputDir = window_.MnCbNewDirNm->currentText().toStdString();
-  inputs.OldInputDir = window_.MnCbOldDirNm->currentText().toStdString();
+  inputs.NewInputDir = window_.Input(InputSide::kNew).toStdString();
+  inputs.OldInputDir = window_.Input(InputSide::kOld).toStdString();
   hide();
   window_.RunComparePairs();
   done(QDialog::Accepted);
 }
 
 void TFrmLNm::DSLookUpButClick() {
-  window_.SavedNewInput = window_.MnCbNewDirNm->currentText().toStdString();
-  window_.SavedOldInput = window_.MnCbOldDirNm->currentText().toStdString();
-  TFrmDirLookUp2& panel = *window_.FrmDirLookUp2;
+  window_.SaveInputsForPanel();
+  TFrmDirLookUp2& panel = window_.DirectoryPanel();
   if (window_.IsDirectory(LNCapN->text())) {
     panel.DSInDirN->setText(LNCapN->text());
     panel.Picker().Open(LNCapN->text());
   }
   if (window_.IsDirectory(LNCapO->text())) panel.DSInDirO->setText(LNCapO->text());
   dialogs_.ExecModal(panel);
-  window_.ReselectRequested = true;
+  window_.RequestReselect();
   LnEdFileFilter->setEditText(Text(kDefaultMask));
-  const QString newDir = window_.MnCbNewDirNm->currentText();
-  const QString oldDir = window_.MnCbOldDirNm->currentText();
+  const QString newDir = window_.Input(InputSide::kNew);
+  const QString oldDir = window_.Input(InputSide::kOld);
   PairingResult listed =
       CheckLikeNamedList(FillLikeNamedList(newDir.toStdString(), oldDir.toStdString()));
   if (listed.status == PairingStatus::kRefused)

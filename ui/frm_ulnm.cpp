@@ -272,8 +272,8 @@ void TFrmULNm::ULStartBtnClick() {
   inputs.NewPairNames.clear();
   inputs.OldPairNames.clear();
   AddListedPairs(newFiles_, oldFiles_, Pairs(), &inputs);
-  inputs.NewInputDir = window_.MnCbNewDirNm->currentText().toStdString();
-  inputs.OldInputDir = window_.MnCbOldDirNm->currentText().toStdString();
+  inputs.NewInputDir = window_.Input(InputSide::kNew).toStdString();
+  inputs.OldInputDir = window_.Input(InputSide::kOld).toStdString();
   hide();
   window_.RunComparePairs();
   done(QDialog::Accepted);
@@ -297,7 +297,7 @@ void TFrmULNm::ULFilterComboBoxNEnter() { FilterEnter(ULFilterComboBoxN, &newMas
 void TFrmULNm::ULFilterComboBoxOEnter() { FilterEnter(ULFilterComboBoxO, &oldMask_); }
 
 void TFrmULNm::ULLookUpButClick() {
-  TFrmDirLookUp2& panel = *window_.FrmDirLookUp2;
+  TFrmDirLookUp2& panel = window_.DirectoryPanel();
   if (window_.IsDirectory(ULPValN->text())) {
     panel.DSInDirN->setText(ULPValN->text());
     panel.Picker().Open(ULPValN->text());
@@ -309,7 +309,7 @@ void TFrmULNm::ULLookUpButClick() {
   if (listed.status == PairingStatus::kRefused) {
     dialogs_.ShowMessage(this, MessageBoxText(listed.messages.front()));
   } else {
-    SetCaptions(window_.MnCbNewDirNm->currentText(), window_.MnCbOldDirNm->currentText());
+    SetCaptions(window_.Input(InputSide::kNew), window_.Input(InputSide::kOld));
     ShowCounts();
   }
   done(QDialog::Rejected);

@@ -60,64 +60,64 @@ class ScreenshotTest : public QObject {
     QByteArray examplesCopy = qgetenv("TRELMOX_SCREENSHOT_EXAMPLES");
     QString examples = examplesCopy.isEmpty() ? QStringLiteral(TRELMOX_SOURCE_DIR "/examples")
                                               : QString::fromLocal8Bit(examplesCopy);
-    window.MnCbNewDirNm->setEditText(examples + QStringLiteral("/new"));
-    window.MnCbOldDirNm->setEditText(examples + QStringLiteral("/old"));
-    window.MnCbCompareType->setEditText(QString::fromLatin1(kCompareTypeItems[1]));
+    window.SetInput(InputSide::kNew, examples + QStringLiteral("/new"));
+    window.SetInput(InputSide::kOld, examples + QStringLiteral("/old"));
+    window.PickCompareType(QString::fromLatin1(kCompareTypeItems[1]));
     dialogs.onModal = [&](QDialog& viewer) {
       viewer.resize(820, 520);
       Save(viewer, viewer.metaObject()->className() == QByteArray("trelmox::TFrmVSplit")
                        ? "viewer_side_by_side"
                        : "viewer_single");
-      if (&viewer == window.FrmVList) {
-        QScrollBar* across = window.FrmVList->VLbListBox1->List()->horizontalScrollBar();
+      if (&viewer == window.ForTests().FrmVList) {
+        QScrollBar* across = window.ForTests().FrmVList->VLbListBox1->List()->horizontalScrollBar();
         across->setValue(across->maximum());
         Save(viewer, "viewer_single_scrolled_right");
         across->setValue(0);
-        window.FrmVList->LsButLegend->click();
-        Save(*window.FrmChgFlag, "legend");
-        SavePrintAndFiles(dialogs, *window.FrmVList);
+        window.ForTests().FrmVList->LsButLegend->click();
+        Save(*window.ForTests().FrmChgFlag, "legend");
+        SavePrintAndFiles(dialogs, *window.ForTests().FrmVList);
       }
     };
-    window.MnBtnStart->click();
+    window.PressStart();
     // Side by side with the old side of reformatted lines, whose moved blanks are marked too.
-    window.PrCkSbsl->setChecked(true);
-    window.PrCkLorl->setChecked(true);
-    window.MnBtnStart->click();
+    window.ForTests().PrCkSbsl->setChecked(true);
+    window.ForTests().PrCkLorl->setChecked(true);
+    window.PressStart();
     QCOMPARE(dialogs.modals.size(), 2);
-    window.PrCkSbsl->setChecked(false);
-    window.PrCkLorl->setChecked(false);
+    window.ForTests().PrCkSbsl->setChecked(false);
+    window.ForTests().PrCkLorl->setChecked(false);
 
     // The selection page on the examples, the two pair dialogs and the directory panel.
-    window.MnCbNewDirNm->setEditText(examples + QStringLiteral("/new/notes.txt"));
+    window.SetInput(InputSide::kNew, examples + QStringLiteral("/new/notes.txt"));
     window.ShowPage(1);
     Save(window, "dir_file_select_examples");
     window.ShowPage(0);
-    window.MnCbNewDirNm->setEditText(examples + QStringLiteral("/new"));
-    window.MnCkViewResults->setChecked(true);
+    window.SetInput(InputSide::kNew, examples + QStringLiteral("/new"));
+    window.ForTests().MnCkViewResults->setChecked(true);
     bool lookedUp = false;
     dialogs.onModal = [&](QDialog& dialog) {
-      if (&dialog == window.FrmLNm && !lookedUp) {
+      if (&dialog == window.ForTests().FrmLNm && !lookedUp) {
         lookedUp = true;
-        window.FrmLNm->LNAvailLBx->item(0)->setSelected(true);
-        window.FrmLNm->LNSelHighBtn->click();
-        window.FrmLNm->LNAvailLBx->item(0)->setSelected(true);
+        window.ForTests().FrmLNm->LNAvailLBx->item(0)->setSelected(true);
+        window.ForTests().FrmLNm->LNSelHighBtn->click();
+        window.ForTests().FrmLNm->LNAvailLBx->item(0)->setSelected(true);
         Save(dialog, "like_named_dialog");
-        window.FrmLNm->DSLookUpBut->click();
-      } else if (&dialog == window.FrmULNm) {
-        TFrmULNm& pairs = *window.FrmULNm;
+        window.ForTests().FrmLNm->DSLookUpBut->click();
+      } else if (&dialog == window.ForTests().FrmULNm) {
+        TFrmULNm& pairs = *window.ForTests().FrmULNm;
         pairs.ULFListBoxN->setCurrentIndex(pairs.ULFListBoxN->model()->index(0, 0));
         pairs.ULFListBoxO->setCurrentIndex(pairs.ULFListBoxO->model()->index(3, 0));
         pairs.ULSelArrowBut->click();
         pairs.ULFListBoxO->setCurrentIndex(pairs.ULFListBoxO->model()->index(2, 0));
         Save(dialog, "pair_dialog");
-      } else if (&dialog == static_cast<QDialog*>(window.FrmDirLookUp2)) {
+      } else if (&dialog == static_cast<QDialog*>(window.ForTests().FrmDirLookUp2)) {
         Save(dialog, "dir_lookup_panel");
       }
     };
-    window.MnCbCompareType->setCurrentIndex(2);
-    window.MnBtnStart->click();
-    window.MnCbCompareType->setCurrentIndex(3);
-    window.MnBtnStart->click();
+    window.ForTests().MnCbCompareType->setCurrentIndex(2);
+    window.PressStart();
+    window.ForTests().MnCbCompareType->setCurrentIndex(3);
+    window.PressStart();
     for (const char* name :
          {"dir_file_select_examples", "like_named_dialog", "pair_dialog", "dir_lookup_panel"})
       QVERIFY2(QFileInfo(outDir_ + QLatin1Char('/') + QLatin1String(name) + ".png").size() > 0,
