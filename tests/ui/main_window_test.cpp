@@ -122,6 +122,15 @@ class MainWindowTest : public QObject, public UiFixture {
             match.captured(3).toInt(), match.captured(2).toInt()};
   }
 
+  // Compare type 2 on the two directories, the viewer bypassed.
+  static void RunLikeNamedBypassed(TFrmMain& window, const QString& newDir, const QString& oldDir) {
+    window.SetInput(InputSide::kNew, newDir);
+    window.SetInput(InputSide::kOld, oldDir);
+    window.ForTests().MnCbCompareType->setCurrentIndex(1);
+    window.ForTests().MnCkViewResults->setChecked(true);
+    window.PressStart();
+  }
+
  private slots:
   void init() { ResetScratch(); }
 
@@ -518,12 +527,7 @@ class MainWindowTest : public QObject, public UiFixture {
     WriteFile("old/x.txt");
     WriteFile("old/z.txt");
     TFrmMain& window = Open();
-    MainWindowParts& ui = window.ForTests();
-    window.SetInput(InputSide::kNew, newDir);
-    window.SetInput(InputSide::kOld, oldDir);
-    ui.MnCbCompareType->setCurrentIndex(1);
-    ui.MnCkViewResults->setChecked(true);
-    window.PressStart();
+    RunLikeNamedBypassed(window, newDir, oldDir);
     const RunInputs& inputs = window.Run().inputs;
     QCOMPARE(inputs.NewPairNames, std::vector<std::string>{"X.TXT"});
     QCOMPARE(inputs.OldPairNames, std::vector<std::string>{"x.txt"});
@@ -543,12 +547,7 @@ class MainWindowTest : public QObject, public UiFixture {
     WriteFile("old/pipe");
     QVERIFY(::mkfifo(Path("new/pipe").toLocal8Bit().constData(), 0600) == 0);
     TFrmMain& window = Open();
-    MainWindowParts& ui = window.ForTests();
-    window.SetInput(InputSide::kNew, newDir);
-    window.SetInput(InputSide::kOld, oldDir);
-    ui.MnCbCompareType->setCurrentIndex(1);
-    ui.MnCkViewResults->setChecked(true);
-    window.PressStart();
+    RunLikeNamedBypassed(window, newDir, oldDir);
     const ReportList& report = window.Run().MainReport;
     std::vector<std::string> tail;
     for (std::size_t i = report.size() >= 5 ? report.size() - 5 : 0; i < report.size(); ++i)
