@@ -16,6 +16,7 @@
 #include "ui/dir_picker.h"
 #include "ui/form_parts.h"
 #include "ui/frm_main.h"
+#include "ui/window_fit.h"
 
 namespace trelmox {
 namespace {
@@ -43,7 +44,8 @@ TFrmDirLookUp2::TFrmDirLookUp2(TFrmMain& window, DialogService& dialogs)
   DSFileListBox1->setSelectionMode(QAbstractItemView::NoSelection);
   DSFileListBox1->setToolTip(Text("File List used only as Dir Reference"));
 
-  auto* grid = new QGridLayout(this);
+  QWidget* contents = ScrollingContents(*this);
+  auto* grid = new QGridLayout(contents);
   grid->setContentsMargins(8, 6, 8, 6);
   grid->setVerticalSpacing(4);
   grid->addWidget(Label("Returned Directory Name:", this), 0, 0, 1, 4);
@@ -96,7 +98,8 @@ TFrmDirLookUp2::TFrmDirLookUp2(TFrmMain& window, DialogService& dialogs)
   grid->setColumnStretch(2, 1);
   grid->setRowStretch(4, 1);
   DSButReturn->setDefault(true);
-  setFixedSize(kClientWidth, kClientHeight);
+  contents->setMinimumSize(kClientWidth, kClientHeight);
+  FitFixedWindow(*this, QSize(kClientWidth, kClientHeight), QSize(kClientWidth, kClientHeight) / 2);
 
   connect(DSUButNewDir, &QPushButton::clicked, this, &TFrmDirLookUp2::DSUButNewDirClick);
   connect(DSUButOldDir, &QPushButton::clicked, this, &TFrmDirLookUp2::DSUButOldDirClick);
@@ -106,6 +109,10 @@ TFrmDirLookUp2::TFrmDirLookUp2(TFrmMain& window, DialogService& dialogs)
 
 void TFrmDirLookUp2::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // The frame is known once the panel shows, and the dialog it opens over may stand near a
+  // screen edge.
+  FitFixedWindow(*this, QSize(kClientWidth, kClientHeight), QSize(kClientWidth, kClientHeight) / 2);
+  MoveOnScreen(*this);
   DSButReturn->setFocus();
 }
 

@@ -23,6 +23,7 @@
 #include "ui/frm_main.h"
 #include "ui/history_box.h"
 #include "ui/report_text.h"
+#include "ui/window_fit.h"
 
 namespace trelmox {
 namespace {
@@ -66,7 +67,8 @@ TFrmLNm::TFrmLNm(TFrmMain& window, DialogService& dialogs)
       dialogs_(dialogs) {
   setWindowTitle(Text("Trelmox File Selection of Like Named File Pairs For Comparison"));
   setModal(true);
-  auto* grid = new QGridLayout(this);
+  QWidget* contents = ScrollingContents(*this);
+  auto* grid = new QGridLayout(contents);
   grid->setContentsMargins(8, 6, 8, 6);
   grid->setVerticalSpacing(3);
   LNCapN = form::AddNameRow(grid, this,
@@ -145,7 +147,9 @@ TFrmLNm::TFrmLNm(TFrmMain& window, DialogService& dialogs)
   grid->setColumnStretch(3, 1);
   grid->setRowStretch(3, 1);
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
-  setFixedSize(QSize(kClientWidth, kClientHeight).expandedTo(minimumSizeHint()));
+  laidOutSize_ = QSize(kClientWidth, kClientHeight).expandedTo(contents->minimumSizeHint());
+  contents->setMinimumSize(laidOutSize_);
+  FitFixedWindow(*this, laidOutSize_, laidOutSize_ / 2);
 
   connect(LNSelHighBtn, &QPushButton::clicked, this, &TFrmLNm::LNSelHighBtnClick);
   connect(LNUSelHighBtn, &QPushButton::clicked, this, &TFrmLNm::LNUSelHighBtnClick);
@@ -315,6 +319,13 @@ void TFrmLNm::DSLookUpButClick() {
   else
     ReconcileSelected();
   done(QDialog::Rejected);
+}
+
+void TFrmLNm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The frame is known once the dialog shows, and the main window may stand near a screen edge.
+  FitFixedWindow(*this, laidOutSize_, laidOutSize_ / 2);
+  MoveOnScreen(*this);
 }
 
 void TFrmLNm::LNCancelBtnClick() { done(QDialog::Rejected); }

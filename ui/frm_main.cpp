@@ -586,14 +586,7 @@ void TFrmMain::PlaceHelpViewer() {
 }
 
 void TFrmMain::FitOnScreen() {
-  const QSize room = RoomOnScreen(*this);
-  if (laidOutSize_.width() <= room.width() && laidOutSize_.height() <= room.height()) {
-    setFixedSize(laidOutSize_);
-  } else {
-    setMinimumSize(QSize(kClientWidth / 2, kClientHeight / 2).boundedTo(room));
-    setMaximumSize(laidOutSize_);
-    resize(laidOutSize_.boundedTo(room));
-  }
+  FitFixedWindow(*this, laidOutSize_, QSize(kClientWidth / 2, kClientHeight / 2));
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {

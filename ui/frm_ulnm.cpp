@@ -20,6 +20,7 @@
 #include "ui/frm_main.h"
 #include "ui/history_box.h"
 #include "ui/report_text.h"
+#include "ui/window_fit.h"
 
 namespace trelmox {
 namespace {
@@ -45,7 +46,8 @@ TFrmULNm::TFrmULNm(TFrmMain& window, DialogService& dialogs)
     : QDialog(&window), window_(window), dialogs_(dialogs) {
   setWindowTitle(Text("Trelmox File Selection of Unlike/Like Named File Pairs for Comparison"));
   setModal(true);
-  auto* grid = new QGridLayout(this);
+  QWidget* contents = ScrollingContents(*this);
+  auto* grid = new QGridLayout(contents);
   grid->setContentsMargins(8, 6, 8, 6);
   grid->setVerticalSpacing(3);
   ULPValN = form::AddNameRow(grid, this,
@@ -155,7 +157,10 @@ TFrmULNm::TFrmULNm(TFrmMain& window, DialogService& dialogs)
   grid->setRowStretch(2, 3);
   grid->setRowStretch(5, 1);
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
-  resize(QSize(kInitialWidth, kInitialHeight).expandedTo(minimumSizeHint()));
+  smallestSize_ = contents->minimumSizeHint();
+  contents->setMinimumSize(smallestSize_);
+  resize(QSize(kInitialWidth, kInitialHeight).expandedTo(smallestSize_));
+  FitResizableWindow(*this, smallestSize_);
 
   connect(ULFListBoxN->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { ShowComponent(ULFListBoxN, ULFileEdN, newMask_); });
@@ -313,6 +318,13 @@ void TFrmULNm::ULLookUpButClick() {
     ShowCounts();
   }
   done(QDialog::Rejected);
+}
+
+void TFrmULNm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The frame is known once the dialog shows, and the main window may stand near a screen edge.
+  FitResizableWindow(*this, smallestSize_);
+  MoveOnScreen(*this);
 }
 
 void TFrmULNm::ULReturnBtnClick() { done(QDialog::Rejected); }

@@ -964,14 +964,8 @@ class MainWindowTest : public QObject, public UiFixture {
       window.ShowPage(page);
       QTest::qWait(10);
       QVERIFY2(area.contains(window.frameGeometry()),
-               qPrintable(QStringLiteral("page %1: window at %2,%3 %4x%5 on %6x%7")
-                              .arg(page)
-                              .arg(window.frameGeometry().x())
-                              .arg(window.frameGeometry().y())
-                              .arg(window.frameGeometry().width())
-                              .arg(window.frameGeometry().height())
-                              .arg(area.width())
-                              .arg(area.height())));
+               qPrintable(QStringLiteral("page %1: window ").arg(page) +
+                          PlaceOn(window.frameGeometry(), area)));
       // The page keeps the room it was laid out in; what the window lacks, it scrolls.
       QCOMPARE(ui.AATabbedNotebook1->size(), laidOut);
       QCOMPARE(scroller->horizontalScrollBar()->isVisible(),
@@ -995,11 +989,7 @@ class MainWindowTest : public QObject, public UiFixture {
     QRect viewerPlace;
     dialogs.onModal = [&](QDialog& viewer) { viewerPlace = viewer.frameGeometry(); };
     window.ShowResults();
-    QVERIFY2(area.contains(viewerPlace), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                        .arg(viewerPlace.x())
-                                                        .arg(viewerPlace.y())
-                                                        .arg(viewerPlace.width())
-                                                        .arg(viewerPlace.height())));
+    QVERIFY2(area.contains(viewerPlace), qPrintable(PlaceOn(viewerPlace, area)));
   }
 
   void haltButtonSetsTheRequest() {

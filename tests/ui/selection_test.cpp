@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -659,6 +661,58 @@ class SelectionTest : public QObject, public UiFixture {
     QVERIFY(window.close());
     QVERIFY(!ReadIni().contains("SvLList"));
     QVERIFY(!ReadIni().contains("SvULList"));
+  }
+
+  // The pair dialogs and the directory panel open inside the screen's available area. Where the
+  // screen has room they keep their laid-out sizes; on a smaller screen they are resizable and
+  // their contents scroll, so that the last control can still be scrolled into view.
+  void dialogsOpenFullyOnTheScreen() {
+    MakePairDirs();
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+    MainWindowParts& ui = window.ForTests();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    QStringList faults;
+    auto look = [&](QDialog& dialog, QWidget* last, QSize laidOut, bool fixedWhereRoom) {
+      const QString name = dialog.windowTitle();
+      if (!QTest::qWaitForWindowExposed(&dialog)) faults << name + ": not shown";
+      if (!area.contains(dialog.frameGeometry()))
+        faults << name + QStringLiteral(": ") + PlaceOn(dialog.frameGeometry(), area);
+      const bool roomy =
+          dialog.frameGeometry().size().width() - dialog.width() + laidOut.width() <=
+              area.width() &&
+          dialog.frameGeometry().size().height() - dialog.height() + laidOut.height() <=
+              area.height();
+      if (roomy && fixedWhereRoom && dialog.size() != laidOut)
+        faults << name + QStringLiteral(": not its laid-out size");
+      if (!roomy && dialog.minimumSize() == dialog.maximumSize())
+        faults << name + QStringLiteral(": not resizable on a small screen");
+      auto* scroller = dialog.findChild<QScrollArea*>();
+      if (scroller == nullptr) {
+        faults << name + QStringLiteral(": contents do not scroll");
+        return;
+      }
+      scroller->ensureWidgetVisible(last);
+      if (!scroller->viewport()->rect().contains(
+              last->mapTo(scroller->viewport(), last->rect().center())))
+        faults << name + QStringLiteral(": last control out of reach");
+    };
+    Script(
+        {[&](QDialog& dialog) {
+           look(dialog, ui.FrmLNm->LNCancelBtn, QSize(482, 341), true);
+           ui.FrmLNm->DSLookUpBut->click();
+         },
+         [&](QDialog& dialog) {
+           look(dialog, ui.FrmDirLookUp2->DSButCancel, QSize(514, 363), true);
+         },
+         [&](QDialog&) {},
+         [&](QDialog& dialog) { look(dialog, ui.FrmULNm->ULReturnBtn, QSize(506, 440), false); }});
+    window.PressStart();
+    ui.MnCbCompareType->setCurrentIndex(3);
+    window.PressStart();
+    QCOMPARE(dialogs.modals.size(), 4);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
   // ---- the directory selection panel ----
