@@ -15,6 +15,7 @@
 #include "engine/reader.h"
 #include "engine/run_context.h"
 #include "tests/fake_host.h"
+#include "tests/stage_calls.h"
 
 namespace trelmox {
 namespace {
@@ -93,7 +94,7 @@ void Load(RunContext& ctx, const std::vector<std::string>& newLines,
   ctx.oldTable[i + 1].Partner = static_cast<std::int16_t>(j + 1);
   ctx.pair.NewCount = j;
   ctx.pair.OldCount = i;
-  PrepareWindow(ctx);
+  PrepareWindowOf(ctx);
 }
 
 void Measure(const char* name, bool fmvl, bool lastWindow, const std::vector<std::string>& newLines,
@@ -111,7 +112,7 @@ void Measure(const char* name, bool fmvl, bool lastWindow, const std::vector<std
   for (int round = 0; round < kRounds; ++round) {
     Load(ctx, newLines, oldLines);
     const auto start = std::chrono::steady_clock::now();
-    MatchWindow(ctx);
+    MatchWindow(ctx.run, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
     const auto stop = std::chrono::steady_clock::now();
     times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
     matched = moved = 0;

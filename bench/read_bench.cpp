@@ -14,6 +14,7 @@
 #include "engine/run_context.h"
 #include "tests/fake_host.h"
 #include "tests/mem_env.h"
+#include "tests/stage_calls.h"
 
 namespace trelmox {
 namespace {
@@ -53,12 +54,12 @@ std::vector<double> ReadPair(RunContext& ctx, MemEnv& env, int jobs, bool dcpp) 
     const auto windowStart = Clock::now();
     ctx.newInput.WinStart = ctx.newInput.LinesDone;
     ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
-    ReadWindow(ctx);
-    PrepareWindow(ctx);
+    ReadWindowOf(ctx);
+    PrepareWindowOf(ctx);
     ctx.pair.ListingPass = 1;
-    RewindInputs(ctx);
+    RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
     for (InputFile* input : {&ctx.oldInput, &ctx.newInput})
-      for (int k = 1; k <= input->WinCount; ++k) ReadLine(ctx, *input);
+      for (int k = 1; k <= input->WinCount; ++k) ReadLine(ctx.run, ctx.pair, ctx.host, *input);
     ctx.pair.ListingPass = 0;
     ctx.newInput.LinesDone += ctx.newInput.WinCount;
     ctx.oldInput.LinesDone += ctx.oldInput.WinCount;

@@ -22,11 +22,6 @@ struct CompareColumns {
   int Length() const { return spans[0].count + spans[1].count; }
 };
 
-// The compare-column ranges of an input of the run.
-inline const ColumnRanges& ColumnRangesOf(const RunContext& ctx, const InputFile& input) {
-  return &input == &ctx.oldInput ? ctx.run.oldColumns : ctx.run.newColumns;
-}
-
 // The compare columns of a line of len characters under these ranges. A first range to the end
 // of the line takes no second one; a range whose stop lies before its start takes nothing.
 inline CompareColumns CompareColumnsOf(const ColumnRanges& ranges, int len) {

@@ -19,8 +19,7 @@ bool AllBlank(const char* text, int len) {
   return true;
 }
 
-DpSideRecord& SideOf(RunContext& ctx, const InputFile& input) {
-  DpSideRecord& side = &input == &ctx.oldInput ? ctx.dp.oldSide : ctx.dp.newSide;
+DpSideRecord& Sized(DpSideRecord& side) {
   if (side.lineStart.size() != kRecordSlots) {
     side.lineStart.assign(kRecordSlots, DpCarry{});
     side.recordedIn.assign(kRecordSlots, 0);
@@ -35,12 +34,10 @@ void Forget(DpSideRecord& side) {
   side.generation = 1;
 }
 
-bool Recorded(const RunContext& ctx, const InputFile& input, const DpSideRecord& side, int k) {
+bool Recorded(std::int32_t pairIndex, const InputFile& input, const DpSideRecord& side, int k) {
   return k >= 1 && k < kRecordSlots && side.recordedIn[k] == side.generation &&
-         side.pairIndex == ctx.PairIndex && side.winStart == input.WinStart;
+         side.pairIndex == pairIndex && side.winStart == input.WinStart;
 }
-
-bool RestoreWanted(const RunContext& ctx) { return !ctx.run.Xdpl && ctx.pair.ListingPass; }
 
 // Where blanking a comment keeps a copy to give the text back: the listing pass with Xdpl off.
 struct BlankMode {
@@ -274,7 +271,7 @@ void LineScan::DsemOrDrem(bool semicolon) {
 
 // The rule of the run's Dp code on the entry's text; listingPass examines the whole line even
 // under Ccol.
-void RunRuleOn(const CompareRun& run, bool listingPass, const BlankMode& mode, Host* host,
+void RunRuleOn(const RunConfig& run, bool listingPass, const BlankMode& mode, Host* host,
                DpCarry& carry, LineEntry& entry) {
   int len = entry.Text == nullptr ? 0 : entry.Len;
   // The compare columns stand at the front of the text in the compare pass; the rest of the
@@ -306,10 +303,12 @@ void RunRuleOn(const CompareRun& run, bool listingPass, const BlankMode& mode, H
   }
 }
 
-BlankMode ModeOf(RunContext& ctx) { return {RestoreWanted(ctx), ctx.SaveLine.data()}; }
+BlankMode ModeOf(const RunConfig& config, const DpPass& pass) {
+  return {!config.Xdpl && pass.listingPass, pass.saveLine};
+}
 
-void RunRule(RunContext& ctx, InputFile& input, LineEntry& entry) {
-  RunRuleOn(ctx.run, ctx.pair.ListingPass != 0, ModeOf(ctx), &ctx.host, input.carry, entry);
+void RunRule(const RunConfig& config, const DpPass& pass, InputFile& input, LineEntry& entry) {
+  RunRuleOn(config, pass.listingPass, ModeOf(config, pass), pass.host, input.carry, entry);
 }
 
 void BlankToEndAs(const BlankMode& mode, LineEntry& entry, char* text, int s, int len) {
@@ -345,26 +344,28 @@ void BlankRangeAs(const BlankMode& mode, LineEntry& entry, char* text, int s, in
 
 }  // namespace
 
-void BlankToEnd(RunContext& ctx, LineEntry& entry, char* text, int s, int len) {
-  BlankToEndAs(ModeOf(ctx), entry, text, s, len);
+void BlankToEnd(const RunConfig& config, const DpPass& pass, LineEntry& entry, char* text, int s,
+                int len) {
+  BlankToEndAs(ModeOf(config, pass), entry, text, s, len);
 }
 
-void BlankRange(RunContext& ctx, LineEntry& entry, char* text, int s, int len, int e) {
-  BlankRangeAs(ModeOf(ctx), entry, text, s, len, e);
+void BlankRange(const RunConfig& config, const DpPass& pass, LineEntry& entry, char* text, int s,
+                int len, int e) {
+  BlankRangeAs(ModeOf(config, pass), entry, text, s, len, e);
 }
 
-bool DpRuleRunsAhead(const CompareRun& run) { return !run.Dudc; }
+bool DpRuleRunsAhead(const RunConfig& config) { return !config.Dudc; }
 
-void DpFilterAhead(const CompareRun& run, DpCarry& carry, LineEntry& entry) {
-  RunRuleOn(run, false, BlankMode{}, nullptr, carry, entry);
+void DpFilterAhead(const RunConfig& config, DpCarry& carry, LineEntry& entry) {
+  RunRuleOn(config, false, BlankMode{}, nullptr, carry, entry);
 }
 
-void DpRecordLine(RunContext& ctx, InputFile& input, int k, const DpCarry& before,
-                  const DpCarry& after) {
-  DpSideRecord& side = SideOf(ctx, input);
+void DpRecordLine(std::int32_t pairIndex, InputFile& input, DpSideRecord& record, int k,
+                  const DpCarry& before, const DpCarry& after) {
+  DpSideRecord& side = Sized(record);
   if (k >= 1 && k + 1 < kRecordSlots) {
-    if (k == 1 || side.pairIndex != ctx.PairIndex || side.winStart != input.WinStart) Forget(side);
-    side.pairIndex = ctx.PairIndex;
+    if (k == 1 || side.pairIndex != pairIndex || side.winStart != input.WinStart) Forget(side);
+    side.pairIndex = pairIndex;
     side.winStart = input.WinStart;
     side.lineStart[k] = before;
     side.recordedIn[k] = side.generation;
@@ -374,40 +375,41 @@ void DpRecordLine(RunContext& ctx, InputFile& input, int k, const DpCarry& befor
   input.carry = after;
 }
 
-void DpFilterLine(RunContext& ctx, InputFile& input, LineEntry& entry, int k) {
-  DpSideRecord& side = SideOf(ctx, input);
+void DpFilterLine(const RunConfig& config, const DpPass& pass, InputFile& input,
+                  DpSideRecord& record, LineEntry& entry, int k) {
+  DpSideRecord& side = Sized(record);
   bool recordable = k >= 1 && k + 1 < kRecordSlots;
-  if (!ctx.pair.ListingPass) {
+  if (!pass.listingPass) {
     if (recordable) {
-      if (k == 1 || side.pairIndex != ctx.PairIndex || side.winStart != input.WinStart)
+      if (k == 1 || side.pairIndex != pass.pairIndex || side.winStart != input.WinStart)
         Forget(side);
-      side.pairIndex = ctx.PairIndex;
+      side.pairIndex = pass.pairIndex;
       side.winStart = input.WinStart;
       side.lineStart[k] = input.carry;
       side.recordedIn[k] = side.generation;
     }
-    RunRule(ctx, input, entry);
+    RunRule(config, pass, input, entry);
     if (recordable) {
       side.lineStart[k + 1] = input.carry;
       side.recordedIn[k + 1] = side.generation;
     }
     return;
   }
-  if (!Recorded(ctx, input, side, k)) {
-    RunRule(ctx, input, entry);
+  if (!Recorded(pass.pairIndex, input, side, k)) {
+    RunRule(config, pass, input, entry);
     return;
   }
   // The compare pass decided how the line counts; here only its text is blanked or given back.
   Switch dpLine = entry.DpLine, partDp = entry.PartDp;
   input.carry = side.lineStart[k];
-  RunRule(ctx, input, entry);
+  RunRule(config, pass, input, entry);
   entry.DpLine = dpLine;
   entry.PartDp = partDp;
 }
 
-void DpRestoreCarry(RunContext& ctx, InputFile& input, int k) {
-  DpSideRecord& side = SideOf(ctx, input);
-  if (Recorded(ctx, input, side, k)) input.carry = side.lineStart[k];
+void DpRestoreCarry(std::int32_t pairIndex, InputFile& input, DpSideRecord& record, int k) {
+  DpSideRecord& side = Sized(record);
+  if (Recorded(pairIndex, input, side, k)) input.carry = side.lineStart[k];
   Forget(side);
 }
 

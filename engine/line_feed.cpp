@@ -58,19 +58,23 @@ struct LineFeed::Chunk {
 
 void LineFeedRelease::operator()(LineFeed* feed) const { delete feed; }
 
-bool LineFeed::Wanted(const RunContext& ctx) {
-  const std::int64_t newSize = ctx.newInput.reader.fileSize;
-  const std::int64_t oldSize = ctx.oldInput.reader.fileSize;
-  return ctx.jobs > 1 && ctx.tap == nullptr && !ctx.run.Ccol && DpRuleRunsAhead(ctx.run) &&
-         newSize >= 0 && oldSize >= 0 && newSize + oldSize >= ctx.feedMinBytes &&
-         !ctx.newInput.OpenError && !ctx.oldInput.OpenError;
+bool LineFeed::Wanted(const RunConfig& config, const FeedPlan& plan, const InputFile& newInput,
+                      const InputFile& oldInput) {
+  const std::int64_t newSize = newInput.reader.fileSize;
+  const std::int64_t oldSize = oldInput.reader.fileSize;
+  return plan.jobs > 1 && !plan.aheadOfTurn && !config.Ccol && DpRuleRunsAhead(config) &&
+         newSize >= 0 && oldSize >= 0 && newSize + oldSize >= plan.minBytes &&
+         !newInput.OpenError && !oldInput.OpenError;
 }
 
-LineFeed::LineFeed(const CompareRun& run) : run_(run) {}
+LineFeed::LineFeed(const RunConfig& run) : run_(run) {}
 
-std::unique_ptr<LineFeed, LineFeedRelease> LineFeed::Start(RunContext& ctx) {
-  std::unique_ptr<LineFeed, LineFeedRelease> feed(new LineFeed(ctx.run));
-  const InputFile* inputs[2] = {&ctx.newInput, &ctx.oldInput};
+std::unique_ptr<LineFeed, LineFeedRelease> LineFeed::Start(const RunConfig& config,
+                                                           const FeedPlan& plan,
+                                                           const InputFile& newInput,
+                                                           const InputFile& oldInput) {
+  std::unique_ptr<LineFeed, LineFeedRelease> feed(new LineFeed(config));
+  const InputFile* inputs[2] = {&newInput, &oldInput};
   for (int s = 0; s < 2; ++s) {
     Side& side = feed->sides_[s];
     // The feed goes on from the window about to be read, whose start the reader knows.
@@ -78,7 +82,7 @@ std::unique_ptr<LineFeed, LineFeedRelease> LineFeed::Start(RunContext& ctx) {
     const std::int64_t skip = std::int64_t{inputs[s]->WinStart} - reader.baseLine;
     if (skip < 0 || skip >= static_cast<std::int64_t>(reader.lineStarts.size())) return nullptr;
     const std::int64_t offset = reader.lineStarts[static_cast<std::size_t>(skip)];
-    side.input.Handle = ctx.env->OpenForRead(inputs[s]->FileName);
+    side.input.Handle = plan.env->OpenForRead(inputs[s]->FileName);
     if (side.input.Handle == nullptr || !side.input.Handle->Seek(offset)) return nullptr;
     side.input.reader.bufFileOffset = offset;
     side.splitLines = inputs[s]->WinStart;
@@ -89,7 +93,7 @@ std::unique_ptr<LineFeed, LineFeedRelease> LineFeed::Start(RunContext& ctx) {
     side.ring.assign(kRingChunks, nullptr);
     side.window.assign(kLineTableSlots, nullptr);
   }
-  const int workers = std::clamp(ctx.jobs - 1, 1, kFeedWorkers);
+  const int workers = std::clamp(plan.jobs - 1, 1, kFeedWorkers);
   for (int w = 0; w < workers; ++w) feed->workers_.emplace_back([f = feed.get()] { f->Work(); });
   return feed;
 }

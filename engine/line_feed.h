@@ -44,17 +44,31 @@ struct FeedEnd {
   Switch split = 0, eofChar = 0;
 };
 
+// Whether a pair may be read ahead on workers, and how.
+struct FeedPlan {
+  Env* env = nullptr;  // opens the pair's files again for the workers
+  int jobs = 1;        // the run's workers; the feed takes jobs - 1 of them
+  // The two files' bytes at least: below them the threads do not pay.
+  std::int64_t minBytes = 0;
+  // A pair compared ahead of its turn is itself on a worker; its reading stays on that thread.
+  bool aheadOfTurn = false;
+};
+
 class LineFeed {
  public:
   // Whether the pair is read through a feed: more than one job, a pair of the run's own thread
   // large enough to repay the threads, and options whose preparation needs nothing of the run's
   // thread (no compare columns, no Dudc, whose tag the host gives at each line).
-  static bool Wanted(const RunContext& ctx);
+  static bool Wanted(const RunConfig& config, const FeedPlan& plan, const InputFile& newInput,
+                     const InputFile& oldInput);
   // Opens both files of the pair again and starts reading them from the lines the window about
   // to be read starts with (WinStart, the carry switches as they stand) on jobs - 1 workers (at
   // most kFeedWorkers); nullptr when a file cannot be opened or positioned again, or the reader
   // does not know where the window starts.
-  static std::unique_ptr<LineFeed, LineFeedRelease> Start(RunContext& ctx);
+  static std::unique_ptr<LineFeed, LineFeedRelease> Start(const RunConfig& config,
+                                                          const FeedPlan& plan,
+                                                          const InputFile& newInput,
+                                                          const InputFile& oldInput);
 
   LineFeed(const LineFeed&) = delete;
   LineFeed& operator=(const LineFeed&) = delete;
@@ -108,7 +122,7 @@ class LineFeed {
     std::vector<const FedLine*> window;
   };
 
-  explicit LineFeed(const CompareRun& run);
+  explicit LineFeed(const RunConfig& run);
   // A worker: prepares split chunks, the side furthest behind first, and splits when none waits.
   void Work();
   // Takes one step of the work (a chunk to prepare, else one to split) and does it, the lock
@@ -125,7 +139,7 @@ class LineFeed {
     return *side.ring[static_cast<std::size_t>(n % kRingChunks)];
   }
 
-  const CompareRun run_;  // the options, copied: the run's own record changes as it goes
+  const RunConfig run_;  // copied: the run's own record changes as it goes
   Side sides_[2];
   std::mutex mutex_;
   std::condition_variable fed_;   // the run's thread waits for lines

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/host.h"
 #include "engine/match_internal.h"
 #include "engine/moved_lines.h"
-#include "engine/host.h"
 
 namespace trelmox {
 
@@ -39,19 +39,26 @@ enum class Recorded { kNextCandidate, kSameRun, kStop };
 
 class WindowMatcher {
  public:
-  explicit WindowMatcher(RunContext& ctx)
-      : ctx_(ctx), m_(ctx.match), new_(ctx.newTable), old_(ctx.oldTable) {}
+  WindowMatcher(const RunConfig& config, const PairControl& pair, PairWindow window,
+                MatchState& match, StageHost host)
+      : config_(config),
+        pair_(pair),
+        w_(window),
+        host_(host),
+        m_(match),
+        new_(window.newTable),
+        old_(window.oldTable) {}
 
   void Match();
 
  private:
-  int NewCount() const { return ctx_.newInput.WinCount; }
-  int OldCount() const { return ctx_.oldInput.WinCount; }
-  int NextNew(int i) const { return LinkedNextNew(ctx_, i + 1); }
-  int NextOld(int i) const { return LinkedNextOld(ctx_, i + 1); }
-  int PrevNew(int i) const { return LinkedPrevNew(ctx_, i - 1); }
-  int PrevOld(int i) const { return LinkedPrevOld(ctx_, i - 1); }
-  bool Equal(int n, int o) const { return WindowLinesEqual(ctx_, n, o); }
+  int NewCount() const { return w_.newInput.WinCount; }
+  int OldCount() const { return w_.oldInput.WinCount; }
+  int NextNew(int i) const { return LinkedNextNew(config_, w_, m_, i + 1); }
+  int NextOld(int i) const { return LinkedNextOld(config_, w_, m_, i + 1); }
+  int PrevNew(int i) const { return LinkedPrevNew(config_, w_, m_, i - 1); }
+  int PrevOld(int i) const { return LinkedPrevOld(config_, w_, m_, i - 1); }
+  bool Equal(int n, int o) const { return WindowLinesEqual(w_, m_, n, o); }
 
   void SetNoPartner(int n) {
     if (!new_[n].NoPartner) ++m_.progress;
@@ -79,29 +86,32 @@ class WindowMatcher {
   void TruncateWindow(int lastNew, int lastOld);
   void ShowStatus();
 
-  RunContext& ctx_;
+  const RunConfig& config_;
+  const PairControl& pair_;
+  const PairWindow w_;
+  const StageHost host_;
   MatchState& m_;
   LineTable& new_;
   LineTable& old_;
 };
 
 void WindowMatcher::Match() {
-  m_.NewCounter = NextNewLine(ctx_, 1);
-  m_.OldCounter = NextOldLine(ctx_, 1);
-  m_.NewLimit = NextNewLine(ctx_, NewCount() + 1);
-  m_.OldLimit = NextOldLine(ctx_, OldCount() + 1);
-  m_.LastWindow = ctx_.pair.Finished != 0;
+  m_.NewCounter = NextNewLine(config_, w_, 1);
+  m_.OldCounter = NextOldLine(config_, w_, 1);
+  m_.NewLimit = NextNewLine(config_, w_, NewCount() + 1);
+  m_.OldLimit = NextOldLine(config_, w_, OldCount() + 1);
+  m_.LastWindow = pair_.Finished != 0;
   m_.runs = RunTable{};
   m_.lastRun = Run{};
 
-  StartTextCompares(ctx_);
-  BuildSkipLinks(ctx_);
+  StartTextCompares(w_, m_);
+  BuildSkipLinks(config_, w_, m_);
   m_.scanMemo.assign(static_cast<std::size_t>(NewCount()) + 2, ScanMemo{});
   m_.memoRuns.clear();
   BuildClasses();
 
-  m_.CutNew = NextNewLine(ctx_, 1);
-  m_.CutOld = NextOldLine(ctx_, 1);
+  m_.CutNew = NextNewLine(config_, w_, 1);
+  m_.CutOld = NextOldLine(config_, w_, 1);
   m_.LongRunPass = NewCount() > kLongRunWindow && OldCount() > kLongRunWindow;
   m_.runs[kRunSlots].Length = m_.LongRunPass ? kLongRunMinimum - 1 : 0;
 
@@ -119,17 +129,17 @@ void WindowMatcher::Match() {
   }
   m_.LongRunPass = false;
 
-  if (ctx_.run.Fmvl) FindMovedLines(ctx_);
+  if (config_.Fmvl) FindMovedLines(config_, w_, m_);
   m_.skipLinksReady = false;
   ShowStatus();
 }
 
 void WindowMatcher::BuildClasses() {
   const int oldSentinel = OldCount() + 1;
-  HashOldLines(ctx_, oldSentinel);
+  HashOldLines(w_, m_, oldSentinel);
   for (int j = 1; j <= NewCount(); ++j) {
     if (new_[j].DpLine) continue;
-    const int c = FindClass(ctx_, j, oldSentinel);
+    const int c = FindClass(w_, m_, j, oldSentinel);
     if (c == oldSentinel) SetNoPartner(j);
     new_[j].Partner = static_cast<std::int16_t>(c);
   }
@@ -187,8 +197,8 @@ bool WindowMatcher::ReplayScanLine(int cand) {
   // lies before the first; the last segment starting at or before it holds its values.
   const auto begin = m_.memoRuns.begin() + memo.first;
   const auto end = begin + memo.count;
-  auto at = std::upper_bound(begin, end, cand,
-                             [](int c, const MemoRun& run) { return c < run.cand; });
+  auto at =
+      std::upper_bound(begin, end, cand, [](int c, const MemoRun& run) { return c < run.cand; });
   if (at == begin) return false;
   --at;
   if (at->maxLength > m_.runs[kRunSlots].Length) return false;
@@ -225,9 +235,9 @@ void WindowMatcher::ScanLine() {
       m_.memoRuns.back().cand = run.cand;
   }
   std::reverse(m_.memoRuns.begin() + static_cast<std::ptrdiff_t>(first), m_.memoRuns.end());
-  memo = ScanMemo{m_.NewLimit, m_.OldLimit, static_cast<std::int32_t>(first),
-                  static_cast<std::int32_t>(m_.memoRuns.size() - first),
-                  m_.memoScratch.back().cand};
+  memo =
+      ScanMemo{m_.NewLimit, m_.OldLimit, static_cast<std::int32_t>(first),
+               static_cast<std::int32_t>(m_.memoRuns.size() - first), m_.memoScratch.back().cand};
 }
 
 void WindowMatcher::TryCandidates() {
@@ -303,14 +313,14 @@ Recorded WindowMatcher::RecordRun() {
 }
 
 int WindowMatcher::SkipNew(int n, int skip) const {
-  if (skip == 0) return LinkedNextNew(ctx_, n);
-  const int first = LinkedNextNew(ctx_, n + 1);
+  if (skip == 0) return LinkedNextNew(config_, w_, m_, n);
+  const int first = LinkedNextNew(config_, w_, m_, n + 1);
   return skip == 1 ? first : NextNew(first);
 }
 
 int WindowMatcher::SkipOld(int o, int skip) const {
-  if (skip == 0) return LinkedNextOld(ctx_, o);
-  const int first = LinkedNextOld(ctx_, o + 1);
+  if (skip == 0) return LinkedNextOld(config_, w_, m_, o);
+  const int first = LinkedNextOld(config_, w_, m_, o + 1);
   return skip == 1 ? first : NextOld(first);
 }
 
@@ -520,7 +530,7 @@ void WindowMatcher::Advance() {
     if (new_[m_.NewCounter].Matched) {
       m_.OldCounter = NextOld(new_[m_.NewCounter].Partner);
       while (old_[m_.OldCounter].Matched) {
-        m_.NewCounter = LinkedNextNew(ctx_, old_[m_.OldCounter].Partner);
+        m_.NewCounter = LinkedNextNew(config_, w_, m_, old_[m_.OldCounter].Partner);
         m_.OldCounter = NextOld(m_.OldCounter);
       }
       passed = true;
@@ -550,20 +560,20 @@ void WindowMatcher::TruncateWindow(int lastNew, int lastOld) {
     end.Key = 0;
   };
   if (lastNew != NewCount() || lastOld != OldCount()) ++m_.progress;
-  cut(new_, ctx_.newInput, lastNew, lastOld + 1);
-  cut(old_, ctx_.oldInput, lastOld, lastNew + 1);
+  cut(new_, w_.newInput, lastNew, lastOld + 1);
+  cut(old_, w_.oldInput, lastOld, lastNew + 1);
 }
 
 void WindowMatcher::ShowStatus() {
   if (m_.PassCounter % kStatusEvery == 0) {
-    ctx_.ToggleBusy();
+    host_.ToggleBusy();
     char text[160];
     std::snprintf(text, sizeof text,
                   "Compare Lines Pass Count (%d) Compare Cycles (%d) New Counter, (%d) Old Counter",
-                  m_.PassCounter, ctx_.newInput.WinStart + m_.NewCounter,
-                  ctx_.oldInput.WinStart + m_.OldCounter);
-    ctx_.host.ShowStatus(text);
-    ctx_.host.LetEventsRun();
+                  m_.PassCounter, w_.newInput.WinStart + m_.NewCounter,
+                  w_.oldInput.WinStart + m_.OldCounter);
+    host_.host().ShowStatus(text);
+    host_.host().LetEventsRun();
   }
   ++m_.PassCounter;
 }
@@ -595,9 +605,8 @@ std::uint64_t TextHash(const LineEntry& line) {
 
 }  // namespace
 
-void NumberTextClasses(RunContext& ctx) {
-  MatchState& m = ctx.match;
-  const int newCount = ctx.newInput.WinCount, oldCount = ctx.oldInput.WinCount;
+void NumberTextClasses(const PairWindow& window, MatchState& m) {
+  const int newCount = window.newInput.WinCount, oldCount = window.oldInput.WinCount;
   std::size_t capacity = 16;
   while (capacity < 2 * static_cast<std::size_t>(newCount + oldCount)) capacity *= 2;
   m.classSlot.assign(capacity, 0);
@@ -608,8 +617,10 @@ void NumberTextClasses(RunContext& ctx) {
   // above the slot numbers.
   std::int32_t loner = static_cast<std::int32_t>(capacity);
   // Members are named +k for new line k and -k for old line k.
-  auto line = [&ctx](std::int32_t member) -> const LineEntry& {
-    return member > 0 ? ctx.newTable[member] : ctx.oldTable[-member];
+  const LineTable& newTable = window.newTable;
+  const LineTable& oldTable = window.oldTable;
+  auto line = [&newTable, &oldTable](std::int32_t member) -> const LineEntry& {
+    return member > 0 ? newTable[member] : oldTable[-member];
   };
   auto number = [&](std::int32_t member) -> std::int32_t {
     const LineEntry& entry = line(member);
@@ -635,10 +646,9 @@ void NumberTextClasses(RunContext& ctx) {
   m.classesNumbered = true;
 }
 
-void BuildSkipLinks(RunContext& ctx) {
-  MatchState& m = ctx.match;
+void BuildSkipLinks(const RunConfig& config, const PairWindow& window, MatchState& m) {
   m.skipLinksReady = false;
-  if (!SkipsDpLines(ctx)) return;
+  if (!SkipsDpLines(config)) return;
   auto link = [](const LineTable& table, int count, std::vector<std::int32_t>& next,
                  std::vector<std::int32_t>& prev) {
     next.resize(static_cast<std::size_t>(count) + 2);
@@ -654,11 +664,14 @@ void BuildSkipLinks(RunContext& ctx) {
       prev[k] = live;
     }
   };
-  link(ctx.newTable, ctx.newInput.WinCount, m.newNextLive, m.newPrevLive);
-  link(ctx.oldTable, ctx.oldInput.WinCount, m.oldNextLive, m.oldPrevLive);
+  link(window.newTable, window.newInput.WinCount, m.newNextLive, m.newPrevLive);
+  link(window.oldTable, window.oldInput.WinCount, m.oldNextLive, m.oldPrevLive);
   m.skipLinksReady = true;
 }
 
-void MatchWindow(RunContext& ctx) { WindowMatcher(ctx).Match(); }
+void MatchWindow(const RunConfig& config, const PairControl& pair, PairWindow window,
+                 MatchState& match, StageHost host) {
+  WindowMatcher(config, pair, window, match, host).Match();
+}
 
 }  // namespace trelmox

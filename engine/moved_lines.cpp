@@ -21,19 +21,24 @@ constexpr std::int64_t kNoteSlack = 1 << 14;
 
 class MovedLineFinder {
  public:
-  explicit MovedLineFinder(RunContext& ctx)
-      : ctx_(ctx), m_(ctx.match), s_(ctx.match.moved), new_(ctx.newTable), old_(ctx.oldTable) {}
+  MovedLineFinder(const RunConfig& config, PairWindow window, MatchState& match)
+      : config_(config),
+        w_(window),
+        m_(match),
+        s_(match.moved),
+        new_(window.newTable),
+        old_(window.oldTable) {}
 
   void Find();
 
  private:
-  int NewCount() const { return ctx_.newInput.WinCount; }
-  int OldCount() const { return ctx_.oldInput.WinCount; }
+  int NewCount() const { return w_.newInput.WinCount; }
+  int OldCount() const { return w_.oldInput.WinCount; }
   int ChainEnd() const { return NewCount() + 1; }
-  int NextNew(int i) const { return LinkedNextNew(ctx_, i + 1); }
-  int NextOld(int i) const { return LinkedNextOld(ctx_, i + 1); }
-  int PrevNew(int i) const { return LinkedPrevNew(ctx_, i - 1); }
-  int PrevOld(int i) const { return LinkedPrevOld(ctx_, i - 1); }
+  int NextNew(int i) const { return LinkedNextNew(config_, w_, m_, i + 1); }
+  int NextOld(int i) const { return LinkedNextOld(config_, w_, m_, i + 1); }
+  int PrevNew(int i) const { return LinkedPrevNew(config_, w_, m_, i - 1); }
+  int PrevOld(int i) const { return LinkedPrevOld(config_, w_, m_, i - 1); }
   bool FreeNew(int n) const { return !new_[n].Matched && !new_[n].NoPartner && !new_[n].DpLine; }
   bool FreeOld(int o) const { return !old_[o].Matched && !old_[o].Moved && !old_[o].DpLine; }
   bool Taken(int n) const { return new_[n].Matched || new_[n].NoPartner; }
@@ -65,7 +70,8 @@ class MovedLineFinder {
   void ApplyMovedRuns();
   void MarkMovedRun(int k);
 
-  RunContext& ctx_;
+  const RunConfig& config_;
+  const PairWindow w_;
   MatchState& m_;
   MovedLineScratch& s_;
   LineTable& new_;
@@ -81,11 +87,11 @@ class MovedLineFinder {
 // them until it meets the chain of before. The result is the rule's, sweep by sweep.
 void MovedLineFinder::Find() {
   // The sweeps grow runs over class numbers, so the classes are numbered in any case.
-  if (!m_.classesNumbered) NumberTextClasses(ctx_);
+  if (!m_.classesNumbered) NumberTextClasses(w_, m_);
   BuildClasses();
   Start();
-  m_.NewCounter = NextNewLine(ctx_, 1);
-  m_.OldCounter = NextOldLine(ctx_, 1);
+  m_.NewCounter = NextNewLine(config_, w_, 1);
+  m_.OldCounter = NextOldLine(config_, w_, 1);
   while (m_.NewCounter <= NewCount() && m_.OldCounter <= OldCount()) {
     if (!StepCounters()) return;
     ChooseRuns();
@@ -97,12 +103,12 @@ void MovedLineFinder::Find() {
 }
 
 void MovedLineFinder::BuildClasses() {
-  const int oldSentinel = NextOldLine(ctx_, OldCount() + 1);
-  HashOldLines(ctx_, oldSentinel);
+  const int oldSentinel = NextOldLine(config_, w_, OldCount() + 1);
+  HashOldLines(w_, m_, oldSentinel);
   for (int j = 1; j <= NewCount(); ++j) {
     if (new_[j].DpLine || new_[j].Matched) continue;
     new_[j].NoPartner = 0;
-    const int c = FindClass(ctx_, j, oldSentinel);
+    const int c = FindClass(w_, m_, j, oldSentinel);
     if (c == oldSentinel) new_[j].NoPartner = 1;
     new_[j].Partner = static_cast<std::int16_t>(c);
   }
@@ -178,7 +184,7 @@ bool MovedLineFinder::StepCounters() {
   while (m_.OldCounter <= OldCount() && (old_[m_.OldCounter].Matched || old_[m_.OldCounter].Moved))
     m_.OldCounter = NextOld(m_.OldCounter);
   if (m_.OldCounter > OldCount()) {
-    m_.NewCounter = NextNewLine(ctx_, NewCount() + 1);
+    m_.NewCounter = NextNewLine(config_, w_, NewCount() + 1);
     return false;
   }
   while (m_.NewCounter <= NewCount() && Taken(m_.NewCounter))
@@ -225,7 +231,7 @@ void MovedLineFinder::ChooseRuns() {
 // are not free start no run. Most members pair only with the scan line itself; one look at the
 // lines beside a member tells, and only the others are walked.
 void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) const {
-  if (ctx_.run.DpActive)
+  if (config_.DpActive)
     MeasureMembers<true>(cur, entry);
   else
     MeasureMembers<false>(cur, entry);
@@ -347,7 +353,7 @@ void MovedLineFinder::Measure(int line) {
 // reaches a chain line whose jump still stands: from there on it is the chain of before.
 void MovedLineFinder::Mend(int from) {
   int at = from;
-  int next = NextScanLine(at == 0 ? NextNewLine(ctx_, 1) : s_.entries[at].furthestNext);
+  int next = NextScanLine(at == 0 ? NextNewLine(config_, w_, 1) : s_.entries[at].furthestNext);
   for (;;) {
     int old = s_.chainNext[at];
     while (old < next) {
@@ -474,7 +480,8 @@ void MovedLineFinder::ApplyMovedRuns() {
     bool stillFree = true;
     for (int i = 0; i < run.Length && stillFree; ++i) {
       const LineEntry& a = new_[n];
-      stillFree = !old_[o].Moved && !a.NoPartner && !a.DpLine && !a.Matched && SameText(ctx_, n, o);
+      stillFree =
+          !old_[o].Moved && !a.NoPartner && !a.DpLine && !a.Matched && SameText(w_, m_, n, o);
       n = NextNew(n);
       o = NextOld(o);
     }
@@ -507,6 +514,8 @@ void MovedLineFinder::MarkMovedRun(int k) {
 
 }  // namespace
 
-void FindMovedLines(RunContext& ctx) { MovedLineFinder(ctx).Find(); }
+void FindMovedLines(const RunConfig& config, PairWindow window, MatchState& match) {
+  MovedLineFinder(config, window, match).Find();
+}
 
 }  // namespace trelmox

@@ -23,9 +23,64 @@
 #include "engine/reader_identical.h"
 #include "engine/reader_prime.h"
 #include "engine/reader_split.h"
+#include "engine/stage_host.h"
 
 namespace trelmox {
 namespace {
+
+// What reading a line looks at: the options, the pass it reads for (PairControl::ListingPass)
+// and the host, told of a file that cannot be positioned again.
+struct LineReading {
+  const RunConfig& run;
+  const PairControl& pair;
+  Host& host;
+};
+
+// What reading a window works on: the options, the pair's control record, both sides' inputs
+// and tables, and the host.
+struct WindowReading {
+  const RunConfig& run;
+  PairControl& pair;
+  InputFile& newInput;
+  InputFile& oldInput;
+  LineTable& newTable;
+  LineTable& oldTable;
+  StageHost stage;
+  Host& host;
+
+  WindowReading(const RunConfig& config, PairControl& control, PairWindow window, StageHost h)
+      : run(config),
+        pair(control),
+        newInput(window.newInput),
+        oldInput(window.oldInput),
+        newTable(window.newTable),
+        oldTable(window.oldTable),
+        stage(h),
+        host(h.host()) {}
+  LineReading Lines() const { return {run, pair, host}; }
+  PairWindow Window() const { return {newInput, oldInput, newTable, oldTable}; }
+  const ColumnRanges& ColumnsOf(const InputFile& input) const {
+    return &input == &oldInput ? run.oldColumns : run.newColumns;
+  }
+  std::int32_t& ShortLinesOf(const InputFile& input) const {
+    return &input == &oldInput ? pair.OldShortLines : pair.NewShortLines;
+  }
+};
+
+// What preparing a window's lines works on: the options, the compare pass as the Dp filter
+// sees it, the pair's Dp records and the feed the lines may come from.
+struct Preparing {
+  const RunConfig& run;
+  const DpPass& pass;
+  DpState& dp;
+  LineFeed* feed;
+  const InputFile& oldInput;
+  DpSideRecord& DpSideOf(const InputFile& input) const {
+    return &input == &oldInput ? dp.oldSide : dp.newSide;
+  }
+};
+
+void ReadNextLine(const LineReading& ctx, InputFile& input);
 
 using namespace reader_bytes;
 
@@ -69,7 +124,7 @@ void TakeByte(InputFile& input) {
 
 // Makes line (LineLen bytes) entry k's text: in place when it lies in the table's room already,
 // else as a copy.
-void StoreEntry(RunContext& ctx, InputFile& input, LineTable& table, int k, char* line) {
+void StoreEntry(const WindowReading& ctx, InputFile& input, LineTable& table, int k, char* line) {
   LineEntry& entry = table[k];
   entry.Len = static_cast<std::int16_t>(input.LineLen);
   if (line == input.LineBuf.get()) {
@@ -82,7 +137,7 @@ void StoreEntry(RunContext& ctx, InputFile& input, LineTable& table, int k, char
   if (ctx.run.Dcob && input.LineLen >= 7 && line[6] == '*') {
     entry.DpLine = 1;
   } else if (ctx.run.Ccol) {
-    ExtractColumns(ctx, input, table, k);
+    ExtractColumns(ctx.ColumnsOf(input), ctx.ShortLinesOf(input), input, table, k);
   }
 }
 
@@ -117,7 +172,7 @@ int CopyPlain(const unsigned char* p, int n, bool keepTabs, char* out) {
   return q;
 }
 
-void RewindInput(RunContext& ctx, InputFile& input) {
+void RewindInput(const LineReading& ctx, InputFile& input) {
   if (input.OpenError) return;
   input.Eof = 0;
   ReaderState& state = input.reader;
@@ -184,7 +239,7 @@ void RewindInput(RunContext& ctx, InputFile& input) {
   // No remembered start for this line: read the file from its start and skip the lines of the
   // earlier windows, as a reader without offsets would.
   state.recording = false;
-  for (std::int32_t n = 0; n < input.WinStart; ++n) ReadLine(ctx, input);
+  for (std::int32_t n = 0; n < input.WinStart; ++n) ReadNextLine(ctx, input);
   state.recording = true;
   state.lineStarts.assign(1, NextOffset(input));
   state.baseLine = input.WinStart;
@@ -195,7 +250,7 @@ void RewindInput(RunContext& ctx, InputFile& input) {
 // are used up, after positioning the file behind them, so that reading goes on from the file.
 // The flags a re-read would set (longest line, split line, end mark seen) were set by the first
 // read.
-bool ReplayLine(RunContext& ctx, InputFile& input, char* line) {
+bool ReplayLine(const LineReading& ctx, InputFile& input, char* line) {
   ReaderState& state = input.reader;
   const std::int32_t kept = state.keptCount;
   if (state.replayNext < kept) {
@@ -224,27 +279,27 @@ bool ReplayLine(RunContext& ctx, InputFile& input, char* line) {
   state.keptStart = -1;
   RewindInput(ctx, input);
   state.recording = false;
-  for (std::int32_t n = 0; n < given && !input.Eof; ++n) ReadLine(ctx, input);
+  for (std::int32_t n = 0; n < given && !input.Eof; ++n) ReadNextLine(ctx, input);
   state.recording = true;
   return false;
 }
 
-void ReadLineInto(RunContext& ctx, InputFile& input, char* line);
+void ReadLineInto(const LineReading& ctx, InputFile& input, char* line);
 
 // Reads the next line of the compare pass and makes it entry k's text. Without compare columns
 // the line is read straight into room of the table, which keeps it for the listing pass; with
 // them it is read into LineBuf, from which the columns are taken. Gives the text read, or
 // nullptr at the input's end.
-const char* ReadEntryLine(RunContext& ctx, InputFile& input, LineTable& table, int k) {
+const char* ReadEntryLine(const WindowReading& ctx, InputFile& input, LineTable& table, int k) {
   ReaderState& state = input.reader;
   if (!state.keptInTable) {
-    ReadLine(ctx, input);
+    ReadNextLine(ctx.Lines(), input);
     if (input.Eof) return nullptr;
     StoreEntry(ctx, input, table, k, input.LineBuf.get());
     return input.LineBuf.get();
   }
   char* room = table.AllocText(kLineLimit + kTextSpare);
-  ReadLineInto(ctx, input, room);
+  ReadLineInto(ctx.Lines(), input, room);
   if (input.Eof) {
     table.GiveBackText(kLineLimit + kTextSpare);
     return nullptr;
@@ -255,11 +310,15 @@ const char* ReadEntryLine(RunContext& ctx, InputFile& input, LineTable& table, i
   return room;
 }
 
-}  // namespace
-
-void ReadLine(RunContext& ctx, InputFile& input) {
+void ReadNextLine(const LineReading& ctx, InputFile& input) {
   assert(input.LineBuf != nullptr);
   ReadLineInto(ctx, input, input.LineBuf.get());
+}
+
+}  // namespace
+
+void ReadLine(const RunConfig& config, const PairControl& pair, Host& host, InputFile& input) {
+  ReadNextLine({config, pair, host}, input);
 }
 
 void SplitNextLine(InputFile& input, char* line, bool keepTabs, bool ieof) {
@@ -326,7 +385,7 @@ std::int64_t NextLineOffset(const InputFile& input) { return NextOffset(input); 
 namespace {
 
 // ReadLine into line, which has room for kLineLimit bytes.
-void ReadLineInto(RunContext& ctx, InputFile& input, char* line) {
+void ReadLineInto(const LineReading& ctx, InputFile& input, char* line) {
   assert(input.ReadBuf != nullptr);
   if (input.OpenError) {
     // An input that could not be positioned gives no further lines in this pair, whoever asks.
@@ -424,19 +483,20 @@ void DropPrimedRefill(InputFile& input) {
   if (input.Handle != nullptr) input.Handle->Seek(0);
 }
 
-void RewindInputs(RunContext& ctx) {
-  RewindInput(ctx, ctx.newInput);
-  RewindInput(ctx, ctx.oldInput);
+void RewindInputs(const RunConfig& config, const PairControl& pair, Host& host, InputFile& newInput,
+                  InputFile& oldInput) {
+  RewindInput({config, pair, host}, newInput);
+  RewindInput({config, pair, host}, oldInput);
 }
 
-void ShowReadProgress(RunContext& ctx, int j) {
-  ctx.ToggleBusy();
-  if (ctx.host.WantsStatus()) {
+void ShowReadProgress(StageHost host, int j) {
+  host.ToggleBusy();
+  if (host.host().WantsStatus()) {
     char progress[40];
     std::snprintf(progress, sizeof progress, "- Line = %d ", j);
-    ctx.host.ShowStatus(std::string("Read Input Processing   ") + progress);
+    host.host().ShowStatus(std::string("Read Input Processing   ") + progress);
   }
-  ctx.host.LetEventsRun();
+  host.host().LetEventsRun();
 }
 
 namespace {
@@ -445,7 +505,7 @@ namespace {
 // lines as read and the Halt polls, and closes the window. take(input, table, k) reads entry k of
 // the input's table and gives its text, or nullptr at the input's end.
 template <class Take>
-void FillWindow(RunContext& ctx, Take take) {
+void FillWindow(const WindowReading& ctx, Take take) {
   InputFile& newIn = ctx.newInput;
   InputFile& oldIn = ctx.oldInput;
   int j = 0;
@@ -457,7 +517,7 @@ void FillWindow(RunContext& ctx, Take take) {
       newText = take(newIn, ctx.newTable, j + 1);
       if (!newIn.Eof) {
         ++j;
-        if (j % kProgressStep == 0) ShowReadProgress(ctx, j);
+        if (j % kProgressStep == 0) ShowReadProgress(ctx.stage, j);
       }
     }
     if (i + 1 >= kWindowLineLimit) break;
@@ -472,7 +532,7 @@ void FillWindow(RunContext& ctx, Take take) {
     if (ctx.host.HaltRequested()) break;
     if (newIn.Eof && oldIn.Eof) break;
   }
-  EndWindow(ctx, j, i);
+  EndWindow(ctx.pair, ctx.Window(), j, i);
 }
 
 // Sets the reader's bookkeeping as reading a window from WinStart on sets it before its first line.
@@ -531,7 +591,7 @@ const char* TakeFedLine(InputFile& input, LineFeed& feed, int side, LineTable& t
 
 // ReadWindow from the line feed: the same lines, flags, progress and Halt polls, each line taken
 // as the feed prepared it.
-void ReadFedWindow(RunContext& ctx, LineFeed& feed) {
+void ReadFedWindow(const WindowReading& ctx, LineFeed& feed) {
   InputFile& newIn = ctx.newInput;
   InputFile& oldIn = ctx.oldInput;
   ctx.newTable.Clear();
@@ -545,56 +605,61 @@ void ReadFedWindow(RunContext& ctx, LineFeed& feed) {
 
 }  // namespace
 
-void ReadWindow(RunContext& ctx) {
+void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair, PairWindow window,
+                std::unique_ptr<LineFeed, LineFeedRelease>& feed, StageHost host) {
+  const WindowReading ctx(config, pair, window, host);
   InputFile& newIn = ctx.newInput;
   InputFile& oldIn = ctx.oldInput;
   if (!newIn.reader.identicalChecked) {
     newIn.reader.identicalChecked = true;
-    CheckIdenticalPair(ctx);
+    CheckIdenticalPair(config, newIn, oldIn);
   }
-  if (IsIdenticalPair(ctx)) return CountWindow(ctx);
+  if (IsIdenticalPair(newIn, oldIn)) return CountWindow(config, pair, window, host);
   // Equal bytes are no equal compare texts when the two sides compare other columns.
   if (ctx.run.Ccol && !SameColumns(ctx.run.newColumns, ctx.run.oldColumns)) ctx.pair.Differs = 1;
   // The first window is read here: a pair of one window gains nothing from the feed, whose
   // lines it would wait for all the same. From the second on the feed reads ahead.
   if (!newIn.reader.feedTried && newIn.reader.windowsRead == 1) {
     newIn.reader.feedTried = true;
-    if (LineFeed::Wanted(ctx)) ctx.feed = LineFeed::Start(ctx);
+    if (LineFeed::Wanted(config, plan, newIn, oldIn))
+      feed = LineFeed::Start(config, plan, newIn, oldIn);
   }
   ++newIn.reader.windowsRead;
-  if (ctx.feed != nullptr) return ReadFedWindow(ctx, *ctx.feed);
+  if (feed != nullptr) return ReadFedWindow(ctx, *feed);
   ctx.newTable.Clear();
   ctx.oldTable.Clear();
   newIn.reader.keeping = oldIn.reader.keeping = true;
   // Without compare columns each line is stored as read, so the table holds the kept lines.
   newIn.reader.keptInTable = oldIn.reader.keptInTable = !ctx.run.Ccol;
-  RewindInputs(ctx);
+  RewindInput(ctx.Lines(), newIn);
+  RewindInput(ctx.Lines(), oldIn);
   FillWindow(ctx, [&ctx](InputFile& input, LineTable& table, int k) {
     return ReadEntryLine(ctx, input, table, k);
   });
   newIn.reader.keeping = oldIn.reader.keeping = false;
 }
 
-void EndWindow(RunContext& ctx, int newLines, int oldLines) {
-  InputFile& newIn = ctx.newInput;
-  InputFile& oldIn = ctx.oldInput;
+void EndWindow(PairControl& pair, PairWindow window, int newLines, int oldLines) {
+  InputFile& newIn = window.newInput;
+  InputFile& oldIn = window.oldInput;
   newIn.WinCount = newIn.WinLast = newLines;
   oldIn.WinCount = oldIn.WinLast = oldLines;
-  ctx.pair.NewCount = newLines;
-  ctx.pair.OldCount = oldLines;
-  LineEntry& newEnd = ctx.newTable.Sentinel(newLines + 1);
+  pair.NewCount = newLines;
+  pair.OldCount = oldLines;
+  LineEntry& newEnd = window.newTable.Sentinel(newLines + 1);
   newEnd.RunStart = newEnd.EndMark = 1;
   newEnd.Partner = static_cast<std::int16_t>(oldLines + 1);
-  LineEntry& oldEnd = ctx.oldTable.Sentinel(oldLines + 1);
+  LineEntry& oldEnd = window.oldTable.Sentinel(oldLines + 1);
   oldEnd.RunStart = oldEnd.EndMark = 1;
   oldEnd.Partner = static_cast<std::int16_t>(newLines + 1);
-  if (newLines != oldLines) ctx.pair.Differs = 1;
-  if (newIn.Eof && oldIn.Eof) ctx.pair.Finished = 1;
+  if (newLines != oldLines) pair.Differs = 1;
+  if (newIn.Eof && oldIn.Eof) pair.Finished = 1;
 }
 
-void ExtractColumns(RunContext& ctx, InputFile& input, LineTable& table, int k) {
+void ExtractColumns(const ColumnRanges& ranges, std::int32_t& shortLines, InputFile& input,
+                    LineTable& table, int k) {
   LineEntry& entry = table[k];
-  const CompareColumns columns = CompareColumnsOf(ColumnRangesOf(ctx, input), entry.Len);
+  const CompareColumns columns = CompareColumnsOf(ranges, entry.Len);
   const std::int32_t lineNumber = input.WinStart + k;
   const bool firstTest = lineNumber > input.ShortTestedLines;
   if (firstTest) input.ShortTestedLines = lineNumber;
@@ -604,10 +669,7 @@ void ExtractColumns(RunContext& ctx, InputFile& input, LineTable& table, int k) 
     entry.ShortLine = 1;
     input.ShortLineSeen = 1;
     if (!firstTest) return;
-    if (&input == &ctx.newInput)
-      ++ctx.pair.NewShortLines;
-    else
-      ++ctx.pair.OldShortLines;
+    ++shortLines;
     return;
   }
   const char* line = input.LineBuf.get();
@@ -791,7 +853,7 @@ std::uint16_t LineKey(const char* text, int cmpLen) {
 // Case folding, blank squeezing and the key of an entry whose text room holds the line (or its
 // compare columns) as the filter left it; from is the text to squeeze, that room or the line as
 // read.
-void FinishCompareText(const CompareRun& run, LineEntry& entry, const char* from) {
+void FinishCompareText(const RunConfig& run, LineEntry& entry, const char* from) {
   if (run.Icas) FoldCase(entry.Text, entry.Len);
   const int n = run.Ccol ? entry.ColLen : entry.Len;
 #if defined(__x86_64__)
@@ -807,7 +869,7 @@ void FinishCompareText(const CompareRun& run, LineEntry& entry, const char* from
   entry.Key = LineKey(entry.Text, entry.CmpLen);
 }
 
-void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
+void PrepareTable(const Preparing& ctx, InputFile& input, LineTable& table) {
   // Without compare columns the compare text goes to room of its own, so that the line as read
   // stays in the table for the listing pass; the columns were copied out of the line already.
   const bool ownRoom = !ctx.run.Ccol;
@@ -820,7 +882,7 @@ void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
       if (inPlace) std::memcpy(entry.Text, from, static_cast<std::size_t>(entry.Len) + kTextSpare);
     }
     if (ctx.run.DpActive) {
-      DpFilterLine(ctx, input, entry, k);
+      DpFilterLine(ctx.run, ctx.pass, input, ctx.DpSideOf(input), entry, k);
       if (entry.DpLine) continue;
     }
     FinishCompareText(ctx.run, entry, inPlace || !ownRoom ? entry.Text : from);
@@ -829,7 +891,7 @@ void PrepareTable(RunContext& ctx, InputFile& input, LineTable& table) {
 
 // The prepared lines of a window read from the feed: their compare texts, keys and Dp marks
 // made ahead, and the Dp records the listing pass and the next window start from.
-void PrepareFedTable(RunContext& ctx, InputFile& input, LineTable& table, int side) {
+void PrepareFedTable(const Preparing& ctx, InputFile& input, LineTable& table, int side) {
   // The compare texts were written on other processors: asked for a few lines ahead, they are
   // in this one's cache by the time the matcher hashes and compares them.
   constexpr int kPrefetchAhead = 8;
@@ -840,7 +902,8 @@ void PrepareFedTable(RunContext& ctx, InputFile& input, LineTable& table, int si
     const FedLine& line = ctx.feed->WindowLine(side, k);
     entry.Text = line.Compare();
     if (ctx.run.DpActive) {
-      DpRecordLine(ctx, input, k, line.carryBefore, line.carryAfter);
+      DpRecordLine(ctx.pass.pairIndex, input, ctx.DpSideOf(input), k, line.carryBefore,
+                   line.carryAfter);
       entry.DpLine = line.dpLine;
       entry.PartDp = line.partDp;
       if (entry.DpLine) continue;
@@ -852,7 +915,7 @@ void PrepareFedTable(RunContext& ctx, InputFile& input, LineTable& table, int si
 
 }  // namespace
 
-void FilterFedLine(const CompareRun& run, DpCarry& carry, LineEntry& entry, const char* line,
+void FilterFedLine(const RunConfig& run, DpCarry& carry, LineEntry& entry, const char* line,
                    char* room) {
   entry.Text = room;
   if (run.DpActive || run.Icas)
@@ -860,20 +923,22 @@ void FilterFedLine(const CompareRun& run, DpCarry& carry, LineEntry& entry, cons
   if (run.DpActive) DpFilterAhead(run, carry, entry);
 }
 
-void FinishFedLine(const CompareRun& run, LineEntry& entry, const char* line) {
+void FinishFedLine(const RunConfig& run, LineEntry& entry, const char* line) {
   if (run.DpActive && entry.DpLine) return;
   FinishCompareText(run, entry, run.DpActive || run.Icas ? entry.Text : line);
 }
 
-void PrepareWindow(RunContext& ctx) {
-  ctx.host.ShowStatus("Processing Data.");
+void PrepareWindow(const RunConfig& config, const DpPass& pass, DpState& dp, PairWindow window,
+                   LineFeed* feed, Host& host) {
+  const Preparing ctx{config, pass, dp, feed, window.oldInput};
+  host.ShowStatus("Processing Data.");
   if (ctx.feed != nullptr) {
-    PrepareFedTable(ctx, ctx.newInput, ctx.newTable, 0);
-    PrepareFedTable(ctx, ctx.oldInput, ctx.oldTable, 1);
+    PrepareFedTable(ctx, window.newInput, window.newTable, 0);
+    PrepareFedTable(ctx, window.oldInput, window.oldTable, 1);
     return;
   }
-  PrepareTable(ctx, ctx.newInput, ctx.newTable);
-  PrepareTable(ctx, ctx.oldInput, ctx.oldTable);
+  PrepareTable(ctx, window.newInput, window.newTable);
+  PrepareTable(ctx, window.oldInput, window.oldTable);
 }
 
 void FoldCase(char* text, int n) {

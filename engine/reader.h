@@ -3,30 +3,47 @@
 #ifndef TRELMOX_ENGINE_READER_H_
 #define TRELMOX_ENGINE_READER_H_
 
+#include <memory>
+
+#include "engine/dp_filter.h"
+#include "engine/line_feed.h"
+#include "engine/pair_window.h"
 #include "engine/run_context.h"
+#include "engine/stage_host.h"
 
 namespace trelmox {
 
-// Reads the next window of both inputs into the two line tables.
-void ReadWindow(RunContext& ctx);
+// Reads the next window of both inputs into the two line tables, or counts it off for a pair of
+// identical files. From the pair's second window on, when the plan allows, the lines come from
+// a line feed started into feed (kept for the pair's later windows and its listing). Writes the
+// pair's Differs, Finished and window counts; the progress and Halt polls go to the host.
+void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair, PairWindow window,
+                std::unique_ptr<LineFeed, LineFeedRelease>& feed, StageHost host);
 // Closes a window of newLines and oldLines lines: the counts, the end sentinels, and Differs and
 // Finished as the lines read leave them.
-void EndWindow(RunContext& ctx, int newLines, int oldLines);
+void EndWindow(PairControl& pair, PairWindow window, int newLines, int oldLines);
 // The reading progress at new line j of a window: busy pictures, status text, pending events.
-void ShowReadProgress(RunContext& ctx, int j);
-// Reads the next line of one input into its LineBuf/LineLen, or sets its Eof.
-void ReadLine(RunContext& ctx, InputFile& input);
+void ShowReadProgress(StageHost host, int j);
+// Reads the next line of one input into its LineBuf/LineLen, or sets its Eof. The pass
+// (pair.ListingPass) decides whether TABs are kept under Xtab and the window's kept lines are
+// given again; the host hears of a file that cannot be positioned.
+void ReadLine(const RunConfig& config, const PairControl& pair, Host& host, InputFile& input);
 // While the listing pass is given the window's lines again as the compare pass read them and
 // they lie in the line table's room, gives the next one as a view of that room (valid until the
 // table is cleared) instead of a copy in LineBuf, and true; false when ReadLine must give it.
 // The caller may change the view's bytes: the table's lines are given back once only.
 bool TakeKeptLine(InputFile& input, char** text, int* len);
 // Positions both inputs so that their next line is line WinStart + 1 of the file.
-void RewindInputs(RunContext& ctx);
-// Replaces the start of entry k's text with the input's compare columns.
-void ExtractColumns(RunContext& ctx, InputFile& input, LineTable& table, int k);
-// Dp filter, case folding, blank squeezing and keys for every line of both windows.
-void PrepareWindow(RunContext& ctx);
+void RewindInputs(const RunConfig& config, const PairControl& pair, Host& host, InputFile& newInput,
+                  InputFile& oldInput);
+// Replaces the start of entry k's text with the input's compare columns under ranges; a line
+// too short for them is counted once into shortLines (the side's PairControl count).
+void ExtractColumns(const ColumnRanges& ranges, std::int32_t& shortLines, InputFile& input,
+                    LineTable& table, int k);
+// Dp filter, case folding, blank squeezing and keys for every line of both windows, or the
+// prepared lines of the feed when there is one; the Dp carries go to dp.
+void PrepareWindow(const RunConfig& config, const DpPass& pass, DpState& dp, PairWindow window,
+                   LineFeed* feed, Host& host);
 // Moves the non-blanks of the first n characters to the front; gives the compare length.
 int SqueezeBlanks(char* text, int n);
 // The same from one text into room of n + 2 bytes elsewhere (or the same text).

@@ -224,7 +224,14 @@ void SetReadFlags(InputFile& input, std::int32_t longest, bool split, bool eofCh
   input.LineLen = 0;
 }
 
-void NoteIdentical(RunContext& ctx, const LineCounter& counter) {
+// The pair whose files are compared and counted.
+struct IdenticalCheck {
+  const RunConfig& run;
+  InputFile& newInput;
+  InputFile& oldInput;
+};
+
+void NoteIdentical(const IdenticalCheck& ctx, const LineCounter& counter) {
   ReaderState& state = ctx.newInput.reader;
   state.identicalLines = counter.lines();
   state.identicalLongest = counter.longest();
@@ -247,7 +254,7 @@ bool Unchanged(InputFile& input) {
 // A pair whose new file the set-up primed whole (newBytes): the old file is primed too, so that
 // the first window reads neither again when the two differ. A directory of small files is
 // mostly such pairs, and most of them identical.
-void CheckPrimedPair(RunContext& ctx, const char* newBytes, std::int64_t size) {
+void CheckPrimedPair(const IdenticalCheck& ctx, const char* newBytes, std::int64_t size) {
   const char* oldBytes = nullptr;
   if (PrimeFirstRefill(ctx.oldInput, size, &oldBytes) != size ||
       std::memcmp(newBytes, oldBytes, static_cast<std::size_t>(size)) != 0)
@@ -260,10 +267,11 @@ void CheckPrimedPair(RunContext& ctx, const char* newBytes, std::int64_t size) {
 
 }  // namespace
 
-void CheckIdenticalPair(RunContext& ctx) {
+void CheckIdenticalPair(const RunConfig& config, InputFile& newInput, InputFile& oldInput) {
+  const IdenticalCheck ctx{config, newInput, oldInput};
   InputFile& newIn = ctx.newInput;
   InputFile& oldIn = ctx.oldInput;
-  const CompareRun& run = ctx.run;
+  const RunConfig& run = ctx.run;
   // The Dp filters, the Long listing and the compare columns look at the lines themselves.
   if (run.DpActive || run.ListLong || run.Ccol || newIn.WinStart != 0) return;
   if (newIn.Handle == nullptr || oldIn.Handle == nullptr || newIn.OpenError || oldIn.OpenError)
@@ -280,21 +288,20 @@ void CheckIdenticalPair(RunContext& ctx) {
   if (identical) NoteIdentical(ctx, counter);
 }
 
-bool IsIdenticalPair(RunContext& ctx) {
-  ReaderState& state = ctx.newInput.reader;
+bool IsIdenticalPair(InputFile& newInput, InputFile& oldInput) {
+  ReaderState& state = newInput.reader;
   if (state.identicalLines < 0) return false;
-  if (ctx.newInput.WinStart == 0 || (Unchanged(ctx.newInput) && Unchanged(ctx.oldInput)))
-    return true;
+  if (newInput.WinStart == 0 || (Unchanged(newInput) && Unchanged(oldInput))) return true;
   state.identicalLines = -1;
   return false;
 }
 
-void CountWindow(RunContext& ctx) {
-  InputFile& newIn = ctx.newInput;
-  InputFile& oldIn = ctx.oldInput;
+void CountWindow(const RunConfig& config, PairControl& pair, PairWindow window, StageHost host) {
+  InputFile& newIn = window.newInput;
+  InputFile& oldIn = window.oldInput;
   const ReaderState& state = newIn.reader;
-  ctx.newTable.Clear();
-  ctx.oldTable.Clear();
+  window.newTable.Clear();
+  window.oldTable.Clear();
   newIn.Eof = oldIn.Eof = 0;
   const std::int64_t remaining = state.identicalLines - newIn.WinStart;
   // The loop of ReadWindow with the lines counted: a line of each side per step, the progress
@@ -306,23 +313,23 @@ void CountWindow(RunContext& ctx) {
     const bool got = j < remaining;
     if (got) {
       ++j;
-      if (j % kProgressStep == 0) ShowReadProgress(ctx, j);
+      if (j % kProgressStep == 0) ShowReadProgress(host, j);
     } else {
       newIn.Eof = oldIn.Eof = 1;
     }
-    if (ctx.host.HaltRequested()) {
+    if (host.host().HaltRequested()) {
       halted = true;
       break;
     }
     if (!got) break;
   }
-  EndWindow(ctx, j, j);
+  EndWindow(pair, window, j, j);
   if (newIn.Eof) {
     for (InputFile* input : {&newIn, &oldIn})
       SetReadFlags(*input, state.identicalLongest, state.identicalSplit, state.identicalEofChar);
   } else if (halted) {
     // Stopped inside the file: what reading stopped here would have set.
-    LineCounter counter(ctx.run.Ieof != 0, newIn.WinStart + j);
+    LineCounter counter(config.Ieof != 0, newIn.WinStart + j);
     if (j == 0 && newIn.WinStart == 0) return;
     if (CountAgain(newIn, counter))
       for (InputFile* input : {&newIn, &oldIn})

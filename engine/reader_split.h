@@ -28,10 +28,10 @@ std::int64_t NextLineOffset(const InputFile& input);
 // after it, room Len + kTextSpare bytes for its compare text. Sets entry.Text to room and, under a
 // Dp code, DpLine and PartDp from the carry state carry, which it leaves as the state after the
 // line. REQUIRES: the run's Dp code runs ahead (DpRuleRunsAhead), no Ccol.
-void FilterFedLine(const CompareRun& run, DpCarry& carry, LineEntry& entry, const char* line,
+void FilterFedLine(const RunConfig& run, DpCarry& carry, LineEntry& entry, const char* line,
                    char* room);
 // FinishFedLine, on the entry FilterFedLine left: CmpLen and Key (nothing for a Dp line).
-void FinishFedLine(const CompareRun& run, LineEntry& entry, const char* line);
+void FinishFedLine(const RunConfig& run, LineEntry& entry, const char* line);
 
 }  // namespace trelmox
 

@@ -12,6 +12,7 @@
 #include "engine/run_context.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/mem_env.h"
+#include "tests/stage_calls.h"
 
 namespace trelmox::fuzz {
 namespace {
@@ -81,9 +82,7 @@ bool HasCommentCharacter(const std::string& line, const std::string& tag) {
   return false;
 }
 
-bool AnyCarryOpen(const InputFile& in) {
-  return in.carry != DpCarry{};
-}
+bool AnyCarryOpen(const InputFile& in) { return in.carry != DpCarry{}; }
 
 void FillTable(LineTable& table, const std::vector<std::string>& lines) {
   table.Clear();
@@ -156,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& line = lines[k - 1];
     bool carryIn = AnyCarryOpen(ctx.newInput);
     LineEntry& e = ctx.newTable[k];
-    DpFilterLine(ctx, ctx.newInput, e, k);
+    DpFilterLine(ctx.run, DpPassOf(ctx), ctx.newInput, ctx.dp.newSide, e, k);
     FUZZ_CHECK(e.Len == static_cast<int>(line.size()), where);
     for (std::size_t i = 0; i < line.size(); ++i)
       FUZZ_CHECK(e.Text[i] == line[i] || e.Text[i] == ' ', where + " changed more than blanks");
@@ -181,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int k = 1; k <= ctx.newInput.WinCount; ++k) {
     const std::string& line = lines[k - 1];
     LineEntry& e = ctx.newTable[k];
-    DpFilterLine(ctx, ctx.newInput, e, k);
+    DpFilterLine(ctx.run, DpPassOf(ctx), ctx.newInput, ctx.dp.newSide, e, k);
     FUZZ_CHECK(e.Len == static_cast<int>(line.size()), where);
     FUZZ_CHECK(!AllBlank(line) || e.DpLine, where + " blank line");
     if (ctx.run.Xdpl) {

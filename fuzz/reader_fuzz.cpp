@@ -14,6 +14,7 @@
 #include "engine/run_context.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/mem_env.h"
+#include "tests/stage_calls.h"
 
 namespace trelmox::fuzz {
 namespace {
@@ -143,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string stretched;
     const std::size_t limit = std::size_t{3} << 19;
     // Up to about one and a half windows of lines: a second window needs 8,000.
-    const std::size_t linesEach = 1 + static_cast<std::size_t>(
-                                          std::count(bytes.begin(), bytes.end(), '\n'));
+    const std::size_t linesEach =
+        1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
     for (std::size_t k = 0; k < repeats && stretched.size() < limit && k * linesEach < 12000; ++k)
       stretched += bytes;
     bytes = std::move(stretched);
@@ -179,12 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(++windows <= maxWindows, "more windows than the file needs");
     ctx.newInput.WinStart = ctx.newInput.LinesDone;
     ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
-    ReadWindow(ctx);
+    ReadWindowOf(ctx);
     FUZZ_CHECK(ctx.pair.NewCount == ctx.newInput.WinCount);
     FUZZ_CHECK(ctx.pair.OldCount == ctx.oldInput.WinCount);
     CheckWindow(ctx, ctx.newTable, ctx.newInput, newModel, ctx.newInput.WinStart, false, columns);
     CheckWindow(ctx, ctx.oldTable, ctx.oldInput, oldModel, ctx.oldInput.WinStart, false, columns);
-    PrepareWindow(ctx);
+    PrepareWindowOf(ctx);
     CheckWindow(ctx, ctx.newTable, ctx.newInput, newModel, ctx.newInput.WinStart, true, columns);
     CheckWindow(ctx, ctx.oldTable, ctx.oldInput, oldModel, ctx.oldInput.WinStart, true, columns);
     ctx.newInput.LinesDone += ctx.newInput.WinCount;

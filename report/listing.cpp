@@ -21,6 +21,27 @@
 namespace trelmox {
 namespace {
 
+// The listing's records with the options it reads and the host it asks for Halt.
+struct Lister : PairListing {
+  Lister(const RunConfig& config, const PairListing& records)
+      : PairListing(records), run(config), host(records.out.host.host()) {}
+  const RunConfig& run;
+  Host& host;
+
+  PairWindow Window() const { return {newInput, oldInput, newTable, oldTable}; }
+  const ColumnRanges& ColumnsOf(const InputFile& input) const {
+    return &input == &oldInput ? run.oldColumns : run.newColumns;
+  }
+};
+
+DpPass DpPassOf(const Lister& ctx) {
+  return {ctx.pair.ListingPass != 0, ctx.out.PairIndex, &ctx.host, ctx.SaveLine};
+}
+
+DpSideRecord& DpSideOf(const Lister& ctx, const InputFile& input) {
+  return &input == &ctx.oldInput ? ctx.dp.oldSide : ctx.dp.newSide;
+}
+
 constexpr int kFixedTextWidth = 80;
 constexpr int kFreeTextWidth = 128;
 constexpr int kContextLines = kContextSlots - 1;
@@ -54,13 +75,13 @@ std::size_t WriteDigits(char* out, int value, int minDigits) {
   return static_cast<std::size_t>(count);
 }
 
-int NewNumber(const RunContext& ctx, int i) { return ctx.newInput.WinStart + i; }
-int OldNumber(const RunContext& ctx, int j) { return ctx.oldInput.WinStart + j; }
+int NewNumber(const Lister& ctx, int i) { return ctx.newInput.WinStart + i; }
+int OldNumber(const Lister& ctx, int j) { return ctx.oldInput.WinStart + j; }
 
 // The text field of a listing line: under Fscl the first 128 columns, otherwise the first 80
 // padded to 80 (UTF-8 characters take their display columns, other bytes one each). An entry
 // without text gives blanks.
-std::string TextField(const RunContext& ctx, const LineEntry& entry) {
+std::string TextField(const Lister& ctx, const LineEntry& entry) {
   const bool free = ctx.run.Fscl;
   const int width = free ? kFreeTextWidth : kFixedTextWidth;
   if (entry.Text == nullptr || entry.Len <= 0) return std::string(width, ' ');
@@ -73,16 +94,16 @@ std::string TextField(const RunContext& ctx, const LineEntry& entry) {
 
 // Listing lines of the walks go straight to the report in the Delta form, through the context
 // rule otherwise.
-void Emit(RunContext& ctx, std::string_view line) {
+void Emit(Lister& ctx, std::string_view line) {
   if (ctx.run.ListDelta) {
-    AppendListingLine(ctx, line);
+    AppendListingLine(ctx.run, ctx.out, line);
   } else {
-    ContextFilter(ctx, line);
+    ContextFilter(ctx.run, ctx, line);
   }
 }
 
 // Reads the next line of the input into entry k, keeping the entry's room when it suffices.
-void ReadEntry(RunContext& ctx, InputFile& input, LineTable& table, int k) {
+void ReadEntry(Lister& ctx, InputFile& input, LineTable& table, int k) {
   LineEntry& entry = table[k];
   char* kept;
   int keptLen;
@@ -92,7 +113,7 @@ void ReadEntry(RunContext& ctx, InputFile& input, LineTable& table, int k) {
     entry.Len = static_cast<std::int16_t>(keptLen);
     return;
   }
-  ReadLine(ctx, input);
+  ReadLine(ctx.run, ctx.pair, ctx.host, input);
   if (input.Eof) return;  // the file gave out early: the entry keeps its compare-pass text
   const int len = input.LineLen;
   if (entry.Text == nullptr || len > entry.Len) {
@@ -145,18 +166,18 @@ std::vector<int> ColumnPositions(const ColumnRanges& ranges, int len) {
 // filtered the compare columns alone. So the filter sees that form of the line, and what it
 // blanks there is blanked at the same places of the line as read; TABs outside it come back.
 // columns: filter the compare columns under Ccol, as a compare pass did for this line.
-void FilterAsCompared(RunContext& ctx, InputFile& input, LineEntry& entry, int k, bool columns) {
+void FilterAsCompared(Lister& ctx, InputFile& input, LineEntry& entry, int k, bool columns) {
   const int len = entry.Len;
   const bool byColumns = columns && ctx.run.Ccol;
   if (entry.Text == nullptr || len <= 0 ||
       (!byColumns && (!ctx.run.Xtab ||
                       std::memchr(entry.Text, '\t', static_cast<std::size_t>(len)) == nullptr))) {
-    DpFilterLine(ctx, input, entry, k);
+    DpFilterLine(ctx.run, DpPassOf(ctx), input, DpSideOf(ctx, input), entry, k);
     return;
   }
   std::vector<int> at;
   if (byColumns) {
-    at = ColumnPositions(ColumnRangesOf(ctx, input), len);
+    at = ColumnPositions(ctx.ColumnsOf(input), len);
     if (at.empty()) return;  // a short line: no compare text to filter
   } else {
     for (int i = 0; i < len; ++i) at.push_back(i);
@@ -169,7 +190,7 @@ void FilterAsCompared(RunContext& ctx, InputFile& input, LineEntry& entry, int k
   LineEntry scratch = entry;
   scratch.Text = view.data();
   scratch.Len = static_cast<std::int16_t>(at.size());
-  DpFilterLine(ctx, input, scratch, k);
+  DpFilterLine(ctx.run, DpPassOf(ctx), input, DpSideOf(ctx, input), scratch, k);
   RestoreTabs(original, view.data());
   for (std::size_t v = 0; v < at.size(); ++v) entry.Text[at[v]] = view[v];
   entry.DpLine = scratch.DpLine;
@@ -178,7 +199,7 @@ void FilterAsCompared(RunContext& ctx, InputFile& input, LineEntry& entry, int k
 
 // A Dp or part-Dp line of either side: keep the text as read, let the filter restore or blank it.
 // The compare pass's marks stay in charge of how the line is counted and listed.
-void RefilterDpLine(RunContext& ctx, InputFile& input, LineTable& table, int k,
+void RefilterDpLine(Lister& ctx, InputFile& input, LineTable& table, int k,
                     std::int32_t& partDpCount) {
   LineEntry& entry = table[k];
   if (!entry.DpLine && !entry.PartDp) return;
@@ -198,13 +219,13 @@ void RestoreOrigText(LineEntry& entry) {
 }
 
 // The text a matched pair is judged on: the compare columns under Ccol, else the whole text.
-std::string_view CompareSpan(const RunContext& ctx, const InputFile& input, const LineEntry& entry,
+std::string_view CompareSpan(const Lister& ctx, const InputFile& input, const LineEntry& entry,
                              std::string& columns) {
   if (entry.Text == nullptr || entry.Len <= 0) return std::string_view();
   std::string_view text(entry.Text, entry.Len);
   if (!ctx.run.Ccol) return text;
   columns.clear();
-  for (const ColumnSpan& span : CompareColumnsOf(ColumnRangesOf(ctx, input), entry.Len).spans)
+  for (const ColumnSpan& span : CompareColumnsOf(ctx.ColumnsOf(input), entry.Len).spans)
     columns.append(text.substr(span.from, span.count));
   return columns;
 }
@@ -219,7 +240,7 @@ char CompareChar(char c, bool icas, bool tabAsBlank) {
 }
 
 // oldReRead: the old lines were read again for the listing, as the new ones are.
-bool PairIsEqual(const RunContext& ctx, int i, int p, bool oldReRead) {
+bool PairIsEqual(const Lister& ctx, int i, int p, bool oldReRead) {
   if (ctx.run.Rovr) return true;
   std::string newColumns, oldColumns;
   std::string_view a = CompareSpan(ctx, ctx.newInput, ctx.newTable[i], newColumns);
@@ -235,10 +256,10 @@ bool PairIsEqual(const RunContext& ctx, int i, int p, bool oldReRead) {
 }
 
 // Lines that the line-stepping operations pass over are listed as Dp lines by the walks.
-bool SteppedDpLines(const RunContext& ctx) { return ctx.run.DpActive || ctx.run.Ccol; }
+bool SteppedDpLines(const Lister& ctx) { return ctx.run.DpActive || ctx.run.Ccol; }
 
-void PhaseOldLines(RunContext& ctx) {
-  RewindInputs(ctx);
+void PhaseOldLines(Lister& ctx) {
+  RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
   LineTable& table = ctx.oldTable;
   int runFirst = 0;
   for (int k = 1; k <= ctx.oldInput.WinCount; ++k) {
@@ -262,8 +283,8 @@ void PhaseOldLines(RunContext& ctx) {
   }
 }
 
-void PhaseNewLines(RunContext& ctx, bool repositioned) {
-  if (!repositioned) RewindInputs(ctx);
+void PhaseNewLines(Lister& ctx, bool repositioned) {
+  if (!repositioned) RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
   LineTable& table = ctx.newTable;
   LineTable& old = ctx.oldTable;
   const int oldCount = ctx.oldInput.WinCount;
@@ -286,7 +307,7 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
         entry.RunLength = 1;
         matchFirst = 0;
       } else {
-        if (matchFirst == 0 || p != NextOldLine(ctx, prevPartner + 1)) {
+        if (matchFirst == 0 || p != NextOldLine(ctx.run, ctx.Window(), prevPartner + 1)) {
           matchFirst = k;
           entry.RunLength = 0;
         }
@@ -314,18 +335,19 @@ void PhaseNewLines(RunContext& ctx, bool repositioned) {
 
 // A reformatted run is a stretch of reformatted new lines whose partners follow each other too,
 // so that stepping through the run on the old side never passes over an unlisted line.
-void PhaseReformattedRuns(RunContext& ctx) {
+void PhaseReformattedRuns(Lister& ctx) {
   LineTable& table = ctx.newTable;
   const int count = ctx.newInput.WinCount;
   int first = 0;
   int prevPartner = 0;
-  for (int i = NextNewLine(ctx, 1); i <= count; i = NextNewLine(ctx, i + 1)) {
+  for (int i = NextNewLine(ctx.run, ctx.Window(), 1); i <= count;
+       i = NextNewLine(ctx.run, ctx.Window(), i + 1)) {
     LineEntry& entry = table[i];
     if (!entry.Reformatted) {
       first = 0;
       continue;
     }
-    if (first != 0 && entry.Partner == NextOldLine(ctx, prevPartner + 1)) {
+    if (first != 0 && entry.Partner == NextOldLine(ctx.run, ctx.Window(), prevPartner + 1)) {
       ++table[first].RunLength;
     } else {
       first = i;
@@ -339,42 +361,42 @@ void PhaseReformattedRuns(RunContext& ctx) {
 // possible with inconsistent tables) still moves on by one line.
 int RunCount(const LineEntry& entry) { return std::max<int>(entry.RunLength, 1); }
 
-void BlockWalk(RunContext& ctx) {
+void BlockWalk(Lister& ctx) {
   const LineTable& nt = ctx.newTable;
   const LineTable& ot = ctx.oldTable;
   const int newCount = ctx.newInput.WinCount;
   const int oldCount = ctx.oldInput.WinCount;
-  int n = NextNewLine(ctx, 1);
-  int o = NextOldLine(ctx, 1);
+  int n = NextNewLine(ctx.run, ctx.Window(), 1);
+  int o = NextOldLine(ctx.run, ctx.Window(), 1);
   while (n <= newCount || o <= oldCount) {
     int matches = 0, reformats = 0, inserts = 0, deletes = 0;
     if (n <= newCount && o <= oldCount && nt[n].Matched && ot[o].Matched && !nt[n].Reformatted) {
       for (int want = RunCount(nt[n]); matches < want; ++matches) {
         if (n > newCount || !nt[n].Matched || nt[n].Reformatted) break;
-        o = NextOldLine(ctx, nt[n].Partner + 1);
-        n = NextNewLine(ctx, n + 1);
+        o = NextOldLine(ctx.run, ctx.Window(), nt[n].Partner + 1);
+        n = NextNewLine(ctx.run, ctx.Window(), n + 1);
       }
     }
     const int reformFrom = n;
     if (n <= newCount && o <= oldCount && nt[n].Reformatted && ot[o].Reformatted) {
       for (int want = RunCount(nt[n]); reformats < want; ++reformats) {
         if (n > newCount || !nt[n].Reformatted) break;
-        o = NextOldLine(ctx, nt[n].Partner + 1);
-        n = NextNewLine(ctx, n + 1);
+        o = NextOldLine(ctx.run, ctx.Window(), nt[n].Partner + 1);
+        n = NextNewLine(ctx.run, ctx.Window(), n + 1);
       }
     }
     const int insertFrom = n;
     if (n <= newCount && !nt[n].Matched) {
       for (int want = RunCount(nt[n]); inserts < want; ++inserts) {
         if (n > newCount || nt[n].Matched) break;
-        n = NextNewLine(ctx, n + 1);
+        n = NextNewLine(ctx.run, ctx.Window(), n + 1);
       }
     }
     const int deleteFrom = o;
     if (o <= oldCount && !ot[o].Matched) {
       for (int want = RunCount(ot[o]); deletes < want; ++deletes) {
         if (o > oldCount || ot[o].Matched) break;
-        o = NextOldLine(ctx, o + 1);
+        o = NextOldLine(ctx.run, ctx.Window(), o + 1);
       }
     }
     ctx.pair.counts.PairedChanges += std::min(inserts, deletes);
@@ -383,34 +405,38 @@ void BlockWalk(RunContext& ctx) {
       // Only a table the matcher could not have left (a matched line facing past the old end)
       // gets here; step over it so the walk ends.
       if (n <= newCount) {
-        n = NextNewLine(ctx, n + 1);
+        n = NextNewLine(ctx.run, ctx.Window(), n + 1);
       } else {
-        o = NextOldLine(ctx, o + 1);
+        o = NextOldLine(ctx.run, ctx.Window(), o + 1);
       }
       continue;
     }
     if (!ctx.run.ListDelta) continue;
 
     if (ctx.pair.Finished || inserts + deletes + reformats > 0) {
-      matches += ctx.run.CarriedMatches;
-      ctx.run.CarriedMatches = 0;
-      DeltaBlockLine(ctx, matches, inserts, deletes, reformats);
+      matches += ctx.CarriedMatches;
+      ctx.CarriedMatches = 0;
+      DeltaBlockLine(ctx.run, ctx, matches, inserts, deletes, reformats);
     } else {
-      ctx.run.CarriedMatches += matches;
+      ctx.CarriedMatches += matches;
     }
-    for (int k = 0, i = reformFrom; k < reformats; ++k, i = NextNewLine(ctx, i + 1))
-      ListReformatPair(ctx, i, nt[i].Partner, k);
+    for (int k = 0, i = reformFrom; k < reformats;
+         ++k, i = NextNewLine(ctx.run, ctx.Window(), i + 1))
+      ListReformatPair(ctx.run, ctx, i, nt[i].Partner, k);
     if (inserts > 0 && inserts == deletes) {
-      for (int k = 0, i = insertFrom, j = deleteFrom; k < inserts;
-           ++k, i = NextNewLine(ctx, i + 1), j = NextOldLine(ctx, j + 1)) {
-        ListInsertedLine(ctx, i, k);
-        ListDeletedLine(ctx, j, k);
+      for (int k = 0, i = insertFrom, j = deleteFrom; k < inserts; ++k,
+               i = NextNewLine(ctx.run, ctx.Window(), i + 1),
+               j = NextOldLine(ctx.run, ctx.Window(), j + 1)) {
+        ListInsertedLine(ctx.run, ctx, i, k);
+        ListDeletedLine(ctx.run, ctx, j, k);
       }
     } else {
-      for (int k = 0, i = insertFrom; k < inserts; ++k, i = NextNewLine(ctx, i + 1))
-        ListInsertedLine(ctx, i, k);
-      for (int k = 0, j = deleteFrom; k < deletes; ++k, j = NextOldLine(ctx, j + 1))
-        ListDeletedLine(ctx, j, k);
+      for (int k = 0, i = insertFrom; k < inserts;
+           ++k, i = NextNewLine(ctx.run, ctx.Window(), i + 1))
+        ListInsertedLine(ctx.run, ctx, i, k);
+      for (int k = 0, j = deleteFrom; k < deletes;
+           ++k, j = NextOldLine(ctx.run, ctx.Window(), j + 1))
+        ListDeletedLine(ctx.run, ctx, j, k);
     }
   }
 }
@@ -421,7 +447,7 @@ constexpr std::size_t kMatchedLineRoom = 4 + 4 * kFreeTextWidth + 64;
 // Writes the listing line of matched new line i with old line j, the k-th line of a run of
 // runLength, to line and gives its length. Most lines of a listing are matched lines: built in
 // place, without heap or printf.
-std::size_t MakeMatchedLine(const RunContext& ctx, int i, int j, int k, int runLength,
+std::size_t MakeMatchedLine(const Lister& ctx, int i, int j, int k, int runLength,
                             char (&line)[kMatchedLineRoom]) {
   std::memset(line, ' ', 4);
   const LineEntry& entry = ctx.newTable[i];
@@ -465,7 +491,7 @@ std::size_t MakeMatchedLine(const RunContext& ctx, int i, int j, int k, int runL
 }
 
 // The held line's text, made now if it waits to be.
-const std::string& HeldText(const RunContext& ctx, HeldLine& held) {
+const std::string& HeldText(const Lister& ctx, HeldLine& held) {
   if (held.pending) {
     char line[kMatchedLineRoom];
     held.text.assign(line, MakeMatchedLine(ctx, held.newLine, held.oldLine, held.runIndex,
@@ -476,26 +502,28 @@ const std::string& HeldText(const RunContext& ctx, HeldLine& held) {
 }
 
 // The slot the next line of the Chng rule is held in.
-HeldLine& HoldLine(RunContext& ctx) {
+HeldLine& HoldLine(Lister& ctx) {
   PairControl& pair = ctx.pair;
   pair.ChngHeld = std::clamp(pair.ChngHeld, 0, kContextSlots - 1) + 1;
   return ctx.listing.Held(pair.ChngHeld);
 }
 
 // The Chng rule for the line just held in slot ChngHeld; changed: it is a change line.
-void ContextRule(RunContext& ctx, bool changed) {
+void ContextRule(Lister& ctx, bool changed) {
   PairControl& pair = ctx.pair;
   ListingState& held = ctx.listing;
   if (changed) {
-    if (pair.ChngSkipping && pair.ChngSkipped > 0) NotShownLine(ctx);
-    for (int s = 1; s <= pair.ChngHeld; ++s) AppendListingLine(ctx, HeldText(ctx, held.Held(s)));
+    if (pair.ChngSkipping && pair.ChngSkipped > 0) NotShownLine(ctx.run, ctx);
+    for (int s = 1; s <= pair.ChngHeld; ++s)
+      AppendListingLine(ctx.run, ctx.out, HeldText(ctx, held.Held(s)));
     pair.ChngHeld = 0;
     pair.ChngAfterChange = 1;
     pair.ChngSkipping = 0;
     pair.ChngSkipped = 0;
   } else if (pair.ChngHeld == kContextSlots) {
     if (pair.ChngAfterChange) {
-      for (int s = 1; s <= kContextLines; ++s) AppendListingLine(ctx, HeldText(ctx, held.Held(s)));
+      for (int s = 1; s <= kContextLines; ++s)
+        AppendListingLine(ctx.run, ctx.out, HeldText(ctx, held.Held(s)));
       // The seventh line is held on as the first.
       held.heldFirst = (held.heldFirst + kContextSlots - 1) % kContextSlots;
       pair.ChngHeld = 1;
@@ -510,11 +538,11 @@ void ContextRule(RunContext& ctx, bool changed) {
 }
 
 // The held lines are made before the window's tables go: a later window's lines are others.
-void MakeHeldLines(RunContext& ctx) {
+void MakeHeldLines(Lister& ctx) {
   for (HeldLine& held : ctx.listing.ContextHold) HeldText(ctx, held);
 }
 
-void MatchedLine(RunContext& ctx, int i, int j, int k, int runLength) {
+void MatchedLine(Lister& ctx, int i, int j, int k, int runLength) {
   if (ctx.run.ListChng) {
     // Held as what it is made from: it is made only if it is shown.
     HeldLine& held = HoldLine(ctx);
@@ -532,7 +560,7 @@ void MatchedLine(RunContext& ctx, int i, int j, int k, int runLength) {
 
 class OrderedWalk {
  public:
-  explicit OrderedWalk(RunContext& ctx)
+  explicit OrderedWalk(Lister& ctx)
       : ctx_(ctx),
         nt_(ctx.newTable),
         ot_(ctx.oldTable),
@@ -541,7 +569,7 @@ class OrderedWalk {
 
   void Run() {
     n_ = 1;
-    o_ = NextOldLine(ctx_, 1);
+    o_ = NextOldLine(ctx_.run, ctx_.Window(), 1);
     while (n_ <= newCount_ || o_ <= oldCount_) {
       const int n0 = n_, o0 = o_;
       DpLines();
@@ -554,7 +582,7 @@ class OrderedWalk {
         if (n_ <= newCount_) {
           ++n_;
         } else {
-          o_ = NextOldLine(ctx_, o_ + 1);
+          o_ = NextOldLine(ctx_.run, ctx_.Window(), o_ + 1);
         }
       }
     }
@@ -569,7 +597,7 @@ class OrderedWalk {
     while (n_ <= newCount_ && nt_[n_].DpLine) {
       if (!ctx_.run.Xdpl) {
         RestoreOrigText(nt_[n_]);
-        ListDpLine(ctx_, n_);
+        ListDpLine(ctx_.run, ctx_, n_);
       }
       ++n_;
     }
@@ -583,10 +611,10 @@ class OrderedWalk {
     for (int k = 0; k < length; ++k) {
       DpLines();
       if (!NewUnmatched() || !OldUnmatched()) break;
-      ListInsertedLine(ctx_, n_, k);
-      ListDeletedLine(ctx_, o_, k);
+      ListInsertedLine(ctx_.run, ctx_, n_, k);
+      ListDeletedLine(ctx_.run, ctx_, o_, k);
       ++n_;
-      o_ = NextOldLine(ctx_, o_ + 1);
+      o_ = NextOldLine(ctx_.run, ctx_.Window(), o_ + 1);
     }
   }
 
@@ -598,7 +626,7 @@ class OrderedWalk {
     for (int k = 0; k < length; ++k) {
       if (k > 0) DpLines();
       if (!NewUnmatched()) break;
-      ListInsertedLine(ctx_, n_, k);
+      ListInsertedLine(ctx_.run, ctx_, n_, k);
       ++n_;
     }
   }
@@ -607,8 +635,8 @@ class OrderedWalk {
     if (!OldUnmatched()) return;
     const int length = RunCount(ot_[o_]);
     for (int k = 0; k < length && OldUnmatched(); ++k) {
-      ListDeletedLine(ctx_, o_, k);
-      o_ = NextOldLine(ctx_, o_ + 1);
+      ListDeletedLine(ctx_.run, ctx_, o_, k);
+      o_ = NextOldLine(ctx_.run, ctx_.Window(), o_ + 1);
     }
   }
 
@@ -624,18 +652,18 @@ class OrderedWalk {
         if (!AtMatchedLine() || nt_[n_].Reformatted != reformatted) break;
         const int partner = nt_[n_].Partner;
         if (reformatted) {
-          ListReformatPair(ctx_, n_, partner, k);
+          ListReformatPair(ctx_.run, ctx_, n_, partner, k);
         } else {
           MatchedLine(ctx_, n_, partner, k, length);
         }
         ++n_;
-        o_ = NextOldLine(ctx_, partner + 1);
+        o_ = NextOldLine(ctx_.run, ctx_.Window(), partner + 1);
         DpLines();
       }
     }
   }
 
-  RunContext& ctx_;
+  Lister& ctx_;
   LineTable& nt_;
   const LineTable& ot_;
   const int newCount_;
@@ -646,7 +674,13 @@ class OrderedWalk {
 
 }  // namespace
 
-void ListInsertedLine(RunContext& ctx, int i, int k) {
+PairListing PairListingOf(RunContext& ctx, ReportOutput& out) {
+  return {ctx.pair, ctx.newInput, ctx.oldInput,           ctx.newTable,        ctx.oldTable,
+          ctx.dp,   ctx.listing,  ctx.run.CarriedMatches, ctx.SaveLine.data(), out};
+}
+
+void ListInsertedLine(const RunConfig& config, PairListing& records, int i, int k) {
+  Lister ctx(config, records);
   const LineEntry& entry = ctx.newTable[i];
   std::string line = (entry.Moved ? "IM- " : "I - ") + TextField(ctx, entry);
   if (!ctx.run.Fscl) {
@@ -660,7 +694,8 @@ void ListInsertedLine(RunContext& ctx, int i, int k) {
   Emit(ctx, line);
 }
 
-void ListDeletedLine(RunContext& ctx, int j, int k) {
+void ListDeletedLine(const RunConfig& config, PairListing& records, int j, int k) {
+  Lister ctx(config, records);
   const LineEntry& entry = ctx.oldTable[j];
   std::string line = (entry.Moved ? "DM- " : "D - ") + TextField(ctx, entry);
   if (!ctx.run.Fscl) {
@@ -678,7 +713,8 @@ void ListDeletedLine(RunContext& ctx, int j, int k) {
   Emit(ctx, line);
 }
 
-void ListReformatPair(RunContext& ctx, int i, int j, int k) {
+void ListReformatPair(const RunConfig& config, PairListing& records, int i, int j, int k) {
+  Lister ctx(config, records);
   const LineEntry& entry = ctx.newTable[i];
   std::string line = "RN- " + TextField(ctx, entry);
   if (!ctx.run.Fscl) {
@@ -699,15 +735,17 @@ void ListReformatPair(RunContext& ctx, int i, int j, int k) {
   Emit(ctx, line);
 }
 
-void ListDpLine(RunContext& ctx, int i) {
+void ListDpLine(const RunConfig& config, PairListing& records, int i) {
+  Lister ctx(config, records);
   std::string line = "    " + TextField(ctx, ctx.newTable[i]);
   if (!ctx.run.Fscl) line += Format(" %.5d DPLINE(NEW) ", NewNumber(ctx, i));
   Emit(ctx, line);
 }
 
-void ContextFilter(RunContext& ctx, std::string_view line) {
+void ContextFilter(const RunConfig& config, PairListing& records, std::string_view line) {
+  Lister ctx(config, records);
   if (!ctx.run.ListChng) {
-    AppendListingLine(ctx, line);
+    AppendListingLine(ctx.run, ctx.out, line);
     return;
   }
   HeldLine& held = HoldLine(ctx);
@@ -716,36 +754,42 @@ void ContextFilter(RunContext& ctx, std::string_view line) {
   ContextRule(ctx, !line.empty() && line[0] != ' ');
 }
 
-void NotShownLine(RunContext& ctx) {
+void NotShownLine(const RunConfig& config, PairListing& records) {
+  Lister ctx(config, records);
   ctx.pair.ChngSkipping = 0;
   AppendReportLine(
-      ctx, Format("   ************* %d New File Lines Not Shown *****************************",
-                  ctx.pair.ChngSkipped));
+      ctx.run, ctx.out,
+      Format("   ************* %d New File Lines Not Shown *****************************",
+             ctx.pair.ChngSkipped));
 }
 
-void ChngEndOfPair(RunContext& ctx) {
+void ChngEndOfPair(const RunConfig& config, PairListing& records) {
+  Lister ctx(config, records);
   PairControl& pair = ctx.pair;
   if (pair.ChngAfterChange) {
     for (int s = 1; s <= pair.ChngHeld; ++s)
-      AppendListingLine(ctx, HeldText(ctx, ctx.listing.Held(s)));
+      AppendListingLine(ctx.run, ctx.out, HeldText(ctx, ctx.listing.Held(s)));
     pair.ChngHeld = 0;
   } else if (pair.ChngSkipping) {
     pair.ChngSkipped += pair.ChngHeld;
     pair.ChngHeld = 0;
-    NotShownLine(ctx);
+    NotShownLine(ctx.run, ctx);
   }
 }
 
-void DeltaBlockLine(RunContext& ctx, int matches, int inserts, int deletes, int reformats) {
-  LevelReportLists(ctx);
+void DeltaBlockLine(const RunConfig& config, PairListing& records, int matches, int inserts,
+                    int deletes, int reformats) {
+  Lister ctx(config, records);
+  LevelReportLists(ctx.run, ctx.out);
   std::string line = matches > 0 ? Format("   MATCH = %-5d", matches) : std::string(16, ' ');
   line += inserts > 0 ? Format(" INS = %-5d", inserts) : std::string(12, ' ');
   line += deletes > 0 ? Format(" DEL = %-5d", deletes) : std::string(12, ' ');
   line += reformats > 0 ? Format(" RFM = %-5d", reformats) : std::string(12, ' ');
-  AppendReportLine(ctx, line);
+  AppendReportLine(ctx.run, ctx.out, line);
 }
 
-void ListWindow(RunContext& ctx) {
+void ListWindow(const RunConfig& config, PairListing& records) {
+  Lister ctx(config, records);
   const bool oldPhase = ctx.pair.Differs || ctx.run.DpActive || ctx.run.Ccol;
   if (oldPhase) PhaseOldLines(ctx);
   PhaseNewLines(ctx, oldPhase);
@@ -757,10 +801,11 @@ void ListWindow(RunContext& ctx) {
     OrderedWalk(ctx).Run();
     MakeHeldLines(ctx);
   }
-  LevelReportLists(ctx);
+  LevelReportLists(ctx.run, ctx.out);
 }
 
-void FillIdenticalWindow(RunContext& ctx) {
+void FillIdenticalWindow(const RunConfig& config, PairListing& records) {
+  Lister ctx(config, records);
   LineTable& nt = ctx.newTable;
   LineTable& ot = ctx.oldTable;
   for (LineTable* table : {&nt, &ot}) {
@@ -771,7 +816,7 @@ void FillIdenticalWindow(RunContext& ctx) {
       entry.Partner = 0;
     }
   }
-  RewindInputs(ctx);
+  RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
   const int count = ctx.newInput.WinCount;
   for (int k = 1; k <= count; ++k) {
     ReadEntry(ctx, ctx.newInput, nt, k);
@@ -794,15 +839,15 @@ namespace {
 
 // One reading of an equal-stamped file from its start: counts its lines as a compare would and,
 // when runLength is given, lists them under Long with the run length on the first matched line.
-void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
-  CompareRun& run = ctx.run;
+void ReadEqualStampFile(Lister& ctx, const std::int32_t* runLength) {
+  const RunConfig& run = ctx.run;
   PairControl& pair = ctx.pair;
   InputFile& input = ctx.newInput;
-  RewindInputs(ctx);
+  RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
   bool remembered = false;
   std::string text;
   for (;;) {
-    ReadLine(ctx, input);
+    ReadLine(ctx.run, ctx.pair, ctx.host, input);
     if (input.Eof) break;
     ++pair.counts.NewLines;
     text.assign(input.LineBuf.get(), input.LineLen);
@@ -853,9 +898,9 @@ void ReadEqualStampFile(RunContext& ctx, const std::int32_t* runLength) {
     // The run length belongs on the first matched line, not on a Dp line listed after it.
     if (!remembered && !entry.DpLine && pair.counts.Matches == 1) {
       remembered = true;
-      AppendListingLine(ctx, line, true, Format("   %-5d", *runLength));
+      AppendListingLine(ctx.run, ctx.out, line, true, Format("   %-5d", *runLength));
     } else {
-      AppendListingLine(ctx, line, true);
+      AppendListingLine(ctx.run, ctx.out, line, true);
     }
   }
 }
@@ -871,7 +916,7 @@ struct ReadingState {
 
 // The matched lines of the whole file, counted by a reading that lists nothing and leaves the
 // reading state as it found it.
-std::int32_t CountEqualStampMatches(RunContext& ctx) {
+std::int32_t CountEqualStampMatches(Lister& ctx) {
   const ReadingState before{ctx.pair, ctx.dp, ctx.newInput.carry};
   ReadEqualStampFile(ctx, nullptr);
   const std::int32_t matches = ctx.pair.counts.Matches;
@@ -883,12 +928,13 @@ std::int32_t CountEqualStampMatches(RunContext& ctx) {
 
 }  // namespace
 
-void ListEqualStampFile(RunContext& ctx) {
+void ListEqualStampFile(const RunConfig& config, PairListing& records) {
+  Lister ctx(config, records);
   if (ctx.pair.Binary) return;
   PairControl& pair = ctx.pair;
   if (ctx.run.ListLong) {
-    PairHeader(ctx);
-    AppendReportLine(ctx, " ");
+    PairHeader(ctx.run, ctx.out);
+    AppendReportLine(ctx.run, ctx.out, " ");
     // The run length stands on the first matched line but is known only at the file's end: a
     // first reading counts it, so that no line is changed after it was written and a report can
     // be written out while it grows.

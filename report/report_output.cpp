@@ -26,62 +26,63 @@ std::string_view Cut(std::string_view line) {
 }
 
 // Stops all further output of the pair when a list refuses a line.
-void Suspend(RunContext& ctx) {
-  ctx.run.ReportSuspended = 1;
+void Suspend(ReportOutput& out) {
+  out.ReportSuspended = 1;
   char text[200];
   std::snprintf(text, sizeof text,
                 "Results exceeded StingList maximum number of \" %d \".\r\nOutput results "
                 "prematurely suspended.",
-                static_cast<int>(ctx.MainReport.size()));
+                static_cast<int>(out.MainReport.size()));
   std::string message = text;
   if (message.size() > kSuspendMessageLimit) message.resize(kSuspendMessageLimit);
-  ctx.host.ShowMessage(message);
+  out.host.host().ShowMessage(message);
 }
 
 // False once the report is suspended, whether by this line or before.
-bool Store(RunContext& ctx, ReportList& list, std::string_view line) {
-  if (ctx.run.ReportSuspended) return false;
+bool Store(ReportOutput& out, ReportList& list, std::string_view line) {
+  if (out.ReportSuspended) return false;
   if (list.Add(line)) return true;
-  Suspend(ctx);
+  Suspend(out);
   return false;
 }
 
-bool LevelLists(RunContext& ctx) {
-  while (ctx.MainReport.size() != ctx.OldSideReport.size()) {
+bool LevelLists(ReportOutput& out) {
+  while (out.MainReport.size() != out.OldSideReport.size()) {
     ReportList& shorter =
-        ctx.MainReport.size() < ctx.OldSideReport.size() ? ctx.MainReport : ctx.OldSideReport;
-    if (!Store(ctx, shorter, " ")) return false;
+        out.MainReport.size() < out.OldSideReport.size() ? out.MainReport : out.OldSideReport;
+    if (!Store(out, shorter, " ")) return false;
   }
   return true;
 }
 
-void StoreSideBySide(RunContext& ctx, const std::string& line, std::string_view mainSuffix) {
+void StoreSideBySide(const RunConfig& run, ReportOutput& out, const std::string& line,
+                     std::string_view mainSuffix) {
   // A view of the line itself: a view of substr's temporary would dangle.
   const std::string_view flag = std::string_view(line).substr(0, 3);
   if (flag == "RN-") {
-    if (!LevelLists(ctx) || !Store(ctx, ctx.MainReport, line)) return;
-    if (!ctx.run.Lorl) Store(ctx, ctx.OldSideReport, " ");
+    if (!LevelLists(out) || !Store(out, out.MainReport, line)) return;
+    if (!run.Lorl) Store(out, out.OldSideReport, " ");
   } else if (flag == "RO-" || flag == "D -" || flag == "DM-") {
-    Store(ctx, ctx.OldSideReport, line);
+    Store(out, out.OldSideReport, line);
   } else if (flag == "I -" || flag == "IM-") {
-    Store(ctx, ctx.MainReport, line);
+    Store(out, out.MainReport, line);
   } else if (mainSuffix.empty()) {
-    if (LevelLists(ctx) && Store(ctx, ctx.MainReport, line)) Store(ctx, ctx.OldSideReport, line);
+    if (LevelLists(out) && Store(out, out.MainReport, line)) Store(out, out.OldSideReport, line);
   } else {
-    if (LevelLists(ctx) && Store(ctx, ctx.MainReport, line + std::string(mainSuffix)))
-      Store(ctx, ctx.OldSideReport, line);
+    if (LevelLists(out) && Store(out, out.MainReport, line + std::string(mainSuffix)))
+      Store(out, out.OldSideReport, line);
   }
 }
 
-void ShowListingProgress(RunContext& ctx) {
-  ctx.ToggleBusy();
+void ShowListingProgress(ReportOutput& out) {
+  out.host.ToggleBusy();
   char text[160];
   std::snprintf(text, sizeof text,
                 "Writing Report lines Output Line = %d    - Proc File(%d) of (%d).",
-                static_cast<int>(ctx.OutputLineCount), static_cast<int>(ctx.PairIndex),
-                static_cast<int>(ctx.PairCount));
-  ctx.host.ShowStatus(text);
-  ctx.host.LetEventsRun();
+                static_cast<int>(out.OutputLineCount), static_cast<int>(out.PairIndex),
+                static_cast<int>(out.PairCount));
+  out.host.host().ShowStatus(text);
+  out.host.host().LetEventsRun();
 }
 
 std::string FileLine(const char* title, const InputFile& input) {
@@ -91,6 +92,12 @@ std::string FileLine(const char* title, const InputFile& input) {
 
 }  // namespace
 
+ReportOutput ReportOutputOf(RunContext& ctx) {
+  return {ctx.MainReport,          ctx.OldSideReport, ctx.run.HeaderArmed, ctx.run.HeaderPending,
+          ctx.run.ReportSuspended, ctx.newInput,      ctx.oldInput,        ctx.pair.ChngSkipping,
+          ctx.OutputLineCount,     ctx.PairIndex,     ctx.PairCount,       StageHost(ctx)};
+}
+
 std::string ReportName(std::string_view name) {
   std::string shown(name);
   for (char& c : shown)
@@ -98,7 +105,7 @@ std::string ReportName(std::string_view name) {
   return shown;
 }
 
-std::string CleanListingLine(const CompareRun& run, std::string_view line, bool fixedField) {
+std::string CleanListingLine(const RunConfig& run, std::string_view line, bool fixedField) {
   // Columns, not bytes: a UTF-8 character takes its display columns, so that the reference
   // columns after the text field stay in place. ASCII text has a column per byte.
   // A line of no more bytes than the limit has no more columns either.
@@ -165,66 +172,67 @@ std::string CleanListingLine(const CompareRun& run, std::string_view line, bool 
   return out;
 }
 
-void AppendListingLine(RunContext& ctx, std::string_view line) {
-  AppendListingLine(ctx, line, !ctx.run.Fscl);
+void AppendListingLine(const RunConfig& config, ReportOutput& out, std::string_view line) {
+  AppendListingLine(config, out, line, !config.Fscl);
 }
 
-void AppendListingLine(RunContext& ctx, std::string_view line, bool fixedField,
-                       std::string_view mainSuffix) {
-  if (ctx.run.HeaderPending) PairHeader(ctx);
-  if (!ctx.run.ReportSuspended) {
-    std::string stored = CleanListingLine(ctx.run, line, fixedField);
-    if (ctx.run.Sbsl) {
-      StoreSideBySide(ctx, stored, mainSuffix);
+void AppendListingLine(const RunConfig& config, ReportOutput& out, std::string_view line,
+                       bool fixedField, std::string_view mainSuffix) {
+  if (out.HeaderPending) PairHeader(config, out);
+  if (!out.ReportSuspended) {
+    std::string stored = CleanListingLine(config, line, fixedField);
+    if (config.Sbsl) {
+      StoreSideBySide(config, out, stored, mainSuffix);
     } else {
       stored += mainSuffix;
-      Store(ctx, ctx.MainReport, stored);
+      Store(out, out.MainReport, stored);
     }
   }
-  if (ctx.tap != nullptr)
-    ctx.tap->ListingLineCounted();
+  if (PairTap* tap = out.host.tap(); tap != nullptr)
+    tap->ListingLineCounted();
   else
-    CountListingLine(ctx);
+    CountListingLine(out);
 }
 
-void CountListingLine(RunContext& ctx) {
-  ++ctx.OutputLineCount;
-  if (ctx.OutputLineCount % kListingProgressStep == 0) ShowListingProgress(ctx);
+void CountListingLine(ReportOutput& out) {
+  ++out.OutputLineCount;
+  if (out.OutputLineCount % kListingProgressStep == 0) ShowListingProgress(out);
 }
 
-void AppendReportLine(RunContext& ctx, std::string_view line) {
-  if (ctx.run.HeaderPending) PairHeader(ctx);
+void AppendReportLine(const RunConfig& config, ReportOutput& out, std::string_view line) {
+  if (out.HeaderPending) PairHeader(config, out);
   line = Cut(line);
-  if (ctx.run.Sbsl && !Store(ctx, ctx.OldSideReport, line)) return;
-  Store(ctx, ctx.MainReport, line);
+  if (config.Sbsl && !Store(out, out.OldSideReport, line)) return;
+  Store(out, out.MainReport, line);
 }
 
-void LevelReportLists(RunContext& ctx) {
-  if (ctx.run.Sbsl) LevelLists(ctx);
+void LevelReportLists(const RunConfig& config, ReportOutput& out) {
+  if (config.Sbsl) LevelLists(out);
 }
 
-std::string RulerLine(const RunContext& ctx) {
+std::string RulerLine(const RunConfig& config, const InputFile& newInput,
+                      const InputFile& oldInput) {
   std::string ruler = kRulerBase;
-  if (!ctx.run.Fscl) {
+  if (!config.Fscl) {
     ruler += kRulerReferences;
-  } else if (std::max(ctx.newInput.LongestLine, ctx.oldInput.LongestLine) > kFixedTextWidth) {
+  } else if (std::max(newInput.LongestLine, oldInput.LongestLine) > kFixedTextWidth) {
     ruler += kRulerWide;
   }
   return ruler;
 }
 
-void PairHeader(RunContext& ctx) {
-  if (!ctx.run.HeaderPending) {
-    ctx.run.HeaderArmed = 1;
-    ctx.run.HeaderPending = 1;
-    ctx.pair.ChngSkipping = 1;
+void PairHeader(const RunConfig& config, ReportOutput& out) {
+  if (!out.HeaderPending) {
+    out.HeaderArmed = 1;
+    out.HeaderPending = 1;
+    out.ChngSkipping = 1;
     return;
   }
-  ctx.run.HeaderPending = 0;
-  if (!ctx.MainReport.empty()) AppendReportLine(ctx, " ");
-  AppendReportLine(ctx, FileLine("New File = ", ctx.newInput));
-  AppendReportLine(ctx, FileLine("Old File = ", ctx.oldInput));
-  AppendReportLine(ctx, RulerLine(ctx));
+  out.HeaderPending = 0;
+  if (!out.MainReport.empty()) AppendReportLine(config, out, " ");
+  AppendReportLine(config, out, FileLine("New File = ", out.newInput));
+  AppendReportLine(config, out, FileLine("Old File = ", out.oldInput));
+  AppendReportLine(config, out, RulerLine(config, out.newInput, out.oldInput));
 }
 
 }  // namespace trelmox

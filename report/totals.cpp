@@ -37,12 +37,27 @@ namespace {
   return longer;
 }
 
-void Append(RunContext& ctx, const std::string& line) {
-  AppendReportLine(ctx, std::string_view(line).substr(0, kReportLineLimit));
+// Where the totals' lines go.
+struct Lines {
+  const RunConfig& config;
+  ReportOutput& out;
+};
+
+// What the grouped summary reads besides.
+struct Summary : Lines {
+  const CompareRun& run;  // the run's tallies
+  const RunInputs& inputs;
+  const PairSummaryList& summaries;
+  const OptionSnapshot& options;
+  std::int32_t PairCount;
+};
+
+void Append(const Lines& ctx, const std::string& line) {
+  AppendReportLine(ctx.config, ctx.out, std::string_view(line).substr(0, kReportLineLimit));
 }
 
-std::string ListTypeText(const CompareRun& run) {
-  return std::string(run.ListType, strnlen(run.ListType, sizeof run.ListType));
+std::string ListTypeText(const RunConfig& config) {
+  return std::string(config.ListType, strnlen(config.ListType, sizeof config.ListType));
 }
 
 // The file's name and last-write date and time, as the pair header writes them.
@@ -54,7 +69,7 @@ std::string FileLine(const char* title, const InputFile& input) {
 // "eol" for a stop column of 0 (to the end of the line), else the column.
 std::string StopText(std::int32_t stop) { return stop == 0 ? "eol" : std::to_string(stop); }
 
-void CompareColumnsLine(RunContext& ctx, const ColumnRanges& ranges, const InputFile& input,
+void CompareColumnsLine(const Lines& ctx, const ColumnRanges& ranges, const InputFile& input,
                         const char* side) {
   if (ranges.Range2Valid)
     Append(ctx, Format("%s-COMPARE-COLUMNS (%d:%d) + (%d:%s)  MAX-%s-COMP-LEN = %d", side,
@@ -97,15 +112,15 @@ void AppendRight(std::string& row, std::int32_t value, std::size_t width) {
   row.append(digits, length);
 }
 
-void PairTable(RunContext& ctx) {
-  const CompareRun& run = ctx.run;
+void PairTable(const Summary& ctx) {
+  const RunConfig& config = ctx.config;
   Append(ctx,
          "CI New-Fi-Name        Old-Fi-Name     New-Proc Old-Proc Num-Mat New-Ins Old-Del "
          "Num-Refm Tot-Chg N-DpLns O-DpLns");
   for (std::size_t i = 0; i < ctx.summaries.size(); ++i) {
     const PairSummary& s = ctx.summaries[i];
-    if (run.Chgo && !s.Changed) continue;
-    if (s.Binary && run.Txfo) continue;
+    if (config.Chgo && !s.Changed) continue;
+    if (s.Binary && config.Txfo) continue;
     const std::string newName = ShortenName(
         ReportName(PairDisplayName(ctx.inputs, NameAt(ctx.inputs.NewPairNames, i))), 16);
     const std::string oldName = ShortenName(
@@ -150,12 +165,13 @@ void PairTable(RunContext& ctx) {
   Append(ctx, " ");
 }
 
-void FileCounts(RunContext& ctx) {
+void FileCounts(const Summary& ctx) {
+  const RunConfig& config = ctx.config;
   const CompareRun& run = ctx.run;
   const RunInputs& in = ctx.inputs;
   const std::int32_t pairs = ctx.PairCount;
   Append(ctx, Format("%7d Total New/Old Paired Text Files Processed.", pairs - run.BinaryPairs));
-  if (run.Txfo)
+  if (config.Txfo)
     Append(ctx, Format("%7d Total Paired New/Old Binary Files Not Processed due to Txfo option.",
                        run.BinaryOmitted));
   else
@@ -173,14 +189,15 @@ void FileCounts(RunContext& ctx) {
     Append(ctx, Format("%7d Total UnPaired New Files Not Processed.", in.UnpairedNewCount));
     Append(ctx, Format("%7d Total UnPaired Old Files Not Processed.", in.UnpairedOldCount));
   }
-  if (run.Aeqf)
+  if (config.Aeqf)
     Append(ctx,
            Format("%7d Total New/Old Paired Files Processed as Equal-Time-Date-Len Equivalent.",
                   run.EqualStampPairs));
   Append(ctx, " ");
 }
 
-void GrandTotals(RunContext& ctx) {
+void GrandTotals(const Summary& ctx) {
+  const RunConfig& config = ctx.config;
   const CompareRun& run = ctx.run;
   const PairCounts& totals = run.totals;
   Append(ctx, "Trelmox GROUPED PAIRED TEXT/BINARY FILE COMPARE SUMMARY TOTALS SECTION ");
@@ -194,14 +211,14 @@ void GrandTotals(RunContext& ctx) {
   Append(ctx, Format("%7d Old File Line Deletions  %7d Non-Paired Deletes (Extra Del in Seq.)",
                      totals.Deletes, totals.Deletes - totals.PairedChanges));
   std::string line = Format("%7d New File Lines Processed ", totals.NewLines - totals.NewDp);
-  if (run.DpActive)
+  if (config.DpActive)
     line += Format("%7d New Dp/Cmt + %d Part New Dp/Comments", totals.NewDp, totals.NewPartDp);
   Append(ctx, line);
   line = Format("%7d Old File Lines Processed ", totals.OldLines - totals.OldDp);
-  if (run.DpActive)
+  if (config.DpActive)
     line += Format("%7d Old Dp/Cmt + %d Part Old Dp/Comments", totals.OldDp, totals.OldPartDp);
   Append(ctx, line);
-  if (run.Fmvl)
+  if (config.Fmvl)
     Append(ctx, Format("%7d Number of Inserted/Deleted (Moved lines) detected", totals.MovedLines));
   if (run.BinaryPairs > 0) {
     int width = 7;
@@ -214,7 +231,7 @@ void GrandTotals(RunContext& ctx) {
   }
 }
 
-void UnpairedList(RunContext& ctx) {
+void UnpairedList(const Summary& ctx) {
   const RunInputs& in = ctx.inputs;
   Append(ctx, " ");
   Append(ctx, " LIST OF UNPAIRED NEW AND OLD FILES NOT PROCESSED ");
@@ -244,7 +261,7 @@ void UnpairedList(RunContext& ctx) {
 // The entries of a like-named run's directories that took part in nothing, each side's in
 // one column of names fitted as the unpaired list fits them, the reason beside it. Written only
 // when there is one, so that the reports of runs without any stay as they were.
-void LeftOutList(RunContext& ctx) {
+void LeftOutList(const Summary& ctx) {
   const RunInputs& in = ctx.inputs;
   Append(ctx, " ");
   Append(ctx, " LIST OF NEW AND OLD DIRECTORY ENTRIES NOT COMPARED ");
@@ -266,7 +283,7 @@ void LeftOutList(RunContext& ctx) {
   }
 }
 
-void SelectionList(RunContext& ctx) {
+void SelectionList(const Summary& ctx) {
   const RunInputs& in = ctx.inputs;
   Append(ctx, in.LikeNamedDialogOpen
                   ? " USER SELECT FROM LIKE-NAME FILE LIST -- COMPARE OPTION (3)"
@@ -281,14 +298,14 @@ void SelectionList(RunContext& ctx) {
 
 }  // namespace
 
-void IndividualTotals(RunContext& ctx) {
-  CompareRun& run = ctx.run;
-  const PairControl& pair = ctx.pair;
-  const InputFile& newIn = ctx.newInput;
-  const InputFile& oldIn = ctx.oldInput;
-  run.HeaderPending = 0;
-  if (!ctx.MainReport.empty()) Append(ctx, " ");
-  if (run.Noss && ctx.PairCount > 1) return;
+void IndividualTotals(const RunConfig& config, const CompareRun& run, const PairControl& pair,
+                      const OptionSnapshot& options, std::int32_t pairCount, ReportOutput& out) {
+  const Lines ctx{config, out};
+  const InputFile& newIn = out.newInput;
+  const InputFile& oldIn = out.oldInput;
+  out.HeaderPending = 0;
+  if (!out.MainReport.empty()) Append(ctx, " ");
+  if (config.Noss && pairCount > 1) return;
 
   Append(ctx, FileLine("New File(2) = ", newIn));
   Append(ctx, FileLine("Old File(2) = ", oldIn));
@@ -306,16 +323,16 @@ void IndividualTotals(RunContext& ctx) {
                      pair.counts.Deletes, pair.counts.Deletes - pair.counts.PairedChanges));
   std::string line =
       Format("%7d New File Lines Processed ", pair.counts.NewLines - pair.counts.NewDp);
-  if (run.DpActive)
+  if (config.DpActive)
     line += Format(" %7d New Dp/Cmt + %d Part New Dp/Comments", pair.counts.NewDp,
                    pair.counts.NewPartDp);
   Append(ctx, line);
   line = Format("%7d Old File Lines Processed ", pair.counts.OldLines - pair.counts.OldDp);
-  if (run.DpActive)
+  if (config.DpActive)
     line += Format(" %7d Old Dp/Cmt + %d Part Old Dp/Comments", pair.counts.OldDp,
                    pair.counts.OldPartDp);
   Append(ctx, line);
-  if (run.Fmvl) {
+  if (config.Fmvl) {
     Append(ctx, Format("%7d Number of Moved lines detected", pair.counts.MovedLines));
     if (pair.MovedSubOptimal)
       Append(ctx, "Moved Line detection sub optimal due to compare set size.");
@@ -326,36 +343,36 @@ void IndividualTotals(RunContext& ctx) {
 
   const std::string typeText = ListTypeText(run);
   const char* listType = typeText.c_str();
-  const std::string options = OptionsUsedText(ctx.options);
+  const std::string optionsText = OptionsUsedText(options);
   bool noLongestLine = newIn.LongestLine == 0 && oldIn.LongestLine == 0 && run.BinaryPairs > 0;
   if (noLongestLine)
-    Append(ctx, Format("LISTING-TYPE = %s  OPTIONS = %s", listType, options.c_str()));
-  else if (ctx.PairCount > 1)
+    Append(ctx, Format("LISTING-TYPE = %s  OPTIONS = %s", listType, optionsText.c_str()));
+  else if (pairCount > 1)
     Append(ctx, Format("LISTING-TYPE = %s  LONGEST-LINE = (%d/%d)", listType, newIn.LongestLine,
                        oldIn.LongestLine));
   else
     Append(ctx, Format("LISTING-TYPE = %s  OPTIONS = %s  LONGEST-LINE = (%d/%d)", listType,
-                       options.c_str(), newIn.LongestLine, oldIn.LongestLine));
-  if (ctx.PairCount <= 1 && pair.EqualStamps)
+                       optionsText.c_str(), newIn.LongestLine, oldIn.LongestLine));
+  if (pairCount <= 1 && pair.EqualStamps)
     Append(ctx, "AEqF option & equal \"Time-Date-Length\" suppressed \"Old File\" comparison.");
 
-  if (run.Ccol) {
-    CompareColumnsLine(ctx, ctx.run.newColumns, newIn, "NEW");
-    CompareColumnsLine(ctx, ctx.run.oldColumns, oldIn, "OLD");
+  if (config.Ccol) {
+    CompareColumnsLine(ctx, config.newColumns, newIn, "NEW");
+    CompareColumnsLine(ctx, config.oldColumns, oldIn, "OLD");
   }
   if (newIn.ShortLineSeen || oldIn.ShortLineSeen)
     Append(ctx, Format("WARN: \"CCOL\" start value < some line lengths. New Lines = %d  Old Lines "
                        "= %d treated as null blank lines.",
                        pair.NewShortLines, pair.OldShortLines));
-  if (run.Dudc)
+  if (config.Dudc)
     Append(ctx, Format("DUDC-DP-OPTION-LEADING-COMMENT-TEXT = \"%s\". EMBEDDED-USE = \"%s\".",
-                       ctx.host.UdcTag().c_str(), ctx.host.UdcEmbedded().c_str()));
+                       out.host.host().UdcTag().c_str(), out.host.host().UdcEmbedded().c_str()));
   if (newIn.EofCharSeen)
-    Append(ctx, run.Ieof
+    Append(ctx, config.Ieof
                     ? "WARN: \"Ieof\" opt allowed premature new file EOF char(26) to be ignored."
                     : "WARN: New file EOF char(26) prematurely terminated text input.");
   if (oldIn.EofCharSeen)
-    Append(ctx, run.Ieof
+    Append(ctx, config.Ieof
                     ? "WARN: \"Ieof\" opt allowed premature old file EOF char(26) to be ignored."
                     : "WARN: Old file EOF char(26) prematurely terminated text input.");
   if (newIn.LineSplit || oldIn.LineSplit)
@@ -364,19 +381,21 @@ void IndividualTotals(RunContext& ctx) {
            "processed.");
 }
 
-void GroupedSummary(RunContext& ctx) {
-  const CompareRun& run = ctx.run;
+void GroupedSummary(const RunConfig& config, const CompareRun& run, const RunInputs& inputs,
+                    const PairSummaryList& summaries, const OptionSnapshot& options,
+                    std::int32_t pairCount, ReportOutput& out) {
+  const Summary ctx{{config, out}, run, inputs, summaries, options, pairCount};
   const RunInputs& in = ctx.inputs;
-  if (!ctx.MainReport.empty()) Append(ctx, "  ");
+  if (!out.MainReport.empty()) Append(ctx, "  ");
   Append(ctx, Format("New Dir = %s ", ReportName(in.NewInputText).c_str()));
   Append(ctx, Format("Old Dir = %s ", ReportName(in.OldInputText).c_str()));
   Append(ctx, "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION");
   Append(ctx, " ");
   // Kept when every pair changed too: that is the run whose rows a user reads most.
-  if (!run.Chgo || run.ChangedPairs > 0) PairTable(ctx);
+  if (!config.Chgo || run.ChangedPairs > 0) PairTable(ctx);
   FileCounts(ctx);
   GrandTotals(ctx);
-  if (in.AllLikeNamedRun && run.Inpn) UnpairedList(ctx);
+  if (in.AllLikeNamedRun && config.Inpn) UnpairedList(ctx);
   if (in.AllLikeNamedRun && (!in.NewLeftOut.empty() || !in.OldLeftOut.empty())) LeftOutList(ctx);
   Append(ctx, Format("LISTING TYPE = %s  OPTIONS = %s", ListTypeText(run).c_str(),
                      OptionsUsedText(ctx.options).c_str()));

@@ -30,10 +30,13 @@ namespace {
 // The report step after a window; a finished pair joins the run totals before its totals and
 // the run's summary are written from them.
 void ReportStep(RunContext& ctx) {
-  ReportWindow(ctx);
+  ReportOutput out = ReportOutputOf(ctx);
+  PairListing records = PairListingOf(ctx, out);
+  ReportWindow(ctx.run, records);
   if (!ctx.pair.Finished) return;
   FinishPair(ctx);
-  ReportPairEnd(ctx);
+  ReportPairEnd(ctx.run, ctx.run, ctx.pair, ctx.inputs, ctx.summaries, ctx.options,
+                ctx.run.CarriedMatches, out);
 }
 
 void LendBuffers(BufferPool& pool, int side, InputFile& input) {
@@ -285,7 +288,8 @@ void CompareTextPair(RunContext& ctx) {
     ctx.ToggleBusy();
     host.LetEventsRun();
 
-    ReadWindow(ctx);
+    ReadWindow(run, FeedPlan{ctx.env, ctx.jobs, ctx.feedMinBytes, ctx.tap != nullptr}, pair,
+               WindowOf(ctx), ctx.feed, StageHost(ctx));
     if (host.HaltRequested()) continue;
 
     // Identical raw lines with no filter to count need neither preparation nor matching.
@@ -293,7 +297,8 @@ void CompareTextPair(RunContext& ctx) {
       if (status) host.ShowStatus("Processing Data   " + FileNamesText(ctx));
       ctx.ToggleBusy();
       host.LetEventsRun();
-      PrepareWindow(ctx);
+      PrepareWindow(run, DpPass{pair.ListingPass != 0, ctx.PairIndex, &host, ctx.SaveLine.data()},
+                    ctx.dp, WindowOf(ctx), ctx.feed.get(), host);
       if (status) {
         std::snprintf(
             text, sizeof text, "Finding Matching Lines(%d) - Start Line = %d UpTo Line = %d .",
@@ -302,7 +307,7 @@ void CompareTextPair(RunContext& ctx) {
       }
       ctx.ToggleBusy();
       host.LetEventsRun();
-      MatchWindow(ctx);
+      MatchWindow(ctx.run, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
     }
 
     if (status) host.ShowStatus("Generating Report   " + FileNamesText(ctx));
@@ -312,8 +317,8 @@ void CompareTextPair(RunContext& ctx) {
     for (PairObserver* observer : ctx.observers) observer->WindowReported(ctx);
     pair.ListingPass = 0;
     if (run.DpActive) {
-      DpRestoreCarry(ctx, ctx.newInput, ctx.newInput.WinCount + 1);
-      DpRestoreCarry(ctx, ctx.oldInput, ctx.oldInput.WinCount + 1);
+      DpRestoreCarry(ctx.PairIndex, ctx.newInput, ctx.dp.newSide, ctx.newInput.WinCount + 1);
+      DpRestoreCarry(ctx.PairIndex, ctx.oldInput, ctx.dp.oldSide, ctx.oldInput.WinCount + 1);
     }
 
     if (pair.Finished)

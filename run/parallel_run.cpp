@@ -745,9 +745,11 @@ class TurnTaker {
         case PairEvent::Kind::kHide:
           c.HideBusy();
           break;
-        case PairEvent::Kind::kLines:
-          for (std::int32_t i = 0; i < e.count; ++i) CountListingLine(c);
+        case PairEvent::Kind::kLines: {
+          ReportOutput out = ReportOutputOf(c);
+          for (std::int32_t i = 0; i < e.count; ++i) CountListingLine(out);
           break;
+        }
         case PairEvent::Kind::kBusy:
         case PairEvent::Kind::kQuestion:
         case PairEvent::Kind::kSetHalt:

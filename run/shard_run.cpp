@@ -71,10 +71,11 @@ class OtherTotalsWriter final : public PairObserver {
       return;
     const std::size_t mainEnd = main_.lines.size(), oldEnd = old_.lines.size();
     const std::int32_t binaryPairs = c.run.BinaryPairs;
-    IndividualTotals(c);
+    ReportOutput out = ReportOutputOf(c);
+    IndividualTotals(c.run, c.run, c.pair, c.options, c.PairCount, out);
     const std::size_t mainAgain = main_.lines.size(), oldAgain = old_.lines.size();
     c.run.BinaryPairs = binaryPairs > 0 ? 0 : 1;
-    IndividualTotals(c);
+    IndividualTotals(c.run, c.run, c.pair, c.options, c.PairCount, out);
     c.run.BinaryPairs = binaryPairs;
     c.run.HeaderPending = 0;
     const std::size_t mainTotals = mainAgain - mainEnd, oldTotals = oldAgain - oldEnd;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/fake_host.h"
+#include "tests/stage_calls.h"
 
 namespace trelmox {
 namespace {
@@ -42,9 +43,15 @@ class DpFilterTest : public ::testing::Test {
     entry.Len = static_cast<std::int16_t>(line.size());
   }
 
+  DpPass PassOf() { return DpPassOf(ctx_); }
+  void Filter(InputFile& input, LineEntry& entry, int k) {
+    DpSideRecord& side = &input == &ctx_.oldInput ? ctx_.dp.oldSide : ctx_.dp.newSide;
+    DpFilterLine(ctx_.run, PassOf(), input, side, entry, k);
+  }
+
   void Pass(bool listing, InputFile& input, LineTable& table, int first, int last) {
     ctx_.pair.ListingPass = listing ? 1 : 0;
-    for (int k = first; k <= last; ++k) DpFilterLine(ctx_, input, table[k], k);
+    for (int k = first; k <= last; ++k) Filter(input, table[k], k);
   }
   void ComparePass(int n) { Pass(false, ctx_.newInput, ctx_.newTable, 1, n); }
 
@@ -200,13 +207,13 @@ TEST_F(DpFilterTest, DudcEmbeddedYesCountsPartDpAndTagIsReadAtEveryLine) {
   host_.udcEmbedded = "Yes";
   Load({"x = 1 # note", "a ; b", "c / d", "e # f"}, ctx_.newTable);
   ctx_.pair.ListingPass = 0;
-  DpFilterLine(ctx_, ctx_.newInput, ctx_.newTable[1], 1);
+  Filter(ctx_.newInput, ctx_.newTable[1], 1);
   host_.udcTag = ";";
-  DpFilterLine(ctx_, ctx_.newInput, ctx_.newTable[2], 2);
+  Filter(ctx_.newInput, ctx_.newTable[2], 2);
   host_.udcTag = "//";  // only the first character counts
-  DpFilterLine(ctx_, ctx_.newInput, ctx_.newTable[3], 3);
+  Filter(ctx_.newInput, ctx_.newTable[3], 3);
   host_.udcTag = "";  // nothing to search for: nothing is blanked
-  DpFilterLine(ctx_, ctx_.newInput, ctx_.newTable[4], 4);
+  Filter(ctx_.newInput, ctx_.newTable[4], 4);
   EXPECT_EQ(Marks(ctx_.newTable, 4), "PPP.");
   EXPECT_EQ(Texts(ctx_.newTable, 4), (std::vector<std::string>{"x = 1", "a", "c", "e # f"}));
 }
@@ -237,12 +244,13 @@ TEST_F(DpFilterTest, LineOfFullLengthIsScannedWithinItsText) {
 TEST_F(DpFilterTest, BlankRangeSetsOneMarkAndKeepsTheOther) {
   Load({"ab cd ef"}, ctx_.newTable);
   LineEntry& e = ctx_.newTable[1];
-  BlankRange(ctx_, e, e.Text, 3, e.Len, 5);
+  BlankRange(ctx_.run, PassOf(), e, e.Text, 3, e.Len, 5);
   EXPECT_EQ(TextOf(e), "ab    ef");
   EXPECT_EQ(Marks(ctx_.newTable, 1), "P");
-  BlankRange(ctx_, e, e.Text, 1, e.Len, 2);  // a comment from index 1 makes the line Dp
+  BlankRange(ctx_.run, PassOf(), e, e.Text, 1, e.Len,
+             2);  // a comment from index 1 makes the line Dp
   EXPECT_EQ(Marks(ctx_.newTable, 1), "B");
-  BlankToEnd(ctx_, e, e.Text, 0, e.Len);
+  BlankToEnd(ctx_.run, PassOf(), e, e.Text, 0, e.Len);
   EXPECT_EQ(Marks(ctx_.newTable, 1), "D");
 }
 
@@ -255,7 +263,7 @@ TEST_F(DpFilterTest, CommentCarriesAcrossWindowsFromTheLastKeptLine) {
 
   // The matcher kept two lines: the next window starts inside the comment.
   ctx_.newInput.WinCount = 2;
-  DpRestoreCarry(ctx_, ctx_.newInput, 3);
+  DpRestoreCarry(ctx_.PairIndex, ctx_.newInput, ctx_.dp.newSide, 3);
   EXPECT_EQ(ctx_.newInput.carry.CBlockOpen, 1);
 
   ctx_.newInput.WinStart = 2;
@@ -264,13 +272,13 @@ TEST_F(DpFilterTest, CommentCarriesAcrossWindowsFromTheLastKeptLine) {
   ComparePass(3);
   EXPECT_EQ(Marks(ctx_.newTable, 3), "DPD");
   EXPECT_EQ(Texts(ctx_.newTable, 3), (std::vector<std::string>{"", "     e = 3;", ""}));
-  DpRestoreCarry(ctx_, ctx_.newInput, 4);
+  DpRestoreCarry(ctx_.PairIndex, ctx_.newInput, ctx_.dp.newSide, 4);
   EXPECT_EQ(ctx_.newInput.carry.CBlockOpen, 1);
 }
 
 TEST_F(DpFilterTest, RestoreWithoutRecordLeavesCarryAlone) {
   ctx_.newInput.carry.ParenStarOpen = 1;
-  DpRestoreCarry(ctx_, ctx_.newInput, 1);
+  DpRestoreCarry(ctx_.PairIndex, ctx_.newInput, ctx_.dp.newSide, 1);
   EXPECT_EQ(ctx_.newInput.carry.ParenStarOpen, 1);
 }
 
@@ -291,7 +299,7 @@ class DpListingPassTest : public DpFilterTest {
     for (int k = 1; k <= 4; ++k) {
       LineEntry& e = ctx_.newTable[k];
       std::memcpy(e.Text, lines_[k - 1].data(), e.Len);
-      if (e.DpLine || e.PartDp) DpFilterLine(ctx_, ctx_.newInput, e, k);
+      if (e.DpLine || e.PartDp) Filter(ctx_.newInput, e, k);
     }
   }
 };
@@ -301,7 +309,7 @@ TEST_F(DpListingPassTest, SameMarksAndTextGivenBackWithXdplOff) {
   ListingPass();
   EXPECT_EQ(Marks(ctx_.newTable, 4), "P.PD");
   EXPECT_EQ(Texts(ctx_.newTable, 4), lines_);
-  DpRestoreCarry(ctx_, ctx_.newInput, 5);
+  DpRestoreCarry(ctx_.PairIndex, ctx_.newInput, ctx_.dp.newSide, 5);
   EXPECT_EQ(ctx_.newInput.carry.CBlockOpen, 1);
 }
 
@@ -324,7 +332,7 @@ TEST_F(DpListingPassTest, MatchedPartDpLinesKeepOnlyAnEndOfLineCommentBlanked) {
   ctx_.pair.ListingPass = 1;
   for (int k = 1; k <= 3; ++k) {
     std::memcpy(ctx_.newTable[k].Text, lines[k - 1].data(), lines[k - 1].size());
-    DpFilterLine(ctx_, ctx_.newInput, ctx_.newTable[k], k);
+    Filter(ctx_.newInput, ctx_.newTable[k], k);
   }
   EXPECT_EQ(Texts(ctx_.newTable, 3),
             (std::vector<std::string>{"a = 1;", "g /* h */ i", "j /* k */ l"}));
@@ -335,7 +343,7 @@ TEST_F(DpFilterTest, ListingPassWithoutCompareRecordClassifiesAndCarries) {
   Use(&CompareRun::Dcpp);
   ctx_.pair.ListingPass = 1;
   Load({"/* a", "b", "*/ c"}, ctx_.newTable);
-  for (int k = 1; k <= 3; ++k) DpFilterLine(ctx_, ctx_.newInput, ctx_.newTable[k], k);
+  for (int k = 1; k <= 3; ++k) Filter(ctx_.newInput, ctx_.newTable[k], k);
   EXPECT_EQ(Marks(ctx_.newTable, 3), "DDP");
   EXPECT_EQ(Texts(ctx_.newTable, 3), (std::vector<std::string>{"/* a", "b", "*/ c"}));
 }

@@ -14,6 +14,7 @@
 #include "engine/reader.h"
 #include "engine/run_context.h"
 #include "tests/fake_host.h"
+#include "tests/stage_calls.h"
 
 namespace trelmox {
 
@@ -60,7 +61,7 @@ inline void LoadWindows(RunContext& ctx, const std::vector<TestLine>& newLines,
   // taken out of the compare as the Dp filter would.
   const CompareRun saved = ctx.run;
   ctx.run.DpActive = ctx.run.Ccol = ctx.run.Icas = 0;
-  PrepareWindow(ctx);
+  PrepareWindowOf(ctx);
   ctx.run = saved;
   for (int k = 0; k < j; ++k) ctx.newTable[k + 1].DpLine = newLines[k].dp;
   for (int k = 0; k < i; ++k) ctx.oldTable[k + 1].DpLine = oldLines[k].dp;
@@ -73,7 +74,7 @@ class MatchFixture : public ::testing::Test {
              bool lastWindow = true) {
     LoadWindows(ctx, newLines, oldLines);
     ctx.pair.Finished = lastWindow ? 1 : 0;
-    MatchWindow(ctx);
+    MatchWindow(ctx.run, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
   }
 
   // Old partner of every new line of the window (0 when not Matched), from line 1 on.

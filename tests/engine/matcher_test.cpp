@@ -193,22 +193,23 @@ TEST_F(MatcherTest, ShortLinesUnderCcolAreSteppedOver) {
     shortLine.Key = 65535;
   }
   ctx.pair.Finished = 1;
-  MatchWindow(ctx);
+  MatchWindow(ctx.run, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
   EXPECT_EQ(Partners(), (V{1, 0, 3}));
   EXPECT_FALSE(ctx.newTable[3].RunStart);
 }
 
 TEST_F(MatcherTest, StepOperationsSkipDpLinesOnlyWhenAFilterIsInForce) {
   LoadWindows(ctx, {"A", Dp("x"), Dp("y"), "B"}, {Dp("x"), "A"});
-  EXPECT_EQ(NextNewLine(ctx, 2), 2);
-  EXPECT_EQ(PrevNewLine(ctx, 3), 3);
+  EXPECT_EQ(NextNewLine(ctx.run, WindowOf(ctx), 2), 2);
+  EXPECT_EQ(PrevNewLine(ctx.run, WindowOf(ctx), 3), 3);
   ctx.run.DpActive = 1;
-  EXPECT_EQ(NextNewLine(ctx, 2), 4);
-  EXPECT_EQ(NextNewLine(ctx, 5), 5);  // past the window: the end sentinel
-  EXPECT_EQ(NextNewLine(ctx, 9), 5);
-  EXPECT_EQ(PrevNewLine(ctx, 3), 1);
-  EXPECT_EQ(NextOldLine(ctx, 1), 2);
-  EXPECT_EQ(PrevOldLine(ctx, 1), 1);  // line 1 is given even when it is a Dp line
+  EXPECT_EQ(NextNewLine(ctx.run, WindowOf(ctx), 2), 4);
+  EXPECT_EQ(NextNewLine(ctx.run, WindowOf(ctx), 5), 5);  // past the window: the end sentinel
+  EXPECT_EQ(NextNewLine(ctx.run, WindowOf(ctx), 9), 5);
+  EXPECT_EQ(PrevNewLine(ctx.run, WindowOf(ctx), 3), 1);
+  EXPECT_EQ(NextOldLine(ctx.run, WindowOf(ctx), 1), 2);
+  EXPECT_EQ(PrevOldLine(ctx.run, WindowOf(ctx), 1),
+            1);  // line 1 is given even when it is a Dp line
 }
 
 TEST_F(MatcherTest, StatusTextAtEveryFiftiethWindowCountedFromTheLastFullOne) {

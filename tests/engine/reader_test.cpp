@@ -11,6 +11,7 @@
 #include "engine/compare_columns.h"
 #include "tests/fake_env.h"
 #include "tests/fake_host.h"
+#include "tests/stage_calls.h"
 
 namespace trelmox {
 namespace {
@@ -45,7 +46,7 @@ class ReaderTest : public ::testing::Test {
     for (int guard = 0; !ctx.pair.Finished && guard < 10; ++guard) {
       ctx.newInput.WinStart = ctx.newInput.LinesDone;
       ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
-      ReadWindow(ctx);
+      ReadWindowOf(ctx);
       sizes.push_back(ctx.newInput.WinCount);
       ctx.newInput.LinesDone += ctx.newInput.WinCount;
       ctx.oldInput.LinesDone += ctx.oldInput.WinCount;
@@ -77,7 +78,7 @@ TEST_F(ReaderTest, LineEndsEmptyLinesAndMissingLastEndAtEveryBufferEdge) {
       ctx.pair = PairControl{};
       env.SetReadChunk(chunk);
       Open(c.bytes, "");
-      ReadWindow(ctx);
+      ReadWindowOf(ctx);
       EXPECT_EQ(NewLines(), c.lines);
       EXPECT_TRUE(ctx.pair.Finished);
     }
@@ -87,7 +88,7 @@ TEST_F(ReaderTest, LineEndsEmptyLinesAndMissingLastEndAtEveryBufferEdge) {
 TEST_F(ReaderTest, LongLinesAreCutInto2048CharacterSegments) {
   Open(std::string(2048, 'x') + "\r\n" + std::string(5000, 'y') + "\n", "");
   env.SetReadChunk(1000);
-  ReadWindow(ctx);
+  ReadWindowOf(ctx);
   ASSERT_EQ(ctx.newInput.WinCount, 5);
   std::vector<int> lengths;
   for (int k = 1; k <= 5; ++k) lengths.push_back(ctx.newTable[k].Len);
@@ -102,14 +103,14 @@ TEST_F(ReaderTest, EndOfTextCharacterEndsTheTextUnlessIeof) {
       "abc\x1A"
       "def\nghi\n";
   Open(bytes, "");
-  ReadWindow(ctx);
+  ReadWindowOf(ctx);
   EXPECT_EQ(NewLines(), (std::vector<std::string>{"abc"}));
   EXPECT_TRUE(ctx.newInput.EofCharSeen);
   EXPECT_TRUE(ctx.pair.Finished);
 
   ctx.run.Ieof = 1;
   Open(bytes, "");
-  ReadWindow(ctx);
+  ReadWindowOf(ctx);
   EXPECT_EQ(NewLines(), (std::vector<std::string>{"abc\x1A"
                                                   "def",
                                                   "ghi"}));
@@ -121,7 +122,7 @@ TEST_F(ReaderTest, EndOfTextCharacterFirstGivesNoLines) {
       "\x1A"
       "abc\n",
       "");
-  ReadWindow(ctx);
+  ReadWindowOf(ctx);
   EXPECT_EQ(ctx.newInput.WinCount, 0);
   EXPECT_TRUE(ctx.newInput.EofCharSeen);
 }
@@ -136,8 +137,8 @@ TEST_F(ReaderTest, TabsAreBlanksExceptInTheListingPassWithXtab) {
     Open("a\tb\n", "");
     ctx.pair.ListingPass = c.listingPass;
     ctx.run.Xtab = c.xtab;
-    RewindInputs(ctx);
-    ReadLine(ctx, ctx.newInput);
+    RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
+    ReadLine(ctx.run, ctx.pair, ctx.host, ctx.newInput);
     EXPECT_EQ(std::string(ctx.newInput.LineBuf.get(), ctx.newInput.LineLen), c.expected);
   }
 }
@@ -152,7 +153,7 @@ TEST_F(ReaderTest, CompareColumnsAndShortLines) {
     ranges->ColStop2 = 0;
     ranges->Range2Valid = 1;
   }
-  ReadWindow(ctx);
+  ReadWindowOf(ctx);
   const LineEntry& full = ctx.newTable[1];
   EXPECT_EQ(full.ColLen, 6);
   EXPECT_EQ(std::string(full.Text, 6), "CDEHIJ");
@@ -213,7 +214,7 @@ TEST_F(ReaderTest, CobolCommentLinesNeedAStarInColumnSeven) {
   ctx.run.Dcob = 1;
   // The six-character line follows one whose seventh character was a star.
   Open("      *comment\nABCDEF\nABCDEF*\n", "");
-  ReadWindow(ctx);
+  ReadWindowOf(ctx);
   EXPECT_TRUE(ctx.newTable[1].DpLine);
   EXPECT_FALSE(ctx.newTable[2].DpLine);
   EXPECT_TRUE(ctx.newTable[3].DpLine);
@@ -237,7 +238,7 @@ TEST_F(ReaderTest, DiffersComparesTheLinesAsRead) {
     ctx.pair = PairControl{};
     ctx.run.Icas = 1;
     Open(c.newText, c.oldText);
-    ReadWindow(ctx);
+    ReadWindowOf(ctx);
     EXPECT_EQ(ctx.pair.Differs != 0, c.differs);
   }
 }
@@ -265,7 +266,7 @@ TEST_F(ReaderTest, ProgressEvery500NewLinesAndHaltStopsTheWindow) {
   for (int n = 0; n < 1200; ++n) text += "x\n";
   Open(text, "");
   host.onEvents = [](FakeHost& h) { h.halt = h.eventRuns == 2; };
-  ReadWindow(ctx);
+  ReadWindowOf(ctx);
   EXPECT_EQ(host.statuses, (std::vector<std::string>{"Read Input Processing   - Line = 500 ",
                                                      "Read Input Processing   - Line = 1000 "}));
   EXPECT_EQ(ctx.newInput.WinCount, 1000);
@@ -275,7 +276,7 @@ TEST_F(ReaderTest, ProgressEvery500NewLinesAndHaltStopsTheWindow) {
 TEST_F(ReaderTest, AFailedReadEndsTheInputLikeItsEnd) {
   Open("one\ntwo\nthree\n", "one\n");
   env.FaultsOf("/n/new.txt").readFailAt = 6;
-  ReadWindow(ctx);
+  ReadWindowOf(ctx);
   EXPECT_EQ(NewLines(), (std::vector<std::string>{"one", "tw"}));
   EXPECT_TRUE(ctx.pair.Finished);
 }
@@ -283,17 +284,17 @@ TEST_F(ReaderTest, AFailedReadEndsTheInputLikeItsEnd) {
 TEST_F(ReaderTest, AnInputThatCannotBePositionedGivesNoFurtherLines) {
   Open("a\nb\n", "a\nb\n");
   env.FaultsOf("/o/old.txt").seeksBeforeFailure = 0;
-  ReadWindow(ctx);
+  ReadWindowOf(ctx);
   EXPECT_EQ(host.messages,
             (std::vector<std::string>{"Error while trying to open \"/o/old.txt\" File"}));
   EXPECT_TRUE(ctx.oldInput.OpenError);
   EXPECT_EQ(ctx.oldInput.WinCount, 0);
   EXPECT_EQ(ctx.newInput.WinCount, 2);
   EXPECT_TRUE(ctx.pair.Finished);
-  ReadWindow(ctx);  // asked once only: the input stays ended for the pair
+  ReadWindowOf(ctx);  // asked once only: the input stays ended for the pair
   EXPECT_EQ(host.messages.size(), 1u);
-  RewindInputs(ctx);
-  ReadLine(ctx, ctx.oldInput);
+  RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
+  ReadLine(ctx.run, ctx.pair, ctx.host, ctx.oldInput);
   EXPECT_TRUE(ctx.oldInput.Eof);
 }
 
@@ -339,8 +340,8 @@ TEST(FoldCaseTest, OnlyTheLettersAToZ) {
 TEST_F(ReaderTest, PrepareWindowGivesCompareTextsAndKeys) {
   ctx.run.Icas = 1;
   Open("A b\n\nabc\n", "");
-  ReadWindow(ctx);
-  PrepareWindow(ctx);
+  ReadWindowOf(ctx);
+  PrepareWindowOf(ctx);
   EXPECT_EQ(host.statuses.back(), "Processing Data.");
   const LineEntry& folded = ctx.newTable[1];
   EXPECT_EQ(std::string(folded.Text, folded.CmpLen), "ab");
@@ -355,8 +356,8 @@ TEST_F(ReaderTest, PrepareWindowGivesCompareTextsAndKeys) {
 
 TEST_F(ReaderTest, PrepareWindowKeysOfLongLinesWrapAtSixteenBits) {
   Open(" " + std::string(100, '\xFF') + " " + std::string(100, '\xFF') + "\n", "");
-  ReadWindow(ctx);
-  PrepareWindow(ctx);
+  ReadWindowOf(ctx);
+  PrepareWindowOf(ctx);
   const LineEntry& entry = ctx.newTable[1];
   EXPECT_EQ(entry.CmpLen, 200);
   EXPECT_EQ(std::string(entry.Text, 200), std::string(200, '\xFF'));
@@ -368,8 +369,8 @@ TEST_F(ReaderTest, PrepareWindowSqueezesOnlyTheCompareColumns) {
   Open("ABCDEF\n", "");
   ctx.run.newColumns.ColStart1 = 2;
   ctx.run.newColumns.ColStop1 = 3;
-  ReadWindow(ctx);
-  PrepareWindow(ctx);
+  ReadWindowOf(ctx);
+  PrepareWindowOf(ctx);
   EXPECT_EQ(ctx.newTable[1].CmpLen, 2);
   EXPECT_EQ(std::string(ctx.newTable[1].Text, 2), "BC");
 }
@@ -468,7 +469,7 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
         SCOPED_TRACE("window " + std::to_string(windows));
         ctx.newInput.WinStart = ctx.newInput.LinesDone;
         ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
-        ReadWindow(ctx);
+        ReadWindowOf(ctx);
 
         ReferenceRewind(refNew, ctx.newInput.WinStart, ieof, false);
         ReferenceRewind(refOld, ctx.oldInput.WinStart, ieof, false);
@@ -509,14 +510,14 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
         // The listing pass reads the kept lines again, tabs kept under Xtab; lines beyond the
         // ones the window read come from the file where a re-read would stand.
         ctx.pair.ListingPass = 1;
-        RewindInputs(ctx);
+        RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
         ReferenceRewind(refNew, ctx.newInput.WinStart, ieof, xtab);
         ReferenceRewind(refOld, ctx.oldInput.WinStart, ieof, xtab);
         for (auto [input, ref, read] :
              {std::tuple{&ctx.oldInput, &refOld, readOld}, {&ctx.newInput, &refNew, readNew}}) {
           const int wanted = windows % 2 == 0 ? read + 3 : input->WinCount;
           for (int k = 1; k <= wanted; ++k) {
-            ReadLine(ctx, *input);
+            ReadLine(ctx.run, ctx.pair, ctx.host, *input);
             ReferenceReadLine(*ref, ieof, xtab);
             ASSERT_EQ(input->Eof != 0, ref->eof) << k;
             if (ref->eof) break;
@@ -535,12 +536,12 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
 
 TEST_F(ReaderTest, AWindowStartBeforeTheRememberedLinesReadsFromTheFileStart) {
   Open("a\nb\nc\nd\n", "a\nb\nc\nd\n");
-  ReadWindow(ctx);
+  ReadWindowOf(ctx);
   ctx.newInput.WinStart = 2;
-  ReadWindow(ctx);
+  ReadWindowOf(ctx);
   EXPECT_EQ(NewLines(), (std::vector<std::string>{"c", "d"}));
   ctx.newInput.WinStart = 1;
-  ReadWindow(ctx);
+  ReadWindowOf(ctx);
   EXPECT_EQ(NewLines(), (std::vector<std::string>{"b", "c", "d"}));
 }
 

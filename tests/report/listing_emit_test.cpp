@@ -39,15 +39,15 @@ class ListingEmitTest : public ReportTest {
   }
 
   void EmitAll() {
-    ListInsertedLine(ctx, 3, 0);
-    ListInsertedLine(ctx, 4, 1);
-    ListInsertedLine(ctx, 5, 0);
-    ListDeletedLine(ctx, 7, 0);
-    ListDeletedLine(ctx, 8, 1);
-    ListDeletedLine(ctx, 9, 0);
-    ListReformatPair(ctx, 10, 11, 0);
-    ListReformatPair(ctx, 12, 13, 1);
-    ListDpLine(ctx, 14);
+    ListInsertedLine(ctx.run, Listing(), 3, 0);
+    ListInsertedLine(ctx.run, Listing(), 4, 1);
+    ListInsertedLine(ctx.run, Listing(), 5, 0);
+    ListDeletedLine(ctx.run, Listing(), 7, 0);
+    ListDeletedLine(ctx.run, Listing(), 8, 1);
+    ListDeletedLine(ctx.run, Listing(), 9, 0);
+    ListReformatPair(ctx.run, Listing(), 10, 11, 0);
+    ListReformatPair(ctx.run, Listing(), 12, 13, 1);
+    ListDpLine(ctx.run, Listing(), 14);
   }
 };
 
@@ -78,8 +78,8 @@ TEST_F(ListingEmitTest, EveryLineKindUnderFscl) {
   ctx.run.Lorl = 1;
   ctx.run.Fscl = 1;
   EmitAll();
-  ListDpLine(ctx, 15);
-  ListInsertedLine(ctx, 16, 0);
+  ListDpLine(ctx.run, Listing(), 15);
+  ListInsertedLine(ctx.run, Listing(), 16, 0);
   EXPECT_EQ(MainLines(),
             (std::vector<std::string>{"I - alpha", "I - beta", "IM- gamma", "D - delta", "D - eps",
                                       "DM- zeta", "RN- eta", "RO- e ta", "RN- theta", "RO- the ta",
@@ -88,7 +88,7 @@ TEST_F(ListingEmitTest, EveryLineKindUnderFscl) {
 }
 
 TEST_F(ListingEmitTest, ReformatWithoutLorlListsTheNewSideOnly) {
-  ListReformatPair(ctx, 10, 11, 0);
+  ListReformatPair(ctx.run, Listing(), 10, 11, 0);
   EXPECT_EQ(MainLines(), (std::vector<std::string>{"RN- " + Field("eta") +
                                                    " 00010 REFORM(NEW)  00011   2    "}));
 }
@@ -96,10 +96,10 @@ TEST_F(ListingEmitTest, ReformatWithoutLorlListsTheNewSideOnly) {
 TEST_F(ListingEmitTest, SixDigitLineNumbersWidenTheirFields) {
   ctx.newInput.WinStart = 99997;
   ctx.oldInput.WinStart = 99993;
-  ListInsertedLine(ctx, 3, 0);
-  ListDeletedLine(ctx, 7, 0);
-  ListDeletedLine(ctx, 9, 0);
-  ListReformatPair(ctx, 10, 11, 0);
+  ListInsertedLine(ctx.run, Listing(), 3, 0);
+  ListDeletedLine(ctx.run, Listing(), 7, 0);
+  ListDeletedLine(ctx.run, Listing(), 9, 0);
+  ListReformatPair(ctx.run, Listing(), 10, 11, 0);
   EXPECT_EQ(MainLines(), (std::vector<std::string>{
                              "I - " + Field("alpha") + " 100000 INSERT(NEW)          2    ",
                              "D - " + Field("delta") + "       DELETED(OLD) 100000   3    ",
@@ -114,12 +114,12 @@ class ContextRuleTest : public ReportTest {
   ContextRuleTest() { ctx.run.ListChng = 1; }
 
   std::vector<std::string> Run(int lines, const std::vector<int>& changes) {
-    PairHeader(ctx);
+    PairHeader(ctx.run, Out());
     for (int n = 1; n <= lines; ++n) {
       bool change = std::find(changes.begin(), changes.end(), n) != changes.end();
-      ContextFilter(ctx, (change ? "RN- " : "    ") + std::to_string(n));
+      ContextFilter(ctx.run, Listing(), (change ? "RN- " : "    ") + std::to_string(n));
     }
-    ChngEndOfPair(ctx);
+    ChngEndOfPair(ctx.run, Listing());
     std::vector<std::string> lines_ = MainLines();
     return std::vector<std::string>(lines_.begin() + 3, lines_.end());  // after the header
   }
@@ -180,9 +180,9 @@ TEST_F(ContextRuleTest, ChangesTwelveAndThirteenLinesApart) {
 }
 
 TEST_F(ReportTest, DeltaBlockLineFields) {
-  DeltaBlockLine(ctx, 3, 3, 3, 0);
-  DeltaBlockLine(ctx, 0, 2, 0, 1);
-  DeltaBlockLine(ctx, 123456, 0, 0, 0);
+  DeltaBlockLine(ctx.run, Listing(), 3, 3, 3, 0);
+  DeltaBlockLine(ctx.run, Listing(), 0, 2, 0, 1);
+  DeltaBlockLine(ctx.run, Listing(), 123456, 0, 0, 0);
   EXPECT_EQ(MainLines(), (std::vector<std::string>{
                              "   MATCH = 3    "
                              " INS = 3    "
@@ -203,9 +203,9 @@ TEST_F(ReportTest, DeltaBlockLineFields) {
 TEST_F(ReportTest, DeltaBlockLineLevelsSideBySideLists) {
   ctx.run.Sbsl = 1;
   ctx.run.ListDelta = 1;
-  AppendListingLine(ctx, "I - a");
-  AppendListingLine(ctx, "I - b");
-  DeltaBlockLine(ctx, 1, 0, 0, 0);
+  AppendListingLine(ctx.run, Out(), "I - a");
+  AppendListingLine(ctx.run, Out(), "I - b");
+  DeltaBlockLine(ctx.run, Listing(), 1, 0, 0, 0);
   EXPECT_EQ(OldLines(),
             (std::vector<std::string>{" ", " ", "   MATCH = 1" + std::string(40, ' ')}));
   EXPECT_EQ(ctx.MainReport.size(), 3u);

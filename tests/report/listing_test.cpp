@@ -13,6 +13,7 @@
 #include "report/report_window.h"
 #include "tests/fake_env.h"
 #include "tests/report/report_fixture.h"
+#include "tests/stage_calls.h"
 
 namespace trelmox {
 namespace {
@@ -82,8 +83,8 @@ class ListingTest : public ReportTest {
   void Read(const Pairs& matches) {
     ctx.newInput.WinStart = ctx.newInput.LinesDone;
     ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
-    ReadWindow(ctx);
-    if (ctx.pair.Differs || (ctx.run.DpActive && !ctx.run.Dcob)) PrepareWindow(ctx);
+    ReadWindowOf(ctx);
+    if (ctx.pair.Differs || (ctx.run.DpActive && !ctx.run.Dcob)) PrepareWindowOf(ctx);
     for (auto [n, o] : matches) {
       ctx.newTable[n].Matched = 1;
       ctx.newTable[n].Partner = static_cast<std::int16_t>(o);
@@ -95,9 +96,9 @@ class ListingTest : public ReportTest {
   // The listing part of the report step for a window that differs.
   Lines List() {
     ctx.pair.ListingPass = 1;
-    if (!ctx.run.HeaderArmed && ctx.pair.Differs && !ctx.run.ListOvsum) PairHeader(ctx);
-    ListWindow(ctx);
-    if (ctx.run.ListChng && ctx.pair.Finished) ChngEndOfPair(ctx);
+    if (!ctx.run.HeaderArmed && ctx.pair.Differs && !ctx.run.ListOvsum) PairHeader(ctx.run, Out());
+    ListWindow(ctx.run, Listing());
+    if (ctx.run.ListChng && ctx.pair.Finished) ChngEndOfPair(ctx.run, Listing());
     ctx.pair.ListingPass = 0;
     return MainLines();
   }
@@ -465,7 +466,7 @@ TEST_F(ListingTest, LongListingOfAnIdenticalWindow) {
   ctx.newTable[1].Partner = 3;
   ctx.oldTable[2].Moved = 1;
   ctx.newTable[2].NoPartner = 1;
-  ReportWindow(ctx);
+  ReportWindow(ctx.run, Listing());
   EXPECT_EQ(MainLines(),
             Cat({kHeader, {Matched("a  b", 1, 1, 3), Matched("c", 2, 2), Matched("d", 3, 3)}}));
   EXPECT_EQ(ctx.pair.counts.Matches, 3);
@@ -481,7 +482,7 @@ TEST_F(ListingTest, IdenticalWindowWithoutLongOrDpIsCountedUnlisted) {
     Type(type);
     Files({"a", "b"}, {"a", "b"});
     Read({});
-    ReportWindow(ctx);
+    ReportWindow(ctx.run, Listing());
     EXPECT_TRUE(ctx.MainReport.empty());
     EXPECT_EQ(ctx.pair.counts.Matches, 2);
     EXPECT_EQ(ctx.run.CarriedMatches, 0);  // the last window carries nothing
@@ -557,7 +558,7 @@ TEST_F(ListingTest, IdenticalWindowUnderDp) {
     ctx.run.DpActive = ctx.run.Dsem = 1;
     Files({"a", ";c", "b"}, {"a", ";c", "b"});
     Read({{1, 3}, {3, 1}});  // a matcher result that the identical window must replace
-    ReportWindow(ctx);
+    ReportWindow(ctx.run, Listing());
     EXPECT_EQ(MainLines(), c.expected);
     EXPECT_EQ(ctx.pair.counts.Matches, 2);
     EXPECT_EQ(ctx.pair.counts.NewDp, 1);
@@ -583,7 +584,7 @@ TEST_F(ListingTest, ChngPairWithoutListedChangeHasNoHeader) {
   ctx.PairCount = 1;
   Files({"same", "same"}, {"same", "same "});  // bytes differ, lines are equal
   Read({{1, 1}, {2, 2}});
-  ReportWindow(ctx);
+  ReportWindow(ctx.run, Listing());
   for (const std::string& line : MainLines()) EXPECT_NE(line.rfind("New File = ", 0), 0u) << line;
   EXPECT_EQ(ctx.pair.counts.Matches, 2);
 }
@@ -600,7 +601,7 @@ class EqualStampTest : public ListingTest {
 TEST_F(EqualStampTest, LongListsEveryLineWithTheRunLengthOnTheFirst) {
   Type("Long");
   SetUpPair({"l1", "l2", "l3", "l4", "l5"});
-  ReportWindow(ctx);
+  ReportWindow(ctx.run, Listing());
   Lines expected = Cat({kHeader, {" "}});
   expected.push_back(Matched("l1", 1, 1, 5));
   for (int n = 2; n <= 5; ++n) expected.push_back(Matched("l" + std::to_string(n), n, n));
@@ -633,7 +634,7 @@ TEST_F(EqualStampTest, DpLinesOfAnEqualStampedFile) {
     ctx.run.DpActive = ctx.run.Dsem = 1;
     ctx.run.Xdpl = c.xdpl;
     SetUpPair(c.lines);
-    ReportWindow(ctx);
+    ReportWindow(ctx.run, Listing());
     EXPECT_EQ(MainLines(), Cat({kHeader, {" "}, c.body}));
     EXPECT_EQ(ctx.pair.counts.Matches, c.matches);
     EXPECT_EQ(ctx.pair.counts.NewDp, static_cast<int>(c.lines.size()) - c.matches);
@@ -644,7 +645,7 @@ TEST_F(EqualStampTest, DpLinesOfAnEqualStampedFile) {
 TEST_F(EqualStampTest, OtherTypesOnlyCount) {
   Type("Chng");
   SetUpPair({"l1", "l2"});
-  ReportWindow(ctx);
+  ReportWindow(ctx.run, Listing());
   EXPECT_TRUE(ctx.MainReport.empty());
   EXPECT_EQ(ctx.pair.counts.NewLines, 2);
   EXPECT_EQ(ctx.pair.counts.Matches, 2);

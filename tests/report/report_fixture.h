@@ -12,6 +12,7 @@
 
 #include "engine/run_context.h"
 #include "tests/fake_host.h"
+#include "tests/stage_calls.h"
 
 namespace trelmox {
 
@@ -43,8 +44,12 @@ class ReportTest : public ::testing::Test {
   std::vector<std::string> MainLines() const { return ctx.MainReport.Lines(); }
   std::vector<std::string> OldLines() const { return ctx.OldSideReport.Lines(); }
 
+  ReportOutput& Out() { return records_.Out(); }
+  PairListing& Listing() { return records_.Listing(); }
+
   FakeHost host;
   RunContext ctx{host};
+  ReportRecords records_{ctx};
 };
 
 }  // namespace trelmox

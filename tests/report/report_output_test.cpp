@@ -58,8 +58,8 @@ TEST_F(ReportOutputTest, FreeTextLineStaysWithin132) {
 }
 
 TEST_F(ReportOutputTest, WithoutSbslEveryLineGoesToTheMainList) {
-  AppendListingLine(ctx, "I - one");
-  AppendListingLine(ctx, "D - two");
+  AppendListingLine(ctx.run, Out(), "I - one");
+  AppendListingLine(ctx.run, Out(), "D - two");
   EXPECT_EQ(MainLines(), (std::vector<std::string>{"I - one", "D - two"}));
   EXPECT_TRUE(ctx.OldSideReport.empty());
 }
@@ -100,7 +100,7 @@ TEST_F(ReportOutputTest, SideBySideRoutingAndLevelling) {
     ctx.OldSideReport.Clear();
     ctx.run.Sbsl = 1;
     ctx.run.Lorl = c.lorl;
-    for (const std::string& line : c.lines) AppendListingLine(ctx, line);
+    for (const std::string& line : c.lines) AppendListingLine(ctx.run, Out(), line);
     EXPECT_EQ(MainLines(), c.main);
     EXPECT_EQ(OldLines(), c.old);
   }
@@ -108,19 +108,19 @@ TEST_F(ReportOutputTest, SideBySideRoutingAndLevelling) {
 
 TEST_F(ReportOutputTest, ReportLinesGoToBothListsUnlevelledAndCutAt132) {
   ctx.run.Sbsl = 1;
-  AppendListingLine(ctx, "I - a");
+  AppendListingLine(ctx.run, Out(), "I - a");
   std::string longLine = std::string(130, 'x') + "abcdefgh";
-  AppendReportLine(ctx, longLine);
+  AppendReportLine(ctx.run, Out(), longLine);
   EXPECT_EQ(MainLines(), (std::vector<std::string>{"I - a", std::string(130, 'x') + "ab"}));
   EXPECT_EQ(OldLines(), (std::vector<std::string>{std::string(130, 'x') + "ab"}));
 }
 
 TEST_F(ReportOutputTest, HeaderIsArmedThenWrittenBeforeTheFirstLine) {
-  PairHeader(ctx);
+  PairHeader(ctx.run, Out());
   EXPECT_TRUE(ctx.MainReport.empty());
   EXPECT_EQ(ctx.run.HeaderArmed, 1);
   EXPECT_EQ(ctx.pair.ChngSkipping, 1);
-  AppendListingLine(ctx, "I - x");
+  AppendListingLine(ctx.run, Out(), "I - x");
   EXPECT_EQ(MainLines(),
             (std::vector<std::string>{
                 "New File = new.txt  ", "Old File = old.txt  ",
@@ -131,9 +131,9 @@ TEST_F(ReportOutputTest, HeaderIsArmedThenWrittenBeforeTheFirstLine) {
 }
 
 TEST_F(ReportOutputTest, LaterHeaderIsPrecededByAnEmptyLine) {
-  AppendReportLine(ctx, "earlier pair");
-  PairHeader(ctx);
-  AppendReportLine(ctx, "total");
+  AppendReportLine(ctx.run, Out(), "earlier pair");
+  PairHeader(ctx.run, Out());
+  AppendReportLine(ctx.run, Out(), "total");
   ASSERT_EQ(ctx.MainReport.size(), 6u);
   EXPECT_EQ(ctx.MainReport.Line(1), " ");
   EXPECT_EQ(ctx.MainReport.Line(2), "New File = new.txt  ");
@@ -160,21 +160,21 @@ TEST_F(ReportOutputTest, RulerVariants) {
     ctx.run.Fscl = c.fscl;
     ctx.newInput.LongestLine = c.newLongest;
     ctx.oldInput.LongestLine = c.oldLongest;
-    EXPECT_EQ(RulerLine(ctx), c.expected);
+    EXPECT_EQ(RulerLine(ctx.run, ctx.newInput, ctx.oldInput), c.expected);
   }
   ctx.run.Fscl = 0;
-  EXPECT_EQ(RulerLine(ctx).size(), 115u);
+  EXPECT_EQ(RulerLine(ctx.run, ctx.newInput, ctx.oldInput).size(), 115u);
   ctx.run.Fscl = 1;
-  EXPECT_EQ(RulerLine(ctx).size(), 132u);
+  EXPECT_EQ(RulerLine(ctx.run, ctx.newInput, ctx.oldInput).size(), 132u);
 }
 
 TEST_F(ReportOutputTest, ProgressEverySixtyListingLines) {
   ctx.PairIndex = 1;
   ctx.PairCount = 3;
-  for (int i = 0; i < 59; ++i) AppendListingLine(ctx, "    x");
-  AppendReportLine(ctx, "totals do not count");
+  for (int i = 0; i < 59; ++i) AppendListingLine(ctx.run, Out(), "    x");
+  AppendReportLine(ctx.run, Out(), "totals do not count");
   EXPECT_TRUE(host.statuses.empty());
-  AppendListingLine(ctx, "    x");
+  AppendListingLine(ctx.run, Out(), "    x");
   ASSERT_EQ(host.statuses.size(), 1u);
   EXPECT_EQ(host.statuses[0], "Writing Report lines Output Line = 60    - Proc File(1) of (3).");
   EXPECT_EQ(host.eventRuns, 1);
@@ -183,10 +183,10 @@ TEST_F(ReportOutputTest, ProgressEverySixtyListingLines) {
 
 TEST_F(ReportOutputTest, FullListSuspendsTheReport) {
   ctx.MainReport.SetCapacity(3);
-  PairHeader(ctx);
-  AppendListingLine(ctx, "I - a");  // the header fills the list; this line is refused
-  AppendListingLine(ctx, "I - b");
-  AppendReportLine(ctx, "total");
+  PairHeader(ctx.run, Out());
+  AppendListingLine(ctx.run, Out(), "I - a");  // the header fills the list; this line is refused
+  AppendListingLine(ctx.run, Out(), "I - b");
+  AppendReportLine(ctx.run, Out(), "total");
   EXPECT_EQ(ctx.MainReport.size(), 3u);
   EXPECT_EQ(ctx.run.ReportSuspended, 1);
   EXPECT_EQ(host.messages,
@@ -198,9 +198,9 @@ TEST_F(ReportOutputTest, FullListSuspendsTheReport) {
 TEST_F(ReportOutputTest, FullOldSideListSuspendsToo) {
   ctx.run.Sbsl = 1;
   ctx.OldSideReport.SetCapacity(1);
-  AppendListingLine(ctx, "I - a");
-  AppendListingLine(ctx, "I - b");
-  AppendListingLine(ctx, "    m");  // levelling needs a second old-side line
+  AppendListingLine(ctx.run, Out(), "I - a");
+  AppendListingLine(ctx.run, Out(), "I - b");
+  AppendListingLine(ctx.run, Out(), "    m");  // levelling needs a second old-side line
   EXPECT_EQ(ctx.run.ReportSuspended, 1);
   EXPECT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(MainLines(), (std::vector<std::string>{"I - a", "I - b"}));

@@ -8,9 +8,11 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "report/report_output.h"
 #include "tests/fake_host.h"
 #include "tests/mem_env.h"
 
@@ -55,9 +57,12 @@ class TotalsTest : public ::testing::Test {
     ctx_->summaries.push_back(summary);
   }
   Lines Report() const { return ctx_->MainReport.Lines(); }
+  // The report output as a report step makes it, from the context as it stands.
+  ReportOutput& Out() { return out_.emplace(ReportOutputOf(*ctx_)); }
 
   FakeHost host_;
   std::unique_ptr<RunContext> ctx_;
+  std::optional<ReportOutput> out_;
 };
 
 TEST(ShortenNameTest, LongNamesKeepTheirFirstTenAndLastFourCharacters) {
@@ -225,7 +230,7 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
     host_.udcEmbedded = "No";
     c.setUp(*ctx_);
     std::size_t before = ctx_->MainReport.size();
-    IndividualTotals(*ctx_);
+    IndividualTotals(ctx_->run, ctx_->run, ctx_->pair, ctx_->options, ctx_->PairCount, Out());
     Lines report = Report();
     Lines added(report.begin() + static_cast<long>(before), report.end());
     EXPECT_EQ(added, c.expected);
@@ -237,10 +242,11 @@ TEST_F(TotalsTest, NossInARunOfThreeLeavesOnlyAnEmptyLineForEachPair) {
   ctx_->PairCount = 3;
   ctx_->run.Noss = 1;
   ctx_->pair.counts.Inserts = 1;
-  IndividualTotals(*ctx_);  // nothing yet in the report: not even the empty line
+  IndividualTotals(ctx_->run, ctx_->run, ctx_->pair, ctx_->options, ctx_->PairCount,
+                   Out());  // nothing yet in the report: not even the empty line
   ctx_->MainReport.Add("I - first listing line");
-  IndividualTotals(*ctx_);
-  IndividualTotals(*ctx_);
+  IndividualTotals(ctx_->run, ctx_->run, ctx_->pair, ctx_->options, ctx_->PairCount, Out());
+  IndividualTotals(ctx_->run, ctx_->run, ctx_->pair, ctx_->options, ctx_->PairCount, Out());
   EXPECT_EQ(Report(), (Lines{"I - first listing line", " ", " "}));
 }
 
@@ -271,7 +277,8 @@ TEST_F(TotalsTest, LikeNameSelectionRunWithBinaryAndEqualStampedRows) {
   AddPair("logo.bin", bin);
   AddPair("same.txt", stamped);
   AddPair("pic.bin", stampedBin);
-  GroupedSummary(*ctx_);
+  GroupedSummary(ctx_->run, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
+                 ctx_->PairCount, Out());
   Lines expected = {
       "x",
       "  ",
@@ -334,7 +341,8 @@ TEST_F(TotalsTest, ChgoWithNoChangedPairLeavesOutTheTable) {
   same.counts.NewLines = 25;
   AddPair("p.c", same);
   AddPair("q.c", same);
-  GroupedSummary(*ctx_);
+  GroupedSummary(ctx_->run, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
+                 ctx_->PairCount, Out());
   EXPECT_EQ(Report(),
             (Lines{
                 "New Dir = n ",
@@ -387,7 +395,8 @@ TEST_F(TotalsTest, LikeNamedRunWithTxfoAndUnpairedFiles) {
   AddPair("b.txt", changed);
   AddPair("c.bin", omitted);
   AddPair("d.txt", same);
-  GroupedSummary(*ctx_);
+  GroupedSummary(ctx_->run, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
+                 ctx_->PairCount, Out());
   EXPECT_EQ(Report(),
             (Lines{
                 "New Dir = /n ",
@@ -446,7 +455,8 @@ TEST_F(TotalsTest, AllPairedLikeNamedRunWithEveryPairChanged) {
   changed.Changed = 1, changed.counts.NewLines = 3, changed.counts.Inserts = 3,
   changed.counts.TotalChanges = 3;
   AddPair("only.txt", changed);
-  GroupedSummary(*ctx_);
+  GroupedSummary(ctx_->run, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
+                 ctx_->PairCount, Out());
   EXPECT_EQ(Report(),
             (Lines{
                 "New Dir = n ",
@@ -490,7 +500,8 @@ TEST_F(TotalsTest, PairSelectionListsNewAndOldNames) {
   ctx_->inputs.OldPairNames = {"y.c", "n.h"};
   ctx_->summaries.resize(2);
   ctx_->PairCount = 2;
-  GroupedSummary(*ctx_);
+  GroupedSummary(ctx_->run, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
+                 ctx_->PairCount, Out());
   Lines report = Report();
   ASSERT_GE(report.size(), 3u);
   EXPECT_EQ(Lines(report.end() - 3, report.end()),
@@ -518,7 +529,8 @@ TEST_F(TotalsTest, ByteTotalsWidenAtTenAndOneHundredMillion) {
     ctx_->run.BinaryPairs = 2;
     ctx_->run.totals.NewBinSize = c.newBytes;
     ctx_->run.totals.OldBinSize = c.oldBytes;
-    GroupedSummary(*ctx_);
+    GroupedSummary(ctx_->run, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
+                   ctx_->PairCount, Out());
     Lines report = Report();
     ASSERT_GE(report.size(), 2u);
     EXPECT_EQ(report[report.size() - 2], c.line);  // the listing-type line follows it
