@@ -164,7 +164,8 @@ class TFrmMain final : public QWidget, private MainWindowParts {
   void SetInput(InputSide side, const QString& text);
   void PickListType(const QString& text);
   void PickCompareType(const QString& text);
-  // As a click on Start: checks the inputs, builds the pairs and runs them; the viewer follows.
+  // What Start does: checks the inputs, builds the pairs and runs them; the viewer follows. A
+  // Start that arrives while one is in progress is dropped.
   void MnBtnStartClick();
   // As a user presses the buttons: nothing happens while a button is disabled.
   void PressStart();
