@@ -66,6 +66,9 @@ QWidget* ScrollingContents(QWidget& window) {
   auto* scroller = new QScrollArea(&window);
   scroller->setFrameShape(QFrame::NoFrame);
   scroller->setWidgetResizable(true);
+  // The focus goes to the window's first control as ever; tabbing to a control scrolls it into
+  // view.
+  scroller->setFocusPolicy(Qt::NoFocus);
   auto* contents = new QWidget(scroller);
   scroller->setWidget(contents);
   layout->addWidget(scroller);

@@ -46,6 +46,7 @@ class ScreenshotTest : public QObject {
     setup.settingsPath = (scratch_.path() + QStringLiteral("/Trelmox.ini")).toStdString();
     setup.dialogs = &dialogs;
     TFrmMain window(setup);
+    MainWindowParts& ui = window.ForTests();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const char* names[] = {"main_panel", "dir_file_select", "preferences",
@@ -68,24 +69,24 @@ class ScreenshotTest : public QObject {
       Save(viewer, viewer.metaObject()->className() == QByteArray("trelmox::TFrmVSplit")
                        ? "viewer_side_by_side"
                        : "viewer_single");
-      if (&viewer == window.ForTests().FrmVList) {
-        QScrollBar* across = window.ForTests().FrmVList->VLbListBox1->List()->horizontalScrollBar();
+      if (&viewer == ui.FrmVList) {
+        QScrollBar* across = ui.FrmVList->VLbListBox1->List()->horizontalScrollBar();
         across->setValue(across->maximum());
         Save(viewer, "viewer_single_scrolled_right");
         across->setValue(0);
-        window.ForTests().FrmVList->LsButLegend->click();
-        Save(*window.ForTests().FrmChgFlag, "legend");
-        SavePrintAndFiles(dialogs, *window.ForTests().FrmVList);
+        ui.FrmVList->LsButLegend->click();
+        Save(*ui.FrmChgFlag, "legend");
+        SavePrintAndFiles(dialogs, *ui.FrmVList);
       }
     };
     window.PressStart();
     // Side by side with the old side of reformatted lines, whose moved blanks are marked too.
-    window.ForTests().PrCkSbsl->setChecked(true);
-    window.ForTests().PrCkLorl->setChecked(true);
+    ui.PrCkSbsl->setChecked(true);
+    ui.PrCkLorl->setChecked(true);
     window.PressStart();
     QCOMPARE(dialogs.modals.size(), 2);
-    window.ForTests().PrCkSbsl->setChecked(false);
-    window.ForTests().PrCkLorl->setChecked(false);
+    ui.PrCkSbsl->setChecked(false);
+    ui.PrCkLorl->setChecked(false);
 
     // The selection page on the examples, the two pair dialogs and the directory panel.
     window.SetInput(InputSide::kNew, examples + QStringLiteral("/new/notes.txt"));
@@ -93,30 +94,30 @@ class ScreenshotTest : public QObject {
     Save(window, "dir_file_select_examples");
     window.ShowPage(0);
     window.SetInput(InputSide::kNew, examples + QStringLiteral("/new"));
-    window.ForTests().MnCkViewResults->setChecked(true);
+    ui.MnCkViewResults->setChecked(true);
     bool lookedUp = false;
     dialogs.onModal = [&](QDialog& dialog) {
-      if (&dialog == window.ForTests().FrmLNm && !lookedUp) {
+      if (&dialog == ui.FrmLNm && !lookedUp) {
         lookedUp = true;
-        window.ForTests().FrmLNm->LNAvailLBx->item(0)->setSelected(true);
-        window.ForTests().FrmLNm->LNSelHighBtn->click();
-        window.ForTests().FrmLNm->LNAvailLBx->item(0)->setSelected(true);
+        ui.FrmLNm->LNAvailLBx->item(0)->setSelected(true);
+        ui.FrmLNm->LNSelHighBtn->click();
+        ui.FrmLNm->LNAvailLBx->item(0)->setSelected(true);
         Save(dialog, "like_named_dialog");
-        window.ForTests().FrmLNm->DSLookUpBut->click();
-      } else if (&dialog == window.ForTests().FrmULNm) {
-        TFrmULNm& pairs = *window.ForTests().FrmULNm;
+        ui.FrmLNm->DSLookUpBut->click();
+      } else if (&dialog == ui.FrmULNm) {
+        TFrmULNm& pairs = *ui.FrmULNm;
         pairs.ULFListBoxN->setCurrentIndex(pairs.ULFListBoxN->model()->index(0, 0));
         pairs.ULFListBoxO->setCurrentIndex(pairs.ULFListBoxO->model()->index(3, 0));
         pairs.ULSelArrowBut->click();
         pairs.ULFListBoxO->setCurrentIndex(pairs.ULFListBoxO->model()->index(2, 0));
         Save(dialog, "pair_dialog");
-      } else if (&dialog == static_cast<QDialog*>(window.ForTests().FrmDirLookUp2)) {
+      } else if (&dialog == static_cast<QDialog*>(ui.FrmDirLookUp2)) {
         Save(dialog, "dir_lookup_panel");
       }
     };
-    window.ForTests().MnCbCompareType->setCurrentIndex(2);
+    ui.MnCbCompareType->setCurrentIndex(2);
     window.PressStart();
-    window.ForTests().MnCbCompareType->setCurrentIndex(3);
+    ui.MnCbCompareType->setCurrentIndex(3);
     window.PressStart();
     for (const char* name :
          {"dir_file_select_examples", "like_named_dialog", "pair_dialog", "dir_lookup_panel"})
