@@ -693,6 +693,9 @@ class SelectionTest : public QObject, public UiFixture {
         faults << name + QStringLiteral(": contents do not scroll");
         return;
       }
+      // The focus is on a control, as where the dialog has room, not on the scrolling area.
+      if (dialog.focusWidget() == scroller)
+        faults << name + QStringLiteral(": the focus is on the scrolling area");
       scroller->ensureWidgetVisible(last);
       if (!scroller->viewport()->rect().contains(
               last->mapTo(scroller->viewport(), last->rect().center())))
