@@ -61,7 +61,8 @@ void ColouredFiles::Start() {
                   RowColour::kRed);
     if (sideBySide_) {
       oldSideRtf_ = std::make_unique<RtfWriter>(
-          [this](std::string_view piece) { return oldSideRtfText_.Write(piece).ok(); }, RtfPart::kBody);
+          [this](std::string_view piece) { return oldSideRtfText_.Write(piece).ok(); },
+          RtfPart::kBody);
       oldSideRtf_->AddLine(ListHeaderText(ReportSide::kRight, stamp_), RowColour::kRed);
     }
   }
@@ -200,12 +201,11 @@ bool ColouredFiles::Commit(std::string* error) {
   if (rtf_ != nullptr) {
     rtfRows_->Finish();
     if (oldSideRtf_ != nullptr) {
-      written = oldSideRtf_->Finish() && oldSideRtfText_
-                                              .ReadBack([this](std::string_view piece) {
-                                                rtf_->AppendBody(piece);
-                                                return true;
-                                              })
-                                              .ok();
+      const auto append = [this](std::string_view piece) {
+        rtf_->AppendBody(piece);
+        return true;
+      };
+      written = oldSideRtf_->Finish() && oldSideRtfText_.ReadBack(append).ok();
     }
     written = rtf_->Finish() && written;
     if (!written) {

@@ -14,8 +14,7 @@ Status CheckCanWrite(const std::string& path) {
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Status::FromErrno(EISDIR);
     // AT_EACCESS: the effective ids, which an open checks, not the real ones access() takes.
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-      return Status::FromErrno(errno);
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return Status::FromErrno(errno);
     return Status();
   }
   if (errno != ENOENT) return Status::FromErrno(errno);

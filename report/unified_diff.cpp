@@ -637,11 +637,11 @@ void UnifiedDiffWriter::CloseHunk(std::size_t trailing) {
     header_.clear();
     Write("@@ -" + RangeText(hunk.oldStart, hunk.oldCount) + " +" +
           RangeText(hunk.newStart, hunk.newCount) + " @@\n");
-    if (!hunk.body.DrainTo([this](std::string_view text) {
-          Write(text);
-          return true;
-        }).ok())
-      failed_ = true;
+    const auto write = [this](std::string_view text) {
+      Write(text);
+      return true;
+    };
+    if (!hunk.body.DrainTo(write).ok()) failed_ = true;
     differences_ = true;
   }
   hunk_.reset();

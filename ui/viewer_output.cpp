@@ -418,8 +418,8 @@ void ViewerOutput::BuildColoredText(ColouredMode mode, QPrinter* printer, const 
     OutputFile file;
     bool written = file.Open(fileName.toStdString()).ok();
     if (written) {
-      written = WriteColouredRtf(lists, true,
-                                 [&file](std::string_view piece) { return file.Write(piece).ok(); });
+      written = WriteColouredRtf(
+          lists, true, [&file](std::string_view piece) { return file.Write(piece).ok(); });
       written = file.Close().ok() && written;
     }
     if (!written) ShowWriteFailure(fileName, file.status().message());
