@@ -3,6 +3,7 @@
 #include "report/unified_diff.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -148,43 +149,52 @@ SpillText::~SpillText() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool SpillText::Append(std::string_view text) {
+Status SpillText::Append(std::string_view text) {
   if (file_ == nullptr && memory_.size() + text.size() <= kSpillLimit) {
     memory_.append(text);
-    return true;
+    return Status();
   }
-  if (file_ == nullptr && (file_ = std::tmpfile()) == nullptr) return false;
+  if (file_ == nullptr && (file_ = std::tmpfile()) == nullptr) return Status::FromErrno(errno);
+  const auto spill = [this](std::string_view bytes) {
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+      return Status::FromErrno(errno);
+    spilled_ += static_cast<std::int64_t>(bytes.size());
+    return Status();
+  };
   if (!memory_.empty()) {
-    if (std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size()) return false;
-    spilled_ += static_cast<std::int64_t>(memory_.size());
+    if (Status spilled = spill(memory_); !spilled.ok()) return spilled;
     memory_.clear();
   }
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) return false;
-  spilled_ += static_cast<std::int64_t>(text.size());
-  return true;
+  return spill(text);
 }
 
-bool SpillText::DrainTo(const std::function<bool(std::string_view)>& sink) {
-  bool ok = true;
+Status SpillText::DrainTo(const std::function<bool(std::string_view)>& sink) {
+  Status status;
   if (file_ != nullptr) {
-    ok = std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0;
+    errno = 0;
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
+      status = Status::FromErrno(errno);
     std::vector<char> chunk(kPatchReadSize);
     std::int64_t left = spilled_;
-    while (ok && left > 0) {
+    while (status.ok() && left > 0) {
       const std::size_t want = static_cast<std::size_t>(
           std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size())));
       const std::size_t got = std::fread(chunk.data(), 1, want, file_);
-      if (got == 0) ok = false;
-      ok = ok && sink(std::string_view(chunk.data(), got));
+      // The file holds all that was spilled: an end before it is a failed read.
+      if (got == 0)
+        status = Status::FromErrno(EIO);
+      else if (!sink(std::string_view(chunk.data(), got)))
+        status = Status::FromErrno(ECANCELED);
       left -= static_cast<std::int64_t>(got);
     }
     std::fclose(file_);
     file_ = nullptr;
     spilled_ = 0;
   }
-  if (ok && !memory_.empty()) ok = sink(memory_);
+  if (status.ok() && !memory_.empty() && !sink(memory_)) status = Status::FromErrno(ECANCELED);
   memory_.clear();
-  return ok;
+  return status;
 }
 
 PatchLineReader::PatchLineReader(File* file, bool eofCharIsText)
@@ -622,21 +632,21 @@ void UnifiedDiffWriter::AppendPatchLine(SpillText& text, char prefix, std::strin
                                         bool held, std::int64_t offset, std::int64_t length,
                                         PatchLineReader& reader) {
   if (held) {
-    if (!text.Append(PatchLine(prefix, bytes))) failed_ = true;
+    if (!text.Append(PatchLine(prefix, bytes)).ok()) failed_ = true;
     return;
   }
-  bool ok = text.Append(std::string_view(&prefix, 1));
+  bool ok = text.Append(std::string_view(&prefix, 1)).ok();
   std::vector<char> part(kPatchReadSize);
   char last = 0;
   for (std::int64_t from = 0; ok && from < length;) {
     const std::size_t n = static_cast<std::size_t>(
         std::min<std::int64_t>(length - from, static_cast<std::int64_t>(kPatchReadSize)));
     ok = reader.ReadAt(offset + from, part.data(), n) &&
-         text.Append(std::string_view(part.data(), n));
+         text.Append(std::string_view(part.data(), n)).ok();
     last = part[n - 1];
     from += static_cast<std::int64_t>(n);
   }
-  if (ok && last != kLf) ok = text.Append(std::string("\n") + kNoNewline);
+  if (ok && last != kLf) ok = text.Append(std::string("\n") + kNoNewline).ok();
   if (!ok) failed_ = true;
 }
 
@@ -686,8 +696,8 @@ void UnifiedDiffWriter::FlushGroup() {
   hunk.oldCount += static_cast<std::int64_t>(contextLines_.size()) + removedCount_;
   hunk.newCount += static_cast<std::int64_t>(contextLines_.size()) + addedCount_;
   contextLines_.clear();
-  auto append = [&hunk](std::string_view text) { return hunk.body.Append(text); };
-  if (!removedText_.DrainTo(append) || !addedText_.DrainTo(append)) failed_ = true;
+  auto append = [&hunk](std::string_view text) { return hunk.body.Append(text).ok(); };
+  if (!removedText_.DrainTo(append).ok() || !addedText_.DrainTo(append).ok()) failed_ = true;
   hunk.real = hunk.real || !groupIgnorable_;
   removedCount_ = addedCount_ = 0;
   groupIgnorable_ = true;
@@ -706,11 +716,11 @@ void UnifiedDiffWriter::CloseHunk(std::size_t trailing) {
     header_.clear();
     Write("@@ -" + RangeText(hunk.oldStart, hunk.oldCount) + " +" +
           RangeText(hunk.newStart, hunk.newCount) + " @@\n");
-    if (!hunk.body.DrainTo([this](std::string_view text) {
-          Write(text);
-          return true;
-        }))
-      failed_ = true;
+    const auto write = [this](std::string_view text) {
+      Write(text);
+      return true;
+    };
+    if (!hunk.body.DrainTo(write).ok()) failed_ = true;
     differences_ = true;
   }
   hunk_.reset();
@@ -724,8 +734,9 @@ void UnifiedDiffWriter::EndPair(bool finished) {
   } else {
     // A pair the run stopped in gets no patch: the rest of its lines was never matched.
     auto drop = [](std::string_view) { return true; };
-    removedText_.DrainTo(drop);
-    addedText_.DrainTo(drop);
+    // Text thrown away: a read that fails on it loses nothing.
+    removedText_.DrainTo(drop).IgnoreError();
+    addedText_.DrainTo(drop).IgnoreError();
     removedCount_ = addedCount_ = 0;
     hunk_.reset();
   }

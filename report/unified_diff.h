@@ -15,6 +15,7 @@
 #include "engine/pair_observer.h"
 #include "engine/report_list.h"
 #include "platform/file.h"
+#include "platform/status.h"
 
 namespace trelmox {
 
@@ -91,11 +92,11 @@ class SpillText {
   SpillText(const SpillText&) = delete;
   SpillText& operator=(const SpillText&) = delete;
   ~SpillText();
-  // False when the temporary file cannot be made or written.
-  bool Append(std::string_view text);
-  // Hands everything to sink in order and empties the text; false when a read or the sink
-  // failed.
-  bool DrainTo(const std::function<bool(std::string_view)>& sink);
+  // A failure when the temporary file cannot be made or written.
+  Status Append(std::string_view text);
+  // Hands everything to sink in order and empties the text; a failure when a read failed, or
+  // ECANCELED when sink refused a piece.
+  Status DrainTo(const std::function<bool(std::string_view)>& sink);
   bool empty() const { return memory_.empty() && spilled_ == 0; }
 
  private:
