@@ -30,7 +30,7 @@ namespace {
 
 // What reading a line looks at: the pass it reads for, the two options of the reading and the
 // host, told of a file that cannot be positioned again. Values, since they are read at every
-// line.
+// line, grouped under the names of the records they come from.
 struct LineReading {
   struct {
     bool ListingPass;
