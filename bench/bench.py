@@ -92,13 +92,10 @@ class Bench:
         self.results.append((name, t_ours, m_ours, t_ref, m_ref, ratio))
         return t_ours
 
-    def side_by_side(self, name, ours, peers, ratio_to=None, target=None, seconds_target=None,
-                     mem_target_mb=None):
-        """Runs trelmox-cli and each peer (label, argv) in turn, `repeats` rounds after one
-        warm-up round, so that a change of the machine's load falls on all of them alike.
-        Prints the medians; the ratio is taken to the peer labelled ratio_to (default the
-        first). Gives the median times by label, "trelmox" for ours."""
-        commands = [("trelmox", ours), *peers]
+    def rounds(self, commands):
+        """Runs each (label, argv) in turn, `repeats` rounds after one warm-up round, so that a
+        change of the machine's load falls on all of them alike; gives the median times and the
+        largest peaks by label."""
         for _, argv in commands:
             measure(argv)
         walls = {label: [] for label, _ in commands}
@@ -110,7 +107,14 @@ class Bench:
                     raise RuntimeError(f"{' '.join(argv)} exited with {code}")
                 walls[label].append(wall)
                 peaks[label] = max(peaks[label], peak)
-        medians = {label: statistics.median(w) for label, w in walls.items()}
+        return {label: statistics.median(w) for label, w in walls.items()}, peaks
+
+    def side_by_side(self, name, ours, peers, ratio_to=None, target=None, seconds_target=None,
+                     mem_target_mb=None):
+        """Runs trelmox-cli and each peer (label, argv) in alternating rounds. Prints the
+        medians; the ratio is taken to the peer labelled ratio_to (default the first). Gives the
+        median times by label, "trelmox" for ours."""
+        medians, peaks = self.rounds([("trelmox", ours), *peers])
         ref = ratio_to or (peers[0][0] if peers else None)
         ratio = medians["trelmox"] / medians[ref] if ref and medians[ref] > 0 else None
         verdict = ""
@@ -563,13 +567,68 @@ class Bench:
         os.remove(new)
         os.remove(old)
 
+    # The option sets each shape of case 23 runs under, against one diff and one git run.
+    SHAPE_OPTIONS = (
+        ("plain", []),
+        ("Fmvl", ["-o", "Fmvl"]),
+        ("Fmvl Icas", ["-o", "Fmvl,Icas"]),
+        ("Fmvl Rovr", ["-o", "Fmvl,Rovr"]),
+        ("Fmvl Xdpl", ["-o", "Fmvl,Xdpl"]),
+        ("Fmvl Lorl", ["-o", "Fmvl,Lorl"]),
+        ("Fmvl Ccol", ["-o", "Fmvl,Ccol", "--ccol-new", "1:40", "--ccol-old", "1:40"]),
+        ("Fmvl Dcpp", ["-o", "Fmvl", "--dp", "Dcpp"]),
+    )
+
+    def case23(self):
+        """Shapes users bring that the other cases do not hold: logs of a dozen lines, tables
+        whose rows repeat, two or three values taking turns, long runs of one line, one block
+        repeated (each edited at about 1 % of its lines), and the system's headers with 3 % of
+        their functions moved. Each size under every option set of SHAPE_OPTIONS, in alternating rounds
+        with diff and git diff --histogram: at most diff's time, and growing at most 1.3 x as
+        fast as the lines from the smallest size to the largest."""
+        sizes = self.args.shape_sizes
+        shapes = [*gen_inputs.REPETITIVE_SHAPES, "moved-code"]
+        for shape in self.args.shape or shapes:
+            first = {}
+            for lines in sizes:
+                new, old = self.path(f"{shape}{lines}_new.txt"), self.path(f"{shape}{lines}_old.txt")
+                if shape == "moved-code":
+                    gen_inputs.write_moved_code_pair(new, old, lines, self.args.seed)
+                else:
+                    gen_inputs.write_repetitive_pair(new, old, shape, lines, self.args.seed)
+                commands = [(label, self.trelmox("Delta", new, old, *extra))
+                            for label, extra in self.SHAPE_OPTIONS]
+                commands += [("diff", ["diff", old, new]),
+                             *self.git_diffs(old, new, "histogram")]
+                t, _ = self.rounds(commands)
+                print(f"23 {shape} {lines} lines: diff {t['diff']:.4f} s, git histogram "
+                      f"{t['git histogram']:.4f} s", flush=True)
+                for label, _ in self.SHAPE_OPTIONS:
+                    ratio = t[label] / t["diff"] if t["diff"] > 0 else float("inf")
+                    verdict = "ok" if ratio <= 1.0 else "OVER diff"
+                    if label in first:
+                        base_lines, base_time = first[label]
+                        growth = (t[label] / base_time) / (lines / base_lines)
+                        if growth > 1.3:
+                            verdict += f" GROWS {growth:.1f} x linear"
+                    else:
+                        first[label] = (lines, t[label])
+                    if verdict != "ok":
+                        self.failures.append(f"23 {shape} {lines} {label}")
+                    print(f"   {label:<10} trelmox {t[label]:8.4f} s | ratio to diff {ratio:6.2f}"
+                          f" | to git histogram {t[label] / t['git histogram']:6.2f}  {verdict}",
+                          flush=True)
+                os.remove(new)
+                os.remove(old)
+
     def run(self):
         cases = {1: self.case1, 2: self.case2, 3: self.case3, 4: self.case4, 5: self.case5,
                  6: self.case6, 7: self.growth, 8: self.case8,
                  9: self.case9, 10: self.case10, 11: self.case11, 12: self.case12,
                  13: self.case13, 14: self.case14, 15: self.case15, 16: self.case16,
                  17: self.case17, 18: self.case18, 19: self.case19, 20: self.case20,
-                 21: self.case21, 22: self.case22}
+                 21: self.case21, 22: self.case22,
+                 23: self.case23}
         chosen = self.args.case or sorted(cases)
         print(f"inputs under {self.work} (seed {self.args.seed}), median of "
               f"{self.args.repeats} runs after one warm-up", flush=True)
@@ -602,7 +661,7 @@ def main():
                         help="run only this case (1-6, 7 the growth check, 8 memory, 9 the "
                              "desktop program, 10 hard inputs, 11 small files, 12 the 16M-line "
                              "pair, 13 a real source tree, 14 to 22 the shapes of "
-                             "the speed table in README.md); may repeat")
+                             "the speed table in README.md, 23 repetitive and real-code shapes); may repeat")
     parser.add_argument("--quick", action="store_true", help="small sizes, for a smoke run")
     parser.add_argument("--repeats", type=int)
     parser.add_argument("--lines", type=int)
@@ -620,6 +679,9 @@ def main():
                         help="the two package versions of cases 15 and 17")
     parser.add_argument("--tree", default=default_tree(),
                         help="the source tree case 13 copies (a header tree of the system)")
+    parser.add_argument("--shape", action="append", help="case 23: only this shape (log, csv, "
+                        "alternating, runs, blocks, moved-code); may repeat")
+    parser.add_argument("--shape-sizes", type=int, nargs="+", help="case 23: the sizes in lines")
     parser.add_argument("--dir-flag", dest="dir_flags", action="append", default=None,
                         help="extra trelmox-cli arguments for the directory cases")
     args = parser.parse_args()
@@ -632,6 +694,7 @@ def main():
     args.growth_sizes = [10000, 40000] if quick else [100000, 1000000, 4000000]
     args.big_lines = 16 * args.lines
     args.ui_sizes = [20000, 100000] if quick else [500000, 2000000]
+    args.shape_sizes = args.shape_sizes or ([4000, 16000] if quick else [16000, 100000, 300000])
     if args.dir_flags is None:
         args.dir_flags = ["-t", "2"]
     return Bench(args).run()

@@ -6,6 +6,8 @@
 # Usage: bench/check_reports.sh [--update] [path to trelmox-cli]
 # TRELMOX_CLI_JOBS=N runs every report with N workers (-j N); the reports must not change.
 # TRELMOX_CLI_SHARDS=N runs every report as N shards (--shard) merged (--merge); nor then.
+# TRELMOX_CLI_CPU=MODEL runs every report under qemu-x86_64 -cpu MODEL (e.g. Haswell, which has
+# AVX2 and no AVX-512), so that the forms chosen for other processors are held to the same reports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 update=0
@@ -29,6 +31,13 @@ flock 9
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$golden/corpus/new" "$golden/corpus/old" "$work/"
+if [ -n "${TRELMOX_CLI_CPU:-}" ]; then
+  command -v qemu-x86_64 >/dev/null || { echo "TRELMOX_CLI_CPU needs qemu-x86_64 (qemu-user)" >&2; exit 1; }
+  # Outside the corpus, so that no directory case lists it.
+  printf '#!/bin/sh\nexec qemu-x86_64 -cpu %s %s "$@"\n' "$TRELMOX_CLI_CPU" "$cli" >"$work.cli"
+  chmod +x "$work.cli"
+  cli=$work.cli
+fi
 python3 - "$work" <<'PY'
 import sys
 sys.path.insert(0, "bench")

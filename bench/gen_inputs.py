@@ -6,7 +6,8 @@
   gen_inputs.py binary NEW OLD --size BYTES [--seed S]
   gen_inputs.py dirs NEWDIR OLDDIR --files N [--change-pct P] [--seed S]
   gen_inputs.py SHAPE NEW OLD [--lines N] [--seed S]    SHAPE: shuffled, few, identical, huge,
-                                                        records, code
+                                                        records, code, moved-code, log, csv,
+                                                        alternating, runs, blocks
   gen_inputs.py shuffle-file NEW OLD --source FILE [--lines N] [--seed S]
 """
 
@@ -254,14 +255,13 @@ def code_line(rng):
     return "    " * rng.randrange(4) + " ".join(words)
 
 
-def write_code_pair(new_path, old_path, lines, seed, start_pct=0.9):
-    """An old file of code-like lines and a new one where about start_pct % of the lines start
-    a change, a deletion or an insertion of 1 to 5 lines."""
-    rng = random.Random(seed)
-    old = [code_line(rng) for _ in range(lines)]
+def edited_copy(rng, old, start_pct, make_line):
+    """A copy of `old` where about start_pct % of the lines start a change, a deletion or an
+    insertion of 1 to 5 lines, the new lines made by make_line()."""
     new = []
     p = start_pct / 100.0
     i = 0
+    lines = len(old)
     while i < lines:
         if rng.random() >= p:
             new.append(old[i])
@@ -270,12 +270,102 @@ def write_code_pair(new_path, old_path, lines, seed, start_pct=0.9):
         size = rng.randrange(1, 6)
         kind = rng.randrange(3)
         if kind == 0:  # changed
-            new.extend(code_line(rng) for _ in range(size))
+            new.extend(make_line() for _ in range(size))
             i += size
         elif kind == 1:  # deleted
             i += size
         else:  # inserted
-            new.extend(code_line(rng) for _ in range(size))
+            new.extend(make_line() for _ in range(size))
+    return new
+
+
+def write_code_pair(new_path, old_path, lines, seed, start_pct=0.9):
+    """An old file of code-like lines and a new one where about start_pct % of the lines start
+    a change, a deletion or an insertion of 1 to 5 lines."""
+    rng = random.Random(seed)
+    old = [code_line(rng) for _ in range(lines)]
+    new = edited_copy(rng, old, start_pct, lambda: code_line(rng))
+    _write_lines(new_path, new)
+    _write_lines(old_path, old)
+
+
+def repetitive_lines(shape, lines, rng):
+    """The old side of one repetitive shape and the maker of its new lines, so that an edit
+    brings in more of the same texts (as a log gains more of its own lines)."""
+    w = rng.choice
+    if shape == "log":  # a log of a dozen distinct lines
+        texts = [record_line(rng) for _ in range(12)]
+        return [w(texts) for _ in range(lines)], lambda: w(texts)
+    if shape == "csv":  # a table export whose 300 rows each come back many times
+        texts = [",".join([str(rng.randrange(1000)), w(WORDS), w(WORDS), w(("yes", "no"))])
+                 for _ in range(300)]
+        return [w(texts) for _ in range(lines)], lambda: w(texts)
+    if shape == "alternating":  # two or three values taking turns
+        texts = ["state=on", "state=off", "state=idle"][:rng.randrange(2, 4)]
+        return [texts[k % len(texts)] for k in range(lines)], lambda: w(texts)
+    if shape == "runs":  # long runs of one line each, of a handful of texts
+        texts = [record_line(rng) for _ in range(5)]
+        old = []
+        while len(old) < lines:
+            old.extend([w(texts)] * rng.randrange(100, 5000))
+        return old[:lines], lambda: w(texts)
+    if shape == "blocks":  # one block of 40 code lines repeated all the way
+        block = [code_line(rng) for _ in range(40)]
+        return [block[k % len(block)] for k in range(lines)], lambda: w(block)
+    raise ValueError(shape)
+
+
+REPETITIVE_SHAPES = ("log", "csv", "alternating", "runs", "blocks")
+
+
+def write_repetitive_pair(new_path, old_path, shape, lines, seed, start_pct=0.9):
+    """One of REPETITIVE_SHAPES on the old side and an edited copy of it on the new one."""
+    rng = random.Random(seed)
+    old, make_line = repetitive_lines(shape, lines, rng)
+    _write_lines(new_path, edited_copy(rng, old, start_pct, make_line))
+    _write_lines(old_path, old)
+
+
+def real_code_lines(roots, lines):
+    """The first `lines` lines of the C and C++ headers and sources under roots, in name order."""
+    out = []
+    for root in roots:
+        for folder, dirs, files in sorted(os.walk(root)):
+            dirs.sort()
+            for name in sorted(files):
+                if not name.endswith((".h", ".hpp", ".c", ".cc", ".cpp")):
+                    continue
+                path = os.path.join(folder, name)
+                if os.path.islink(path):
+                    continue
+                with open(path, "rb") as f:
+                    out.extend(f.read().decode("latin-1").split("\n"))
+                if len(out) >= lines:
+                    return out[:lines]
+    return out
+
+
+def write_moved_code_pair(new_path, old_path, lines, seed, roots=("/usr/include", "/usr/share")):
+    """Real code: the old side the system's headers and sources, the new side the same with
+    about 3 % of its functions (stretches ending at a closing brace in the first column) moved
+    elsewhere and a few lines edited."""
+    rng = random.Random(seed)
+    old = real_code_lines(roots, lines)
+    pieces, piece = [], []
+    for line in old:
+        piece.append(line)
+        if line.startswith("}") or (len(piece) > 80 and not line.strip()):
+            pieces.append(piece)
+            piece = []
+    if piece:
+        pieces.append(piece)
+    moved = [k for k in range(len(pieces)) if rng.random() < 0.03]
+    taken = [pieces[k] for k in moved]
+    kept = [p for k, p in enumerate(pieces) if k not in set(moved)]
+    for p in taken:
+        kept.insert(rng.randrange(len(kept) + 1), p)
+    new = [line for p in kept for line in p]
+    new = edited_copy(rng, new, 0.2, lambda: rng.choice(old))
     _write_lines(new_path, new)
     _write_lines(old_path, old)
 
@@ -289,7 +379,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("kind", choices=("text", "same", "binary", "dirs", "shuffled", "few", "identical",
-                                           "huge", "records", "code", "shuffle-file"))
+                                           "huge", "records", "code", "shuffle-file",
+                                           "moved-code", *REPETITIVE_SHAPES))
     parser.add_argument("new")
     parser.add_argument("old")
     parser.add_argument("--lines", type=int, default=1000000)
@@ -318,6 +409,10 @@ def main():
         write_records_pair(args.new, args.old, args.lines, args.seed)
     elif args.kind == "code":
         write_code_pair(args.new, args.old, args.lines, args.seed)
+    elif args.kind in REPETITIVE_SHAPES:
+        write_repetitive_pair(args.new, args.old, args.kind, args.lines, args.seed)
+    elif args.kind == "moved-code":
+        write_moved_code_pair(args.new, args.old, args.lines, args.seed)
     elif args.kind == "shuffle-file":
         write_shuffled_file_pair(args.new, args.old, args.source, args.lines, args.seed)
     else:

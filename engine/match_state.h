@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/run_ladder.h"
+
 namespace trelmox {
 
 // Buckets are chosen by the low 13 bits of a line's 16-bit key.
@@ -77,6 +79,9 @@ struct MovedLineScratch {
   // The class number of each free line, -1 (new) or -2 (old) for a line that is not free and
   // for the end sentinels: a run grows while the two numbers agree.
   std::vector<std::int32_t> freeNewText, freeOldText;
+  // The lines that are not free, one bit each (the end sentinels too): how far a free stretch
+  // reaches, for member walks measured by block names.
+  std::vector<std::uint64_t> newTaken, oldTaken;
 };
 
 // What the scan of a normal cycle found from one scan line whose runs all stayed out of the run
@@ -124,9 +129,20 @@ struct MatchState {
   std::vector<ScanMemo> scanMemo;  // per new line, for the window being matched
   std::vector<MemoRun> memoRuns;
   std::vector<MemoRun> memoScratch;  // the runs of the scan line in hand, one per candidate
-  bool scanRecording = false;  // RecordRun notes the runs of the scan line in hand
-  bool scanEntered = false;    // a run of the scan line in hand entered the table
+  bool scanRecording = false;        // RecordRun notes the runs of the scan line in hand
+  bool scanEntered = false;          // a run of the scan line in hand entered the table
   MovedLineScratch moved;
+  // A window whose run walks step far more often than it has lines (the same long stretches
+  // walked from candidate after candidate) gets its block names built, and from then on a walk
+  // measures a stretch in a few lookups. walkLines and walkPos are the lines the walks visit in
+  // order and, per line 1..WinCount + 1, how many of them lie before it; walkEnd is where a step
+  // from the last one lands.
+  RunLadder ladder;
+  bool ladderReady = false;
+  std::int64_t walkSteps = 0, walkStepBudget = 0;
+  std::vector<std::int32_t> newWalkLines, oldWalkLines, newWalkPos, oldWalkPos;
+  std::vector<std::int32_t> newWalkClasses, oldWalkClasses;
+  std::int32_t newWalkEnd = 0, oldWalkEnd = 0;
   RunTable runs;
   bool LongRunPass = false;
   bool LastWindow = false;
@@ -161,6 +177,7 @@ struct MatchState {
     fresh.oldNextLive.swap(oldNextLive);
     fresh.oldPrevLive.swap(oldPrevLive);
     std::swap(fresh.moved, moved);
+    std::swap(fresh.ladder, ladder);
     *this = std::move(fresh);
   }
 };

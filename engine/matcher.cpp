@@ -11,6 +11,7 @@
 #include "engine/host.h"
 #include "engine/match_internal.h"
 #include "engine/moved_lines.h"
+#include "engine/run_ladder.h"
 
 namespace trelmox {
 
@@ -27,6 +28,12 @@ constexpr int kBridgePairs = 3;
 constexpr int kStatusEvery = 50;
 // At most this many segments are noted for the scan lines of one window (12 bytes each).
 constexpr std::size_t kMemoRunsCap = 1 << 20;
+// A window's run walks may step this many times per line of the two windows before the block
+// names are built: an ordinary window steps a few times per line and never pays for them.
+constexpr int kWalkStepsPerLine = 32;
+// A run shorter than this goes on step by step: most end within a few pairs, where a step costs
+// less than a lookup.
+constexpr int kLadderFromLength = 8;
 
 struct GapPattern {
   int newSkip, oldSkip;
@@ -71,6 +78,9 @@ class WindowMatcher {
   bool ReplayScanLine(int cand);
   void ScanLine();
   void TryCandidates();
+  void StepRun();
+  void BuildLadder();
+  void JumpRun();
   Recorded RecordRun();
   bool BridgeGap(int& n, int& o) const;
   int SkipNew(int n, int skip) const;
@@ -108,6 +118,9 @@ void WindowMatcher::Match() {
   BuildSkipLinks(config_, w_, m_);
   m_.scanMemo.assign(static_cast<std::size_t>(NewCount()) + 2, ScanMemo{});
   m_.memoRuns.clear();
+  m_.ladderReady = false;
+  m_.walkSteps = 0;
+  m_.walkStepBudget = kWalkStepsPerLine * static_cast<std::int64_t>(NewCount() + OldCount()) + 4096;
   BuildClasses();
 
   m_.CutNew = NextNewLine(config_, w_, 1);
@@ -128,6 +141,7 @@ void WindowMatcher::Match() {
     }
   }
   m_.LongRunPass = false;
+  m_.ladderReady = false;
 
   if (config_.Fmvl) FindMovedLines(config_, w_, m_);
   m_.skipLinksReady = false;
@@ -247,9 +261,7 @@ void WindowMatcher::TryCandidates() {
   for (;;) {
     while (m_.ox < m_.OldLimit) {
       if (m_.nx < m_.NewLimit && Equal(m_.nx, m_.ox)) {
-        ++m_.runLength;
-        m_.nx = NextNew(m_.nx);
-        m_.ox = NextOld(m_.ox);
+        StepRun();
         continue;
       }
       if (m_.LongRunPass && m_.runLength == 1) {
@@ -269,6 +281,81 @@ void WindowMatcher::TryCandidates() {
     if (m_.runLength > 0 && RecordRun() == Recorded::kSameRun) continue;
     return;
   }
+}
+
+// One equal pair further, or as many as are equal when the block names are there.
+void WindowMatcher::StepRun() {
+  if (m_.ladderReady && m_.runLength >= kLadderFromLength) {
+    JumpRun();
+    return;
+  }
+  ++m_.runLength;
+  m_.nx = NextNew(m_.nx);
+  m_.ox = NextOld(m_.ox);
+  if (!m_.ladderReady && ++m_.walkSteps > m_.walkStepBudget) BuildLadder();
+}
+
+void WindowMatcher::BuildLadder() {
+  if (!m_.classesNumbered) NumberTextClasses(w_, m_);
+  // The lines a walk visits, found by the walk's own steps, so that a jump lands where as many
+  // steps would.
+  auto walk = [](int first, int count, auto next, const std::vector<std::int32_t>& classes,
+                 std::vector<std::int32_t>& lines, std::vector<std::int32_t>& pos,
+                 std::vector<std::int32_t>& walkClasses) {
+    lines.clear();
+    walkClasses.clear();
+    pos.assign(static_cast<std::size_t>(count) + 2, 0);
+    int k = first;
+    for (; k <= count; k = next(k)) {
+      lines.push_back(k);
+      walkClasses.push_back(classes[static_cast<std::size_t>(k)]);
+    }
+    std::size_t seen = 0;
+    for (int line = 1; line <= count + 1; ++line) {
+      while (seen < lines.size() && lines[seen] < line) ++seen;
+      pos[static_cast<std::size_t>(line)] = static_cast<std::int32_t>(seen);
+    }
+    return k;
+  };
+  m_.newWalkEnd = walk(
+      LinkedNextNew(config_, w_, m_, 1), NewCount(), [this](int k) { return NextNew(k); },
+      m_.newClass, m_.newWalkLines, m_.newWalkPos, m_.newWalkClasses);
+  m_.oldWalkEnd = walk(
+      LinkedNextOld(config_, w_, m_, 1), OldCount(), [this](int k) { return NextOld(k); },
+      m_.oldClass, m_.oldWalkLines, m_.oldWalkPos, m_.oldWalkClasses);
+  m_.ladder.Build(m_.newWalkClasses, m_.oldWalkClasses);
+  m_.ladderReady = true;
+}
+
+// REQUIRES: nx and ox are an equal pair below the limits.
+void WindowMatcher::JumpRun() {
+  const int a = m_.newWalkPos[static_cast<std::size_t>(m_.nx)];
+  const int b = m_.oldWalkPos[static_cast<std::size_t>(m_.ox)];
+  const bool onWalk = a < static_cast<int>(m_.newWalkLines.size()) &&
+                      m_.newWalkLines[static_cast<std::size_t>(a)] == m_.nx &&
+                      b < static_cast<int>(m_.oldWalkLines.size()) &&
+                      m_.oldWalkLines[static_cast<std::size_t>(b)] == m_.ox;
+  // A line the walks were not found to visit (none is expected) goes step by step.
+  if (!onWalk) {
+    ++m_.runLength;
+    m_.nx = NextNew(m_.nx);
+    m_.ox = NextOld(m_.ox);
+    return;
+  }
+  // The window may have been cut since: the lines past its end are never reached.
+  const int newLimit = std::min(m_.NewLimit, NewCount() + 1);
+  const int oldLimit = std::min(m_.OldLimit, OldCount() + 1);
+  const int limit = std::min(m_.newWalkPos[static_cast<std::size_t>(newLimit)] - a,
+                             m_.oldWalkPos[static_cast<std::size_t>(oldLimit)] - b);
+  const int steps = std::max(1, m_.ladder.EqualSteps(a, b, limit));
+  auto land = [](const std::vector<std::int32_t>& lines, int at, int end, int count) {
+    const int line =
+        at < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(at)] : end;
+    return std::min(line, count + 1);
+  };
+  m_.runLength += steps;
+  m_.nx = land(m_.newWalkLines, a + steps, m_.newWalkEnd, NewCount());
+  m_.ox = land(m_.oldWalkLines, b + steps, m_.oldWalkEnd, OldCount());
 }
 
 Recorded WindowMatcher::RecordRun() {

@@ -18,6 +18,22 @@ constexpr std::int32_t kTakenNew = -1, kTakenOld = -2;
 // Dead notes that may pile up before the pool is compacted, beyond one for each live one: a
 // small pool keeps the walks of the notes of a marked line in the cache.
 constexpr std::int64_t kNoteSlack = 1 << 14;
+// Member walks may step this many times per line of the two windows before the block names are
+// built; the matcher's walks keep the same measure (kWalkStepsPerLine there).
+constexpr int kMemberStepsPerLine = 32;
+
+void SetTaken(std::vector<std::uint64_t>& bits, int line) {
+  bits[static_cast<std::size_t>(line) >> 6] |= std::uint64_t{1} << (line & 63);
+}
+
+// The first line at or after line that is not free. REQUIRES: one at or after it is (the end
+// sentinel always is).
+int NextTaken(const std::vector<std::uint64_t>& bits, int line) {
+  std::size_t word = static_cast<std::size_t>(line) >> 6;
+  std::uint64_t w = bits[word] & (~std::uint64_t{0} << (line & 63));
+  while (w == 0) w = bits[++word];
+  return static_cast<int>(word * 64 + static_cast<std::size_t>(__builtin_ctzll(w)));
+}
 
 class MovedLineFinder {
  public:
@@ -77,6 +93,16 @@ class MovedLineFinder {
   LineTable& new_;
   LineTable& old_;
   int leaves_ = 1;
+  // A Dp code whose rules took no line of either window leaves the steps plain.
+  bool dpLines_ = false;
+  // No line of either window is stepped over, so a step is the next line and a free stretch
+  // can be measured by the block names (MatchState::ladder, built once the walks pass
+  // memberStepBudget_).
+  bool plainSteps_ = false;
+  bool ladderReady_ = false;
+  mutable std::int64_t memberSteps_ = 0;
+  std::int64_t memberStepBudget_ = 0;
+  std::vector<std::int32_t> newClasses_, oldClasses_;
 };
 
 // Every sweep of the rule scans a chain of lines: the first free new line, then from each scan
@@ -149,13 +175,32 @@ void MovedLineFinder::UnlinkFreeOldLine(int o) {
 void MovedLineFinder::Start() {
   const auto newSize = static_cast<std::size_t>(NewCount()) + 2;
   const auto oldSize = static_cast<std::size_t>(OldCount()) + 2;
+  bool anyDpLine = false;
+  for (int n = 1; n <= NewCount() && !anyDpLine; ++n) anyDpLine = new_[n].DpLine != 0;
+  for (int o = 1; o <= OldCount() && !anyDpLine; ++o) anyDpLine = old_[o].DpLine != 0;
+  dpLines_ = config_.DpActive && anyDpLine;
+  plainSteps_ = !anyDpLine;
+  ladderReady_ = false;
+  memberSteps_ = 0;
+  memberStepBudget_ =
+      kMemberStepsPerLine * static_cast<std::int64_t>(NewCount() + OldCount()) + 4096;
   LinkFreeOldLines();
   s_.freeNewText.assign(newSize, kTakenNew);
   s_.freeOldText.assign(oldSize, kTakenOld);
-  for (int n = 1; n <= NewCount(); ++n)
-    if (FreeNew(n)) s_.freeNewText[n] = m_.newClass[n];
-  for (int o = 1; o <= OldCount(); ++o)
-    if (FreeOld(o)) s_.freeOldText[o] = m_.oldClass[o];
+  s_.newTaken.assign(newSize / 64 + 1, 0);
+  s_.oldTaken.assign(oldSize / 64 + 1, 0);
+  for (int n = 0; n <= NewCount() + 1; ++n) {
+    if (n >= 1 && n <= NewCount() && FreeNew(n))
+      s_.freeNewText[n] = m_.newClass[n];
+    else
+      SetTaken(s_.newTaken, n);
+  }
+  for (int o = 0; o <= OldCount() + 1; ++o) {
+    if (o >= 1 && o <= OldCount() && FreeOld(o))
+      s_.freeOldText[o] = m_.oldClass[o];
+    else
+      SetTaken(s_.oldTaken, o);
+  }
   s_.entries.resize(newSize);
   s_.chainNext.assign(newSize, 0);
   s_.chainPrev.assign(newSize, 0);
@@ -231,7 +276,7 @@ void MovedLineFinder::ChooseRuns() {
 // are not free start no run. Most members pair only with the scan line itself; one look at the
 // lines beside a member tells, and only the others are walked.
 void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) const {
-  if (config_.DpActive)
+  if (dpLines_)
     MeasureMembers<true>(cur, entry);
   else
     MeasureMembers<false>(cur, entry);
@@ -264,10 +309,20 @@ void MovedLineFinder::MeasureMembers(int cur, MovedScanEntry& entry) const {
       }
       int length = 1;
       int nx = after, ox = nextOld;
-      while (s_.freeNewText[nx] == freeOld[ox]) {
-        ++length;
-        nx = NextNew(nx);
-        ox = NextOld(ox);
+      if (!kDpLines && ladderReady_) {
+        // Taken lines equal nothing: the walk would end at the first one on either side.
+        const int free = std::min(NextTaken(s_.newTaken, nx) - nx, NextTaken(s_.oldTaken, ox) - ox);
+        const int steps = free > 0 ? m_.ladder.EqualSteps(nx - 1, ox - 1, free) : 0;
+        length += steps;
+        nx += steps;
+        ox += steps;
+      } else {
+        while (s_.freeNewText[nx] == freeOld[ox]) {
+          ++length;
+          nx = NextNew(nx);
+          ox = NextOld(ox);
+        }
+        memberSteps_ += length;
       }
       const Run run = MovedRun(cur, o, length, nx, ox);
       EnterRun(table, run);
@@ -339,6 +394,12 @@ void MovedLineFinder::Leave(int line) {
 }
 
 void MovedLineFinder::Measure(int line) {
+  if (plainSteps_ && !ladderReady_ && memberSteps_ > memberStepBudget_) {
+    newClasses_.assign(m_.newClass.begin() + 1, m_.newClass.begin() + 1 + NewCount());
+    oldClasses_.assign(m_.oldClass.begin() + 1, m_.oldClass.begin() + 1 + OldCount());
+    m_.ladder.Build(newClasses_, oldClasses_);
+    ladderReady_ = true;
+  }
   DropNotes(line);
   MeasureScanLine(line, s_.entries[line]);
   NoteRuns(line);
@@ -501,6 +562,8 @@ void MovedLineFinder::MarkMovedRun(int k) {
     if (FreeOld(o)) UnlinkFreeOldLine(o);
     s_.freeNewText[n] = kTakenNew;
     s_.freeOldText[o] = kTakenOld;
+    SetTaken(s_.newTaken, n);
+    SetTaken(s_.oldTaken, o);
     new_[n].Moved = 1;
     old_[o].Moved = 1;
     new_[n].NoPartner = 1;

@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "engine/host.h"
 #include "engine/reader.h"
@@ -28,6 +31,12 @@ using namespace reader_bytes;
 constexpr std::int64_t kLeastReadThroughBytes = std::int64_t{128} * 1024;
 constexpr std::int64_t kAllLines = std::numeric_limits<std::int64_t>::max();
 
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline std::uint64_t ByteBits(__m256i v) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v)));
+}
+#endif
+
 // Counts lines as ReadLine splits them: at CR, LF or CR LF, an empty line being one blank, lines
 // cut every 2048 characters, the text ended by character 26 unless Ieof keeps it.
 class LineCounter {
@@ -36,6 +45,138 @@ class LineCounter {
 
   // Takes the next count bytes of the file; false once no more are wanted.
   bool Feed(const unsigned char* p, std::size_t count) {
+    std::size_t q = 0;
+    if (!done_ && HaveWideScan()) q = FeedWide(p, nullptr, count);
+    FeedRest(p + q, count - q);
+    return !done_;
+  }
+  // Takes the next count bytes of the new file, which the old file's bytes at other must equal
+  // to the last one (counted or not, the bytes after a 26 must be the same too); false at the
+  // first that differs. The compare rides on the loads of the counting.
+  bool FeedAlike(const unsigned char* p, const unsigned char* other, std::size_t count) {
+    std::size_t q = 0;
+    if (!done_ && HaveWideScan()) {
+      q = FeedWide(p, other, count);
+      if (differs_) return false;
+    }
+    if (std::memcmp(p + q, other + q, count - q) != 0) return false;
+    FeedRest(p + q, count - q);
+    return true;
+  }
+  // The end of the file: a last line without a line end is a line too.
+  void Finish() {
+    if (!done_ && n_ > 0) EndLine(n_);
+    done_ = true;
+  }
+
+  std::int64_t lines() const { return lines_; }
+  std::int32_t longest() const { return lines_ > 0 ? std::max(longest_, 1) : longest_; }
+  bool split() const { return split_; }
+  bool eofChar() const { return eofChar_; }
+
+ private:
+  static bool HaveWideScan() {
+#if defined(__x86_64__)
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return have;
+#else
+    return false;
+#endif
+  }
+
+#if defined(__x86_64__)
+  // The lines of a block of 64 bytes of LF-ended text from the bits of its line feeds. An empty
+  // line counts 0 here; longest() makes it the 1 a read gives it.
+  __attribute__((target("popcnt"), always_inline)) static void TakeLineFeeds(
+      std::uint64_t feeds, std::int64_t& lines, std::int32_t& n, std::int32_t& longest) {
+    if (feeds == 0) {
+      n += 64;
+      return;
+    }
+    lines += __builtin_popcountll(feeds);
+    std::int32_t at = __builtin_ctzll(feeds);
+    longest = std::max(longest, n + at);
+    for (std::uint64_t rest = feeds & (feeds - 1); rest != 0 && longest < 62; rest &= rest - 1) {
+      const std::int32_t next = __builtin_ctzll(rest);
+      longest = std::max(longest, next - at - 1);
+      at = next;
+    }
+    n = __builtin_clzll(feeds);
+  }
+
+  // Whole pairs of blocks of 64 bytes (compared with other's first when it is given), up to
+  // the pair that ends the counting or differs; gives the bytes taken (the rest, under 128, is
+  // left to FeedRest). A block of LF-ended lines, the common case, gives its lines as the count
+  // of its line feeds and its longest line from the first one alone once a line of 62 has been
+  // seen: the lines between two line feeds of one block are shorter. Blocks with a CR or a 26,
+  // or that could reach a segment's end or the line limit, go byte by byte.
+  __attribute__((target("avx2,popcnt"))) std::size_t FeedWide(const unsigned char* p,
+                                                              const unsigned char* other,
+                                                              std::size_t count) {
+    const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCr));
+    const __m256i lf = _mm256_set1_epi8(static_cast<char>(kLf));
+    const __m256i eot = _mm256_set1_epi8(static_cast<char>(kEndOfText));
+    // The counts live in registers through the loop; a block that goes byte by byte takes them
+    // from the members and gives them back.
+    std::int64_t lines = lines_;
+    std::int32_t n = n_;
+    std::int32_t longest = longest_;
+    std::size_t q = 0;
+    // Each question (do the files differ, is there a CR or a 26) is asked once for both blocks.
+    for (; q + 128 <= count; q += 128) {
+      __m256i v[4];
+      for (int k = 0; k < 4; ++k)
+        v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + q + 32 * k));
+      if (other != nullptr) {
+        __m256i apart = _mm256_setzero_si256();
+        for (int k = 0; k < 4; ++k)
+          apart = _mm256_or_si256(
+              apart,
+              _mm256_xor_si256(
+                  v[k], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(other + q + 32 * k))));
+        if (!_mm256_testz_si256(apart, apart)) {
+          differs_ = true;
+          break;
+        }
+      }
+      __m256i special = _mm256_setzero_si256();
+      for (int k = 0; k < 4; ++k)
+        special = _mm256_or_si256(
+            special, _mm256_or_si256(_mm256_cmpeq_epi8(v[k], cr), _mm256_cmpeq_epi8(v[k], eot)));
+      if (!_mm256_testz_si256(special, special) || afterCr_ || n + 128 >= kLineLimit ||
+          lines >= limit_ - 128) {
+        lines_ = lines;
+        n_ = n;
+        longest_ = longest;
+        FeedBlock(p + q);
+        if (!done_) FeedBlock(p + q + 64);
+        lines = lines_;
+        n = n_;
+        longest = longest_;
+        if (done_) return q + 128;
+        continue;
+      }
+      TakeLineFeeds(ByteBits(_mm256_cmpeq_epi8(v[0], lf)) | ByteBits(_mm256_cmpeq_epi8(v[1], lf))
+                                                                << 32,
+                    lines, n, longest);
+      TakeLineFeeds(ByteBits(_mm256_cmpeq_epi8(v[2], lf)) | ByteBits(_mm256_cmpeq_epi8(v[3], lf))
+                                                                << 32,
+                    lines, n, longest);
+    }
+    lines_ = lines;
+    n_ = n;
+    longest_ = longest;
+    return q;
+  }
+#else
+  std::size_t FeedWide(const unsigned char*, const unsigned char*, std::size_t) { return 0; }
+#endif
+
+  // One block of the wide loop byte by byte; kept out of the loop so that its registers stay the
+  // loop's.
+  __attribute__((noinline)) void FeedBlock(const unsigned char* p) { FeedBytes(p, 64); }
+
+  void FeedRest(const unsigned char* p, std::size_t count) {
     std::size_t q = 0;
 #if defined(__SSE2__)
     // Text of short lines ended by LF alone is most of what is counted: there each block of 32
@@ -70,20 +211,8 @@ class LineCounter {
     }
 #endif
     if (q < count) FeedBytes(p + q, count - q);
-    return !done_;
-  }
-  // The end of the file: a last line without a line end is a line too.
-  void Finish() {
-    if (!done_ && n_ > 0) EndLine(n_);
-    done_ = true;
   }
 
-  std::int64_t lines() const { return lines_; }
-  std::int32_t longest() const { return longest_; }
-  bool split() const { return split_; }
-  bool eofChar() const { return eofChar_; }
-
- private:
   // The bytes one by one, or a run of plain ones at a time.
   void FeedBytes(const unsigned char* p, std::size_t count) {
     std::size_t q = 0;
@@ -164,6 +293,7 @@ class LineCounter {
   bool split_ = false;
   bool eofChar_ = false;
   bool done_ = false;
+  bool differs_ = false;
 };
 
 char* AlignedRoom(InputFile& input) { return input.ReadBuf.get() + PagePad(input.ReadBuf.get()); }
@@ -184,8 +314,10 @@ bool CompareAndCount(InputFile& newIn, InputFile& oldIn, LineCounter& counter) {
     const std::int64_t oldGot = ReadFully(*oldIn.Handle, oldBuf, room);
     if (newGot < 0 || oldGot < 0 || newGot != oldGot) return false;
     if (newGot == 0) break;
-    if (std::memcmp(newBuf, oldBuf, static_cast<std::size_t>(newGot)) != 0) return false;
-    counter.Feed(reinterpret_cast<const unsigned char*>(newBuf), static_cast<std::size_t>(newGot));
+    if (!counter.FeedAlike(reinterpret_cast<const unsigned char*>(newBuf),
+                           reinterpret_cast<const unsigned char*>(oldBuf),
+                           static_cast<std::size_t>(newGot)))
+      return false;
   }
   counter.Finish();
   return true;
@@ -256,11 +388,12 @@ bool Unchanged(InputFile& input) {
 // mostly such pairs, and most of them identical.
 void CheckPrimedPair(const IdenticalCheck& ctx, const char* newBytes, std::int64_t size) {
   const char* oldBytes = nullptr;
-  if (PrimeFirstRefill(ctx.oldInput, size, &oldBytes) != size ||
-      std::memcmp(newBytes, oldBytes, static_cast<std::size_t>(size)) != 0)
-    return;
+  if (PrimeFirstRefill(ctx.oldInput, size, &oldBytes) != size) return;
   LineCounter counter(ctx.run.Ieof != 0, kAllLines);
-  counter.Feed(reinterpret_cast<const unsigned char*>(newBytes), static_cast<std::size_t>(size));
+  if (!counter.FeedAlike(reinterpret_cast<const unsigned char*>(newBytes),
+                         reinterpret_cast<const unsigned char*>(oldBytes),
+                         static_cast<std::size_t>(size)))
+    return;
   counter.Finish();
   NoteIdentical(ctx, counter);
 }
@@ -304,24 +437,28 @@ void CountWindow(const RunConfig& config, PairControl& pair, PairWindow window, 
   window.oldTable.Clear();
   newIn.Eof = oldIn.Eof = 0;
   const std::int64_t remaining = state.identicalLines - newIn.WinStart;
-  // The loop of ReadWindow with the lines counted: a line of each side per step, the progress
-  // text every 500 lines, the halt request asked after every step.
+  const int last = static_cast<int>(std::min<std::int64_t>(remaining, kWindowLineLimit - 1));
+  // The steps of ReadWindow with the lines counted: a line of each side per step, the progress
+  // text every 500 lines. The halt request is asked where a read asks it first after the host
+  // could have changed it (the window's first step, each progress text, the window's last
+  // step); the steps between would get the same answer (a signal that comes between them is
+  // seen at the next, at most 500 lines on).
   int j = 0;
   bool halted = false;
-  for (;;) {
-    if (j + 1 >= kWindowLineLimit) break;
-    const bool got = j < remaining;
-    if (got) {
-      ++j;
+  if (last > 0) {
+    j = 1;
+    if (j % kProgressStep == 0) ShowReadProgress(host, j);
+    halted = host.host().HaltRequested();
+    while (!halted && j < last) {
+      j = std::min(last, (j / kProgressStep + 1) * kProgressStep);
       if (j % kProgressStep == 0) ShowReadProgress(host, j);
-    } else {
-      newIn.Eof = oldIn.Eof = 1;
+      halted = host.host().HaltRequested();
     }
-    if (host.host().HaltRequested()) {
-      halted = true;
-      break;
-    }
-    if (!got) break;
+  }
+  // The step that finds both files' end, when the window has room for it.
+  if (!halted && j >= remaining && j + 1 < kWindowLineLimit) {
+    newIn.Eof = oldIn.Eof = 1;
+    halted = host.host().HaltRequested();
   }
   EndWindow(pair, window, j, j);
   if (newIn.Eof) {

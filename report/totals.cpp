@@ -97,13 +97,35 @@ bool Paired(const std::string& name, const std::vector<std::string>& otherSide) 
   return lowerCased && Contains(otherSide, name);
 }
 
-// "%-*s" and "%*d" of the pair table's rows without a format call each: a directory run of many
-// pairs writes as many rows.
-void AppendLeft(std::string& row, std::string_view text, std::size_t width) {
-  row += text;
-  if (text.size() < width) row.append(width - text.size(), ' ');
+// ShortenName(ReportName(PairDisplayName(name)), width) padded to width, put straight into the
+// row: a directory run writes a row per pair, and the three copies of each name were most of
+// the row's cost.
+void AppendShownName(std::string& row, const RunInputs& inputs, std::string_view name,
+                     std::size_t width) {
+  const bool fold = inputs.CompareType != 1;
+  const auto append = [&row, fold](std::string_view part) {
+    for (char c : part) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127)
+        c = '?';
+      else if (fold && c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c - 'A' + 'a');
+      row += c;
+    }
+  };
+  const std::size_t start = row.size();
+  if (name.size() <= width) {
+    append(name);
+  } else {
+    append(name.substr(0, 10));
+    row += "..";
+    append(name.substr(name.size() - 4));
+  }
+  const std::size_t shown = row.size() - start;
+  if (shown < width) row.append(width - shown, ' ');
 }
 
+// "%*d" of the pair table's rows without a format call each: a directory run of many pairs
+// writes as many rows.
 void AppendRight(std::string& row, std::int32_t value, std::size_t width) {
   char digits[16];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
@@ -121,17 +143,13 @@ void PairTable(const Summary& ctx) {
     const PairSummary& s = ctx.summaries[i];
     if (config.Chgo && !s.Changed) continue;
     if (s.Binary && config.Txfo) continue;
-    const std::string newName = ShortenName(
-        ReportName(PairDisplayName(ctx.inputs, NameAt(ctx.inputs.NewPairNames, i))), 16);
-    const std::string oldName = ShortenName(
-        ReportName(PairDisplayName(ctx.inputs, NameAt(ctx.inputs.OldPairNames, i))), 16);
     std::string row;
     row.reserve(128);
     row += s.Changed ? "* " : "  ";
     row += ' ';
-    AppendLeft(row, newName.c_str(), 16);
+    AppendShownName(row, ctx.inputs, NameAt(ctx.inputs.NewPairNames, i), 16);
     row += "   ";
-    AppendLeft(row, oldName.c_str(), 16);
+    AppendShownName(row, ctx.inputs, NameAt(ctx.inputs.OldPairNames, i), 16);
     row += ' ';
     if (s.Binary) {
       AppendRight(row, s.counts.NewBinSize, 7);

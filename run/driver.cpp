@@ -117,7 +117,6 @@ int BitCount16(unsigned x) {
 bool BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
   InputFile& input = ctx.newInput;
   unsigned char* sample = reinterpret_cast<unsigned char*>(input.LineBuf.get());
-  std::memset(sample, 0, kBinarySample);
   const std::int64_t want = std::clamp<std::int64_t>(size, 0, kBinarySample);
   std::int64_t got = 0;
   bool primed = false;
@@ -133,6 +132,8 @@ bool BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
       std::memcpy(sample, bytes, static_cast<std::size_t>(got));
     }
   }
+  const std::int64_t held = primed ? got : 0;
+  std::memset(sample + held, 0, static_cast<std::size_t>(kBinarySample - held));
   int controls = 0;
   std::int64_t p = 0;
 #if defined(__SSE2__)
@@ -145,8 +146,14 @@ bool BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
     const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, k31), k31);
     const __m128i tabOrLf =
         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(9)), _mm_cmpeq_epi8(v, _mm_set1_epi8(10)));
-    const int found =
-        BitCount16(static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(tabOrLf, low))));
+    const unsigned found16 =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(tabOrLf, low)));
+    // Text has no control characters mostly: only a block that holds some needs counting.
+    if (found16 == 0) {
+      p += 16;
+      continue;
+    }
+    const int found = BitCount16(found16);
     if (controls + found >= kBinaryThreshold) break;
     controls += found;
     p += 16;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <future>
+#include <numeric>
 #include <utility>
 
 #include "platform/dir_list.h"
@@ -593,21 +594,27 @@ struct TreeLevel {
 // Sorts in NameLess order (the lower-cased names, ties by the real names in descending byte
 // order) and moves every entry after the first of its lower-cased name to shadowed.
 void SortLevelEntries(std::vector<LevelEntry>* entries, std::vector<std::string>* shadowed) {
-  std::sort(entries->begin(), entries->end(), [](const LevelEntry& a, const LevelEntry& b) {
-    const int order = a.lower.compare(b.lower);
-    return order != 0 ? order < 0 : a.real > b.real;
+  // The order is found among indexes and the entries moved once: moving the entries (two
+  // strings each) at every step of the sort was most of its time in a directory of hundreds.
+  std::vector<std::uint32_t> order(entries->size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [entries](std::uint32_t a, std::uint32_t b) {
+    const LevelEntry& x = (*entries)[a];
+    const LevelEntry& y = (*entries)[b];
+    const int byLower = x.lower.compare(y.lower);
+    return byLower != 0 ? byLower < 0 : x.real > y.real;
   });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < entries->size(); ++i) {
-    LevelEntry& entry = (*entries)[i];
-    if (kept > 0 && (*entries)[kept - 1].lower == entry.lower) {
+  std::vector<LevelEntry> sorted;
+  sorted.reserve(entries->size());
+  for (std::uint32_t at : order) {
+    LevelEntry& entry = (*entries)[at];
+    if (!sorted.empty() && sorted.back().lower == entry.lower) {
       shadowed->push_back(std::move(entry.real));
       continue;
     }
-    if (kept != i) (*entries)[kept] = std::move(entry);
-    ++kept;
+    sorted.push_back(std::move(entry));
   }
-  entries->resize(kept);
+  *entries = std::move(sorted);
 }
 
 void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, TreeLevel* level) {
@@ -640,10 +647,23 @@ bool HasLower(const std::vector<LevelEntry>& sorted, const std::string& lower) {
   return at != sorted.end() && at->lower == lower;
 }
 
-// A pair of the walk with the lower-cased relative old name it is sorted by.
+// A pair of the walk with the lower-cased old name within its level, by which it is ordered.
 struct WalkPair {
   std::string key;
   NamePair names;
+};
+
+// What one level of the walk gives: its directory-list names and pairs, each named by what
+// follows the level's lower-cased prefix, and the like-named subdirectories under it, each by
+// its lower-cased name and a "/". A name of the level and a whole subtree under it compare as
+// the name and the subdirectory's key do (no name of the level can start with a paired
+// subdirectory's key), so the sorted lists are the levels' own short names put in order and
+// interleaved with their subtrees, without sorting whole paths.
+struct LevelNames {
+  std::string lower;
+  std::vector<std::string> newNames, oldNames;
+  std::vector<WalkPair> pairs;  // in the order of their keys
+  std::vector<std::pair<std::string, std::size_t>> below;
 };
 
 std::string SubPath(const std::string& dir, const std::string& name) {
@@ -656,6 +676,7 @@ std::string SubPath(const std::string& dir, const std::string& name) {
 struct WalkLevel {
   std::string newReal, oldReal, lower;
   TreeLevel news, olds;
+  std::size_t names = 0;  // its LevelNames
 };
 
 // Lists both sides of every level, on up to jobs threads: a tree of many directories spends
@@ -691,16 +712,16 @@ void ListLevels(Env& env, const std::string& newTop, const std::string& oldTop,
 
 // What the tree walk gathers of one side.
 struct WalkSide {
-  std::vector<std::string> names;            // the directory list
   std::map<std::string, std::string> reals;  // unpaired names with capitals -> real names
   std::vector<LeftOutEntry> leftOut;
 };
 
-// Collects both sides' lists and the pairs of one listed level, and gives the like-named
-// subdirectories to walk next. A level one of whose sides could not be listed gives nothing
-// but the failure: what the other side holds there cannot be told paired or unpaired.
+// Collects both sides' lists and the pairs of one listed level into its LevelNames, and gives
+// the like-named subdirectories to walk next. A level one of whose sides could not be listed
+// gives nothing but the failure: what the other side holds there cannot be told paired or
+// unpaired.
 void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
-                  std::vector<WalkPair>* pairs, std::vector<WalkLevel>* below) {
+                  std::vector<LevelNames>* names, std::vector<WalkLevel>* below) {
   if (!level.news.listed || !level.olds.listed) {
     // The level's relative parts end in "/"; the directory is named without it.
     auto failed = [](const std::string& relative, const TreeLevel& side, WalkSide* walk) {
@@ -711,8 +732,9 @@ void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
     failed(level.oldReal, level.olds, oldWalk);
     return;
   }
-  std::vector<std::string>* newSide = &newWalk->names;
-  std::vector<std::string>* oldSide = &oldWalk->names;
+  LevelNames out;
+  std::vector<std::string>* newSide = &out.newNames;
+  std::vector<std::string>* oldSide = &out.oldNames;
   const std::string& lower = level.lower;
   const TreeLevel& news = level.news;
   const TreeLevel& olds = level.olds;
@@ -721,32 +743,37 @@ void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
   for (const LeftOutEntry& entry : olds.leftOut)
     oldWalk->leftOut.push_back({level.oldReal + entry.name, entry.reason, false});
   // The real names of files and directories of one side only, where case sets them apart.
-  auto noteReal = [](WalkSide* walk, const std::string& key, const std::string& real) {
-    if (LowerName(real) != real) walk->reals.emplace(key, real);
+  auto noteReal = [&lower](WalkSide* walk, const std::string& name, const std::string& real) {
+    if (LowerName(real) != real) walk->reals.emplace(lower + name, real);
   };
-  for (const LevelEntry& file : news.files) {
-    newSide->push_back(lower + file.lower);
-    if (!HasLower(olds.files, file.lower))
-      noteReal(newWalk, newSide->back(), level.newReal + file.real);
-  }
-  for (const std::string& name : news.shadowedFiles) newSide->push_back(lower + name);
-  for (const std::string& name : olds.shadowedFiles) oldSide->push_back(lower + name);
-  // Both lists are sorted: the like-named files are found by moving two cursors forward.
+  // Both lists are sorted: one pass of two cursors tells the like-named files from those of one
+  // side (the level's lists are put in order later).
+  const auto newOnly = [&](const LevelEntry& file) {
+    newSide->push_back(file.lower);
+    noteReal(newWalk, file.lower, level.newReal + file.real);
+  };
   std::size_t atNew = 0;
   for (const LevelEntry& file : olds.files) {
-    oldSide->push_back(lower + file.lower);
-    if (!HasLower(news.files, file.lower))
-      noteReal(oldWalk, oldSide->back(), level.oldReal + file.real);
-    while (atNew < news.files.size() && news.files[atNew].lower < file.lower) ++atNew;
-    if (atNew < news.files.size() && news.files[atNew].lower == file.lower)
-      pairs->push_back(
-          {oldSide->back(), {level.newReal + news.files[atNew].real, level.oldReal + file.real}});
+    oldSide->push_back(file.lower);
+    while (atNew < news.files.size() && news.files[atNew].lower < file.lower)
+      newOnly(news.files[atNew++]);
+    if (atNew < news.files.size() && news.files[atNew].lower == file.lower) {
+      newSide->push_back(file.lower);
+      out.pairs.push_back(
+          {file.lower, {level.newReal + news.files[atNew].real, level.oldReal + file.real}});
+      ++atNew;
+    } else {
+      noteReal(oldWalk, file.lower, level.oldReal + file.real);
+    }
   }
+  while (atNew < news.files.size()) newOnly(news.files[atNew++]);
+  for (const std::string& name : news.shadowedFiles) newSide->push_back(name);
+  for (const std::string& name : olds.shadowedFiles) oldSide->push_back(name);
 
   // A directory on one side only is one entry; marked when a file of the other side has its
   // name, so that the two are not taken for a pair.
-  auto onlyHere = [&lower](const LevelEntry& dir, const TreeLevel& other) {
-    return lower + dir.lower + (HasLower(other.files, dir.lower) ? "/" : "");
+  auto onlyHere = [](const LevelEntry& dir, const TreeLevel& other) {
+    return dir.lower + (HasLower(other.files, dir.lower) ? "/" : "");
   };
   for (const LevelEntry& dir : news.dirs) {
     if (HasLower(olds.dirs, dir.lower)) continue;
@@ -758,8 +785,8 @@ void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
     oldSide->push_back(onlyHere(dir, news));
     noteReal(oldWalk, oldSide->back(), level.oldReal + dir.real);
   }
-  for (const std::string& name : news.shadowedDirs) newSide->push_back(lower + name);
-  for (const std::string& name : olds.shadowedDirs) oldSide->push_back(lower + name);
+  for (const std::string& name : news.shadowedDirs) newSide->push_back(name);
+  for (const std::string& name : olds.shadowedDirs) oldSide->push_back(name);
   atNew = 0;
   for (const LevelEntry& dir : olds.dirs) {
     while (atNew < news.dirs.size() && news.dirs[atNew].lower < dir.lower) ++atNew;
@@ -768,40 +795,48 @@ void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
     deeper.newReal = level.newReal + news.dirs[atNew].real + "/";
     deeper.oldReal = level.oldReal + dir.real + "/";
     deeper.lower = lower + dir.lower + "/";
+    deeper.names = names->size() + out.below.size();
+    out.below.emplace_back(dir.lower + "/", deeper.names);
     below->push_back(std::move(deeper));
   }
+  out.lower = lower;
+  (*names)[level.names] = std::move(out);
+  names->resize(names->size() + (*names)[level.names].below.size());
 }
 
-// Sorts names in NameLess order: the folded names, ties by the real names in descending byte
-// order. Only a name with a capital is folded into a copy; the others are their own key.
-void SortNames(std::vector<std::string>* names) {
-  std::size_t capitals = 0;
-  auto hasCapital = [](const std::string& name) {
-    return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+// The whole lists in NameLess order and the pairs in the order of their old names: each level's
+// names sorted, its subtrees put in between where their keys fall.
+struct WalkLists {
+  std::vector<std::string> newNames, oldNames;
+  std::vector<NamePair> pairs;
+};
+
+void PutInOrder(std::vector<LevelNames>& levels, std::size_t at, WalkLists* lists) {
+  LevelNames& level = levels[at];
+  std::sort(level.newNames.begin(), level.newNames.end(), NameLess);
+  std::sort(level.oldNames.begin(), level.oldNames.end(), NameLess);
+  std::sort(level.below.begin(), level.below.end());
+  std::size_t atNew = 0, atOld = 0, atPair = 0;
+  // Everything of the level before key, or all of it for an empty key.
+  const auto upTo = [&](const std::string* key) {
+    for (;
+         atNew < level.newNames.size() && (key == nullptr || NameLess(level.newNames[atNew], *key));
+         ++atNew)
+      lists->newNames.push_back(level.lower + level.newNames[atNew]);
+    for (;
+         atOld < level.oldNames.size() && (key == nullptr || NameLess(level.oldNames[atOld], *key));
+         ++atOld)
+      lists->oldNames.push_back(level.lower + level.oldNames[atOld]);
+    for (; atPair < level.pairs.size() && (key == nullptr || level.pairs[atPair].key < *key);
+         ++atPair)
+      lists->pairs.push_back(std::move(level.pairs[atPair].names));
   };
-  for (const std::string& name : *names) capitals += hasCapital(name) ? 1 : 0;
-  std::vector<std::string> folded;
-  folded.reserve(capitals);  // the views below must not move with a reallocation
-  struct Keyed {
-    std::string_view key;
-    std::uint32_t index;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(names->size());
-  for (std::size_t i = 0; i < names->size(); ++i) {
-    const std::string& name = (*names)[i];
-    std::string_view key = name;
-    if (hasCapital(name)) key = folded.emplace_back(LowerName(name));
-    keyed.push_back({key, static_cast<std::uint32_t>(i)});
+  for (const auto& [key, deeper] : level.below) {
+    upTo(&key);
+    PutInOrder(levels, deeper, lists);
   }
-  std::sort(keyed.begin(), keyed.end(), [names](const Keyed& a, const Keyed& b) {
-    const int order = a.key.compare(b.key);
-    return order != 0 ? order < 0 : (*names)[a.index] > (*names)[b.index];
-  });
-  std::vector<std::string> sorted;
-  sorted.reserve(names->size());
-  for (const Keyed& k : keyed) sorted.push_back(std::move((*names)[k.index]));
-  *names = std::move(sorted);
+  upTo(nullptr);
+  level = LevelNames{};
 }
 
 }  // namespace
@@ -814,8 +849,9 @@ PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
   if (!CheckLikeNamedDirs(env, newDir, oldDir, &refusal)) return refusal;
   StartDirectoryRun(newDir, oldDir, 2, inputs);
   WalkSide newWalk, oldWalk;
-  std::vector<WalkPair> pairs;
-  // Level by level: the names are sorted at the end, so the order of the walk does not matter.
+  std::vector<LevelNames> names(1);
+  // Level by level: the names are put in order at the end, so the order of the walk does not
+  // matter.
   std::vector<WalkLevel> levels(1);
   bool top = true;
   while (!levels.empty()) {
@@ -830,7 +866,7 @@ PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
       top = false;
     }
     std::vector<WalkLevel> below;
-    for (WalkLevel& level : levels) CollectLevel(level, &newWalk, &oldWalk, &pairs, &below);
+    for (WalkLevel& level : levels) CollectLevel(level, &newWalk, &oldWalk, &names, &below);
     levels = std::move(below);
   }
   const auto byName = [](const LeftOutEntry& a, const LeftOutEntry& b) {
@@ -844,31 +880,28 @@ PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
                                          [](const LeftOutEntry& e) { return e.listingFailed; });
   inputs->NewLeftOut = std::move(newWalk.leftOut);
   inputs->OldLeftOut = std::move(oldWalk.leftOut);
-  if (pairs.empty()) {
+  WalkLists lists;
+  PutInOrder(names, 0, &lists);
+  if (lists.pairs.empty()) {
     PairingResult refusal = Refuse(kMsgNoPairsRun);
     refusal.listingFailed = listingFailed;
     return refusal;
   }
-  std::vector<std::string>& newSide = newWalk.names;
-  std::vector<std::string>& oldSide = oldWalk.names;
-  SortNames(&newSide);
-  SortNames(&oldSide);
+  std::vector<std::string>& newSide = lists.newNames;
+  std::vector<std::string>& oldSide = lists.oldNames;
   inputs->NewRealNames = std::move(newWalk.reals);
   inputs->OldRealNames = std::move(oldWalk.reals);
-  // No two pairs share a lower-cased old name.
-  std::sort(pairs.begin(), pairs.end(),
-            [](const WalkPair& a, const WalkPair& b) { return a.key < b.key; });
   const int oldCount = static_cast<int>(oldSide.size());
   for (int i = kPairingProgressStep - 1; progress && i < oldCount; i += kPairingProgressStep) {
     char status[96];
     std::snprintf(status, sizeof status, "- Old Dir Num = %d of (%d).", i, oldCount);
     progress(std::string("Proc Directories ") + status);
   }
-  inputs->NewPairNames.reserve(pairs.size());
-  inputs->OldPairNames.reserve(pairs.size());
-  for (WalkPair& pair : pairs) {
-    inputs->NewPairNames.push_back(std::move(pair.names.newName));
-    inputs->OldPairNames.push_back(std::move(pair.names.oldName));
+  inputs->NewPairNames.reserve(lists.pairs.size());
+  inputs->OldPairNames.reserve(lists.pairs.size());
+  for (NamePair& pair : lists.pairs) {
+    inputs->NewPairNames.push_back(std::move(pair.newName));
+    inputs->OldPairNames.push_back(std::move(pair.oldName));
   }
   const auto paired = static_cast<std::int32_t>(inputs->NewPairNames.size());
   inputs->NewDirFiles = std::move(newSide);

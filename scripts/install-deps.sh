@@ -19,6 +19,7 @@ packages=(
   nlohmann-json3-dev
   poppler-utils pandoc unrtf python3-html5lib
   parallel
+  qemu-user
 )
 # The HTML report's picture in scripts/screenshots.sh needs a browser; nothing else does.
 if [ "${1:-}" = "--screenshots" ]; then packages+=(chromium); fi

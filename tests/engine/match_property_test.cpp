@@ -255,8 +255,8 @@ TEST_F(MatchPropertyTest, FullWindowsWithScatteredEdits) {
 
 // Shapes that once made the matching passes crawl: every line moved, real code shuffled and
 // edited, a few texts everywhere, one long text repeated (as a huge line cut into segments
-// gives), short repeated groups with changed ends, the same with Dp lines and with a window that
-// is cut.
+// gives), short repeated groups with changed ends, long runs and turns of a few lines, the same
+// with Dp lines and with a window that is cut.
 TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
   std::mt19937 rng(11);
   const std::string longText(300, 'q');
@@ -390,6 +390,45 @@ TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
     s.fmvl = false;
     s.lastWindow = false;
     cases.push_back({"short groups ending otherwise, cut window", s});
+  }
+  // Long runs of one line, two values taking turns and one block repeated, each edited here and
+  // there: every candidate's run walks the same long stretch again, so the walks measure
+  // stretches by block names; with Dp lines in between, a cut window and Fmvl.
+  struct Shape {
+    char kind;
+    const char *plain, *fmvl, *dp, *cut;
+  };
+  for (const Shape& shape :
+       {Shape{'r', "runs of one line", "runs of one line, Fmvl", "runs of one line, Dp lines, Fmvl",
+              "runs of one line, Dp lines, cut window"},
+        Shape{'t', "two values taking turns", "two values taking turns, Fmvl",
+              "two values taking turns, Dp lines, Fmvl",
+              "two values taking turns, Dp lines, cut window"},
+        Shape{'b', "a block repeated", "a block repeated, Fmvl", "a block repeated, Dp lines, Fmvl",
+              "a block repeated, Dp lines, cut window"}}) {
+    Scenario s;
+    const std::vector<std::string> texts = {"INFO worker GET /item status=200", "state=off",
+                                            "    return value;", "}", "x = y;"};
+    for (int k = 0; s.newLines.size() < 2400; ++k) {
+      if (shape.kind == 'r')
+        for (unsigned n = 40 + rng() % 600; n > 0; --n) s.newLines.emplace_back(texts[k % 2]);
+      else if (shape.kind == 't')
+        s.newLines.emplace_back(texts[k % 2]);
+      else
+        s.newLines.emplace_back(texts[k % texts.size()]);
+    }
+    s.oldLines = Edit(rng, s.newLines, 3, false);
+    cases.push_back({shape.plain, s});
+    s.fmvl = true;
+    cases.push_back({shape.fmvl, s});
+    s.dpActive = true;
+    for (auto* side : {&s.newLines, &s.oldLines})
+      for (std::size_t k = 0; k < side->size(); k += 1 + rng() % 30)
+        side->insert(side->begin() + static_cast<long>(k), TestLine("// note", true));
+    cases.push_back({shape.dp, s});
+    s.fmvl = false;
+    s.lastWindow = false;
+    cases.push_back({shape.cut, s});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -31,6 +31,18 @@ std::string WithoutCr(const std::string& text) {
   return out;
 }
 
+// The same lines with the other line ends: CR LF ended text loses its CRs, LF ended text gains
+// them.
+std::string OtherLineEnds(const std::string& text) {
+  if (text.find("\r\n") != std::string::npos) return WithoutCr(text);
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 struct Seen {
   std::vector<std::string> report, statuses;
   std::vector<int> busyStates;
@@ -94,6 +106,26 @@ TEST(ReaderIdenticalTest, CountedPairsShowWhatReadPairsShow) {
   std::string smallWindows;  // three windows of short lines, 149 KB
   for (int k = 0; k < 20000; ++k) smallWindows += "l" + std::to_string(k) + "\r\n";
   const std::string wholeWindows = smallWindows.substr(0, 80000);  // two windows read whole
+  // LF ended text, counted a block of line feeds at a time: short lines only (the longest is
+  // then found between two line feeds of one block), a longer line late, empty lines, lines
+  // around the 2048-character segment, and a lone CR and a 26 among them.
+  const std::string lfBody = WithoutCr(body);
+  std::string lfShort;
+  for (int k = 0; lfShort.size() < 40000; ++k)
+    lfShort += std::string(static_cast<std::size_t>(k * 7 % 61), 'a' + k % 26) + "\n";
+  const std::string lfLongLate = lfShort + std::string(300, 'z') + "\n" + lfShort;
+  // Lines of one character but one of 40, which starts and ends within the 64 bytes from 1024.
+  std::string lfInsideBlock;
+  for (int k = 0; k < 512; ++k) lfInsideBlock += "a\n";
+  lfInsideBlock += "bb\nc\n" + std::string(40, 'L') + "\n";
+  for (int k = 0; k < 500; ++k) lfInsideBlock += "a\n";
+  std::string lfSegments = lfShort.substr(0, 5000);
+  for (int length : {2046, 2047, 2048, 2049, 4096, 4097, 6000})
+    lfSegments +=
+        std::string(static_cast<std::size_t>(length), 'S') + "\n\n" + lfShort.substr(0, 300);
+  std::string lfMixed = lfBody.substr(0, 200000);
+  lfMixed.insert(70001, "lone\rCR\n");
+  lfMixed.insert(150003, "x\x1Ay\n");
   struct Case {
     const char* name;
     std::string bytes;
@@ -118,11 +150,22 @@ TEST(ReaderIdenticalTest, CountedPairsShowWhatReadPairsShow) {
       {"read whole, two windows, Halt in the second", wholeWindows, false, 25},
       {"several windows of short lines", smallWindows, false, 0},
       {"several windows of short lines, Halt in a later one", smallWindows, false, 40},
+      {"LF: plain", lfBody, false, 0},
+      {"LF: last line without an end", lfBody + "tail", false, 0},
+      {"LF: short lines only", lfShort, false, 0},
+      {"LF: a longer line late", lfLongLate, false, 0},
+      {"LF: the longest line inside a block of short ones", lfInsideBlock, false, 0},
+      {"LF: lines about a segment long", lfSegments, false, 0},
+      {"LF: a lone CR and a 26", lfMixed, false, 0},
+      {"LF: a lone CR and a 26 kept by Ieof", lfMixed, true, 0},
+      {"LF: Halt before the first line", lfBody, false, 1},
+      {"LF: Halt in a later window", lfBody, false, 40},
+      {"LF: read whole, Halt before the first line", lfShort, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Seen counted = RunOnePair(c.bytes, c.bytes, c.ieof, c.haltAt);
-    const Seen read = RunOnePair(c.bytes, WithoutCr(c.bytes), c.ieof, c.haltAt);
+    const Seen read = RunOnePair(c.bytes, OtherLineEnds(c.bytes), c.ieof, c.haltAt);
     EXPECT_TRUE(counted.counted);
     EXPECT_FALSE(read.counted);
     // The old file's header line names the same file; only its bytes differ.
@@ -136,6 +179,27 @@ TEST(ReaderIdenticalTest, CountedPairsShowWhatReadPairsShow) {
     EXPECT_EQ(counted.newSplit, read.newSplit);
     EXPECT_EQ(counted.newEofChar, read.newEofChar);
     EXPECT_EQ(counted.oldEofChar, read.oldEofChar);
+  }
+}
+
+// Files of one size that differ in one byte are read, wherever the byte is: in the first or last
+// byte of a block the compare takes at once, in the short tail, after a 26 that ends the text.
+TEST(ReaderIdenticalTest, PairsThatDifferInOneByteAreRead) {
+  std::string small;  // read whole at set-up
+  for (int k = 0; small.size() < 30000; ++k) small += "line " + std::to_string(k) + "\n";
+  std::string large;  // read through before the first window
+  for (int k = 0; large.size() < 300000; ++k) large += "entry " + std::to_string(k) + "\n";
+  std::string ended = small;
+  ended.insert(100, "\x1A");
+  for (const std::string* text : {&small, &large, &ended}) {
+    for (std::size_t at : {std::size_t{0}, std::size_t{63}, std::size_t{64}, std::size_t{200},
+                           text->size() - 70, text->size() - 1}) {
+      SCOPED_TRACE(std::to_string(text->size()) + " bytes, byte " + std::to_string(at));
+      std::string changed = *text;
+      changed[at] = changed[at] == '#' ? '%' : '#';
+      const Seen seen = RunOnePair(changed, *text, false, 0);
+      EXPECT_FALSE(seen.counted);
+    }
   }
 }
 

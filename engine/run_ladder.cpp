@@ -1,0 +1,94 @@
+// Block names of the two windows for the matcher's run walks.
+#include "engine/run_ladder.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace trelmox {
+
+std::int32_t RunLadder::Intern(std::uint64_t halves) {
+  // Each half's name fits in 31 bits, so a key is never 0, the empty slot.
+  const std::uint64_t key = halves + 1;
+  const std::size_t mask = slotKeys_.size() - 1;
+  for (std::size_t slot = (key * 0x9E3779B97F4A7C15ULL) >> 40 & mask;; slot = (slot + 1) & mask) {
+    if (slotKeys_[slot] == key) return slotNames_[slot];
+    if (slotKeys_[slot] == 0) {
+      slotKeys_[slot] = key;
+      slotNames_[slot] = nextName_;
+      return nextName_++;
+    }
+  }
+}
+
+void RunLadder::Build(const std::vector<std::int32_t>& newClasses,
+                      const std::vector<std::int32_t>& oldClasses) {
+  newSize_ = static_cast<int>(newClasses.size());
+  oldSize_ = static_cast<int>(oldClasses.size());
+  const int total = newSize_ + oldSize_;
+  std::size_t capacity = 16;
+  while (capacity < 2 * static_cast<std::size_t>(total)) capacity *= 2;
+  slotKeys_.resize(capacity);
+  slotNames_.resize(capacity);
+  if (names_.empty()) names_.emplace_back();
+  // Level 0 is named afresh too, so that every name of a level is below the number of blocks.
+  std::vector<std::int32_t>& first = names_[0];
+  first.resize(static_cast<std::size_t>(total));
+  std::fill(slotKeys_.begin(), slotKeys_.end(), 0);
+  nextName_ = 0;
+  for (int p = 0; p < total; ++p) {
+    const std::int32_t c = p < newSize_ ? newClasses[static_cast<std::size_t>(p)]
+                                        : oldClasses[static_cast<std::size_t>(p - newSize_)];
+    first[static_cast<std::size_t>(p)] = Intern(static_cast<std::uint32_t>(c));
+  }
+  levels_ = 1;
+  for (int half = 1; 2 * half <= std::min(newSize_, oldSize_); half *= 2) {
+    if (names_.size() <= static_cast<std::size_t>(levels_)) names_.emplace_back();
+    const std::vector<std::int32_t>& below = names_[static_cast<std::size_t>(levels_ - 1)];
+    std::vector<std::int32_t>& level = names_[static_cast<std::size_t>(levels_)];
+    level.assign(static_cast<std::size_t>(total), -1);
+    std::fill(slotKeys_.begin(), slotKeys_.end(), 0);
+    nextName_ = 0;
+    onNewSide_.assign(static_cast<std::size_t>(total), 0);
+    bool shared = false;
+    auto name = [&](int p) {
+      const std::uint64_t halves =
+          static_cast<std::uint64_t>(below[static_cast<std::size_t>(p)]) << 32 |
+          static_cast<std::uint32_t>(below[static_cast<std::size_t>(p + half)]);
+      return Intern(halves);
+    };
+    for (int p = 0; p + 2 * half <= newSize_; ++p) {
+      const std::int32_t n = name(p);
+      level[static_cast<std::size_t>(p)] = n;
+      onNewSide_[static_cast<std::size_t>(n)] = 1;
+    }
+    for (int p = newSize_; p + 2 * half <= total; ++p) {
+      const std::int32_t n = name(p);
+      level[static_cast<std::size_t>(p)] = n;
+      shared = shared || onNewSide_[static_cast<std::size_t>(n)] != 0;
+    }
+    // No block of this size is on both sides: no stretch reaches it, nor any larger one.
+    if (!shared) break;
+    ++levels_;
+  }
+}
+
+int RunLadder::EqualSteps(int a, int b, int limit) const {
+  assert(a >= 0 && a <= newSize_ && b >= 0 && b <= oldSize_);
+  limit = std::min({limit, newSize_ - a, oldSize_ - b});
+  auto agree = [this, a, b, limit](int level, int length) {
+    if (length + (1 << level) > limit) return false;
+    const std::vector<std::int32_t>& names = names_[static_cast<std::size_t>(level)];
+    return names[static_cast<std::size_t>(a + length)] ==
+           names[static_cast<std::size_t>(newSize_ + b + length)];
+  };
+  // Up by blocks of 1, 2, 4, ... while they agree, then down: a stretch of L pairs costs about
+  // twice log L lookups, however large the window.
+  int length = 0;
+  int level = 0;
+  for (; level < levels_ && agree(level, length); ++level) length += 1 << level;
+  for (--level; level >= 0; --level)
+    if (agree(level, length)) length += 1 << level;
+  return length;
+}
+
+}  // namespace trelmox
