@@ -58,9 +58,19 @@ void InputFile::Reset() {
 }
 
 LineTable::LineTable()
-    : entries_(static_cast<LineEntry*>(ZeroedPages(sizeof(LineEntry) * kLineTableSlots))) {
+    : entries_(static_cast<LineEntry*>(ZeroedPages(sizeof(LineEntry) * kLineTableSlots)),
+               FreeEntries{false}) {
   static_assert(std::is_trivially_copyable_v<LineEntry>);
   if (entries_ == nullptr) throw std::bad_alloc();
+}
+
+void LineTable::UseLargePages() {
+  arena_.UseLargePages();
+  if (entries_.get_deleter().large || dirtyEnd_ != 0 || sentinel_ != 0) return;
+  void* pages = ZeroedLargePages(sizeof(LineEntry) * kLineTableSlots);
+  if (pages == nullptr) return;  // the ordinary pages serve
+  entries_ =
+      std::unique_ptr<LineEntry[], FreeEntries>(static_cast<LineEntry*>(pages), FreeEntries{true});
 }
 
 void LineTable::Clear() {

@@ -223,11 +223,18 @@ class LineTable {
   char* AllocText(int n) { return arena_.Alloc(n); }
   // Frees the last n bytes of the room the latest AllocText gave.
   void GiveBackText(int n) { arena_.GiveBack(static_cast<std::size_t>(n)); }
+  // For windows that will fill most of the table and its text blocks: entries and texts from
+  // large pages (ZeroedLargePages). The entries move only while no window has used them.
+  void UseLargePages();
 
  private:
   struct FreeEntries {
+    bool large = false;
     void operator()(LineEntry* entries) const {
-      FreeZeroedPages(entries, sizeof(LineEntry) * kLineTableSlots);
+      if (large)
+        FreeZeroedLargePages(entries, sizeof(LineEntry) * kLineTableSlots);
+      else
+        FreeZeroedPages(entries, sizeof(LineEntry) * kLineTableSlots);
     }
   };
   // Fresh pages of the system, zero for free: a run touches only the entries its windows use.

@@ -364,6 +364,49 @@ TEST_F(ReaderTest, PrepareWindowKeysOfLongLinesWrapAtSixteenBits) {
   EXPECT_EQ(entry.Key, (100 * 0xFFFF) & 0xFFFF);
 }
 
+// Lines of every length up to past four 16-byte pieces, blanks scattered so that the packed
+// bytes land at odd and even offsets, high bytes among them: each compare text and key as a
+// plain reading of the rules gives them.
+TEST_F(ReaderTest, PrepareWindowKeysMatchThePlainWordSum) {
+  const std::string alphabet = std::string("  a Z~") + '\x80' + '\xFF';
+  std::uint32_t seed = 7;
+  std::vector<std::string> lines;
+  std::string text;
+  for (int len = 1; len <= 80; ++len) {
+    for (int variant = 0; variant < 6; ++variant) {
+      std::string line;
+      for (int c = 0; c < len; ++c) {
+        seed = seed * 1103515245u + 12345u;
+        line += alphabet[(seed >> 16) % alphabet.size()];
+      }
+      lines.push_back(line);
+      text += line + "\n";
+    }
+  }
+  Open(text, "");
+  ReadWindowOf(ctx);
+  PrepareWindowOf(ctx);
+  ASSERT_EQ(ctx.newInput.WinCount, static_cast<int>(lines.size()));
+  for (std::size_t k = 1; k <= lines.size(); ++k) {
+    const std::string& line = lines[k - 1];
+    SCOPED_TRACE(line);
+    std::string packed;
+    for (const char c : line)
+      if (c != ' ') packed += c;
+    if (packed.empty())
+      packed = std::string(1, '\0');
+    else if (packed.size() % 2 != 0)
+      packed += '\0';
+    std::uint32_t sum = 0;
+    for (std::size_t b = 0; b < packed.size(); ++b)
+      sum += static_cast<std::uint32_t>(static_cast<unsigned char>(packed[b])) << (b % 2 * 8);
+    const std::uint16_t key = static_cast<std::uint16_t>(sum) == 0 ? 65535 : sum & 0xFFFF;
+    const LineEntry& entry = ctx.newTable[static_cast<int>(k)];
+    EXPECT_EQ(std::string(entry.Text, entry.CmpLen), packed);
+    EXPECT_EQ(entry.Key, key);
+  }
+}
+
 TEST_F(ReaderTest, PrepareWindowSqueezesOnlyTheCompareColumns) {
   ctx.run.Ccol = 1;
   Open("ABCDEF\n", "");
