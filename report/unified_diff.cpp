@@ -453,8 +453,8 @@ void UnifiedDiffWriter::BeginPair(const RunContext& ctx) {
   active_ = true;
   pairIndex_ = ctx.PairIndex;
   directoryRun_ = ctx.inputs.CompareType != 1;
-  looseEqual_ = ctx.run.Icas || ctx.run.DpActive || ctx.run.Ccol;
-  dpActive_ = ctx.run.DpActive;
+  looseEqual_ = ctx.config->Icas || ctx.config->DpActive || ctx.config->Ccol;
+  dpActive_ = ctx.config->DpActive;
   const std::string& oldName = ctx.oldInput.FileName;
   const std::string& newName = ctx.newInput.FileName;
   StatusOr<std::unique_ptr<File>> newOpened = env_.OpenForRead(newName);
@@ -475,7 +475,7 @@ void UnifiedDiffWriter::BeginPair(const RunContext& ctx) {
         oldShown + " " + newShown + "\n";
   header_ += "--- " + oldShown + "\t" + stamp(oldFile_.get()) + "\n";
   header_ += "+++ " + newShown + "\t" + stamp(newFile_.get()) + "\n";
-  const bool eofCharIsText = ctx.run.Ieof;
+  const bool eofCharIsText = ctx.config->Ieof;
   newLines_ = std::make_unique<PatchLineReader>(newFile_.get(), eofCharIsText);
   oldLines_ = std::make_unique<PatchLineReader>(oldFile_.get(), eofCharIsText);
   newInfo_ = std::make_unique<SideInfo>();
@@ -743,7 +743,7 @@ void UnifiedDiffWriter::EndPair(bool finished) {
 void UnifiedDiffWriter::WindowReported(const RunContext& ctx) {
   if (!active_ || pairIndex_ != ctx.PairIndex) {
     if (active_) EndPair(false);
-    const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+    const std::string name = LowerName(ctx.inputs.OldPairName(ctx.PairIndex));
     WriteUnpairedBefore(ctx, &name);
     BeginPair(ctx);
   }
@@ -757,7 +757,7 @@ void UnifiedDiffWriter::PairEnded(const RunContext& ctx) {
     EndPair(pair.Finished != 0);
     return;
   }
-  const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+  const std::string name = LowerName(ctx.inputs.OldPairName(ctx.PairIndex));
   WriteUnpairedBefore(ctx, &name);
   if (pair.Binary && pair.Finished && pair.Differs) {
     Write("Binary files " + DiffFileName(ctx.oldInput.FileName) + " and " +
@@ -770,7 +770,7 @@ void UnifiedDiffWriter::TakeWrittenPair(const RunContext& ctx,
                                         const std::vector<std::string>& lines, bool differences,
                                         bool failed) {
   if (active_) EndPair(false);
-  const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+  const std::string name = LowerName(ctx.inputs.OldPairName(ctx.PairIndex));
   WriteUnpairedBefore(ctx, &name);
   for (const std::string& line : lines) out_.TakeLine(line);
   differences_ = differences_ || differences;

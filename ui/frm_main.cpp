@@ -485,7 +485,7 @@ void TFrmMain::MnButExitClick() { close(); }
 void TFrmMain::MnDirLookUpClick() { ShowPage(1); }
 
 void TFrmMain::MnBtnRshowClick() {
-  const CompareRun& last = run_->run;
+  const RunConfig& last = *run_->config;
   if ((last.Sbsl == 1 && !PrCkSbsl->isChecked()) || (last.Fscl == 1 && !PrCkFscl->isChecked())) {
     Message(
         Text("Previous report and current preferences have changed. Rerun compare with "

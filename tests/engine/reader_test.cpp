@@ -108,7 +108,7 @@ TEST_F(ReaderTest, EndOfTextCharacterEndsTheTextUnlessIeof) {
   EXPECT_TRUE(ctx.newInput.EofCharSeen);
   EXPECT_TRUE(ctx.pair.Finished);
 
-  ctx.run.Ieof = 1;
+  EditConfig(ctx).Ieof = 1;
   Open(bytes, "");
   ReadWindowOf(ctx);
   EXPECT_EQ(NewLines(), (std::vector<std::string>{"abc\x1A"
@@ -136,17 +136,18 @@ TEST_F(ReaderTest, TabsAreBlanksExceptInTheListingPassWithXtab) {
     SCOPED_TRACE(c.expected);
     Open("a\tb\n", "");
     ctx.pair.ListingPass = c.listingPass;
-    ctx.run.Xtab = c.xtab;
-    RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
-    ReadLine(ctx.run, ctx.pair, ctx.host, ctx.newInput);
+    EditConfig(ctx).Xtab = c.xtab;
+    RewindInputs(*ctx.config, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
+    ReadLine(*ctx.config, ctx.pair, ctx.host, ctx.newInput);
     EXPECT_EQ(std::string(ctx.newInput.LineBuf.get(), ctx.newInput.LineLen), c.expected);
   }
 }
 
 TEST_F(ReaderTest, CompareColumnsAndShortLines) {
-  ctx.run.Ccol = 1;
+  RunConfig& config = EditConfig(ctx);
+  config.Ccol = 1;
   Open("ABCDEFGHIJ\nAB\n", "AB\n");
-  for (ColumnRanges* ranges : {&ctx.run.newColumns, &ctx.run.oldColumns}) {
+  for (ColumnRanges* ranges : {&config.newColumns, &config.oldColumns}) {
     ranges->ColStart1 = 3;
     ranges->ColStop1 = 5;
     ranges->ColStart2 = 8;
@@ -211,7 +212,7 @@ TEST(CompareColumnsTest, TextOfEachRangeSet) {
 }
 
 TEST_F(ReaderTest, CobolCommentLinesNeedAStarInColumnSeven) {
-  ctx.run.Dcob = 1;
+  EditConfig(ctx).Dcob = 1;
   // The six-character line follows one whose seventh character was a star.
   Open("      *comment\nABCDEF\nABCDEF*\n", "");
   ReadWindowOf(ctx);
@@ -236,7 +237,7 @@ TEST_F(ReaderTest, DiffersComparesTheLinesAsRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ctx.pair = PairControl{};
-    ctx.run.Icas = 1;
+    EditConfig(ctx).Icas = 1;
     Open(c.newText, c.oldText);
     ReadWindowOf(ctx);
     EXPECT_EQ(ctx.pair.Differs != 0, c.differs);
@@ -293,8 +294,8 @@ TEST_F(ReaderTest, AnInputThatCannotBePositionedGivesNoFurtherLines) {
   EXPECT_TRUE(ctx.pair.Finished);
   ReadWindowOf(ctx);  // asked once only: the input stays ended for the pair
   EXPECT_EQ(host.messages.size(), 1u);
-  RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
-  ReadLine(ctx.run, ctx.pair, ctx.host, ctx.oldInput);
+  RewindInputs(*ctx.config, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
+  ReadLine(*ctx.config, ctx.pair, ctx.host, ctx.oldInput);
   EXPECT_TRUE(ctx.oldInput.Eof);
 }
 
@@ -338,7 +339,7 @@ TEST(FoldCaseTest, OnlyTheLettersAToZ) {
 }
 
 TEST_F(ReaderTest, PrepareWindowGivesCompareTextsAndKeys) {
-  ctx.run.Icas = 1;
+  EditConfig(ctx).Icas = 1;
   Open("A b\n\nabc\n", "");
   ReadWindowOf(ctx);
   PrepareWindowOf(ctx);
@@ -408,10 +409,10 @@ TEST_F(ReaderTest, PrepareWindowKeysMatchThePlainWordSum) {
 }
 
 TEST_F(ReaderTest, PrepareWindowSqueezesOnlyTheCompareColumns) {
-  ctx.run.Ccol = 1;
+  EditConfig(ctx).Ccol = 1;
   Open("ABCDEF\n", "");
-  ctx.run.newColumns.ColStart1 = 2;
-  ctx.run.newColumns.ColStop1 = 3;
+  EditConfig(ctx).newColumns.ColStart1 = 2;
+  EditConfig(ctx).newColumns.ColStop1 = 3;
   ReadWindowOf(ctx);
   PrepareWindowOf(ctx);
   EXPECT_EQ(ctx.newTable[1].CmpLen, 2);
@@ -513,9 +514,10 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
     bool keptPart = false;
     ASSERT_GT(refNew.bytes.size(), static_cast<std::size_t>(kReadBufSize));
     ctx.run = CompareRun{};
+    ctx.config = std::make_shared<const RunConfig>();
     ctx.pair = PairControl{};
-    ctx.run.Ieof = ieof;
-    ctx.run.Xtab = xtab;
+    EditConfig(ctx).Ieof = ieof;
+    EditConfig(ctx).Xtab = xtab;
     env.SetReadChunk(chunk);
     Open(refNew.bytes, refOld.bytes);
     bool refDiffers = false;
@@ -567,14 +569,14 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
       // The listing pass reads the kept lines again, tabs kept under Xtab; lines beyond the
       // ones the window read come from the file where a re-read would stand.
       ctx.pair.ListingPass = 1;
-      RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
+      RewindInputs(*ctx.config, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
       ReferenceRewind(refNew, ctx.newInput.WinStart, ieof, xtab);
       ReferenceRewind(refOld, ctx.oldInput.WinStart, ieof, xtab);
       for (auto [input, ref, read] :
            {std::tuple{&ctx.oldInput, &refOld, readOld}, {&ctx.newInput, &refNew, readNew}}) {
         const int wanted = windows % 2 == 0 ? read + 3 : input->WinCount;
         for (int k = 1; k <= wanted; ++k) {
-          ReadLine(ctx.run, ctx.pair, ctx.host, *input);
+          ReadLine(*ctx.config, ctx.pair, ctx.host, *input);
           ReferenceReadLine(*ref, ieof, xtab);
           ASSERT_EQ(input->Eof != 0, ref->eof) << k;
           if (ref->eof) break;

@@ -22,6 +22,7 @@
 
 #include "engine/host.h"
 #include "platform/file.h"
+#include "tests/edit_config.h"
 #include "ui/dialog_service.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
@@ -347,8 +348,8 @@ class MainWindowTest : public QObject, public UiFixture {
     TFrmMain& window = Open();
     MainWindowParts& ui = window.ForTests();
     RunContext& last = window.Run();
-    last.run.Sbsl = lastSbsl ? 1 : 0;
-    last.run.Fscl = lastFscl ? 1 : 0;
+    EditConfig(last).Sbsl = lastSbsl ? 1 : 0;
+    EditConfig(last).Fscl = lastFscl ? 1 : 0;
     last.MainReport.Add("New File = a");
     last.MainReport.Add("I - line");
     ui.PrCkSbsl->setChecked(nowSbsl);
