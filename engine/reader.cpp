@@ -29,18 +29,27 @@
 namespace trelmox {
 namespace {
 
-// What reading a line looks at: the options, the pass it reads for (PairControl::ListingPass)
-// and the host, told of a file that cannot be positioned again.
+// What reading a line looks at: the pass it reads for, the two options of the reading and the
+// host, told of a file that cannot be positioned again. Values, since they are read at every
+// line, grouped under the names of the records they come from.
 struct LineReading {
-  const RunConfig& run;
-  const PairControl& pair;
+  struct {
+    bool ListingPass;
+  } pair;
+  struct {
+    bool Xtab, Ieof;
+  } run;
   Host& host;
 };
 
-// What reading a window works on: the options, the pair's control record, both sides' inputs
-// and tables, and the host.
+LineReading LineReadingOf(const RunConfig& config, const PairControl& pair, Host& host) {
+  return {{pair.ListingPass != 0}, {config.Xtab != 0, config.Ieof != 0}, host};
+}
+
+// What reading a window works on: the options (copied, as they are read at every line), the
+// pair's control record, both sides' inputs and tables, and the host.
 struct WindowReading {
-  const RunConfig& run;
+  const RunConfig run;
   PairControl& pair;
   InputFile& newInput;
   InputFile& oldInput;
@@ -48,6 +57,7 @@ struct WindowReading {
   LineTable& oldTable;
   StageHost stage;
   Host& host;
+  const LineReading lines;
 
   WindowReading(const RunConfig& config, PairControl& control, PairWindow window, StageHost h)
       : run(config),
@@ -57,8 +67,9 @@ struct WindowReading {
         newTable(window.newTable),
         oldTable(window.oldTable),
         stage(h),
-        host(h.host()) {}
-  LineReading Lines() const { return {run, pair, host}; }
+        host(h.host()),
+        lines(LineReadingOf(config, control, h.host())) {}
+  const LineReading& Lines() const { return lines; }
   PairWindow Window() const { return {newInput, oldInput, newTable, oldTable}; }
   const ColumnRanges& ColumnsOf(const InputFile& input) const {
     return &input == &oldInput ? run.oldColumns : run.newColumns;
@@ -71,7 +82,7 @@ struct WindowReading {
 // What preparing a window's lines works on: the options, the compare pass as the Dp filter
 // sees it, the pair's Dp records and the feed the lines may come from.
 struct Preparing {
-  const RunConfig& run;
+  const RunConfig run;  // copied: read at every line
   const DpPass& pass;
   DpState& dp;
   LineFeed* feed;
@@ -333,7 +344,7 @@ void ReadNextLine(const LineReading& ctx, InputFile& input) {
 }  // namespace
 
 void ReadLine(const RunConfig& config, const PairControl& pair, Host& host, InputFile& input) {
-  ReadNextLine({config, pair, host}, input);
+  ReadNextLine(LineReadingOf(config, pair, host), input);
 }
 
 void SplitNextLine(InputFile& input, char* line, bool keepTabs, bool ieof) {
@@ -497,8 +508,9 @@ void DropPrimedRefill(InputFile& input) {
 
 void RewindInputs(const RunConfig& config, const PairControl& pair, Host& host, InputFile& newInput,
                   InputFile& oldInput) {
-  RewindInput({config, pair, host}, newInput);
-  RewindInput({config, pair, host}, oldInput);
+  const LineReading reading = LineReadingOf(config, pair, host);
+  RewindInput(reading, newInput);
+  RewindInput(reading, oldInput);
 }
 
 void ShowReadProgress(StageHost host, int j) {

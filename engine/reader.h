@@ -5,13 +5,14 @@
 
 #include <memory>
 
-#include "engine/dp_filter.h"
-#include "engine/line_feed.h"
 #include "engine/pair_window.h"
 #include "engine/run_context.h"
 #include "engine/stage_host.h"
 
 namespace trelmox {
+
+struct DpPass;    // engine/dp_filter.h
+struct FeedPlan;  // engine/line_feed.h
 
 // Reads the next window of both inputs into the two line tables, or counts it off for a pair of
 // identical files. From the pair's second window on, when the plan allows, the lines come from
