@@ -50,9 +50,9 @@ double Seconds(const std::function<void()>& work) {
 
 bool WriteTo(const std::string& path, const std::function<bool(DocumentSink)>& write) {
   OutputFile file;
-  if (!file.Open(path)) return false;
-  bool written = write([&file](std::string_view piece) { return file.Write(piece); });
-  return file.Close() && written;
+  if (!file.Open(path).ok()) return false;
+  bool written = write([&file](std::string_view piece) { return file.Write(piece).ok(); });
+  return file.Close().ok() && written;
 }
 
 int Main(int argc, char** argv) {

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace trelmox {
 namespace {
 
@@ -27,7 +29,9 @@ enum class Verdict : unsigned char { kSame, kDiffer, kFault };
 struct BytePair {
   std::string newPath, oldPath;
   Verdict verdict = Verdict::kSame;
-  int error = 0;         // after a fault: the system's error number
+  // After a fault: the system's error number, made a Status only for the line, as most pairs
+  // of a large tree have none and the pairs stay small.
+  int error = 0;
   bool oldSide = false;  // after a fault: the old file's
   // The walk saw two regular files and left their sizes to the compare, which then runs on the
   // workers.
@@ -42,8 +46,8 @@ struct Entry {
   bool differs = false;  // the line says that something differs
 };
 
-std::string FaultLine(const std::string& path, int error) {
-  return "trelmox-cli: " + path + ": " + std::strerror(error) + "\n";
+std::string FaultLine(const std::string& path, const Status& error) {
+  return "trelmox-cli: " + path + ": " + error.message() + "\n";
 }
 
 std::string DifferLine(const std::string& newPath, const std::string& oldPath) {
@@ -87,6 +91,7 @@ ssize_t ReadUpTo(int fd, char* buffer, std::size_t size) {
 // Room for one piece of each side; each worker has its own.
 constexpr std::size_t kPieceBytes = 128 * 1024;
 
+// A fault of the call just made.
 void Fail(BytePair& pair, bool oldSide) {
   pair.verdict = Verdict::kFault;
   pair.error = errno;
@@ -108,17 +113,10 @@ void CompareBytes(BytePair& pair, std::vector<char>& room) {
   char* newPiece = room.data();
   char* oldPiece = room.data() + kPieceBytes;
   const int newFd = ::open(pair.newPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (newFd < 0) {
-    pair.verdict = Verdict::kFault;
-    pair.error = errno;
-    pair.oldSide = false;
-    return;
-  }
+  if (newFd < 0) return Fail(pair, false);
   const int oldFd = ::open(pair.oldPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (oldFd < 0) {
-    pair.verdict = Verdict::kFault;
-    pair.error = errno;
-    pair.oldSide = true;
+    Fail(pair, true);
     ::close(newFd);
     return;
   }
@@ -126,16 +124,12 @@ void CompareBytes(BytePair& pair, std::vector<char>& room) {
   for (;;) {
     const ssize_t newGot = ReadUpTo(newFd, newPiece, kPieceBytes);
     if (newGot < 0) {
-      pair.verdict = Verdict::kFault;
-      pair.error = errno;
-      pair.oldSide = false;
+      Fail(pair, false);
       break;
     }
     const ssize_t oldGot = ReadUpTo(oldFd, oldPiece, kPieceBytes);
     if (oldGot < 0) {
-      pair.verdict = Verdict::kFault;
-      pair.error = errno;
-      pair.oldSide = true;
+      Fail(pair, true);
       break;
     }
     if (newGot != oldGot ||
@@ -192,17 +186,16 @@ struct Named {
   bool operator<(const Named& other) const { return name < other.name; }
 };
 
-// The names in the open directory, "." and ".." left out, in byte order; false on a fault.
+// The names in the open directory, "." and ".." left out, in byte order.
 // The entries are read from the descriptor itself (which the walk opened for this alone), so
 // that a directory costs no duplicate descriptor and no flag checks.
-bool ListNames(int dirFd, std::vector<Named>* names, int* error) {
+Status ListNames(int dirFd, std::vector<Named>* names) {
   alignas(8) char buffer[32 * 1024];
   for (;;) {
     const long got = ::syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      *error = errno;
-      return false;
+      return Status::FromErrno(errno);
     }
     if (got == 0) break;
     for (long at = 0; at < got;) {
@@ -218,7 +211,7 @@ bool ListNames(int dirFd, std::vector<Named>* names, int* error) {
     }
   }
   std::sort(names->begin(), names->end());
-  return true;
+  return Status();
 }
 
 class BriefWalk {
@@ -230,7 +223,7 @@ class BriefWalk {
   // The bytes of one side of all pairs: the most the compares can read.
   std::int64_t PairBytes() const { return pairBytes_; }
 
-  void Fault(const std::string& path, int error) {
+  void Fault(const std::string& path, const Status& error) {
     entries_.push_back({FaultLine(path, error), true, nullptr, false});
   }
 
@@ -249,11 +242,12 @@ class BriefWalk {
         return;
       }
       const int newFd = ::openat(newDirFd, newName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (newFd < 0) return Fault(newPath, errno);
+      if (newFd < 0) return Fault(newPath, Status::FromErrno(errno));
       const int oldFd = ::openat(oldDirFd, oldName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (oldFd < 0) {
+        const Status failed = Status::FromErrno(errno);
         ::close(newFd);
-        return Fault(oldPath, errno);
+        return Fault(oldPath, failed);
       }
       Walk(newPath, newFd, oldPath, oldFd);
       ::close(newFd);
@@ -286,9 +280,8 @@ class BriefWalk {
 
   void Walk(const std::string& newDir, int newFd, const std::string& oldDir, int oldFd) {
     std::vector<Named> newNames, oldNames;
-    int error = 0;
-    if (!ListNames(newFd, &newNames, &error)) return Fault(newDir, error);
-    if (!ListNames(oldFd, &oldNames, &error)) return Fault(oldDir, error);
+    if (Status listed = ListNames(newFd, &newNames); !listed.ok()) return Fault(newDir, listed);
+    if (Status listed = ListNames(oldFd, &oldNames); !listed.ok()) return Fault(oldDir, listed);
     std::size_t i = 0, j = 0;
     while (i < newNames.size() || j < oldNames.size()) {
       const int order = i == newNames.size()   ? 1
@@ -319,8 +312,8 @@ class BriefWalk {
       const bool newOk = ::fstatat(newFd, name, &ns, 0) == 0;
       const int newError = errno;
       const bool oldOk = ::fstatat(oldFd, name, &os, 0) == 0;
-      if (!newOk) Fault(newPath, newError);
-      if (!oldOk) Fault(oldPath, errno);
+      if (!newOk) Fault(newPath, Status::FromErrno(newError));
+      if (!oldOk) Fault(oldPath, Status::FromErrno(errno));
       if (newOk && oldOk) CompareNamed(newPath, oldPath, ns, os, newFd, name, oldFd, name);
       ++i;
       ++j;
@@ -352,16 +345,16 @@ int RunBrief(const BriefRequest& request, std::FILE* out, std::FILE* err) {
   const bool newOk = ::stat(newPath.c_str(), &ns) == 0;
   const int newError = errno;
   const bool oldOk = ::stat(oldPath.c_str(), &os) == 0;
-  if (!newOk) walk.Fault(newPath, newError);
-  if (!oldOk) walk.Fault(oldPath, errno);
+  if (!newOk) walk.Fault(newPath, Status::FromErrno(newError));
+  if (!oldOk) walk.Fault(oldPath, Status::FromErrno(errno));
   if (newOk && oldOk) {
     const bool newDir = S_ISDIR(ns.st_mode), oldDir = S_ISDIR(os.st_mode);
     if (newDir && oldDir) {
       const int newFd = ::open(newPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       const int newOpenError = errno;
       const int oldFd = ::open(oldPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (newFd < 0) walk.Fault(newPath, newOpenError);
-      if (oldFd < 0) walk.Fault(oldPath, errno);
+      if (newFd < 0) walk.Fault(newPath, Status::FromErrno(newOpenError));
+      if (oldFd < 0) walk.Fault(oldPath, Status::FromErrno(errno));
       if (newFd >= 0 && oldFd >= 0) walk.Walk(newPath, newFd, oldPath, oldFd);
       if (newFd >= 0) ::close(newFd);
       if (oldFd >= 0) ::close(oldFd);
@@ -376,7 +369,7 @@ int RunBrief(const BriefRequest& request, std::FILE* out, std::FILE* err) {
             ChildPath(dirSide, fileSide.c_str() + (slash == std::string::npos ? 0 : slash + 1));
         struct stat& st = newDir ? ns : os;
         ok = ::stat(dirSide.c_str(), &st) == 0;
-        if (!ok) walk.Fault(dirSide, errno);
+        if (!ok) walk.Fault(dirSide, Status::FromErrno(errno));
       }
       if (ok) walk.CompareGivenFiles(newPath, oldPath, ns, os);
     }
@@ -391,7 +384,10 @@ int RunBrief(const BriefRequest& request, std::FILE* out, std::FILE* err) {
       if (pair.verdict == Verdict::kSame) continue;
       if (pair.verdict == Verdict::kFault) {
         fault = true;
-        std::fputs(FaultLine(pair.oldSide ? pair.oldPath : pair.newPath, pair.error).c_str(), err);
+        std::fputs(
+            FaultLine(pair.oldSide ? pair.oldPath : pair.newPath, Status::FromErrno(pair.error))
+                .c_str(),
+            err);
         continue;
       }
       differs = true;

@@ -49,8 +49,8 @@ bool ColouredFiles::Open(std::string* error) {
 
 void ColouredFiles::Start() {
   started_ = true;
-  sideBySide_ = ctx_.run.Sbsl == 1;
-  chngRun_ = ctx_.run.ListChng == 1;
+  sideBySide_ = ctx_.config->Sbsl == 1;
+  chngRun_ = ctx_.config->ListChng == 1;
   if (!rtfPath_.empty()) {
     rtf_ = std::make_unique<RtfWriter>(LinesOnto(rtfFile_, rtfCarry_));
     rtfRows_ = std::make_unique<MarkedRows>(
@@ -61,7 +61,8 @@ void ColouredFiles::Start() {
                   RowColour::kRed);
     if (sideBySide_) {
       oldSideRtf_ = std::make_unique<RtfWriter>(
-          [this](std::string_view piece) { return oldSideRtfText_.Write(piece); }, RtfPart::kBody);
+          [this](std::string_view piece) { return oldSideRtfText_.Write(piece).ok(); },
+          RtfPart::kBody);
       oldSideRtf_->AddLine(ListHeaderText(ReportSide::kRight, stamp_), RowColour::kRed);
     }
   }
@@ -79,13 +80,13 @@ void ColouredFiles::Start() {
 
 bool ColouredFiles::TakeHtmlBody(std::string_view piece) {
   if (htmlStreaming_) return htmlPage_(piece);
-  if (!htmlMayStream_) return htmlBody_.Write(piece);
+  if (!htmlMayStream_) return htmlBody_.Write(piece).ok();
   htmlHeld_.append(piece);
   if (htmlHeld_.size() < kHtmlStreamAfter) return true;
   htmlMayStream_ = false;
   bool ok;
   if (html_->ContentsShown()) {
-    ok = htmlBody_.Write(htmlHeld_);
+    ok = htmlBody_.Write(htmlHeld_).ok();
   } else {
     // A page of many rows and no contents: its rows need not wait in the scratch file.
     htmlStreaming_ = true;
@@ -200,15 +201,16 @@ bool ColouredFiles::Commit(std::string* error) {
   if (rtf_ != nullptr) {
     rtfRows_->Finish();
     if (oldSideRtf_ != nullptr) {
-      written = oldSideRtf_->Finish() && oldSideRtfText_.ReadBack([this](std::string_view piece) {
+      const auto append = [this](std::string_view piece) {
         rtf_->AppendBody(piece);
         return true;
-      });
+      };
+      written = oldSideRtf_->Finish() && oldSideRtfText_.ReadBack(append).ok();
     }
     written = rtf_->Finish() && written;
     if (!written) {
       rtfFile_.Discard();
-      *error = CannotWrite("--rtf", rtfPath_, oldSideRtfText_.Error());
+      *error = CannotWrite("--rtf", rtfPath_, oldSideRtfText_.status().message());
       return false;
     }
     if (!rtfFile_.Commit(error)) return false;
@@ -220,12 +222,12 @@ bool ColouredFiles::Commit(std::string* error) {
     } else {
       written =
           written && html_->WritePage(kHtmlTitle, htmlPage_, [this](const DocumentSink& page) {
-            return (htmlHeld_.empty() || page(htmlHeld_)) && htmlBody_.ReadBack(page);
+            return (htmlHeld_.empty() || page(htmlHeld_)) && htmlBody_.ReadBack(page).ok();
           });
     }
     if (!written) {
       htmlFile_.Discard();
-      *error = CannotWrite("--html", htmlPath_, htmlBody_.Error());
+      *error = CannotWrite("--html", htmlPath_, htmlBody_.status().message());
       return false;
     }
     if (!htmlFile_.Commit(error)) return false;

@@ -51,13 +51,13 @@ bool ReportFile::Open(const std::string& target, const std::string& option, std:
   target_ = target;
   option_ = option;
   named_ = target;
-  const auto cannotWrite = [&](int errorNumber) {
-    return CannotWrite(option, target, std::strerror(errorNumber));
+  const auto cannotWrite = [&](const Status& why) {
+    return CannotWrite(option, target, why.message());
   };
   // The rename below would replace a file the user may not write, as it needs only the
   // directory's permission: such a target is refused as an open of it would be.
-  if (const std::string why = WhyCannotWrite(target); !why.empty()) {
-    *error = CannotWrite(option, target, why);
+  if (const Status may = CheckCanWrite(target); !may.ok()) {
+    *error = cannotWrite(may);
     return false;
   }
   std::string destination = target;
@@ -67,7 +67,7 @@ bool ReportFile::Open(const std::string& target, const std::string& option, std:
     // A device or FIFO (/dev/null, a pipe) cannot be replaced and holds no old report.
     out_ = std::fopen(target.c_str(), "wb");
     if (out_ == nullptr) {
-      *error = cannotWrite(errno);
+      *error = cannotWrite(Status::FromErrno(errno));
       return false;
     }
     std::setvbuf(out_, nullptr, _IOFBF, kWriteBuffer);
@@ -81,7 +81,7 @@ bool ReportFile::Open(const std::string& target, const std::string& option, std:
   std::string pattern = DirectoryOf(destination) + "/." + NameOf(destination) + ".XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
-    *error = cannotWrite(errno);
+    *error = cannotWrite(Status::FromErrno(errno));
     return false;
   }
   mode_t mode = st.st_mode & 07777;
@@ -98,7 +98,7 @@ bool ReportFile::Open(const std::string& target, const std::string& option, std:
   ::fchmod(fd, mode);
   out_ = ::fdopen(fd, "wb");
   if (out_ == nullptr) {
-    *error = cannotWrite(errno);
+    *error = cannotWrite(Status::FromErrno(errno));
     ::close(fd);
     ::unlink(pattern.c_str());
     return false;
@@ -112,25 +112,25 @@ bool ReportFile::Open(const std::string& target, const std::string& option, std:
 }
 
 void ReportFile::TakeLine(std::string_view line) {
-  if (writeError_ != 0) return;
+  if (!writeError_.ok()) return;
   if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() ||
       std::fputc('\n', out_) == EOF)
-    writeError_ = errno != 0 ? errno : EIO;
+    writeError_ = Status::FromErrno(errno);
   StartWriteback(line.size() + 1);
 }
 
 void ReportFile::TakeLinePart(std::string_view part) {
-  if (writeError_ != 0) return;
+  if (!writeError_.ok()) return;
   if (std::fwrite(part.data(), 1, part.size(), out_) != part.size())
-    writeError_ = errno != 0 ? errno : EIO;
+    writeError_ = Status::FromErrno(errno);
   StartWriteback(part.size());
 }
 
 void ReportFile::StartWriteback(std::size_t bytes) {
   written_ += static_cast<std::int64_t>(bytes);
-  if (temp_.empty() || written_ - writeback_ < kWritebackStep || writeError_ != 0) return;
+  if (temp_.empty() || written_ - writeback_ < kWritebackStep || !writeError_.ok()) return;
   if (std::fflush(out_) != 0) {
-    writeError_ = errno != 0 ? errno : EIO;
+    writeError_ = Status::FromErrno(errno);
     return;
   }
   // Only a start: the fsync in Commit still waits for all of it and reports what failed.
@@ -139,26 +139,30 @@ void ReportFile::StartWriteback(std::size_t bytes) {
 }
 
 bool ReportFile::Commit(std::string* error) {
-  if (writeError_ == 0 && std::fflush(out_) != 0) writeError_ = errno;
+  // Each step runs only while all before it went well, and the first failure is the reason;
+  // the close runs in any case, as the stream must go.
+  const auto step = [this](bool failed) {
+    if (failed && writeError_.ok()) writeError_ = Status::FromErrno(errno);
+  };
+  if (writeError_.ok()) step(std::fflush(out_) != 0);
   if (out_ == stdout) {
-    if (writeError_ == 0) return true;
-    *error = std::string("writing the report failed: ") + std::strerror(writeError_);
+    if (writeError_.ok()) return true;
+    *error = "writing the report failed: " + writeError_.message();
     return false;
   }
   // The new report must be on the disk before it takes the old one's place.
-  if (writeError_ == 0 && !temp_.empty() && ::fsync(::fileno(out_)) != 0) writeError_ = errno;
-  if (std::fclose(out_) != 0 && writeError_ == 0) writeError_ = errno;
+  if (writeError_.ok() && !temp_.empty()) step(::fsync(::fileno(out_)) != 0);
+  step(std::fclose(out_) != 0);
   out_ = nullptr;
-  if (writeError_ == 0 && !temp_.empty() && std::rename(temp_.c_str(), target_.c_str()) != 0)
-    writeError_ = errno;
-  if (writeError_ != 0) {
+  if (writeError_.ok() && !temp_.empty()) step(std::rename(temp_.c_str(), target_.c_str()) != 0);
+  if (!writeError_.ok()) {
     if (!temp_.empty()) ::unlink(temp_.c_str());
-    *error = CannotWrite(option_, named_, std::strerror(writeError_));
+    *error = CannotWrite(option_, named_, writeError_.message());
   }
   temp_.clear();
   ForgetHardInterruptRemoval(interruptSlot_);
   interruptSlot_ = -1;
-  return writeError_ == 0;
+  return writeError_.ok();
 }
 
 void ReportFile::Discard() {

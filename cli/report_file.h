@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/report_list.h"
+#include "platform/status.h"
 
 namespace trelmox {
 
@@ -44,7 +45,10 @@ class ReportFile final : public ReportLineSink {
   std::string target_, temp_;
   std::string option_, named_;  // for the messages: the option and the file as it named it
   int interruptSlot_ = -1;
-  int writeError_ = 0;
+  // The first failure of a write, kept to the commit: report lines come in by the million and
+  // the sink interface has no answer for them, so one check at the end says whether all went
+  // in, and with which reason the first did not.
+  Status writeError_;
   std::int64_t written_ = 0;    // bytes given to the file
   std::int64_t writeback_ = 0;  // of them, the bytes whose writeback has been started
 };

@@ -97,7 +97,7 @@ class WindowMatcher {
   void TruncateWindow(int lastNew, int lastOld);
   void ShowStatus();
 
-  const RunConfig& config_;
+  const RunConfig config_;  // copied: the line steps read it at every step
   const PairControl& pair_;
   const PairWindow w_;
   const StageHost host_;

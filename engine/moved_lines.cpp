@@ -86,7 +86,7 @@ class MovedLineFinder {
   void ApplyMovedRuns();
   void MarkMovedRun(int k);
 
-  const RunConfig& config_;
+  const RunConfig config_;  // copied: the line steps read it at every step
   const PairWindow w_;
   MatchState& m_;
   MovedLineScratch& s_;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,8 +31,15 @@ struct FaultPlan {
   long bytesLeft = -1;  // writes fail with ENOSPC once this many bytes went through (-1: never)
   bool shortWrite = false;  // the failing write still takes part of its bytes
   int failFlush = 0, failSync = 0, failClose = 0, failRename = 0;  // errno to fail with, or 0
+  int firstFault = 0;  // the errno of the first call made to fail: the reason a failure must give
 };
 FaultPlan plan;
+
+// Fails the call being made with code.
+void Inject(int code) {
+  if (plan.firstFault == 0) plan.firstFault = code;
+  errno = code;
+}
 
 }  // namespace
 
@@ -55,13 +63,13 @@ std::size_t __wrap_fwrite(const void* data, std::size_t size, std::size_t count,
   if (plan.shortWrite && plan.bytesLeft > 0)
     taken = __real_fwrite(data, 1, static_cast<std::size_t>(plan.bytesLeft), file) / size;
   plan.bytesLeft = 0;
-  errno = ENOSPC;
+  Inject(ENOSPC);
   return taken;
 }
 int __wrap_fputc(int c, std::FILE* file) {
   if (plan.armed && plan.bytesLeft >= 0) {
     if (plan.bytesLeft == 0) {
-      errno = ENOSPC;
+      Inject(ENOSPC);
       return EOF;
     }
     --plan.bytesLeft;
@@ -70,14 +78,14 @@ int __wrap_fputc(int c, std::FILE* file) {
 }
 int __wrap_fflush(std::FILE* file) {
   if (plan.armed && plan.failFlush != 0 && file != nullptr) {
-    errno = plan.failFlush;
+    Inject(plan.failFlush);
     return EOF;
   }
   return __real_fflush(file);
 }
 int __wrap_fsync(int fd) {
   if (plan.armed && plan.failSync != 0) {
-    errno = plan.failSync;
+    Inject(plan.failSync);
     return -1;
   }
   return __real_fsync(fd);
@@ -85,14 +93,14 @@ int __wrap_fsync(int fd) {
 int __wrap_fclose(std::FILE* file) {
   const int closed = __real_fclose(file);
   if (plan.armed && plan.failClose != 0) {
-    errno = plan.failClose;
+    Inject(plan.failClose);
     return EOF;
   }
   return closed;
 }
 int __wrap_rename(const char* from, const char* to) {
   if (plan.armed && plan.failRename != 0) {
-    errno = plan.failRename;
+    Inject(plan.failRename);
     return -1;
   }
   return __real_rename(from, to);
@@ -173,9 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t at = lines.empty() ? 0 : eventLine % (lines.size() + 1);
 
   bool committed = false, vanished = false, halted = false;
+  int firstFault = 0;
+  std::string error;
   {
     ReportFile report;
-    std::string error;
     plan = faults;
     if (report.Open(target.string(), "--report", &error)) {
       for (std::size_t k = 0; k <= lines.size(); ++k) {
@@ -193,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!halted) committed = report.Commit(&error);
       FUZZ_CHECK(committed || !error.empty() || halted, "a failed commit says nothing");
     }
+    firstFault = plan.firstFault;
     plan = FaultPlan{};
   }
 
@@ -206,6 +216,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(present && now == whole, "a commit that said yes left a part of the report");
   } else {
     FUZZ_CHECK(present == existed, "a failed report made or removed its target");
+    // Later steps fail too once one has, but the message is the first failure's.
+    const std::string reason = firstFault != 0 ? std::strerror(firstFault) : "";
+    if (firstFault != 0 && !halted)
+      FUZZ_CHECK(error.size() > reason.size() &&
+                     error.compare(error.size() - reason.size(), reason.size(), reason) == 0,
+                 "a failed report gives another reason than the first failure's: " + error);
     if (existed) FUZZ_CHECK(now == old, "a failed report changed the old one");
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(dir))

@@ -267,7 +267,7 @@ bool WriteHtmlReport(const HtmlReport& report, DocumentSink sink) {
   const ReportList& left = *report.mainReport;
   const ReportList* right = report.oldSideReport;
   HtmlPageWriter page(right != nullptr,
-                      [&body](std::string_view piece) { return body.Write(piece); });
+                      [&body](std::string_view piece) { return body.Write(piece).ok(); });
   ReportSide leftSide = right != nullptr ? ReportSide::kLeft : ReportSide::kSingle;
   // Side by side, the lists are taken row by row, so no side waits long for the other.
   std::size_t rows = std::max(left.size(), right != nullptr ? right->size() : 0);
@@ -279,7 +279,7 @@ bool WriteHtmlReport(const HtmlReport& report, DocumentSink sink) {
   }
   if (!page.FinishBody()) return false;
   return page.WritePage(report.title, std::move(sink),
-                        [&body](const DocumentSink& out) { return body.ReadBack(out); });
+                        [&body](const DocumentSink& out) { return body.ReadBack(out).ok(); });
 }
 
 }  // namespace trelmox

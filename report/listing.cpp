@@ -21,11 +21,13 @@
 namespace trelmox {
 namespace {
 
-// The listing's records with the options it reads and the host it asks for Halt.
+// The listing's records with the options it reads and the host it asks for Halt. The options
+// are copied: read at every line, they then sit beside the records rather than behind a
+// reference.
 struct Lister : PairListing {
   Lister(const RunConfig& config, const PairListing& records)
       : PairListing(records), run(config), host(records.out.host.host()) {}
-  const RunConfig& run;
+  const RunConfig run;
   Host& host;
 
   PairWindow Window() const { return {newInput, oldInput, newTable, oldTable}; }
@@ -41,6 +43,16 @@ DpPass DpPassOf(const Lister& ctx) {
 DpSideRecord& DpSideOf(const Lister& ctx, const InputFile& input) {
   return &input == &ctx.oldInput ? ctx.dp.oldSide : ctx.dp.newSide;
 }
+
+// The line emitters and the Chng rule, which the walks call once per listed line.
+void InsertedLine(Lister& ctx, int i, int k);
+void DeletedLine(Lister& ctx, int j, int k);
+void ReformatPair(Lister& ctx, int i, int j, int k);
+void DpLineOf(Lister& ctx, int i);
+void FilterContext(Lister& ctx, std::string_view line);
+void NotShown(Lister& ctx);
+void EndChngPair(Lister& ctx);
+void BlockLine(Lister& ctx, int matches, int inserts, int deletes, int reformats);
 
 constexpr int kFixedTextWidth = 80;
 constexpr int kFreeTextWidth = 128;
@@ -98,7 +110,7 @@ void Emit(Lister& ctx, std::string_view line) {
   if (ctx.run.ListDelta) {
     AppendListingLine(ctx.run, ctx.out, line);
   } else {
-    ContextFilter(ctx.run, ctx, line);
+    FilterContext(ctx, line);
   }
 }
 
@@ -249,8 +261,10 @@ char CompareChar(char c, bool icas, bool tabAsBlank) {
 bool PairIsEqual(const Lister& ctx, int i, int p, bool oldReRead) {
   if (ctx.run.Rovr) return true;
   std::string newColumns, oldColumns;
-  std::string_view a = CompareSpan(ctx, ctx.newInput, ctx.newTable[i], newColumns);
-  std::string_view b = CompareSpan(ctx, ctx.oldInput, ctx.oldTable[p], oldColumns);
+  const LineTable& newTable = ctx.newTable;
+  const LineTable& oldTable = ctx.oldTable;
+  std::string_view a = CompareSpan(ctx, ctx.newInput, newTable[i], newColumns);
+  std::string_view b = CompareSpan(ctx, ctx.oldInput, oldTable[p], oldColumns);
   const std::size_t n = std::min(a.size(), b.size());
   // Most pairs are the same bytes; only the others need the character by character form.
   if (n == 0 || std::memcmp(a.data(), b.data(), n) == 0) return true;
@@ -264,32 +278,37 @@ bool PairIsEqual(const Lister& ctx, int i, int p, bool oldReRead) {
 // Lines that the line-stepping operations pass over are listed as Dp lines by the walks.
 bool SteppedDpLines(const Lister& ctx) { return ctx.run.DpActive || ctx.run.Ccol; }
 
-void PhaseOldLines(Lister& ctx) {
+// Flattened: a call for each step of each line (the kept line, the Dp refilter, the compare
+// span) cost a small file more than the steps themselves.
+__attribute__((flatten)) void PhaseOldLines(Lister& ctx) {
   RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
   LineTable& table = ctx.oldTable;
+  // Held in locals: the entries' one-byte marks may alias any record behind a reference.
+  PairCounts& counts = ctx.pair.counts;
+  const int count = ctx.oldInput.WinCount;
   int runFirst = 0;
-  for (int k = 1; k <= ctx.oldInput.WinCount; ++k) {
+  for (int k = 1; k <= count; ++k) {
     ReadEntry(ctx, ctx.oldInput, table, k);
     table[k].OrigText = nullptr;
-    RefilterDpLine(ctx, ctx.oldInput, table, k, ctx.pair.counts.OldPartDp);
+    RefilterDpLine(ctx, ctx.oldInput, table, k, counts.OldPartDp);
     LineEntry& entry = table[k];
     if (entry.Matched) {
       runFirst = 0;
     } else if (entry.DpLine) {
-      ++ctx.pair.counts.OldDp;
+      ++counts.OldDp;
     } else {
       if (runFirst == 0) {
         runFirst = k;
         entry.RunLength = 0;
       }
       ++table[runFirst].RunLength;
-      ++ctx.pair.counts.Deletes;
-      if (entry.Moved) ++ctx.pair.counts.MovedLines;
+      ++counts.Deletes;
+      if (entry.Moved) ++counts.MovedLines;
     }
   }
 }
 
-void PhaseNewLines(Lister& ctx, bool repositioned) {
+__attribute__((flatten)) void PhaseNewLines(Lister& ctx, bool repositioned) {
   if (!repositioned) RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
   LineTable& table = ctx.newTable;
   LineTable& old = ctx.oldTable;
@@ -297,10 +316,12 @@ void PhaseNewLines(Lister& ctx, bool repositioned) {
   int matchFirst = 0;
   int prevPartner = 0;
   int insertFirst = 0;
-  for (int k = 1; k <= ctx.newInput.WinCount; ++k) {
+  PairCounts& counts = ctx.pair.counts;
+  const int count = ctx.newInput.WinCount;
+  for (int k = 1; k <= count; ++k) {
     table[k].OrigText = nullptr;
     ReadEntry(ctx, ctx.newInput, table, k);
-    RefilterDpLine(ctx, ctx.newInput, table, k, ctx.pair.counts.NewPartDp);
+    RefilterDpLine(ctx, ctx.newInput, table, k, counts.NewPartDp);
     LineEntry& entry = table[k];
     if (entry.Matched && (entry.Partner < 1 || entry.Partner > oldCount)) entry.Matched = 0;
     if (entry.Matched) {
@@ -309,7 +330,7 @@ void PhaseNewLines(Lister& ctx, bool repositioned) {
       if (!PairIsEqual(ctx, k, p, repositioned)) {
         entry.Reformatted = 1;
         old[p].Reformatted = 1;
-        ++ctx.pair.counts.Reformats;
+        ++counts.Reformats;
         entry.RunLength = 1;
         matchFirst = 0;
       } else {
@@ -318,7 +339,7 @@ void PhaseNewLines(Lister& ctx, bool repositioned) {
           entry.RunLength = 0;
         }
         prevPartner = p;
-        ++ctx.pair.counts.Matches;
+        ++counts.Matches;
         ++table[matchFirst].RunLength;
       }
       if (!ctx.run.Xdpl) {
@@ -326,7 +347,7 @@ void PhaseNewLines(Lister& ctx, bool repositioned) {
         if (ctx.run.Lorl) RestoreOrigText(old[p]);
       }
     } else if (entry.DpLine) {
-      ++ctx.pair.counts.NewDp;
+      ++counts.NewDp;
     } else {
       matchFirst = 0;
       if (insertFirst == 0) {
@@ -334,7 +355,7 @@ void PhaseNewLines(Lister& ctx, bool repositioned) {
         entry.RunLength = 0;
       }
       ++table[insertFirst].RunLength;
-      ++ctx.pair.counts.Inserts;
+      ++counts.Inserts;
     }
   }
 }
@@ -422,27 +443,27 @@ void BlockWalk(Lister& ctx) {
     if (ctx.pair.Finished || inserts + deletes + reformats > 0) {
       matches += ctx.CarriedMatches;
       ctx.CarriedMatches = 0;
-      DeltaBlockLine(ctx.run, ctx, matches, inserts, deletes, reformats);
+      BlockLine(ctx, matches, inserts, deletes, reformats);
     } else {
       ctx.CarriedMatches += matches;
     }
     for (int k = 0, i = reformFrom; k < reformats;
          ++k, i = NextNewLine(ctx.run, ctx.Window(), i + 1))
-      ListReformatPair(ctx.run, ctx, i, nt[i].Partner, k);
+      ReformatPair(ctx, i, nt[i].Partner, k);
     if (inserts > 0 && inserts == deletes) {
       for (int k = 0, i = insertFrom, j = deleteFrom; k < inserts; ++k,
                i = NextNewLine(ctx.run, ctx.Window(), i + 1),
                j = NextOldLine(ctx.run, ctx.Window(), j + 1)) {
-        ListInsertedLine(ctx.run, ctx, i, k);
-        ListDeletedLine(ctx.run, ctx, j, k);
+        InsertedLine(ctx, i, k);
+        DeletedLine(ctx, j, k);
       }
     } else {
       for (int k = 0, i = insertFrom; k < inserts;
            ++k, i = NextNewLine(ctx.run, ctx.Window(), i + 1))
-        ListInsertedLine(ctx.run, ctx, i, k);
+        InsertedLine(ctx, i, k);
       for (int k = 0, j = deleteFrom; k < deletes;
            ++k, j = NextOldLine(ctx.run, ctx.Window(), j + 1))
-        ListDeletedLine(ctx.run, ctx, j, k);
+        DeletedLine(ctx, j, k);
     }
   }
 }
@@ -519,7 +540,7 @@ void ContextRule(Lister& ctx, bool changed) {
   PairControl& pair = ctx.pair;
   ListingState& held = ctx.listing;
   if (changed) {
-    if (pair.ChngSkipping && pair.ChngSkipped > 0) NotShownLine(ctx.run, ctx);
+    if (pair.ChngSkipping && pair.ChngSkipped > 0) NotShown(ctx);
     for (int s = 1; s <= pair.ChngHeld; ++s)
       AppendListingLine(ctx.run, ctx.out, HeldText(ctx, held.Held(s)));
     pair.ChngHeld = 0;
@@ -603,7 +624,7 @@ class OrderedWalk {
     while (n_ <= newCount_ && nt_[n_].DpLine) {
       if (!ctx_.run.Xdpl) {
         RestoreOrigText(nt_[n_]);
-        ListDpLine(ctx_.run, ctx_, n_);
+        DpLineOf(ctx_, n_);
       }
       ++n_;
     }
@@ -617,8 +638,8 @@ class OrderedWalk {
     for (int k = 0; k < length; ++k) {
       DpLines();
       if (!NewUnmatched() || !OldUnmatched()) break;
-      ListInsertedLine(ctx_.run, ctx_, n_, k);
-      ListDeletedLine(ctx_.run, ctx_, o_, k);
+      InsertedLine(ctx_, n_, k);
+      DeletedLine(ctx_, o_, k);
       ++n_;
       o_ = NextOldLine(ctx_.run, ctx_.Window(), o_ + 1);
     }
@@ -632,7 +653,7 @@ class OrderedWalk {
     for (int k = 0; k < length; ++k) {
       if (k > 0) DpLines();
       if (!NewUnmatched()) break;
-      ListInsertedLine(ctx_.run, ctx_, n_, k);
+      InsertedLine(ctx_, n_, k);
       ++n_;
     }
   }
@@ -641,7 +662,7 @@ class OrderedWalk {
     if (!OldUnmatched()) return;
     const int length = RunCount(ot_[o_]);
     for (int k = 0; k < length && OldUnmatched(); ++k) {
-      ListDeletedLine(ctx_.run, ctx_, o_, k);
+      DeletedLine(ctx_, o_, k);
       o_ = NextOldLine(ctx_.run, ctx_.Window(), o_ + 1);
     }
   }
@@ -658,7 +679,7 @@ class OrderedWalk {
         if (!AtMatchedLine() || nt_[n_].Reformatted != reformatted) break;
         const int partner = nt_[n_].Partner;
         if (reformatted) {
-          ListReformatPair(ctx_.run, ctx_, n_, partner, k);
+          ReformatPair(ctx_, n_, partner, k);
         } else {
           MatchedLine(ctx_, n_, partner, k, length);
         }
@@ -685,8 +706,9 @@ PairListing PairListingOf(RunContext& ctx, ReportOutput& out) {
           ctx.dp,   ctx.listing,  ctx.run.CarriedMatches, ctx.SaveLine.data(), out};
 }
 
-void ListInsertedLine(const RunConfig& config, PairListing& records, int i, int k) {
-  Lister ctx(config, records);
+namespace {
+
+void InsertedLine(Lister& ctx, int i, int k) {
   const LineEntry& entry = ctx.newTable[i];
   std::string line = (entry.Moved ? "IM- " : "I - ") + TextField(ctx, entry);
   if (!ctx.run.Fscl) {
@@ -700,8 +722,7 @@ void ListInsertedLine(const RunConfig& config, PairListing& records, int i, int 
   Emit(ctx, line);
 }
 
-void ListDeletedLine(const RunConfig& config, PairListing& records, int j, int k) {
-  Lister ctx(config, records);
+void DeletedLine(Lister& ctx, int j, int k) {
   const LineEntry& entry = ctx.oldTable[j];
   std::string line = (entry.Moved ? "DM- " : "D - ") + TextField(ctx, entry);
   if (!ctx.run.Fscl) {
@@ -719,8 +740,7 @@ void ListDeletedLine(const RunConfig& config, PairListing& records, int j, int k
   Emit(ctx, line);
 }
 
-void ListReformatPair(const RunConfig& config, PairListing& records, int i, int j, int k) {
-  Lister ctx(config, records);
+void ReformatPair(Lister& ctx, int i, int j, int k) {
   const LineEntry& entry = ctx.newTable[i];
   std::string line = "RN- " + TextField(ctx, entry);
   if (!ctx.run.Fscl) {
@@ -741,15 +761,13 @@ void ListReformatPair(const RunConfig& config, PairListing& records, int i, int 
   Emit(ctx, line);
 }
 
-void ListDpLine(const RunConfig& config, PairListing& records, int i) {
-  Lister ctx(config, records);
+void DpLineOf(Lister& ctx, int i) {
   std::string line = "    " + TextField(ctx, ctx.newTable[i]);
   if (!ctx.run.Fscl) line += Format(" %.5d DPLINE(NEW) ", NewNumber(ctx, i));
   Emit(ctx, line);
 }
 
-void ContextFilter(const RunConfig& config, PairListing& records, std::string_view line) {
-  Lister ctx(config, records);
+void FilterContext(Lister& ctx, std::string_view line) {
   if (!ctx.run.ListChng) {
     AppendListingLine(ctx.run, ctx.out, line);
     return;
@@ -760,8 +778,7 @@ void ContextFilter(const RunConfig& config, PairListing& records, std::string_vi
   ContextRule(ctx, !line.empty() && line[0] != ' ');
 }
 
-void NotShownLine(const RunConfig& config, PairListing& records) {
-  Lister ctx(config, records);
+void NotShown(Lister& ctx) {
   ctx.pair.ChngSkipping = 0;
   AppendReportLine(
       ctx.run, ctx.out,
@@ -769,8 +786,7 @@ void NotShownLine(const RunConfig& config, PairListing& records) {
              ctx.pair.ChngSkipped));
 }
 
-void ChngEndOfPair(const RunConfig& config, PairListing& records) {
-  Lister ctx(config, records);
+void EndChngPair(Lister& ctx) {
   PairControl& pair = ctx.pair;
   if (pair.ChngAfterChange) {
     for (int s = 1; s <= pair.ChngHeld; ++s)
@@ -779,19 +795,60 @@ void ChngEndOfPair(const RunConfig& config, PairListing& records) {
   } else if (pair.ChngSkipping) {
     pair.ChngSkipped += pair.ChngHeld;
     pair.ChngHeld = 0;
-    NotShownLine(ctx.run, ctx);
+    NotShown(ctx);
   }
 }
 
-void DeltaBlockLine(const RunConfig& config, PairListing& records, int matches, int inserts,
-                    int deletes, int reformats) {
-  Lister ctx(config, records);
+void BlockLine(Lister& ctx, int matches, int inserts, int deletes, int reformats) {
   LevelReportLists(ctx.run, ctx.out);
   std::string line = matches > 0 ? Format("   MATCH = %-5d", matches) : std::string(16, ' ');
   line += inserts > 0 ? Format(" INS = %-5d", inserts) : std::string(12, ' ');
   line += deletes > 0 ? Format(" DEL = %-5d", deletes) : std::string(12, ' ');
   line += reformats > 0 ? Format(" RFM = %-5d", reformats) : std::string(12, ' ');
   AppendReportLine(ctx.run, ctx.out, line);
+}
+
+}  // namespace
+
+void ListInsertedLine(const RunConfig& config, PairListing& records, int i, int k) {
+  Lister ctx(config, records);
+  InsertedLine(ctx, i, k);
+}
+
+void ListDeletedLine(const RunConfig& config, PairListing& records, int j, int k) {
+  Lister ctx(config, records);
+  DeletedLine(ctx, j, k);
+}
+
+void ListReformatPair(const RunConfig& config, PairListing& records, int i, int j, int k) {
+  Lister ctx(config, records);
+  ReformatPair(ctx, i, j, k);
+}
+
+void ListDpLine(const RunConfig& config, PairListing& records, int i) {
+  Lister ctx(config, records);
+  DpLineOf(ctx, i);
+}
+
+void ContextFilter(const RunConfig& config, PairListing& records, std::string_view line) {
+  Lister ctx(config, records);
+  FilterContext(ctx, line);
+}
+
+void NotShownLine(const RunConfig& config, PairListing& records) {
+  Lister ctx(config, records);
+  NotShown(ctx);
+}
+
+void ChngEndOfPair(const RunConfig& config, PairListing& records) {
+  Lister ctx(config, records);
+  EndChngPair(ctx);
+}
+
+void DeltaBlockLine(const RunConfig& config, PairListing& records, int matches, int inserts,
+                    int deletes, int reformats) {
+  Lister ctx(config, records);
+  BlockLine(ctx, matches, inserts, deletes, reformats);
 }
 
 void ListWindow(const RunConfig& config, PairListing& records) {

@@ -3,8 +3,13 @@
 #include "report/unified_diff.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/run_context.h"
 #include "report/totals.h"
@@ -39,6 +44,56 @@ std::string RangeText(std::int64_t start, std::int64_t count) {
 bool NameOrderLess(const std::string& a, const std::string& b) {
   const std::string foldedA = LowerName(a), foldedB = LowerName(b);
   return foldedA != foldedB ? foldedA < foldedB : a > b;
+}
+
+// Whether the n bytes at p hold a CR or (unless it is text) a character 26, which make a patch
+// line other than one of the reader's lines. One pass for both: most lines have neither.
+bool HasLineBreaker(const char* p, std::size_t n, bool eofCharIsText) {
+  const char endOfText = eofCharIsText ? kCr : kEndOfText;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(kCr);
+  const __m128i eof = _mm_set1_epi8(endOfText);
+  const auto breaks = [&cr, &eof](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, eof))) != 0;
+  };
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16)
+      if (breaks(p + i)) return true;
+    // The last sixteen bytes again, overlapping, for the rest.
+    return i < n && breaks(p + n - 16);
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == kCr || p[i] == endOfText) return true;
+  return false;
+}
+
+constexpr std::size_t kNoBreak = static_cast<std::size_t>(-1);
+
+// The place of the first LF, CR or (unless it is text) character 26 among the n bytes at p, or
+// kNoBreak; readable bytes from p on may be loaded, of which those past n are ignored.
+std::size_t FirstBreak(const char* p, std::size_t n, std::size_t readable, bool eofCharIsText) {
+  const char endOfText = eofCharIsText ? kLf : kEndOfText;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8(kLf);
+  const __m128i cr = _mm_set1_epi8(kCr);
+  const __m128i eof = _mm_set1_epi8(endOfText);
+  for (; i < n && i + 16 <= readable; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eof))));
+    if (hits != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
+      return at < n ? at : kNoBreak;
+    }
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == kLf || p[i] == kCr || p[i] == endOfText) return i;
+  return kNoBreak;
 }
 
 }  // namespace
@@ -94,43 +149,52 @@ SpillText::~SpillText() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool SpillText::Append(std::string_view text) {
+Status SpillText::Append(std::string_view text) {
   if (file_ == nullptr && memory_.size() + text.size() <= kSpillLimit) {
     memory_.append(text);
-    return true;
+    return Status();
   }
-  if (file_ == nullptr && (file_ = std::tmpfile()) == nullptr) return false;
+  if (file_ == nullptr && (file_ = std::tmpfile()) == nullptr) return Status::FromErrno(errno);
+  const auto spill = [this](std::string_view bytes) {
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+      return Status::FromErrno(errno);
+    spilled_ += static_cast<std::int64_t>(bytes.size());
+    return Status();
+  };
   if (!memory_.empty()) {
-    if (std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size()) return false;
-    spilled_ += static_cast<std::int64_t>(memory_.size());
+    if (Status spilled = spill(memory_); !spilled.ok()) return spilled;
     memory_.clear();
   }
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) return false;
-  spilled_ += static_cast<std::int64_t>(text.size());
-  return true;
+  return spill(text);
 }
 
-bool SpillText::DrainTo(const std::function<bool(std::string_view)>& sink) {
-  bool ok = true;
+Status SpillText::DrainTo(const std::function<bool(std::string_view)>& sink) {
+  Status status;
   if (file_ != nullptr) {
-    ok = std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0;
+    errno = 0;
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
+      status = Status::FromErrno(errno);
     std::vector<char> chunk(kPatchReadSize);
     std::int64_t left = spilled_;
-    while (ok && left > 0) {
+    while (status.ok() && left > 0) {
       const std::size_t want = static_cast<std::size_t>(
           std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size())));
       const std::size_t got = std::fread(chunk.data(), 1, want, file_);
-      if (got == 0) ok = false;
-      ok = ok && sink(std::string_view(chunk.data(), got));
+      // The file holds all that was spilled: an end before it is a failed read.
+      if (got == 0)
+        status = Status::FromErrno(EIO);
+      else if (!sink(std::string_view(chunk.data(), got)))
+        status = Status::FromErrno(ECANCELED);
       left -= static_cast<std::int64_t>(got);
     }
     std::fclose(file_);
     file_ = nullptr;
     spilled_ = 0;
   }
-  if (ok && !memory_.empty()) ok = sink(memory_);
+  if (status.ok() && !memory_.empty() && !sink(memory_)) status = Status::FromErrno(ECANCELED);
   memory_.clear();
-  return ok;
+  return status;
 }
 
 PatchLineReader::PatchLineReader(File* file, bool eofCharIsText)
@@ -161,6 +225,12 @@ bool PatchLineReader::ReadAt(std::int64_t offset, char* out, std::size_t n) {
                   file_->Seek(resume).ok();
   if (!ok) failed_ = true;
   return ok;
+}
+
+std::string_view PatchLineReader::Buffered(std::int64_t offset, std::int64_t n) const {
+  const std::int64_t from = offset - bufferOffset_;
+  if (from < 0 || from + n > static_cast<std::int64_t>(count_)) return {};
+  return std::string_view(buffer_.data() + from, static_cast<std::size_t>(n));
 }
 
 // The reader's lines that begin in a patch line, by the reader's own rules: they end at CR, LF
@@ -196,6 +266,24 @@ void PatchLineReader::CountPiece(std::string_view piece, Count* count) {
 
 const PatchLineReader::Line* PatchLineReader::Peek() {
   if (havePeeked_) return &line_;
+  // Most lines end at an LF inside the buffer with no CR or character 26 before it: each is one
+  // of the reader's lines, found in one pass over its bytes.
+  if (!textEnded_ && pos_ < count_) {
+    const char* start = buffer_.data() + pos_;
+    const std::size_t at = FirstBreak(start, count_ - pos_, buffer_.size() - pos_, eofCharIsText_);
+    if (at != kNoBreak && start[at] == kLf && at < static_cast<std::size_t>(kLineLimit)) {
+      line_.bytes = std::string_view(start, at + 1);
+      line_.held = true;
+      line_.offset = bufferOffset_ + static_cast<std::int64_t>(pos_);
+      line_.length = static_cast<std::int64_t>(at + 1);
+      pos_ += at + 1;
+      line_.number = nextNumber_++;
+      line_.firstRead = nextRead_++;
+      line_.readCount = 1;
+      havePeeked_ = true;
+      return &line_;
+    }
+  }
   line_.bytes = {};
   line_.held = true;
   line_.offset = bufferOffset_ + static_cast<std::int64_t>(pos_);
@@ -236,8 +324,7 @@ const PatchLineReader::Line* PatchLineReader::Peek() {
     // A line shorter than the reader's limit with no CR and no character 26 is one of its
     // lines.
     if (!textEnded_ && textLength < static_cast<std::size_t>(kLineLimit) &&
-        std::memchr(bytes.data(), kCr, textLength) == nullptr &&
-        (eofCharIsText_ || std::memchr(bytes.data(), kEndOfText, textLength) == nullptr)) {
+        !HasLineBreaker(bytes.data(), textLength, eofCharIsText_)) {
       count.lines = 1;
     } else {
       CountPiece(bytes, &count);
@@ -258,19 +345,29 @@ struct UnifiedDiffWriter::SideInfo {
     std::int32_t partner = 0;
     bool dp = false;
   };
-  std::int32_t base = 1;  // the line number of entries.front()
-  std::deque<Entry> entries;
+  // entries[head..] are the lines from base on; the dropped ones before head are cleared out
+  // only once they are the larger part, so that a line costs no work of its own to drop.
+  std::int32_t base = 1;
+  std::size_t head = 0;
+  std::vector<Entry> entries;
 
-  std::int32_t Known() const { return base + static_cast<std::int32_t>(entries.size()) - 1; }
+  std::int32_t Known() const { return base + static_cast<std::int32_t>(entries.size() - head) - 1; }
   Entry* At(std::int32_t n) {
     if (n < base || n > Known()) return nullptr;
-    return &entries[static_cast<std::size_t>(n - base)];
+    return &entries[head + static_cast<std::size_t>(n - base)];
+  }
+  void Add(Entry entry) {
+    if (head > 0 && head * 2 >= entries.size()) {
+      entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(head));
+      head = 0;
+    }
+    entries.push_back(entry);
   }
   void DropBefore(std::int32_t n) {
-    while (base < n && !entries.empty()) {
-      entries.pop_front();
-      ++base;
-    }
+    if (n <= base) return;
+    const std::size_t drop = std::min(static_cast<std::size_t>(n - base), entries.size() - head);
+    head += drop;
+    base += static_cast<std::int32_t>(drop);
   }
   bool KnowsAll(const PatchLineReader::Line& line) const {
     return line.firstRead + line.readCount - 1 <= Known();
@@ -366,8 +463,8 @@ void UnifiedDiffWriter::BeginPair(const RunContext& ctx) {
   active_ = true;
   pairIndex_ = ctx.PairIndex;
   directoryRun_ = ctx.inputs.CompareType != 1;
-  looseEqual_ = ctx.run.Icas || ctx.run.DpActive || ctx.run.Ccol;
-  dpActive_ = ctx.run.DpActive;
+  looseEqual_ = ctx.config->Icas || ctx.config->DpActive || ctx.config->Ccol;
+  dpActive_ = ctx.config->DpActive;
   const std::string& oldName = ctx.oldInput.FileName;
   const std::string& newName = ctx.newInput.FileName;
   StatusOr<std::unique_ptr<File>> newOpened = env_.OpenForRead(newName);
@@ -388,7 +485,7 @@ void UnifiedDiffWriter::BeginPair(const RunContext& ctx) {
         oldShown + " " + newShown + "\n";
   header_ += "--- " + oldShown + "\t" + stamp(oldFile_.get()) + "\n";
   header_ += "+++ " + newShown + "\t" + stamp(newFile_.get()) + "\n";
-  const bool eofCharIsText = ctx.run.Ieof;
+  const bool eofCharIsText = ctx.config->Ieof;
   newLines_ = std::make_unique<PatchLineReader>(newFile_.get(), eofCharIsText);
   oldLines_ = std::make_unique<PatchLineReader>(oldFile_.get(), eofCharIsText);
   newInfo_ = std::make_unique<SideInfo>();
@@ -410,7 +507,7 @@ void UnifiedDiffWriter::TakeWindow(const RunContext& ctx) {
   const std::int32_t oldFirst = oldIn.WinStart + 1;
   for (std::int32_t k = 1; k <= oldIn.WinCount; ++k) {
     if (oldFirst + k - 1 <= oldInfo_->Known()) continue;
-    oldInfo_->entries.push_back({0, !inStep && ctx.oldTable[k].DpLine != 0});
+    oldInfo_->Add({0, !inStep && ctx.oldTable[k].DpLine != 0});
   }
   for (std::int32_t k = 1; k <= newIn.WinCount; ++k) {
     const std::int32_t number = newIn.WinStart + k;
@@ -423,13 +520,14 @@ void UnifiedDiffWriter::TakeWindow(const RunContext& ctx) {
                entry.Partner <= oldIn.WinCount) {
       partner = oldIn.WinStart + entry.Partner;
     }
-    newInfo_->entries.push_back({partner, !inStep && entry.DpLine != 0});
+    newInfo_->Add({partner, !inStep && entry.DpLine != 0});
     if (partner != 0)
       if (SideInfo::Entry* old = oldInfo_->At(partner)) old->partner = number;
   }
 }
 
-void UnifiedDiffWriter::Advance(bool pairEnded) {
+// Flattened: the peeks, takes and context steps of each line cost more as calls than as code.
+__attribute__((flatten)) void UnifiedDiffWriter::Advance(bool pairEnded) {
   for (;;) {
     const PatchLineReader::Line* next = newLines_->Peek();
     const PatchLineReader::Line* prev = oldLines_->Peek();
@@ -534,22 +632,29 @@ void UnifiedDiffWriter::AppendPatchLine(SpillText& text, char prefix, std::strin
                                         bool held, std::int64_t offset, std::int64_t length,
                                         PatchLineReader& reader) {
   if (held) {
-    if (!text.Append(PatchLine(prefix, bytes))) failed_ = true;
+    if (!text.Append(PatchLine(prefix, bytes)).ok()) failed_ = true;
     return;
   }
-  bool ok = text.Append(std::string_view(&prefix, 1));
+  bool ok = text.Append(std::string_view(&prefix, 1)).ok();
   std::vector<char> part(kPatchReadSize);
   char last = 0;
   for (std::int64_t from = 0; ok && from < length;) {
     const std::size_t n = static_cast<std::size_t>(
         std::min<std::int64_t>(length - from, static_cast<std::int64_t>(kPatchReadSize)));
     ok = reader.ReadAt(offset + from, part.data(), n) &&
-         text.Append(std::string_view(part.data(), n));
+         text.Append(std::string_view(part.data(), n)).ok();
     last = part[n - 1];
     from += static_cast<std::int64_t>(n);
   }
-  if (ok && last != kLf) ok = text.Append(std::string("\n") + kNoNewline);
+  if (ok && last != kLf) ok = text.Append(std::string("\n") + kNoNewline).ok();
   if (!ok) failed_ = true;
+}
+
+void UnifiedDiffWriter::AppendContextLine(SpillText& text, const ContextLine& line) {
+  const std::string_view bytes = oldLines_->Buffered(line.offset, line.length);
+  // Gone from the buffer: read again from the file, as a line too long to hold is.
+  const bool held = !bytes.empty() || line.length == 0;
+  AppendPatchLine(text, ' ', bytes, held, line.offset, line.length, *oldLines_);
 }
 
 void UnifiedDiffWriter::EmitContext(const PatchLineReader::Line& oldLine) {
@@ -557,21 +662,7 @@ void UnifiedDiffWriter::EmitContext(const PatchLineReader::Line& oldLine) {
   ++oldDone_;
   ++newDone_;
   const std::size_t limit = static_cast<std::size_t>(context_);
-  // Between hunks the oldest leading line gives its room to the newest: no allocation a line.
-  if (hunk_ == nullptr && limit > 0 && contextLines_.size() == limit) {
-    ContextLine reused = std::move(contextLines_.front());
-    contextLines_.pop_front();
-    reused.bytes.assign(oldLine.bytes);
-    reused.oldNumber = oldDone_;
-    reused.newNumber = newDone_;
-    reused.held = oldLine.held;
-    reused.offset = oldLine.offset;
-    reused.length = oldLine.length;
-    contextLines_.push_back(std::move(reused));
-    return;
-  }
-  contextLines_.push_back({std::string(oldLine.bytes), oldDone_, newDone_, oldLine.held,
-                           oldLine.offset, oldLine.length});
+  contextLines_.push_back({oldDone_, newDone_, oldLine.offset, oldLine.length});
   if (hunk_ != nullptr) {
     // More than twice the context after the last change: the next change starts a hunk of its
     // own.
@@ -601,13 +692,12 @@ void UnifiedDiffWriter::FlushGroup() {
     hunk_->newStart = contextLines_.empty() ? groupNewStart_ : contextLines_.front().newNumber;
   }
   Hunk& hunk = *hunk_;
-  for (const ContextLine& line : contextLines_)
-    AppendPatchLine(hunk.body, ' ', line.bytes, line.held, line.offset, line.length, *oldLines_);
+  for (const ContextLine& line : contextLines_) AppendContextLine(hunk.body, line);
   hunk.oldCount += static_cast<std::int64_t>(contextLines_.size()) + removedCount_;
   hunk.newCount += static_cast<std::int64_t>(contextLines_.size()) + addedCount_;
   contextLines_.clear();
-  auto append = [&hunk](std::string_view text) { return hunk.body.Append(text); };
-  if (!removedText_.DrainTo(append) || !addedText_.DrainTo(append)) failed_ = true;
+  auto append = [&hunk](std::string_view text) { return hunk.body.Append(text).ok(); };
+  if (!removedText_.DrainTo(append).ok() || !addedText_.DrainTo(append).ok()) failed_ = true;
   hunk.real = hunk.real || !groupIgnorable_;
   removedCount_ = addedCount_ = 0;
   groupIgnorable_ = true;
@@ -617,8 +707,7 @@ void UnifiedDiffWriter::CloseHunk(std::size_t trailing) {
   Hunk& hunk = *hunk_;
   const std::size_t take = std::min(trailing, contextLines_.size());
   for (std::size_t i = 0; i < take; ++i) {
-    const ContextLine& line = contextLines_[i];
-    AppendPatchLine(hunk.body, ' ', line.bytes, line.held, line.offset, line.length, *oldLines_);
+    AppendContextLine(hunk.body, contextLines_[i]);
   }
   hunk.oldCount += static_cast<std::int64_t>(take);
   hunk.newCount += static_cast<std::int64_t>(take);
@@ -627,11 +716,11 @@ void UnifiedDiffWriter::CloseHunk(std::size_t trailing) {
     header_.clear();
     Write("@@ -" + RangeText(hunk.oldStart, hunk.oldCount) + " +" +
           RangeText(hunk.newStart, hunk.newCount) + " @@\n");
-    if (!hunk.body.DrainTo([this](std::string_view text) {
-          Write(text);
-          return true;
-        }))
-      failed_ = true;
+    const auto write = [this](std::string_view text) {
+      Write(text);
+      return true;
+    };
+    if (!hunk.body.DrainTo(write).ok()) failed_ = true;
     differences_ = true;
   }
   hunk_.reset();
@@ -645,8 +734,9 @@ void UnifiedDiffWriter::EndPair(bool finished) {
   } else {
     // A pair the run stopped in gets no patch: the rest of its lines was never matched.
     auto drop = [](std::string_view) { return true; };
-    removedText_.DrainTo(drop);
-    addedText_.DrainTo(drop);
+    // Text thrown away: a read that fails on it loses nothing.
+    removedText_.DrainTo(drop).IgnoreError();
+    addedText_.DrainTo(drop).IgnoreError();
     removedCount_ = addedCount_ = 0;
     hunk_.reset();
   }
@@ -664,7 +754,7 @@ void UnifiedDiffWriter::EndPair(bool finished) {
 void UnifiedDiffWriter::WindowReported(const RunContext& ctx) {
   if (!active_ || pairIndex_ != ctx.PairIndex) {
     if (active_) EndPair(false);
-    const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+    const std::string name = LowerName(ctx.inputs.OldPairName(ctx.PairIndex));
     WriteUnpairedBefore(ctx, &name);
     BeginPair(ctx);
   }
@@ -678,7 +768,7 @@ void UnifiedDiffWriter::PairEnded(const RunContext& ctx) {
     EndPair(pair.Finished != 0);
     return;
   }
-  const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+  const std::string name = LowerName(ctx.inputs.OldPairName(ctx.PairIndex));
   WriteUnpairedBefore(ctx, &name);
   if (pair.Binary && pair.Finished && pair.Differs) {
     Write("Binary files " + DiffFileName(ctx.oldInput.FileName) + " and " +
@@ -691,7 +781,7 @@ void UnifiedDiffWriter::TakeWrittenPair(const RunContext& ctx,
                                         const std::vector<std::string>& lines, bool differences,
                                         bool failed) {
   if (active_) EndPair(false);
-  const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+  const std::string name = LowerName(ctx.inputs.OldPairName(ctx.PairIndex));
   WriteUnpairedBefore(ctx, &name);
   for (const std::string& line : lines) out_.TakeLine(line);
   differences_ = differences_ || differences;

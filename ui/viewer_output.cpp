@@ -349,8 +349,8 @@ void ViewerOutput::SaveListing() {
   const bool txtAdded = QFileInfo(chosen).suffix().isEmpty();
   if (txtAdded) chosen += QStringLiteral(".txt");
   // A file the user may not write is refused before any question or the long coloured build.
-  if (const std::string why = WhyCannotWrite(chosen.toStdString()); !why.empty()) {
-    ShowWriteFailure(chosen, why);
+  if (const Status may = CheckCanWrite(chosen.toStdString()); !may.ok()) {
+    ShowWriteFailure(chosen, may.message());
     controls_.returnButton->setFocus();
     return;
   }
@@ -372,9 +372,9 @@ void ViewerOutput::SaveListing() {
 void ViewerOutput::SaveFile(const QString& fileName, bool html) {
   OutputFile file;
   std::string path = fileName.toStdString();
-  bool written = file.Open(path);
+  bool written = file.Open(path).ok();
   if (written) {
-    auto sink = [&file](std::string_view piece) { return file.Write(piece); };
+    auto sink = [&file](std::string_view piece) { return file.Write(piece).ok(); };
     if (html) {
       HtmlReport report;
       report.mainReport = &ListOf(controls_.lists[0]->Model());
@@ -384,9 +384,9 @@ void ViewerOutput::SaveFile(const QString& fileName, bool html) {
     } else {
       written = WriteListingText(Lists(), sink);
     }
-    written = file.Close() && written;
+    written = file.Close().ok() && written;
   }
-  if (!written) ShowWriteFailure(fileName, file.Error());
+  if (!written) ShowWriteFailure(fileName, file.status().message());
 }
 
 void ViewerOutput::ShowWriteFailure(const QString& fileName, const std::string& error) {
@@ -416,13 +416,13 @@ void ViewerOutput::BuildColoredText(ColouredMode mode, QPrinter* printer, const 
   if (mode == ColouredMode::kSaveToFile) {
     std::vector<ViewerList> lists = Lists();
     OutputFile file;
-    bool written = file.Open(fileName.toStdString());
+    bool written = file.Open(fileName.toStdString()).ok();
     if (written) {
-      written = WriteColouredRtf(lists, true,
-                                 [&file](std::string_view piece) { return file.Write(piece); });
-      written = file.Close() && written;
+      written = WriteColouredRtf(
+          lists, true, [&file](std::string_view piece) { return file.Write(piece).ok(); });
+      written = file.Close().ok() && written;
     }
-    if (!written) ShowWriteFailure(fileName, file.Error());
+    if (!written) ShowWriteFailure(fileName, file.status().message());
     return;
   }
 
