@@ -115,6 +115,7 @@ class WindowMatcher {
   MeasuredRun measured_;
   bool bridged_ = false;     // the candidate in hand had a gap bridged
   std::int32_t knownBack_ = -1;  // the backward pairs of a derived run, -1 when they are walked
+  bool knownNoBridge_ = false;   // the derived run's gap is known not to be bridged
 };
 
 void WindowMatcher::Match() {
@@ -273,6 +274,7 @@ void WindowMatcher::TryCandidates() {
   measured_.valid = false;
   bridged_ = false;
   knownBack_ = -1;
+  knownNoBridge_ = false;
   for (;;) {
     while (m_.ox < m_.OldLimit) {
       if (m_.nx < m_.NewLimit && Equal(m_.nx, m_.ox)) {
@@ -359,6 +361,9 @@ void WindowMatcher::BuildLadder() {
 // - forwards, if old b .. b+f+1 are equal, the measured walk stopped at the new side too: f
 //   again, at the same new line; if old b .. b+f-1 are equal and b+f is not, the stretch ended
 //   the measured walk one pair earlier for the next: f - 1, at the same old line.
+// A gap after the first kind is tried exactly when it was after the measured run, where it was
+// not bridged; if old b+f .. b+f+5 are equal too, every pattern meets the same new lines
+// against lines of the stretch (or the old side's end, which comes no nearer) and fails again.
 // Gives false, changing nothing, when neither holds; the caller then walks the run.
 bool WindowMatcher::DeriveRun() {
   if (!measured_.valid || !m_.ladderReady) return false;
@@ -386,6 +391,7 @@ bool WindowMatcher::DeriveRun() {
     m_.runLength = f;
     m_.nx = measured_.nx;
     m_.ox = oldLines[static_cast<std::size_t>(b + f + 1)];
+    knownNoBridge_ = b + f + 5 < oldSize && stretchFrom(b + f + 5) <= b;
   } else if (f >= 2 && below(b + f) && stretchFrom(b + f) == b + f && stretchFrom(b + f - 1) <= b) {
     m_.runLength = f - 1;
     m_.nx = newLines[static_cast<std::size_t>(a + f - 1)];
@@ -450,7 +456,9 @@ Recorded WindowMatcher::RecordRun() {
       po = PrevOld(po);
     }
   }
-  if (m_.LongRunPass && m_.runLength + back >= kLongRunMinimum) {
+  const bool noBridge = knownNoBridge_;
+  knownNoBridge_ = false;
+  if (m_.LongRunPass && m_.runLength + back >= kLongRunMinimum && !noBridge) {
     int n = m_.nx, o = m_.ox;
     if (BridgeGap(n, o)) {
       for (int i = 0; i < kBridgePairs; ++i) {
