@@ -144,7 +144,7 @@ struct MatchState {
   std::vector<std::int32_t> newWalkClasses, oldWalkClasses;
   // Per old walk position, where the stretch of equal lines holding it begins: runs from the
   // candidates of one such stretch follow from each other without a walk.
-  std::vector<std::int32_t> oldWalkStretch;
+  std::vector<std::int32_t> oldWalkStretch, oldWalkStretchEnd;  // and where it ends
   std::int32_t newWalkEnd = 0, oldWalkEnd = 0;
   RunTable runs;
   bool LongRunPass = false;

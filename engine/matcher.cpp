@@ -344,11 +344,17 @@ void WindowMatcher::BuildLadder() {
       LinkedNextOld(config_, w_, m_, 1), OldCount(), [this](int k) { return NextOld(k); },
       m_.oldClass, m_.oldWalkLines, m_.oldWalkPos, m_.oldWalkClasses);
   m_.ladder.Build(m_.newWalkClasses, m_.oldWalkClasses);
-  m_.oldWalkStretch.resize(m_.oldWalkClasses.size());
-  for (std::size_t p = 0; p < m_.oldWalkClasses.size(); ++p)
+  const std::size_t oldWalked = m_.oldWalkClasses.size();
+  m_.oldWalkStretch.resize(oldWalked);
+  m_.oldWalkStretchEnd.resize(oldWalked);
+  for (std::size_t p = 0; p < oldWalked; ++p)
     m_.oldWalkStretch[p] = p > 0 && m_.oldWalkClasses[p] == m_.oldWalkClasses[p - 1]
                                ? m_.oldWalkStretch[p - 1]
                                : static_cast<std::int32_t>(p);
+  for (std::size_t p = oldWalked; p-- > 0;)
+    m_.oldWalkStretchEnd[p] = p + 1 < oldWalked && m_.oldWalkClasses[p] == m_.oldWalkClasses[p + 1]
+                                  ? m_.oldWalkStretchEnd[p + 1]
+                                  : static_cast<std::int32_t>(p + 1);
   m_.ladderReady = true;
 }
 
@@ -364,6 +370,10 @@ void WindowMatcher::BuildLadder() {
 // A gap after the first kind is tried exactly when it was after the measured run, where it was
 // not bridged; if old b+f .. b+f+5 are equal too, every pattern meets the same new lines
 // against lines of the stretch (or the old side's end, which comes no nearer) and fails again.
+// Such runs, one after the other along the stretch, are all alike: when their length cannot
+// enter the table, recording them changes nothing (the furthest line is theirs already, and a
+// scan note of equal values after equal values adds no segment), so all but the last of them
+// are passed over.
 // Gives false, changing nothing, when neither holds; the caller then walks the run.
 bool WindowMatcher::DeriveRun() {
   if (!measured_.valid || !m_.ladderReady) return false;
@@ -388,10 +398,17 @@ bool WindowMatcher::DeriveRun() {
     return p < oldSize && oldLines[static_cast<std::size_t>(p)] < oldLimit;
   };
   if (below(b + f + 1) && stretchFrom(b + f + 1) <= b) {
+    int d = 1;
+    if (f + k <= m_.runs[kRunSlots].Length) {
+      const int stretchEnd = m_.oldWalkStretchEnd[static_cast<std::size_t>(b)];
+      const int belowLimit = m_.oldWalkPos[static_cast<std::size_t>(oldLimit)];
+      d = std::max(1, std::min(stretchEnd - 5 - f - b, belowLimit - 2 - f - b));
+    }
+    m_.cand = oldLines[static_cast<std::size_t>(b + d)];
     m_.runLength = f;
     m_.nx = measured_.nx;
-    m_.ox = oldLines[static_cast<std::size_t>(b + f + 1)];
-    knownNoBridge_ = b + f + 5 < oldSize && stretchFrom(b + f + 5) <= b;
+    m_.ox = oldLines[static_cast<std::size_t>(b + d + f)];
+    knownNoBridge_ = b + d + f + 5 < oldSize && stretchFrom(b + d + f + 5) <= b;
   } else if (f >= 2 && below(b + f) && stretchFrom(b + f) == b + f && stretchFrom(b + f - 1) <= b) {
     m_.runLength = f - 1;
     m_.nx = newLines[static_cast<std::size_t>(a + f - 1)];
