@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "engine/run_context.h"
 
@@ -46,6 +47,38 @@ inline CompareColumns CompareColumnsOf(const ColumnRanges& ranges, int len) {
     columns.spans[1] = {start2 - 1, std::min(count2, len - count1)};
   }
   return columns;
+}
+
+// True when the two ranges take the same characters of every line, so that equal lines give
+// equal compare texts. Written ranges can differ and still take the same characters (a second
+// range after a first one to the end of the line is never taken; a range whose stop lies before
+// its start takes nothing; two ranges that meet are one), so lines of every length a line can
+// have are asked: a few thousand steps for each window read.
+inline bool SameCompareColumns(const ColumnRanges& a, const ColumnRanges& b) {
+  // The spans with characters, those that meet joined, in their order.
+  auto taken = [](const CompareColumns& columns) {
+    std::array<ColumnSpan, 2> spans{};
+    int n = 0;
+    for (const ColumnSpan& span : columns.spans) {
+      if (span.count == 0) continue;
+      if (n > 0 && spans[n - 1].from + spans[n - 1].count == span.from)
+        spans[n - 1].count += span.count;
+      else
+        spans[n++] = span;
+    }
+    return std::pair{n, spans};
+  };
+  for (int len = 1; len <= kLineLimit; ++len) {
+    const CompareColumns ofA = CompareColumnsOf(a, len);
+    const CompareColumns ofB = CompareColumnsOf(b, len);
+    if (ofA.shortLine != ofB.shortLine) return false;
+    const auto [countA, spansA] = taken(ofA);
+    const auto [countB, spansB] = taken(ofB);
+    if (countA != countB) return false;
+    for (int k = 0; k < countA; ++k)
+      if (spansA[k].from != spansB[k].from || spansA[k].count != spansB[k].count) return false;
+  }
+  return true;
 }
 
 }  // namespace trelmox
