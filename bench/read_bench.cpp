@@ -33,10 +33,10 @@ std::string Text(int salt) {
 void Attach(MemEnv& env, InputFile& input, const std::string& path) {
   input.Reset();
   input.FileName = path;
-  input.Handle = env.OpenForRead(path);
+  input.Handle = env.OpenForRead(path).value();
   input.ReadBuf = std::make_unique<char[]>(kReadBufSize);
   input.LineBuf = std::make_unique<char[]>(kLineLimit);
-  input.reader.fileSize = input.Handle->Size();
+  input.reader.fileSize = input.Handle->Size().value();
 }
 
 // Reads and prepares the whole pair window by window, the listing pass reading each window again;

@@ -21,6 +21,11 @@ DocumentSink LinesOnto(ReportFile& file, std::string& carry) {
   };
 }
 
+// A batch of lines is handed over at this size, and the run's thread waits while this many are
+// waiting: the writers stay close behind and the lines held stay few.
+constexpr std::size_t kBatchBytes = 1 << 16;
+constexpr std::size_t kBatchesAhead = 16;
+
 constexpr const char* kHtmlTitle = "Trelmox Line Compare";
 // Rows beyond this size come from a pair that has lines.
 constexpr std::size_t kHtmlStreamAfter = 1 << 20;
@@ -34,7 +39,7 @@ ColouredFiles::ColouredFiles(const RunContext& ctx, std::string rtfPath, std::st
       htmlPath_(std::move(htmlPath)),
       stamp_(std::move(stamp)) {}
 
-ColouredFiles::~ColouredFiles() = default;
+ColouredFiles::~ColouredFiles() { StopWriting(); }
 
 bool ColouredFiles::Open(std::string* error) {
   if (!rtfPath_.empty() && !rtfFile_.Open(rtfPath_, "--rtf", error)) return false;
@@ -68,6 +73,8 @@ void ColouredFiles::Start() {
     html_ = std::make_unique<HtmlPageWriter>(
         sideBySide_, [this](std::string_view piece) { return TakeHtmlBody(piece); });
   }
+  if (ctx_.jobs > 1 && (rtf_ != nullptr || html_ != nullptr))
+    writer_ = std::thread([this] { WriteBatches(); });
 }
 
 bool ColouredFiles::TakeHtmlBody(std::string_view piece) {
@@ -90,6 +97,63 @@ bool ColouredFiles::TakeHtmlBody(std::string_view piece) {
 
 void ColouredFiles::Take(std::string_view line, bool oldSide) {
   if (!started_) Start();
+  if (!writer_.joinable()) return Write(line, oldSide);
+  filling_.bytes.append(line);
+  filling_.lines.emplace_back(static_cast<std::uint32_t>(filling_.bytes.size()), oldSide);
+  if (filling_.bytes.size() >= kBatchBytes) Hand();
+}
+
+void ColouredFiles::Hand() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  taken_.wait(lock, [this] { return batches_.size() < kBatchesAhead || fault_ != nullptr; });
+  if (fault_ != nullptr) std::rethrow_exception(fault_);
+  batches_.push_back(std::move(filling_));
+  filling_ = Batch{};
+  filling_.bytes.reserve(kBatchBytes + kBatchBytes / 4);
+  handed_.notify_one();
+}
+
+void ColouredFiles::WriteBatches() {
+  for (;;) {
+    Batch batch;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      handed_.wait(lock, [this] { return !batches_.empty() || closing_; });
+      if (batches_.empty()) return;
+      batch = std::move(batches_.front());
+      batches_.pop_front();
+      taken_.notify_one();
+    }
+    try {
+      std::uint32_t from = 0;
+      for (auto [end, oldSide] : batch.lines) {
+        Write(std::string_view(batch.bytes).substr(from, end - from), oldSide);
+        from = end;
+      }
+    } catch (...) {
+      // No memory: the run's thread meets it at its next batch, or Commit does.
+      std::lock_guard<std::mutex> lock(mutex_);
+      fault_ = std::current_exception();
+      batches_.clear();
+      taken_.notify_one();
+      return;
+    }
+  }
+}
+
+void ColouredFiles::StopWriting() {
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!filling_.lines.empty() && fault_ == nullptr) batches_.push_back(std::move(filling_));
+    filling_ = Batch{};
+    closing_ = true;
+  }
+  handed_.notify_one();
+  writer_.join();
+}
+
+void ColouredFiles::Write(std::string_view line, bool oldSide) {
   if (rtf_ != nullptr) rtfRows_->Add(oldSide, line);
   if (html_ != nullptr) {
     if (oldSide) {
@@ -121,6 +185,17 @@ void ColouredFiles::TakeRtfLine(bool oldSide, std::string_view line, const Colum
 
 bool ColouredFiles::Commit(std::string* error) {
   if (!started_) Start();
+  StopWriting();
+  if (fault_ != nullptr) {
+    Discard();
+    try {
+      std::rethrow_exception(fault_);
+    } catch (const std::exception& e) {
+      *error = CannotWrite(!htmlPath_.empty() ? "--html" : "--rtf",
+                           !htmlPath_.empty() ? htmlPath_ : rtfPath_, e.what());
+    }
+    return false;
+  }
   bool written = true;
   if (rtf_ != nullptr) {
     rtfRows_->Finish();
@@ -159,6 +234,7 @@ bool ColouredFiles::Commit(std::string* error) {
 }
 
 void ColouredFiles::Discard() {
+  StopWriting();
   rtfFile_.Discard();
   htmlFile_.Discard();
 }

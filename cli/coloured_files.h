@@ -5,9 +5,17 @@
 #ifndef TRELMOX_CLI_COLOURED_FILES_H_
 #define TRELMOX_CLI_COLOURED_FILES_H_
 
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "cli/report_file.h"
 #include "engine/report_list.h"
@@ -48,7 +56,21 @@ class ColouredFiles {
     bool oldSide_;
   };
 
+  // Lines gathered on the run's thread for the writers' thread.
+  struct Batch {
+    std::string bytes;
+    std::vector<std::pair<std::uint32_t, bool>> lines;  // each line's end in bytes, its side
+  };
+
   void Take(std::string_view line, bool oldSide);
+  // What a line does to the documents, on the writers' thread where there is one.
+  void Write(std::string_view line, bool oldSide);
+  // Hands the batch being filled to the writers' thread, waiting while it is far behind.
+  // Rethrows a fault of that thread.
+  void Hand();
+  void WriteBatches();
+  // Hands the last batch over and waits until the writers' thread has written all.
+  void StopWriting();
   RowColour ColourOf(std::string_view line, bool oldSide) const;
   // A line of the RTF with its marks, once the line it pairs with has come.
   void TakeRtfLine(bool oldSide, std::string_view line, const ColumnMarks& marks);
@@ -80,6 +102,16 @@ class ColouredFiles {
   bool htmlMayStream_ = false;
   bool htmlStreaming_ = false;  // the head is written and the rows follow it
   Lines mainLines_{*this, false}, oldSideLines_{*this, true};
+
+  // With more than one job, the marks and the documents are made on a thread of their own, so
+  // that the run's thread only copies the lines.
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable handed_, taken_;
+  std::deque<Batch> batches_;
+  Batch filling_;
+  bool closing_ = false;
+  std::exception_ptr fault_;  // of the writers' thread
 };
 
 }  // namespace trelmox

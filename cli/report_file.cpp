@@ -21,6 +21,9 @@ namespace {
 
 // Report lines are short: a large buffer keeps the writes few.
 constexpr std::size_t kWriteBuffer = 1 << 16;
+// The writeback of a temporary report is started every so many bytes, so that the system writes
+// it out while the run goes on instead of all of it in the fsync before the rename.
+constexpr std::int64_t kWritebackStep = std::int64_t{1} << 20;
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -103,6 +106,7 @@ bool ReportFile::Open(const std::string& target, const std::string& option, std:
   std::setvbuf(out_, nullptr, _IOFBF, kWriteBuffer);
   temp_ = pattern;
   target_ = destination;
+  written_ = writeback_ = 0;
   interruptSlot_ = RemoveOnHardInterrupt(temp_);
   return true;
 }
@@ -112,12 +116,26 @@ void ReportFile::TakeLine(std::string_view line) {
   if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() ||
       std::fputc('\n', out_) == EOF)
     writeError_ = errno != 0 ? errno : EIO;
+  StartWriteback(line.size() + 1);
 }
 
 void ReportFile::TakeLinePart(std::string_view part) {
   if (writeError_ != 0) return;
   if (std::fwrite(part.data(), 1, part.size(), out_) != part.size())
     writeError_ = errno != 0 ? errno : EIO;
+  StartWriteback(part.size());
+}
+
+void ReportFile::StartWriteback(std::size_t bytes) {
+  written_ += static_cast<std::int64_t>(bytes);
+  if (temp_.empty() || written_ - writeback_ < kWritebackStep || writeError_ != 0) return;
+  if (std::fflush(out_) != 0) {
+    writeError_ = errno != 0 ? errno : EIO;
+    return;
+  }
+  // Only a start: the fsync in Commit still waits for all of it and reports what failed.
+  ::sync_file_range(::fileno(out_), writeback_, written_ - writeback_, SYNC_FILE_RANGE_WRITE);
+  writeback_ = written_;
 }
 
 bool ReportFile::Commit(std::string* error) {

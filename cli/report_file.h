@@ -36,11 +36,17 @@ class ReportFile final : public ReportLineSink {
   void Discard();
 
  private:
+  // Hands what is written so far to the system's writeback once enough has come since the
+  // last time.
+  void StartWriteback(std::size_t bytes);
+
   std::FILE* out_;
   std::string target_, temp_;
   std::string option_, named_;  // for the messages: the option and the file as it named it
   int interruptSlot_ = -1;
   int writeError_ = 0;
+  std::int64_t written_ = 0;    // bytes given to the file
+  std::int64_t writeback_ = 0;  // of them, the bytes whose writeback has been started
 };
 
 // The message of an output that cannot be written: the option, the file and the system's reason.

@@ -21,6 +21,15 @@ constexpr std::size_t kLineRoom = 2 * (kLineLimit + kTextSpare);
 // window is ready while the run's thread matches and lists this one, and no more, so that the
 // memory stays that of two windows.
 constexpr std::int32_t kAheadLines = kWindowLineLimit + kChunkLines;
+// Bytes of chunks a side is read ahead at most, counted from the chunks wholly after the line
+// last asked for (so the window in hand is never held back): a window of long lines would
+// otherwise be read ahead whole (7,999 lines of 2,048 characters take 33 MB a side in chunks).
+// Many chunks' worth still, so that the workers keep ahead.
+constexpr std::int64_t kAheadBytes = std::int64_t{4} << 20;
+// A window of more bytes than this a side is not fed: the feed holds the window in hand and the
+// lines ahead twice over (as read and as compared), more than the reader alone holds, and over
+// lines that long the work is per byte, which the workers save the run's thread little of.
+constexpr std::int64_t kFedWindowBytes = std::int64_t{8} << 20;
 // Room ahead at which idle workers are woken again: waking them costs the run's thread a system
 // call, so it wakes them once for several chunks.
 constexpr std::int32_t kWakeLines = kAheadLines / 2;
@@ -51,10 +60,28 @@ struct LineFeed::Chunk {
   std::int32_t count = 0;
   std::int64_t firstStart = 0;  // the file offset of its first line
   std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(kChunkBytes);
+  std::int64_t bytesBefore = 0;  // bytes of the side's chunks split before it
+  std::int64_t used = 0;         // of its bytes
   std::vector<FedLine> lines;
   bool last = false;  // the file ends after its lines
   FeedEnd end;
 };
+
+namespace {
+
+// Whether a window of lines as long as those before the window about to be read holds more than
+// kFedWindowBytes.
+bool LongWindow(const InputFile& input) {
+  const ReaderState& reader = input.reader;
+  const std::int64_t skip = std::int64_t{input.WinStart} - reader.baseLine;
+  if (input.WinStart <= 0 || skip < 0 ||
+      skip >= static_cast<std::int64_t>(reader.lineStarts.size()))
+    return false;
+  const std::int64_t before = reader.lineStarts[static_cast<std::size_t>(skip)];
+  return before / input.WinStart * kWindowLineLimit > kFedWindowBytes;
+}
+
+}  // namespace
 
 void LineFeedRelease::operator()(LineFeed* feed) const { delete feed; }
 
@@ -64,7 +91,8 @@ bool LineFeed::Wanted(const RunConfig& config, const FeedPlan& plan, const Input
   const std::int64_t oldSize = oldInput.reader.fileSize;
   return plan.jobs > 1 && !plan.aheadOfTurn && !config.Ccol && DpRuleRunsAhead(config) &&
          newSize >= 0 && oldSize >= 0 && newSize + oldSize >= plan.minBytes &&
-         !newInput.OpenError && !oldInput.OpenError;
+         !newInput.OpenError && !oldInput.OpenError && !LongWindow(newInput) &&
+         !LongWindow(oldInput);
 }
 
 LineFeed::LineFeed(const RunConfig& run) : run_(run) {}
@@ -82,8 +110,9 @@ std::unique_ptr<LineFeed, LineFeedRelease> LineFeed::Start(const RunConfig& conf
     const std::int64_t skip = std::int64_t{inputs[s]->WinStart} - reader.baseLine;
     if (skip < 0 || skip >= static_cast<std::int64_t>(reader.lineStarts.size())) return nullptr;
     const std::int64_t offset = reader.lineStarts[static_cast<std::size_t>(skip)];
-    side.input.Handle = plan.env->OpenForRead(inputs[s]->FileName);
-    if (side.input.Handle == nullptr || !side.input.Handle->Seek(offset)) return nullptr;
+    StatusOr<std::unique_ptr<File>> opened = plan.env->OpenForRead(inputs[s]->FileName);
+    if (!opened.ok() || !opened.value()->Seek(offset).ok()) return nullptr;
+    side.input.Handle = std::move(opened).value();
     side.input.reader.bufFileOffset = offset;
     side.splitLines = inputs[s]->WinStart;
     side.wanted.store(inputs[s]->WinStart, std::memory_order_relaxed);
@@ -126,6 +155,7 @@ bool LineFeed::RunTask(std::unique_lock<std::mutex>& lock, Side* only) {
     }
     const std::int32_t lead = side.splitLines - wanted;
     if (!side.splitEnded && !side.splitting && lead < kAheadLines &&
+        BytesAhead(side, wanted) < kAheadBytes &&
         side.splitChunks - side.released.load(std::memory_order_acquire) < kRingChunks &&
         (splitSide == nullptr || lead < splitLead)) {
       splitSide = &side;
@@ -162,6 +192,7 @@ bool LineFeed::RunTask(std::unique_lock<std::mutex>& lock, Side* only) {
       side.spare.pop_back();
     }
     chunk->first = side.splitLines;
+    chunk->bytesBefore = side.splitBytes;
     chunk->state = Chunk::kSplitting;
     side.ring[static_cast<std::size_t>(side.splitChunks % kRingChunks)] = chunk;
     ++side.splitChunks;
@@ -175,6 +206,7 @@ bool LineFeed::RunTask(std::unique_lock<std::mutex>& lock, Side* only) {
     lock.lock();
     side.splitting = false;
     side.splitLines += chunk->count;
+    side.splitBytes += chunk->used;
     side.splitEnded = chunk->last;
     chunk->state = Chunk::kSplit;
     // Another worker may prepare it while this one splits on.
@@ -261,6 +293,22 @@ void LineFeed::Split(Side& side, Chunk& chunk) {
     line.partDp = entry.PartDp;
   }
   chunk.count = static_cast<std::int32_t>(chunk.lines.size());
+  chunk.used = static_cast<std::int64_t>(used);
+}
+
+std::int64_t LineFeed::BytesAhead(const Side& side, std::int32_t wanted) const {
+  // The split chunks are in line order: the first one wholly at or beyond wanted is found by
+  // halving.
+  std::int32_t low = side.released.load(std::memory_order_relaxed);
+  std::int32_t high = side.splitChunks;
+  while (low < high) {
+    const std::int32_t mid = low + (high - low) / 2;
+    if (At(side, mid).first < wanted)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return low < side.splitChunks ? side.splitBytes - At(side, low).bytesBefore : 0;
 }
 
 void LineFeed::Prepare(Chunk& chunk) {

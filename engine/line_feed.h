@@ -108,6 +108,7 @@ class LineFeed {
     std::int32_t reclaimed = 0;
     std::int32_t splitChunks = 0;    // chunks split or being split
     std::int32_t splitLines = 0;     // lines split
+    std::int64_t splitBytes = 0;     // bytes of the chunks split
     std::int32_t publishChunks = 0;  // chunks published, as the workers count them
     bool splitting = false;          // a worker is splitting chunk splitChunks - 1
     bool splitEnded = false;         // the last chunk is split
@@ -133,6 +134,8 @@ class LineFeed {
   void Split(Side& side, Chunk& chunk);
   // The step a chunk takes on its own: folding, squeezing, keys.
   void Prepare(Chunk& chunk);
+  // Bytes of the side's split chunks that hold only lines from wanted on. REQUIRES: the lock.
+  std::int64_t BytesAhead(const Side& side, std::int32_t wanted) const;
   // Publishes the side's prepared chunks that no unprepared one precedes. REQUIRES: the lock.
   void Publish(Side& side);
   Chunk& At(const Side& side, std::int32_t n) const {

@@ -87,6 +87,11 @@ using namespace reader_bytes;
 // Bytes a refill asks for: few enough that they are still in the processor's cache when the
 // lines are split out of them, many enough that the calls to the system cost nothing to speak of.
 constexpr std::int64_t kRefillSize = std::int64_t{128} * 1024;
+// Bytes of a window's lines an input keeps as read for the listing pass, whose compare texts
+// then take room of their own. Ordinary windows lie far below it; a window of long lines would
+// hold its text twice over (7,999 lines of 2,000 characters: 32 MB a side), so its later lines
+// are squeezed where they lie and read again from the file by the listing pass.
+constexpr std::int64_t kKeptWindowBytes = std::int64_t{4} << 20;
 // keptStart of an input whose first refill the pair's set-up already read (no window can start
 // at a negative line, so no kept window is taken for it).
 constexpr std::int32_t kPrimedRefill = -2;
@@ -105,16 +110,16 @@ bool Refill(InputFile& input) {
   input.BufCount = 0;
   if (state.readFailed || input.Handle == nullptr) return false;
   const int pad = PagePad(input.ReadBuf.get());
-  std::int64_t got = input.Handle->Read(input.ReadBuf.get() + pad,
-                                        std::min<std::int64_t>(kRefillSize, kReadBufSize - pad));
-  if (got < 0) {
+  const StatusOr<std::int64_t> got = input.Handle->Read(
+      input.ReadBuf.get() + pad, std::min<std::int64_t>(kRefillSize, kReadBufSize - pad));
+  if (!got.ok()) {
     state.readFailed = true;
     return false;
   }
-  input.BufCount = static_cast<std::int32_t>(got);
+  input.BufCount = static_cast<std::int32_t>(*got);
   input.BufPos = pad;
   state.bufFileOffset -= pad;
-  return got > 0;
+  return *got > 0;
 }
 
 void TakeByte(InputFile& input) {
@@ -188,6 +193,7 @@ void RewindInput(const LineReading& ctx, InputFile& input) {
       state.keptEnds.clear();
       state.keptLines.clear();
       state.keptCount = 0;
+      state.keptTextBytes = 0;
       state.replayedOnce = false;
       state.lineStarts.assign(1, 0);
       state.baseLine = 0;
@@ -214,6 +220,7 @@ void RewindInput(const LineReading& ctx, InputFile& input) {
     state.keptEnds.clear();
     state.keptLines.clear();
     state.keptCount = 0;
+    state.keptTextBytes = 0;
     state.replayedOnce = false;
   } else {
     state.keptStart = -1;
@@ -221,7 +228,7 @@ void RewindInput(const LineReading& ctx, InputFile& input) {
   std::int64_t skip = static_cast<std::int64_t>(input.WinStart) - state.baseLine;
   bool known = skip >= 0 && skip < static_cast<std::int64_t>(state.lineStarts.size());
   std::int64_t offset = known ? state.lineStarts[static_cast<std::size_t>(skip)] : 0;
-  if (input.Handle == nullptr || !input.Handle->Seek(offset)) {
+  if (input.Handle == nullptr || !input.Handle->Seek(offset).ok()) {
     ctx.host.ShowMessage("Error while trying to open \"" + input.FileName + "\" File");
     input.OpenError = 1;
     input.Eof = 1;
@@ -306,7 +313,8 @@ const char* ReadEntryLine(const WindowReading& ctx, InputFile& input, LineTable&
   }
   table.GiveBackText(kLineLimit - input.LineLen);
   StoreEntry(ctx, input, table, k, room);
-  state.keptLines.push_back(KeptLine{room, input.LineLen});
+  if (static_cast<std::int32_t>(state.keptLines.size()) < state.keptCount)
+    state.keptLines.push_back(KeptLine{room, input.LineLen});
   return room;
 }
 
@@ -404,6 +412,8 @@ void ReadLineInto(const LineReading& ctx, InputFile& input, char* line) {
       state.keptBytes.insert(state.keptBytes.end(), line, line + n);
       state.keptEnds.push_back(static_cast<std::int32_t>(state.keptBytes.size()));
     }
+    state.keptTextBytes += n;
+    if (state.keptTextBytes >= kKeptWindowBytes) state.keeping = false;
   }
   ++state.linesSinceRewind;
   // A window needs the starts of at most its 7999 lines and of the line after them; a reader
@@ -414,6 +424,13 @@ void ReadLineInto(const LineReading& ctx, InputFile& input, char* line) {
 }
 
 }  // namespace
+
+int ShortRoomCount(const InputFile& input) { return input.reader.shortRoomLines; }
+
+int KeptInTableCount(const InputFile& input) {
+  const ReaderState& state = input.reader;
+  return state.keptInTable ? static_cast<int>(state.keptLines.size()) : 0;
+}
 
 bool TakeKeptLine(InputFile& input, char** text, int* len) {
   ReaderState& state = input.reader;
@@ -440,10 +457,11 @@ std::int64_t PrimeFirstRefill(InputFile& input, std::int64_t want, const char** 
     // read of just those bytes would have been; the reader takes the added bytes too.
     char* room = input.ReadBuf.get() + input.BufPos;
     while (input.BufCount < want) {
-      const std::int64_t got = input.Handle->Read(room + input.BufCount, want - input.BufCount);
-      if (got < 0) failed = true;
-      if (got <= 0) break;
-      input.BufCount += static_cast<std::int32_t>(got);
+      const StatusOr<std::int64_t> got =
+          input.Handle->Read(room + input.BufCount, want - input.BufCount);
+      if (!got.ok()) failed = true;
+      if (!got.ok() || *got == 0) break;
+      input.BufCount += static_cast<std::int32_t>(*got);
     }
     if (!failed) {
       state.keptStart = kPrimedRefill;
@@ -473,7 +491,8 @@ void DropPrimedRefill(InputFile& input) {
   state.bufFileOffset = 0;
   input.BufPos = 0;
   input.BufCount = 0;
-  if (input.Handle != nullptr) input.Handle->Seek(0);
+  // Seeking an open regular file to its start does not fail.
+  if (input.Handle != nullptr) input.Handle->Seek(0).IgnoreError();
 }
 
 void RewindInputs(const RunConfig& config, const PairControl& pair, Host& host, InputFile& newInput,
@@ -603,6 +622,7 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
   const WindowReading ctx(config, pair, window, host);
   InputFile& newIn = ctx.newInput;
   InputFile& oldIn = ctx.oldInput;
+  newIn.reader.shortRoomLines = oldIn.reader.shortRoomLines = 0;
   if (!newIn.reader.identicalChecked) {
     newIn.reader.identicalChecked = true;
     CheckIdenticalPair(config, newIn, oldIn);
@@ -617,6 +637,11 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
     newIn.reader.feedTried = true;
     if (LineFeed::Wanted(config, plan, newIn, oldIn))
       feed = LineFeed::Start(config, plan, newIn, oldIn);
+    if (feed != nullptr) {
+      // The first window's room is not taken again: the feed holds the lines from here on.
+      ctx.newTable.ClearAndRelease();
+      ctx.oldTable.ClearAndRelease();
+    }
   }
   ++newIn.reader.windowsRead;
   if (feed != nullptr) return ReadFedWindow(ctx, *feed);
@@ -864,14 +889,19 @@ void FinishCompareText(const RunConfig& run, LineEntry& entry, const char* from)
 }
 
 void PrepareTable(const Preparing& ctx, InputFile& input, LineTable& table) {
-  // Without compare columns the compare text goes to room of its own, so that the line as read
-  // stays in the table for the listing pass; the columns were copied out of the line already.
-  const bool ownRoom = !ctx.run.Ccol;
+  // A kept line's compare text goes to room of its own, so that the line as read stays in the
+  // table for the listing pass; the others (compare columns, the lines of a long window beyond
+  // what it keeps) are squeezed where they lie and read again.
+  const int kept = KeptInTableCount(input);
   const bool inPlace = ctx.run.DpActive || ctx.run.Icas;
+  // The squeezed text is seldom as long as the line: what it leaves of its own room goes back
+  // to the arena. The Dp filter may take room of its own between, so its lines keep theirs.
+  const bool giveBack = !ctx.run.DpActive;
   for (int k = 1; k <= input.WinCount; ++k) {
     LineEntry& entry = table[k];
     const char* from = entry.Text;
-    if (ownRoom && entry.Text != nullptr) {
+    const bool ownRoom = k <= kept && entry.Text != nullptr;
+    if (ownRoom) {
       entry.Text = table.AllocText(entry.Len + kTextSpare);
       if (inPlace) std::memcpy(entry.Text, from, static_cast<std::size_t>(entry.Len) + kTextSpare);
     }
@@ -880,7 +910,10 @@ void PrepareTable(const Preparing& ctx, InputFile& input, LineTable& table) {
       if (entry.DpLine) continue;
     }
     FinishCompareText(ctx.run, entry, inPlace || !ownRoom ? entry.Text : from);
+    if (ownRoom && giveBack && entry.CmpLen < entry.Len)
+      table.GiveBackText(entry.Len - entry.CmpLen);
   }
+  input.reader.shortRoomLines = giveBack ? kept : 0;
 }
 
 // The prepared lines of a window read from the feed: their compare texts, keys and Dp marks

@@ -33,6 +33,12 @@ void ReadLine(const RunConfig& config, const PairControl& pair, Host& host, Inpu
 // table is cleared) instead of a copy in LineBuf, and true; false when ReadLine must give it.
 // The caller may change the view's bytes: the table's lines are given back once only.
 bool TakeKeptLine(InputFile& input, char** text, int* len);
+// Lines 1 to this of the window are kept in the table as read; their compare texts get room
+// of their own.
+int KeptInTableCount(const InputFile& input);
+// Lines 1 to this of the prepared window have compare texts whose room ends after the squeezed
+// text, shorter than the line: a pass that reads such a line again takes room of its own for it.
+int ShortRoomCount(const InputFile& input);
 // Positions both inputs so that their next line is line WinStart + 1 of the file.
 void RewindInputs(const RunConfig& config, const PairControl& pair, Host& host, InputFile& newInput,
                   InputFile& oldInput);

@@ -305,14 +305,15 @@ std::int64_t Room(InputFile& a, InputFile& b) {
 // Reads both files from their start, comparing as it goes, and counts the new file's lines;
 // false at the first difference or failed read.
 bool CompareAndCount(InputFile& newIn, InputFile& oldIn, LineCounter& counter) {
-  if (!newIn.Handle->Seek(0) || !oldIn.Handle->Seek(0)) return false;
+  if (!newIn.Handle->Seek(0).ok() || !oldIn.Handle->Seek(0).ok()) return false;
   char* newBuf = AlignedRoom(newIn);
   char* oldBuf = AlignedRoom(oldIn);
   const std::int64_t room = Room(newIn, oldIn);
   for (;;) {
-    const std::int64_t newGot = ReadFully(*newIn.Handle, newBuf, room);
-    const std::int64_t oldGot = ReadFully(*oldIn.Handle, oldBuf, room);
-    if (newGot < 0 || oldGot < 0 || newGot != oldGot) return false;
+    const StatusOr<std::int64_t> newRead = ReadFully(*newIn.Handle, newBuf, room);
+    const StatusOr<std::int64_t> oldRead = ReadFully(*oldIn.Handle, oldBuf, room);
+    if (!newRead.ok() || !oldRead.ok() || *newRead != *oldRead) return false;
+    const std::int64_t newGot = *newRead;
     if (newGot == 0) break;
     if (!counter.FeedAlike(reinterpret_cast<const unsigned char*>(newBuf),
                            reinterpret_cast<const unsigned char*>(oldBuf),
@@ -325,12 +326,13 @@ bool CompareAndCount(InputFile& newIn, InputFile& oldIn, LineCounter& counter) {
 
 // Counts the first limit lines of the input's file again; false on a failed read.
 bool CountAgain(InputFile& input, LineCounter& counter) {
-  if (!input.Handle->Seek(0)) return false;
+  if (!input.Handle->Seek(0).ok()) return false;
   char* buf = AlignedRoom(input);
   const std::int64_t room = kReadBufSize - PagePad(input.ReadBuf.get());
   for (;;) {
-    const std::int64_t got = ReadFully(*input.Handle, buf, room);
-    if (got < 0) return false;
+    const StatusOr<std::int64_t> read = ReadFully(*input.Handle, buf, room);
+    if (!read.ok()) return false;
+    const std::int64_t got = *read;
     if (got == 0) break;
     if (!counter.Feed(reinterpret_cast<const unsigned char*>(buf), static_cast<std::size_t>(got)))
       return true;
@@ -346,7 +348,8 @@ void Restart(InputFile& input) {
   state.bufFileOffset = 0;
   input.BufPos = 0;
   input.BufCount = 0;
-  input.Handle->Seek(0);
+  // Seeking an open regular file to its start does not fail.
+  input.Handle->Seek(0).IgnoreError();
 }
 
 void SetReadFlags(InputFile& input, std::int32_t longest, bool split, bool eofChar) {
@@ -372,15 +375,19 @@ void NoteIdentical(const IdenticalCheck& ctx, const LineCounter& counter) {
   // A pair of one window is done before either file could change under it.
   if (counter.lines() < kWindowLineLimit - 1) return;
   for (InputFile* input : {&ctx.newInput, &ctx.oldInput}) {
-    input->reader.countedTime = input->Handle->ModifiedTime();
-    input->reader.countedNanoseconds = input->Handle->ModifiedNanoseconds();
+    input->reader.countedTime = input->Handle->ModifiedTime().value_or(-1);
+    input->reader.countedNanoseconds = input->Handle->ModifiedNanoseconds().value_or(0);
   }
 }
 
 bool Unchanged(InputFile& input) {
   File& file = *input.Handle;
-  return file.Size() == input.reader.fileSize && file.ModifiedTime() == input.reader.countedTime &&
-         file.ModifiedNanoseconds() == input.reader.countedNanoseconds;
+  // A look that fails proves nothing unchanged.
+  const StatusOr<std::int64_t> size = file.Size();
+  const StatusOr<std::int64_t> time = file.ModifiedTime();
+  const StatusOr<std::int32_t> nanoseconds = file.ModifiedNanoseconds();
+  return size.ok() && time.ok() && nanoseconds.ok() && *size == input.reader.fileSize &&
+         *time == input.reader.countedTime && *nanoseconds == input.reader.countedNanoseconds;
 }
 
 // A pair whose new file the set-up primed whole (newBytes): the old file is primed too, so that

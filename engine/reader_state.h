@@ -35,6 +35,12 @@ struct ReaderState {
   // first line (0-based), -1 when nothing is kept.
   std::int32_t keptStart = -1;
   std::int32_t keptCount = 0;
+  // Bytes of the kept lines: a window of long lines keeps only its first lines (see
+  // kKeptWindowBytes), the rest are read again from the file.
+  std::int64_t keptTextBytes = 0;
+  // Lines 1 to this of the prepared window have compare texts in room of their own that ends
+  // after the squeezed text, shorter than the line.
+  std::int32_t shortRoomLines = 0;
   // Without compare columns the lines stay in the window's table as read (preparation writes
   // the compare texts elsewhere) and keptLines[k] is line k + 1 there. With compare columns the
   // table holds the columns, so keptEnds[k] is where line k + 1 ends in a copy, keptBytes.

@@ -71,6 +71,11 @@ void LineTable::Clear() {
   arena_.Reset();
 }
 
+void LineTable::ClearAndRelease() {
+  Clear();
+  arena_.Release();
+}
+
 RunContext::RunContext(Host& h) : host(h) {
   BlankLine.fill(' ');
   options.preferences = DefaultPreferenceBoxes();

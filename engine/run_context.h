@@ -216,6 +216,9 @@ class LineTable {
   }
   // Zeroes all entries and releases every text of the previous window.
   void Clear();
+  // Clear, and the room of the texts goes back to the system: the line feed holds the texts of
+  // later windows itself.
+  void ClearAndRelease();
   // Room for n bytes that stays valid until the next Clear.
   char* AllocText(int n) { return arena_.Alloc(n); }
   // Frees the last n bytes of the room the latest AllocText gave.

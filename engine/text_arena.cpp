@@ -28,4 +28,10 @@ void TextArena::Reset() {
   used_ = 0;
 }
 
+void TextArena::Release() {
+  blocks_.clear();
+  sizes_.clear();
+  Reset();
+}
+
 }  // namespace trelmox

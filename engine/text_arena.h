@@ -24,6 +24,8 @@ class TextArena {
   void GiveBack(std::size_t n) { used_ -= n; }
   // Makes all room free again; keeps the blocks for the next window.
   void Reset();
+  // Frees the blocks too, for a reader that no longer takes room here.
+  void Release();
 
  private:
   // Large enough that a window of ordinary lines fits in a handful of blocks.

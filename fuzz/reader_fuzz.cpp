@@ -47,12 +47,13 @@ void SetUpInput(RunContext& ctx, MemEnv& env, InputFile& input, const std::strin
   std::unique_ptr<char[]> readBuf = std::move(input.ReadBuf), lineBuf = std::move(input.LineBuf);
   input.Reset();
   input.FileName = path;
-  input.Handle = env.OpenForRead(path);
-  FUZZ_CHECK(input.Handle != nullptr);
+  StatusOr<std::unique_ptr<File>> opened = env.OpenForRead(path);
+  FUZZ_CHECK(opened.ok());
+  input.Handle = std::move(opened).value();
   input.ReadBuf = readBuf ? std::move(readBuf) : std::make_unique<char[]>(kReadBufSize);
   input.LineBuf = lineBuf ? std::move(lineBuf) : std::make_unique<char[]>(kLineLimit);
-  input.BufCount = static_cast<std::int32_t>(input.Handle->Size());
-  input.Handle->Seek(0);
+  input.BufCount = static_cast<std::int32_t>(input.Handle->Size().value());
+  FUZZ_CHECK(input.Handle->Seek(0).ok());
   ColumnRanges& ranges = &input == &ctx.oldInput ? ctx.run.oldColumns : ctx.run.newColumns;
   ranges.ColStart1 = c.start1;
   ranges.ColStop1 = c.stop1;

@@ -59,13 +59,13 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   return !anyPattern;
 }
 
-bool ListFilesByMask(Env& env, const std::string& dir, std::string_view mask,
-                     std::vector<std::string>* names, std::vector<DirEntry>* leftOut) {
+Status ListFilesByMask(Env& env, const std::string& dir, std::string_view mask,
+                       std::vector<std::string>* names, std::vector<DirEntry>* leftOut) {
   names->clear();
   if (leftOut != nullptr) leftOut->clear();
-  std::vector<DirEntry> entries;
-  if (!env.ListDirectory(dir, &entries)) return false;
-  for (DirEntry& entry : entries) {
+  StatusOr<std::vector<DirEntry>> entries = env.ListDirectory(dir);
+  if (!entries.ok()) return entries.status();
+  for (DirEntry& entry : *entries) {
     if (entry.isDirectory || !MatchesMask(entry.name, mask)) continue;
     if (!entry.IsSpecial()) {
       names->push_back(std::move(entry.name));
@@ -73,7 +73,7 @@ bool ListFilesByMask(Env& env, const std::string& dir, std::string_view mask,
       leftOut->push_back(std::move(entry));
     }
   }
-  return true;
+  return Status();
 }
 
 }  // namespace trelmox

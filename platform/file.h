@@ -1,5 +1,6 @@
-// All operating-system access of the core: files, their stamps, directories and the last error
-// number, behind one abstract class so that tests can make the unlucky cases happen on purpose.
+// All operating-system access of the core: files, their stamps and directories, behind one
+// abstract class so that tests can make the unlucky cases happen on purpose. Every call that can
+// fail gives a Status or a StatusOr carrying the system's reason.
 #ifndef TRELMOX_PLATFORM_FILE_H_
 #define TRELMOX_PLATFORM_FILE_H_
 
@@ -8,37 +9,39 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace trelmox {
 
 // An open file, read-only; other programs may read and write it meanwhile.
 class File {
  public:
   virtual ~File() = default;
-  // Reads up to n bytes; gives the count read, 0 at the end, -1 on a read error.
-  virtual std::int64_t Read(char* buffer, std::int64_t n) = 0;
-  // Positions at the byte offset; false when that fails.
-  virtual bool Seek(std::int64_t offset) = 0;
-  // The size in bytes, or -1 when it cannot be obtained.
-  virtual std::int64_t Size() = 0;
+  // Reads up to n bytes; gives the count read, 0 at the end.
+  virtual StatusOr<std::int64_t> Read(char* buffer, std::int64_t n) = 0;
+  // Positions at the byte offset.
+  virtual Status Seek(std::int64_t offset) = 0;
+  // The size in bytes.
+  virtual StatusOr<std::int64_t> Size() = 0;
   // The size as the open found it while nothing has been read or moved since, else Size():
   // a directory run of thousands of files would look at each one twice.
-  virtual std::int64_t SizeAtOpen() { return Size(); }
-  // The last-write time as a packed DOS date-time stamp of local time, or -1.
-  virtual std::int32_t DosStamp() = 0;
-  // The last-write time in seconds since the epoch, or -1.
-  virtual std::int64_t ModifiedTime() = 0;
+  virtual StatusOr<std::int64_t> SizeAtOpen() { return Size(); }
+  // The last-write time as a packed DOS date-time stamp of local time.
+  virtual StatusOr<std::int32_t> DosStamp() = 0;
+  // The last-write time in seconds since the epoch.
+  virtual StatusOr<std::int64_t> ModifiedTime() = 0;
   // The nanoseconds of the last-write time within its second; 0 where the system keeps none.
-  virtual std::int32_t ModifiedNanoseconds() { return 0; }
+  virtual StatusOr<std::int32_t> ModifiedNanoseconds() { return 0; }
 };
 
-// Reads until n bytes are in or the file gives no more; gives the count, -1 on a read error.
-inline std::int64_t ReadFully(File& file, char* buffer, std::int64_t n) {
+// Reads until n bytes are in or the file gives no more; gives the count.
+inline StatusOr<std::int64_t> ReadFully(File& file, char* buffer, std::int64_t n) {
   std::int64_t total = 0;
   while (total < n) {
-    const std::int64_t got = file.Read(buffer + total, n - total);
-    if (got < 0) return -1;
-    if (got == 0) break;
-    total += got;
+    StatusOr<std::int64_t> got = file.Read(buffer + total, n - total);
+    if (!got.ok()) return got;
+    if (*got == 0) break;
+    total += *got;
   }
   return total;
 }
@@ -56,25 +59,22 @@ struct DirEntry {
   bool IsSpecial() const { return !leftOut.empty(); }
 };
 
-// The system's text for an error number ("Permission denied"); safe on any thread.
-std::string SystemErrorText(int code);
-
 class Env {
  public:
   virtual ~Env() = default;
   // The process-wide environment on the real file system.
   static Env& Default();
 
-  // Opens an existing regular file for reading. On failure gives null and sets LastError.
-  virtual std::unique_ptr<File> OpenForRead(const std::string& path) = 0;
+  // Opens an existing regular file for reading; never gives a null file. A directory fails
+  // with EISDIR, anything else that is no regular file (a FIFO, a device) with EINVAL.
+  virtual StatusOr<std::unique_ptr<File>> OpenForRead(const std::string& path) = 0;
+  // Whether the path names something that is not a directory, and a directory: questions
+  // whose answer no is no failure, so they give no reason.
   virtual bool FileExists(const std::string& path) = 0;
   virtual bool DirectoryExists(const std::string& path) = 0;
-  // The entries directly in the directory (no recursion, hidden ones too), or false with
-  // LastError set when it cannot be opened or read to its end. May be called from several
-  // threads at once.
-  virtual bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) = 0;
-  // The error number of the last failed call.
-  virtual int LastError() = 0;
+  // The entries directly in the directory (no recursion, hidden ones too); a failure when it
+  // cannot be opened or read to its end. May be called from several threads at once.
+  virtual StatusOr<std::vector<DirEntry>> ListDirectory(const std::string& path) = 0;
 };
 
 }  // namespace trelmox

@@ -16,54 +16,52 @@ namespace {
 
 class PosixFile final : public File {
  public:
-  // lastError is the environment's last error number, which a failed call of the file sets too.
   // opened is the look the open took at the file, good for its size and stamp until the file
   // is read or moved.
-  PosixFile(int fd, int* lastError, const struct stat& opened)
-      : fd_(fd), lastError_(lastError), sizeStat_(opened), openLookFresh_(true) {}
+  PosixFile(int fd, const struct stat& opened) : fd_(fd), sizeStat_(opened), openLookFresh_(true) {}
   ~PosixFile() override { ::close(fd_); }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
-  std::int64_t Read(char* buffer, std::int64_t n) override {
+  StatusOr<std::int64_t> Read(char* buffer, std::int64_t n) override {
     sizeStatFresh_ = openLookFresh_ = false;
     for (;;) {
       ssize_t got = ::read(fd_, buffer, static_cast<size_t>(n));
       if (got >= 0) {
         if (position_ >= 0) position_ += got;
-        return got;
+        return std::int64_t{got};
       }
       if (errno != EINTR) {
-        *lastError_ = errno;
         position_ = -1;
-        return -1;
+        return Status::FromErrno(errno);
       }
     }
   }
-  bool Seek(std::int64_t offset) override {
+  Status Seek(std::int64_t offset) override {
     // Rewinding to where the file already stands (a window that starts where the last read
     // stopped, a pair read from its start) needs no call.
-    if (offset == position_) return true;
+    if (offset == position_) return Status();
     sizeStatFresh_ = openLookFresh_ = false;
     const bool ok =
         ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
     position_ = ok ? offset : -1;
-    if (!ok) *lastError_ = errno;
-    return ok;
+    return ok ? Status() : Status::FromErrno(errno);
   }
-  std::int64_t Size() override {
+  StatusOr<std::int64_t> Size() override {
     openLookFresh_ = false;
-    sizeStatFresh_ = Stat(&sizeStat_);
-    return sizeStatFresh_ ? sizeStat_.st_size : -1;
+    Status looked = Stat(&sizeStat_);
+    sizeStatFresh_ = looked.ok();
+    if (!looked.ok()) return looked;
+    return std::int64_t{sizeStat_.st_size};
   }
-  std::int64_t SizeAtOpen() override {
+  StatusOr<std::int64_t> SizeAtOpen() override {
     if (!openLookFresh_) return Size();
     // The stamp asked for next comes from the same look, as after Size.
     openLookFresh_ = false;
     sizeStatFresh_ = true;
-    return sizeStat_.st_size;
+    return std::int64_t{sizeStat_.st_size};
   }
-  std::int32_t DosStamp() override {
+  StatusOr<std::int32_t> DosStamp() override {
     // A pair's set-up asks for the stamp right after the size, with nothing read in between:
     // the look that gave the size gives the stamp too.
     if (sizeStatFresh_) {
@@ -71,29 +69,26 @@ class PosixFile final : public File {
       return DosStampOfLocalTime(sizeStat_.st_mtime);
     }
     struct stat st;
-    if (!Stat(&st)) return -1;
+    if (Status looked = Stat(&st); !looked.ok()) return looked;
     return DosStampOfLocalTime(st.st_mtime);
   }
-  std::int64_t ModifiedTime() override {
+  StatusOr<std::int64_t> ModifiedTime() override {
     struct stat st;
-    if (!Stat(&st)) return -1;
-    return st.st_mtime;
+    if (Status looked = Stat(&st); !looked.ok()) return looked;
+    return std::int64_t{st.st_mtime};
   }
-  std::int32_t ModifiedNanoseconds() override {
+  StatusOr<std::int32_t> ModifiedNanoseconds() override {
     struct stat st;
-    if (!Stat(&st)) return 0;
+    if (Status looked = Stat(&st); !looked.ok()) return looked;
     return static_cast<std::int32_t>(st.st_mtim.tv_nsec);
   }
 
  private:
-  bool Stat(struct stat* st) {
-    if (::fstat(fd_, st) == 0) return true;
-    *lastError_ = errno;
-    return false;
+  Status Stat(struct stat* st) {
+    return ::fstat(fd_, st) == 0 ? Status() : Status::FromErrno(errno);
   }
 
   int fd_;
-  int* lastError_;
   std::int64_t position_ = 0;  // the file offset, -1 when unknown
   struct stat sizeStat_;
   bool sizeStatFresh_ = false;  // sizeStat_ is the last look, nothing read or moved since
@@ -136,28 +131,24 @@ const char* KindOfEntry(unsigned char type) {
 
 class PosixEnv final : public Env {
  public:
-  std::unique_ptr<File> OpenForRead(const std::string& path) override {
+  StatusOr<std::unique_ptr<File>> OpenForRead(const std::string& path) override {
     // Non-blocking so that a FIFO named as an input cannot hang the open; only regular files
     // (and the null device, an empty one) are compared.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      lastError_ = errno;
-      return nullptr;
-    }
+    if (fd < 0) return Status::FromErrno(errno);
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-      lastError_ = errno;
+      Status failed = Status::FromErrno(errno);
       ::close(fd);
-      return nullptr;
+      return failed;
     }
     if (!S_ISREG(st.st_mode) && !IsNullDevice(st)) {
-      lastError_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
       ::close(fd);
-      return nullptr;
+      return Status::FromErrno(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
     // O_NONBLOCK stays set: it changes nothing for a regular file, and clearing it would cost
     // two calls on every open.
-    return std::make_unique<PosixFile>(fd, &lastError_, st);
+    return std::unique_ptr<File>(std::make_unique<PosixFile>(fd, st));
   }
   bool FileExists(const std::string& path) override {
     struct stat st;
@@ -167,13 +158,10 @@ class PosixEnv final : public Env {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
-  bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
-    entries->clear();
+  StatusOr<std::vector<DirEntry>> ListDirectory(const std::string& path) override {
     DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) {
-      lastError_ = errno;
-      return false;
-    }
+    if (dir == nullptr) return Status::FromErrno(errno);
+    std::vector<DirEntry> entries;
     std::string base = path;
     if (!base.empty() && base.back() != '/') base += '/';
     for (;;) {
@@ -209,22 +197,13 @@ class PosixEnv final : public Env {
         kind = KindOfEntry(e->d_type);
       }
       if (kind != nullptr) leftOut = kind;
-      entries->push_back({std::move(name), isDir, std::move(leftOut), isLink});
+      entries.push_back({std::move(name), isDir, std::move(leftOut), isLink});
     }
     const int readError = errno;
     ::closedir(dir);
-    if (readError != 0) {
-      entries->clear();
-      lastError_ = readError;
-      return false;
-    }
-    return true;
+    if (readError != 0) return Status::FromErrno(readError);
+    return entries;
   }
-  int LastError() override { return lastError_; }
-
- private:
-  // One per thread, as errno is: pairs compared on several threads each read their own.
-  static inline thread_local int lastError_ = 0;
 };
 
 }  // namespace

@@ -36,6 +36,9 @@ struct Side {
   std::string_view text;
   std::vector<Char> chars;
   std::vector<Token> tokens;
+  // One per token, of its bytes: the alignment compares every token with every other, and most
+  // pairs differ in their hashes.
+  std::vector<std::uint32_t> tokenHashes;
   std::vector<char> marked;  // one per character
 
   std::string_view Bytes(std::size_t firstChar, std::size_t endChar) const {
@@ -47,9 +50,28 @@ struct Side {
   std::string_view TokenBytes(std::size_t token) const {
     return Bytes(tokens[token].first, tokens[token].end);
   }
+  bool TokensEqual(std::size_t i, const Side& other, std::size_t j) const {
+    if (tokenHashes[i] != other.tokenHashes[j]) return false;
+    const std::string_view mine = TokenBytes(i), theirs = other.TokenBytes(j);
+    if (mine.size() != theirs.size()) return false;
+    // Most tokens are a few bytes: a loop costs less than a call of memcmp.
+    for (std::size_t k = 0; k < mine.size(); ++k)
+      if (mine[k] != theirs[k]) return false;
+    return true;
+  }
+  // Empties the side for another text, keeping its room.
+  void Clear() {
+    chars.clear();
+    tokens.clear();
+    tokenHashes.clear();
+    marked.clear();
+  }
   bool CharBytesEqual(std::size_t i, const Side& other, std::size_t j) const {
-    return text.substr(chars[i].at, chars[i].bytes) ==
-           other.text.substr(other.chars[j].at, other.chars[j].bytes);
+    const Char& mine = chars[i];
+    const Char& theirs = other.chars[j];
+    if (mine.bytes != theirs.bytes) return false;
+    if (mine.bytes == 1) return text[mine.at] == other.text[theirs.at];
+    return text.substr(mine.at, mine.bytes) == other.text.substr(theirs.at, theirs.bytes);
   }
   int NonBlank(std::size_t firstChar, std::size_t endChar) const {
     int count = 0;
@@ -58,8 +80,7 @@ struct Side {
   }
 };
 
-Kind KindOf(const Side& side, const Char& c) {
-  const unsigned char byte = static_cast<unsigned char>(side.text[c.at]);
+Kind KindOf(unsigned char byte) {
   if (byte == ' ') return Kind::kBlank;
   // Letters of other scripts are word characters: a word is never cut inside a character.
   if (byte >= 0x80 || (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
@@ -73,21 +94,32 @@ Kind KindOf(const Side& side, const Char& c) {
 void Split(std::string_view text, Side* side) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   side->text = text;
+  side->chars.reserve(text.size());
   int column = 0;
   for (std::size_t at = 0; at < text.size();) {
-    int columns;
-    const std::size_t bytes = CharAt(text, at, &columns);
+    int columns = 1;
+    // ASCII, the most of every listing, is one column a byte.
+    const std::size_t bytes =
+        static_cast<unsigned char>(text[at]) < 0x80 ? 1 : CharAt(text, at, &columns);
     side->chars.push_back({at, bytes, column, columns, text[at] == ' '});
     at += bytes;
     column += columns;
   }
   side->marked.assign(side->chars.size(), 0);
+  auto kindAt = [side](std::size_t c) {
+    return KindOf(static_cast<unsigned char>(side->text[side->chars[c].at]));
+  };
   for (std::size_t c = 0; c < side->chars.size();) {
-    const Kind kind = KindOf(*side, side->chars[c]);
+    const Kind kind = kindAt(c);
     std::size_t end = c + 1;
     if (kind != Kind::kOther)
-      while (end < side->chars.size() && KindOf(*side, side->chars[end]) == kind) ++end;
+      while (end < side->chars.size() && kindAt(end) == kind) ++end;
     side->tokens.push_back({c, end});
+    // FNV-1a.
+    std::uint32_t hash = 2166136261u;
+    for (const char byte : side->TokenBytes(side->tokens.size() - 1))
+      hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
+    side->tokenHashes.push_back(hash);
     c = end;
   }
 }
@@ -108,7 +140,10 @@ bool Align(std::size_t n, std::size_t m, Equal equal,
   if (rows > 0 && cols > 0) {
     if ((rows + 1) * (cols + 1) > kMaxCells) return false;
     // length[i][j]: the longest common sequence of the middles' items from i and from j on.
-    std::vector<std::uint16_t> length((rows + 1) * (cols + 1), 0);
+    // The table's room is kept from call to call: the writers ask for the marks of every
+    // paired row.
+    thread_local std::vector<std::uint16_t> length;
+    length.assign((rows + 1) * (cols + 1), 0);
     auto at = [cols](std::size_t i, std::size_t j) { return i * (cols + 1) + j; };
     for (std::size_t i = rows; i-- > 0;)
       for (std::size_t j = cols; j-- > 0;)
@@ -146,7 +181,7 @@ int RefineStretch(Side* a, std::size_t aFirst, std::size_t aEnd, Side* b, std::s
     MarkAll(b, bFirst, bEnd);
     return 0;
   }
-  std::vector<std::pair<std::size_t, std::size_t>> matches;
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> matches;
   const std::size_t n = aEnd - aFirst, m = bEnd - bFirst;
   const bool aligned = Align(
       n, m,
@@ -221,13 +256,16 @@ bool Moved(std::string_view line) { return StartsWith(line, "IM-") || StartsWith
 }  // namespace
 
 PairMarks ChangedColumns(std::string_view newText, std::string_view oldText) {
-  Side a, b;
+  // The sides' room is kept from call to call, as the table's is.
+  thread_local Side a, b;
+  a.Clear();
+  b.Clear();
   Split(newText, &a);
   Split(oldText, &b);
-  std::vector<std::pair<std::size_t, std::size_t>> matches;
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> matches;
   const bool aligned = Align(
       a.tokens.size(), b.tokens.size(),
-      [&](std::size_t i, std::size_t j) { return a.TokenBytes(i) == b.TokenBytes(j); }, &matches);
+      [&](std::size_t i, std::size_t j) { return a.TokensEqual(i, b, j); }, &matches);
   if (!aligned) return {};
   int common = 0;
   std::size_t aNext = 0, bNext = 0;
@@ -297,8 +335,9 @@ void ForEachMarkedPiece(std::string_view text, const ColumnMarks& marks,
   };
   std::size_t next = 0;
   while (at < text.size()) {
-    int columns;
-    const std::size_t bytes = CharAt(text, at, &columns);
+    int columns = 1;
+    const std::size_t bytes =
+        static_cast<unsigned char>(text[at]) < 0x80 ? 1 : CharAt(text, at, &columns);
     // A character that takes no column goes with the one before it.
     const bool here = columns == 0 ? marked : markedAt(column, &next);
     if (here != marked && at > pieceStart) {

@@ -43,9 +43,9 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) {
 // RFC 3339 in local time with its offset: "2026-03-04T05:06:07.000000000+00:00".
 std::string StampText(File* file) {
   if (file == nullptr) return "null";
-  const std::int64_t seconds = file->ModifiedTime();
-  if (seconds < 0) return "null";
-  const std::time_t when = static_cast<std::time_t>(seconds);
+  const StatusOr<std::int64_t> seconds = file->ModifiedTime();
+  if (!seconds.ok() || *seconds < 0) return "null";
+  const std::time_t when = static_cast<std::time_t>(*seconds);
   std::tm local{};
   if (::localtime_r(&when, &local) == nullptr) return "null";
   char date[48], text[96];
@@ -53,7 +53,7 @@ std::string StampText(File* file) {
   const long offset = local.tm_gmtoff / 60;
   const long absolute = offset < 0 ? -offset : offset;
   std::snprintf(text, sizeof text, "\"%s.%09d%c%02ld:%02ld\"", date,
-                static_cast<int>(file->ModifiedNanoseconds()), offset < 0 ? '-' : '+',
+                static_cast<int>(file->ModifiedNanoseconds().value_or(0)), offset < 0 ? '-' : '+',
                 absolute / 60, absolute % 60);
   return text;
 }

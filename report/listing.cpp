@@ -113,10 +113,16 @@ void ReadEntry(Lister& ctx, InputFile& input, LineTable& table, int k) {
     entry.Len = static_cast<std::int16_t>(keptLen);
     return;
   }
+  // A kept line's entry may hold a compare text whose room ends with the squeezed text.
+  const bool shortRoom = k <= ShortRoomCount(input);
   ReadLine(ctx.run, ctx.pair, ctx.host, input);
-  if (input.Eof) return;  // the file gave out early: the entry keeps its compare-pass text
+  if (input.Eof) {
+    // The file gave out early: the entry keeps its compare-pass text, as far as its room goes.
+    if (shortRoom && entry.Len > entry.CmpLen) entry.Len = std::max<std::int16_t>(entry.CmpLen, 0);
+    return;
+  }
   const int len = input.LineLen;
-  if (entry.Text == nullptr || len > entry.Len) {
+  if (entry.Text == nullptr || len > entry.Len || shortRoom) {
     entry.Text = table.AllocText(len + 4);
     std::memset(entry.Text + len, 0, 4);
   }

@@ -86,7 +86,7 @@ void ShowListingProgress(ReportOutput& out) {
 }
 
 std::string FileLine(const char* title, const InputFile& input) {
-  std::int64_t modified = input.Handle ? input.Handle->ModifiedTime() : -1;
+  std::int64_t modified = input.Handle ? input.Handle->ModifiedTime().value_or(-1) : -1;
   return std::string(title) + ReportName(input.FileName) + "  " + LocalDateTimeText(modified);
 }
 

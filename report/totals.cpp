@@ -62,7 +62,7 @@ std::string ListTypeText(const RunConfig& config) {
 
 // The file's name and last-write date and time, as the pair header writes them.
 std::string FileLine(const char* title, const InputFile& input) {
-  std::int64_t modified = input.Handle ? input.Handle->ModifiedTime() : -1;
+  std::int64_t modified = input.Handle ? input.Handle->ModifiedTime().value_or(-1) : -1;
   return title + ReportName(input.FileName) + "  " + LocalDateTimeText(modified);
 }
 

@@ -142,22 +142,23 @@ bool PatchLineReader::Fill() {
   if (atEnd_) return false;
   bufferOffset_ += static_cast<std::int64_t>(count_);
   pos_ = count_ = 0;
-  const std::int64_t got = file_->Read(buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
-  if (got <= 0) {
-    failed_ = got < 0;
+  const StatusOr<std::int64_t> got =
+      file_->Read(buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
+  if (!got.ok() || *got == 0) {
+    failed_ = !got.ok();
     atEnd_ = true;
     return false;
   }
-  count_ = static_cast<std::size_t>(got);
+  count_ = static_cast<std::size_t>(*got);
   return true;
 }
 
 bool PatchLineReader::ReadAt(std::int64_t offset, char* out, std::size_t n) {
   const std::int64_t resume = bufferOffset_ + static_cast<std::int64_t>(count_);
-  const bool ok =
-      file_ != nullptr && file_->Seek(offset) &&
-      ReadFully(*file_, out, static_cast<std::int64_t>(n)) == static_cast<std::int64_t>(n) &&
-      file_->Seek(resume);
+  const bool ok = file_ != nullptr && file_->Seek(offset).ok() &&
+                  ReadFully(*file_, out, static_cast<std::int64_t>(n)).value_or(-1) ==
+                      static_cast<std::int64_t>(n) &&
+                  file_->Seek(resume).ok();
   if (!ok) failed_ = true;
   return ok;
 }
@@ -369,12 +370,15 @@ void UnifiedDiffWriter::BeginPair(const RunContext& ctx) {
   dpActive_ = ctx.run.DpActive;
   const std::string& oldName = ctx.oldInput.FileName;
   const std::string& newName = ctx.newInput.FileName;
-  newFile_ = env_.OpenForRead(newName);
-  oldFile_ = env_.OpenForRead(oldName);
+  StatusOr<std::unique_ptr<File>> newOpened = env_.OpenForRead(newName);
+  StatusOr<std::unique_ptr<File>> oldOpened = env_.OpenForRead(oldName);
+  newFile_ = newOpened.ok() ? std::move(newOpened).value() : nullptr;
+  oldFile_ = oldOpened.ok() ? std::move(oldOpened).value() : nullptr;
   if (newFile_ == nullptr || oldFile_ == nullptr) failed_ = true;
   auto stamp = [](File* file) {
     return file == nullptr ? DiffStamp(0, 0)
-                           : DiffStamp(file->ModifiedTime(), file->ModifiedNanoseconds());
+                           : DiffStamp(file->ModifiedTime().value_or(-1),
+                                       file->ModifiedNanoseconds().value_or(0));
   };
   header_.clear();
   const std::string oldShown = DiffFileName(oldName), newShown = DiffFileName(newName);

@@ -96,11 +96,12 @@ bool OpenSide(RunContext& ctx, InputFile& input, const char* side) {
     AskExit(ctx, what(), ENAMETOOLONG, input.FileName);
     return false;
   }
-  input.Handle = ctx.env->OpenForRead(input.FileName);
-  if (input.Handle == nullptr) {
-    AskExit(ctx, what(), ctx.env->LastError(), input.FileName);
+  StatusOr<std::unique_ptr<File>> opened = ctx.env->OpenForRead(input.FileName);
+  if (!opened.ok()) {
+    AskExit(ctx, what(), opened.status().code(), input.FileName);
     return false;
   }
+  input.Handle = std::move(opened).value();
   return true;
 }
 
@@ -170,7 +171,8 @@ bool BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
       break;
     }
   }
-  if (!primed) input.Handle->Seek(0);
+  // Seeking an open regular file to its start does not fail.
+  if (!primed) input.Handle->Seek(0).IgnoreError();
   return primed;
 }
 
@@ -206,23 +208,26 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   if (!OpenSide(ctx, ctx.newInput, "New")) return;
   if (!OpenSide(ctx, ctx.oldInput, "Old")) return;
 
-  state.newSize = ctx.newInput.Handle->SizeAtOpen();
-  int sizeError = ctx.env->LastError();
-  state.oldSize = ctx.oldInput.Handle->SizeAtOpen();
-  if (state.oldSize < 0) sizeError = ctx.env->LastError();
-  if (state.newSize < 0 || state.oldSize < 0) {
-    AskExit(ctx, "seek Input File.", sizeError, ctx.oldInput.FileName);
+  const StatusOr<std::int64_t> newSize = ctx.newInput.Handle->SizeAtOpen();
+  const StatusOr<std::int64_t> oldSize = ctx.oldInput.Handle->SizeAtOpen();
+  if (!newSize.ok() || !oldSize.ok()) {
+    // The question names the old file either way; the old side's reason when both failed.
+    const Status& failed = oldSize.ok() ? newSize.status() : oldSize.status();
+    AskExit(ctx, "seek Input File.", failed.code(), ctx.oldInput.FileName);
     return;
   }
+  state.newSize = *newSize;
+  state.oldSize = *oldSize;
   ctx.newInput.BufCount = SizeField(state.newSize);
   ctx.oldInput.BufCount = SizeField(state.oldSize);
   ctx.newInput.reader.fileSize = state.newSize;
   ctx.oldInput.reader.fileSize = state.oldSize;
 
-  ctx.newInput.Handle->Seek(0);
-  ctx.oldInput.Handle->Seek(0);
-  ctx.newInput.FileAge = ctx.newInput.Handle->DosStamp();
-  ctx.oldInput.FileAge = ctx.oldInput.Handle->DosStamp();
+  // Seeking an open regular file to its start does not fail.
+  ctx.newInput.Handle->Seek(0).IgnoreError();
+  ctx.oldInput.Handle->Seek(0).IgnoreError();
+  ctx.newInput.FileAge = ctx.newInput.Handle->DosStamp().value_or(-1);
+  ctx.oldInput.FileAge = ctx.oldInput.Handle->DosStamp().value_or(-1);
   PairSummary& summary = ctx.summaries.back();
   // Stamps that cannot be read prove nothing, even when both fail alike.
   const bool stampsKnown = ctx.newInput.FileAge != -1 && ctx.oldInput.FileAge != -1;
@@ -261,10 +266,12 @@ void CompareBinaryPair(RunContext& ctx, const PairState& state) {
   const std::int64_t chunk = kReadBufSize - std::max(PagePad(ctx.newInput.ReadBuf.get()),
                                                      PagePad(ctx.oldInput.ReadBuf.get()));
   while (newCount == oldCount && newCount != 0 && !pair.Differs) {
-    newCount = ReadFully(*ctx.newInput.Handle, newBuf, chunk);
-    oldCount = ReadFully(*ctx.oldInput.Handle, oldBuf, chunk);
+    const StatusOr<std::int64_t> newGot = ReadFully(*ctx.newInput.Handle, newBuf, chunk);
+    const StatusOr<std::int64_t> oldGot = ReadFully(*ctx.oldInput.Handle, oldBuf, chunk);
+    newCount = newGot.value_or(-1);
+    oldCount = oldGot.value_or(-1);
     // A failed read proves nothing equal; counting it as a difference also ends the loop.
-    if (newCount < 0 || oldCount < 0 || newCount != oldCount ||
+    if (!newGot.ok() || !oldGot.ok() || newCount != oldCount ||
         (newCount > 0 && std::memcmp(newBuf, oldBuf, static_cast<std::size_t>(newCount)) != 0)) {
       pair.Differs = 1;
       pair.ReturnCode = 1;

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <numeric>
 #include <utility>
@@ -107,11 +109,32 @@ int CompareTypeOfText(std::string_view text) {
   return 0;
 }
 
+namespace {
+
+// The first index from i on, below n, where a and b differ; n when none does. Eight bytes at a
+// time: sorted paths of a tree share long starts.
+std::size_t FirstDifference(std::string_view a, std::string_view b, std::size_t i, std::size_t n) {
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t wordA, wordB;
+    std::memcpy(&wordA, a.data() + i, 8);
+    std::memcpy(&wordB, b.data() + i, 8);
+    if (wordA == wordB) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return i + static_cast<std::size_t>(std::countr_zero(wordA ^ wordB) / 8);
+    break;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+}  // namespace
+
 bool NameLess(std::string_view a, std::string_view b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char fa = static_cast<unsigned char>(FoldAscii(a[i]));
-    unsigned char fb = static_cast<unsigned char>(FoldAscii(b[i]));
+  const std::size_t n = std::min(a.size(), b.size());
+  // Equal bytes fold alike: only where the bytes differ is there anything to fold.
+  for (std::size_t i = FirstDifference(a, b, 0, n); i < n; i = FirstDifference(a, b, i + 1, n)) {
+    const unsigned char fa = static_cast<unsigned char>(FoldAscii(a[i]));
+    const unsigned char fb = static_cast<unsigned char>(FoldAscii(b[i]));
     if (fa != fb) return fa < fb;
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -133,8 +156,6 @@ namespace {
 void SortDirFiles(std::vector<std::string> names, DirFileList* list,
                   std::vector<const std::string*>* reals) {
   *list = DirFileList{};
-  // Sorting by the lower-cased names, ties by the real names in descending byte order, is the
-  // order of NameLess, with each name folded once instead of at every comparison.
   struct Named {
     std::string lower;
     std::string real;
@@ -160,10 +181,7 @@ void SortDirFiles(std::vector<std::string> names, DirFileList* list,
   }
   std::sort(keys.begin(), keys.end(), [&named](const Key& a, const Key& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const Named& x = named[a.index];
-    const Named& y = named[b.index];
-    const int order = x.lower.compare(y.lower);
-    return order != 0 ? order < 0 : x.real > y.real;
+    return NameLess(named[a.index].real, named[b.index].real);
   });
   list->names.reserve(named.size());
   if (reals != nullptr) reals->reserve(named.size());
@@ -184,12 +202,12 @@ void SortDirFiles(std::vector<std::string> names, DirFileList* list,
 
 // ListDirFiles, also giving for each of list->names the real name the list holds for it and,
 // when leftOut is given, the entries the mask takes that are no files to compare.
-bool ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view mask,
-                          DirFileList* list, std::vector<const std::string*>* reals,
-                          std::vector<LeftOutEntry>* leftOut = nullptr) {
+Status ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view mask,
+                            DirFileList* list, std::vector<const std::string*>* reals,
+                            std::vector<LeftOutEntry>* leftOut = nullptr) {
   std::vector<std::string> names;
   std::vector<DirEntry> special;
-  const bool listed = ListFilesByMask(env, dir, mask, &names, leftOut ? &special : nullptr);
+  Status listed = ListFilesByMask(env, dir, mask, &names, leftOut ? &special : nullptr);
   SortDirFiles(std::move(names), list, reals);
   if (leftOut != nullptr) {
     leftOut->clear();
@@ -204,7 +222,7 @@ bool ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view mas
 
 }  // namespace
 
-bool ListDirFiles(Env& env, const std::string& dir, std::string_view mask, DirFileList* list) {
+Status ListDirFiles(Env& env, const std::string& dir, std::string_view mask, DirFileList* list) {
   return ListDirFilesWithReal(env, dir, mask, list, nullptr);
 }
 
@@ -306,12 +324,16 @@ std::vector<std::string> WalkLikeNamed(
     const PairingProgress& progress, PairingResult* refusal,
     std::vector<std::pair<const std::string*, const std::string*>>* pairs = nullptr) {
   std::vector<const std::string*> newReals, oldReals;
-  if (!ListDirFilesWithReal(env, newDir, mask, newFiles, &newReals, &inputs->NewLeftOut)) {
-    *refusal = ListingRefusal(true, newDir, SystemErrorText(env.LastError()));
+  if (Status listed =
+          ListDirFilesWithReal(env, newDir, mask, newFiles, &newReals, &inputs->NewLeftOut);
+      !listed.ok()) {
+    *refusal = ListingRefusal(true, newDir, listed.message());
     return {};
   }
-  if (!ListDirFilesWithReal(env, oldDir, mask, oldFiles, &oldReals, &inputs->OldLeftOut)) {
-    *refusal = ListingRefusal(false, oldDir, SystemErrorText(env.LastError()));
+  if (Status listed =
+          ListDirFilesWithReal(env, oldDir, mask, oldFiles, &oldReals, &inputs->OldLeftOut);
+      !listed.ok()) {
+    *refusal = ListingRefusal(false, oldDir, listed.message());
     return {};
   }
   inputs->NewRealNames = UnpairedRealNames(*newFiles, *oldFiles);
@@ -374,9 +396,10 @@ PairingResult BuildAllLikeNamedPairs(Env& env, const std::string& newDir, const 
 int FillLikeNamedList(Env& env, const std::string& newDir, const std::string& oldDir,
                       std::string_view mask, bool sortByExtension, LikeNamedList* list) {
   *list = LikeNamedList{};
-  ListDirFiles(env, newDir, mask, &list->newFiles);
+  // A directory that cannot be listed offers no names, which the count tells the dialog.
+  ListDirFiles(env, newDir, mask, &list->newFiles).IgnoreError();
   if (!list->newFiles.names.empty()) {
-    ListDirFiles(env, oldDir, mask, &list->oldFiles);
+    ListDirFiles(env, oldDir, mask, &list->oldFiles).IgnoreError();
     for (const std::string& name : list->newFiles.names)
       if (list->oldFiles.realName.count(name) != 0) list->available.push_back(name);
   }
@@ -535,10 +558,10 @@ void DropUnlistedPairs(std::vector<NamePair>* pairs, const DirFileList& newFiles
 PairingResult ListPairSelectionFiles(Env& env, const std::string& newDir, const std::string& oldDir,
                                      std::string_view newMask, std::string_view oldMask,
                                      bool maskTail, DirFileList* newFiles, DirFileList* oldFiles) {
-  if (!ListDirFiles(env, newDir, newMask, newFiles))
-    return ListingRefusal(true, newDir, SystemErrorText(env.LastError()));
-  if (!ListDirFiles(env, oldDir, oldMask, oldFiles))
-    return ListingRefusal(false, oldDir, SystemErrorText(env.LastError()));
+  if (Status listed = ListDirFiles(env, newDir, newMask, newFiles); !listed.ok())
+    return ListingRefusal(true, newDir, listed.message());
+  if (Status listed = ListDirFiles(env, oldDir, oldMask, oldFiles); !listed.ok())
+    return ListingRefusal(false, oldDir, listed.message());
   const char* tail = maskTail ? " or use a different filter mask." : ".";
   if (newFiles->names.empty()) return Refuse(std::string(kMsgNewDirEmpty) + tail);
   if (oldFiles->names.empty()) return Refuse(std::string(kMsgOldDirEmpty) + tail);
@@ -599,10 +622,7 @@ void SortLevelEntries(std::vector<LevelEntry>* entries, std::vector<std::string>
   std::vector<std::uint32_t> order(entries->size());
   std::iota(order.begin(), order.end(), 0u);
   std::sort(order.begin(), order.end(), [entries](std::uint32_t a, std::uint32_t b) {
-    const LevelEntry& x = (*entries)[a];
-    const LevelEntry& y = (*entries)[b];
-    const int byLower = x.lower.compare(y.lower);
-    return byLower != 0 ? byLower < 0 : x.real > y.real;
+    return NameLess((*entries)[a].real, (*entries)[b].real);
   });
   std::vector<LevelEntry> sorted;
   sorted.reserve(entries->size());
@@ -618,9 +638,9 @@ void SortLevelEntries(std::vector<LevelEntry>* entries, std::vector<std::string>
 }
 
 void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, TreeLevel* level) {
-  std::vector<DirEntry> listed;
-  if (env.ListDirectory(dir, &listed)) {
-    for (DirEntry& entry : listed) {
+  StatusOr<std::vector<DirEntry>> listed = env.ListDirectory(dir);
+  if (listed.ok()) {
+    for (DirEntry& entry : *listed) {
       if (entry.isDirectory) {
         if (!entry.isSymlink) level->dirs.push_back({LowerName(entry.name), std::move(entry.name)});
       } else if (!MatchesMask(entry.name, mask)) {
@@ -632,9 +652,8 @@ void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, Tree
       }
     }
   } else {
-    // The error number is the listing thread's own.
     level->listed = false;
-    level->error = SystemErrorText(env.LastError());
+    level->error = listed.status().message();
   }
   SortLevelEntries(&level->files, &level->shadowedFiles);
   SortLevelEntries(&level->dirs, &level->shadowedDirs);

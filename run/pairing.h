@@ -64,8 +64,8 @@ using PairingProgress = std::function<void(const std::string& status)>;
 bool NameLess(std::string_view a, std::string_view b);
 bool SameName(std::string_view a, std::string_view b);
 
-// Lists dir by the mask into a DirFileList. False when the directory cannot be listed.
-bool ListDirFiles(Env& env, const std::string& dir, std::string_view mask, DirFileList* list);
+// Lists dir by the mask into a DirFileList; a failure when the directory cannot be listed.
+Status ListDirFiles(Env& env, const std::string& dir, std::string_view mask, DirFileList* list);
 
 // The refusal of an input directory that cannot be listed, naming its side, the directory and
 // the system's error text, with listingFailed set.

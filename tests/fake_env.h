@@ -25,7 +25,7 @@ class FakeEnv final : public Env {
     int openError = 0;             // non-zero: opening fails with this error number
     std::int64_t readFailAt = -1;  // a read that reaches this offset fails (-1: never)
     int seeksBeforeFailure = -1;   // that many seeks succeed, then every seek fails (-1: never)
-    bool sizeFails = false;
+    int sizeError = 0;             // non-zero: the size cannot be obtained, with this error
     bool stampFails = false;
   };
 
@@ -57,18 +57,13 @@ class FakeEnv final : public Env {
   // The most bytes one read hands back; small values put buffer edges everywhere.
   void SetReadChunk(std::int64_t bytes) { readChunk_ = bytes; }
 
-  std::unique_ptr<File> OpenForRead(const std::string& path) override {
+  StatusOr<std::unique_ptr<File>> OpenForRead(const std::string& path) override {
     ++openCount;
     auto found = files_.find(path);
-    if (found == files_.end()) {
-      lastError_ = directories_.count(path) ? EISDIR : ENOENT;
-      return nullptr;
-    }
-    if (found->second.faults.openError != 0) {
-      lastError_ = found->second.faults.openError;
-      return nullptr;
-    }
-    return std::make_unique<OpenFile>(this, &found->second);
+    if (found == files_.end()) return Status::FromErrno(directories_.count(path) ? EISDIR : ENOENT);
+    if (found->second.faults.openError != 0)
+      return Status::FromErrno(found->second.faults.openError);
+    return std::unique_ptr<File>(std::make_unique<OpenFile>(this, &found->second));
   }
   bool FileExists(const std::string& path) override { return files_.count(path) != 0; }
   bool DirectoryExists(const std::string& path) override {
@@ -76,26 +71,22 @@ class FakeEnv final : public Env {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return directories_.count(dir) != 0;
   }
-  bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
-    entries->clear();
+  StatusOr<std::vector<DirEntry>> ListDirectory(const std::string& path) override {
     std::string dir = path;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    if (!directories_.count(dir)) {
-      lastError_ = ENOENT;
-      return false;
-    }
+    if (!directories_.count(dir)) return Status::FromErrno(ENOENT);
+    std::vector<DirEntry> entries;
     std::string prefix = dir == "/" ? dir : dir + "/";
     auto direct = [&](const std::string& name) {
       return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
              name.find('/', prefix.size()) == std::string::npos;
     };
     for (const auto& [name, file] : files_)
-      if (direct(name)) entries->push_back({name.substr(prefix.size()), false});
+      if (direct(name)) entries.push_back({name.substr(prefix.size()), false});
     for (const std::string& name : directories_)
-      if (direct(name)) entries->push_back({name.substr(prefix.size()), true});
-    return true;
+      if (direct(name)) entries.push_back({name.substr(prefix.size()), true});
+    return entries;
   }
-  int LastError() override { return lastError_; }
 
   int openCount = 0;
   int readCount = 0;
@@ -114,17 +105,14 @@ class FakeEnv final : public Env {
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 
-    std::int64_t Read(char* buffer, std::int64_t n) override {
+    StatusOr<std::int64_t> Read(char* buffer, std::int64_t n) override {
       ++env_->readCount;
       const std::int64_t size = static_cast<std::int64_t>(file_->contents.size());
       std::int64_t count = std::min({n, env_->readChunk_, std::max<std::int64_t>(0, size - pos_)});
       const std::int64_t failAt = file_->faults.readFailAt;
       if (failAt >= 0 && pos_ + count > failAt) {
         // Hand back what lies before the failing byte first, as a real short read would.
-        if (pos_ >= failAt) {
-          env_->lastError_ = EIO;
-          return -1;
-        }
+        if (pos_ >= failAt) return Status::FromErrno(EIO);
         count = failAt - pos_;
       }
       if (count > 0)
@@ -132,27 +120,25 @@ class FakeEnv final : public Env {
       pos_ += count;
       return count;
     }
-    bool Seek(std::int64_t offset) override {
+    Status Seek(std::int64_t offset) override {
       ++env_->seekCount;
       int& left = file_->faults.seeksBeforeFailure;
-      if (left == 0 || offset < 0) {
-        env_->lastError_ = EIO;
-        return false;
-      }
+      if (left == 0 || offset < 0) return Status::FromErrno(EIO);
       if (left > 0) --left;
       pos_ = offset;
-      return true;
+      return Status();
     }
-    std::int64_t Size() override {
-      if (file_->faults.sizeFails) {
-        env_->lastError_ = EIO;
-        return -1;
-      }
+    StatusOr<std::int64_t> Size() override {
+      if (file_->faults.sizeError != 0) return Status::FromErrno(file_->faults.sizeError);
       return static_cast<std::int64_t>(file_->contents.size());
     }
-    std::int32_t DosStamp() override { return file_->faults.stampFails ? -1 : file_->dosStamp; }
-    std::int64_t ModifiedTime() override {
-      return file_->faults.stampFails ? -1 : file_->modifiedTime;
+    StatusOr<std::int32_t> DosStamp() override {
+      if (file_->faults.stampFails) return Status::FromErrno(EIO);
+      return file_->dosStamp;
+    }
+    StatusOr<std::int64_t> ModifiedTime() override {
+      if (file_->faults.stampFails) return Status::FromErrno(EIO);
+      return file_->modifiedTime;
     }
 
    private:
@@ -166,7 +152,6 @@ class FakeEnv final : public Env {
   std::set<std::string> directories_;
   std::int64_t readChunk_ = std::int64_t{1} << 40;
   std::shared_ptr<int> openFiles_ = std::make_shared<int>(0);
-  int lastError_ = 0;
 };
 
 }  // namespace trelmox

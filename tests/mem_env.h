@@ -35,26 +35,28 @@ class MemFile final : public File {
  public:
   explicit MemFile(std::shared_ptr<MemFileData> data) : data_(std::move(data)) {}
 
-  std::int64_t Read(char* buffer, std::int64_t n) override {
-    if (data_->failReadAfter >= 0 && delivered_ >= data_->failReadAfter) return -1;
+  StatusOr<std::int64_t> Read(char* buffer, std::int64_t n) override {
+    if (data_->failReadAfter >= 0 && delivered_ >= data_->failReadAfter)
+      return Status::FromErrno(EIO);
     const std::string& bytes = data_->bytes;
-    if (pos_ >= static_cast<std::int64_t>(bytes.size())) return 0;
+    if (pos_ >= static_cast<std::int64_t>(bytes.size())) return std::int64_t{0};
     std::int64_t count = std::min<std::int64_t>(n, static_cast<std::int64_t>(bytes.size()) - pos_);
     std::memcpy(buffer, bytes.data() + pos_, static_cast<std::size_t>(count));
     pos_ += count;
     delivered_ += count;
     return count;
   }
-  bool Seek(std::int64_t offset) override {
-    if (data_->failSeek || offset < 0) return false;
+  Status Seek(std::int64_t offset) override {
+    if (data_->failSeek || offset < 0) return Status::FromErrno(EINVAL);
     pos_ = offset;
-    return true;
+    return Status();
   }
-  std::int64_t Size() override {
-    return data_->failSize ? -1 : static_cast<std::int64_t>(data_->bytes.size());
+  StatusOr<std::int64_t> Size() override {
+    if (data_->failSize) return Status::FromErrno(EIO);
+    return static_cast<std::int64_t>(data_->bytes.size());
   }
-  std::int32_t DosStamp() override { return data_->dosStamp; }
-  std::int64_t ModifiedTime() override { return data_->modifiedTime; }
+  StatusOr<std::int32_t> DosStamp() override { return data_->dosStamp; }
+  StatusOr<std::int64_t> ModifiedTime() override { return data_->modifiedTime; }
 
  private:
   std::shared_ptr<MemFileData> data_;
@@ -90,41 +92,32 @@ class MemEnv final : public Env {
   int opens = 0;
 
   // Pairs compared on several threads open files at the same time.
-  std::unique_ptr<File> OpenForRead(const std::string& path) override {
+  StatusOr<std::unique_ptr<File>> OpenForRead(const std::string& path) override {
     std::lock_guard<std::mutex> lock(mutex_);
     ++opens;
     if (openHook_) openHook_(path);
     auto it = files_.find(path);
-    if (it == files_.end()) {
-      lastError_ = dirs_.count(path) ? EISDIR : ENOENT;
-      return nullptr;
-    }
-    if (it->second->denyOpen) {
-      lastError_ = EACCES;
-      return nullptr;
-    }
-    return std::make_unique<MemFile>(it->second);
+    if (it == files_.end()) return Status::FromErrno(dirs_.count(path) ? EISDIR : ENOENT);
+    if (it->second->denyOpen) return Status::FromErrno(EACCES);
+    return std::unique_ptr<File>(std::make_unique<MemFile>(it->second));
   }
   bool FileExists(const std::string& path) override { return files_.count(path) != 0; }
   bool DirectoryExists(const std::string& path) override { return dirs_.count(Trim(path)) != 0; }
-  bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+  StatusOr<std::vector<DirEntry>> ListDirectory(const std::string& path) override {
     std::string dir = Trim(path);
-    if (!dirs_.count(dir)) {
-      lastError_ = ENOENT;
-      return false;
-    }
-    entries->clear();
+    if (!dirs_.count(dir)) return Status::FromErrno(ENOENT);
+    std::vector<DirEntry> listed;
     std::string prefix = dir + "/";
     for (const auto& [name, data] : files_) {
       if (name.compare(0, prefix.size(), prefix) == 0 &&
           name.find('/', prefix.size()) == std::string::npos) {
-        entries->push_back({name.substr(prefix.size()), false});
+        listed.push_back({name.substr(prefix.size()), false});
       }
     }
     for (const std::string& d : dirs_) {
       if (d.compare(0, prefix.size(), prefix) == 0 &&
           d.find('/', prefix.size()) == std::string::npos) {
-        entries->push_back({d.substr(prefix.size()), true});
+        listed.push_back({d.substr(prefix.size()), true});
       }
     }
     auto direct = [&prefix](const std::string& entry) {
@@ -132,12 +125,11 @@ class MemEnv final : public Env {
              entry.find('/', prefix.size()) == std::string::npos;
     };
     for (const std::string& s : specials_)
-      if (direct(s)) entries->push_back({s.substr(prefix.size()), false, "is a FIFO", false});
+      if (direct(s)) listed.push_back({s.substr(prefix.size()), false, "is a FIFO", false});
     for (const std::string& l : directoryLinks_)
-      if (direct(l)) entries->push_back({l.substr(prefix.size()), true, "", true});
-    return true;
+      if (direct(l)) listed.push_back({l.substr(prefix.size()), true, "", true});
+    return listed;
   }
-  int LastError() override { return lastError_; }
 
  private:
   static std::string Trim(const std::string& path) {
@@ -151,7 +143,6 @@ class MemEnv final : public Env {
   std::set<std::string> specials_, directoryLinks_;
   std::function<void(const std::string&)> openHook_;
   std::mutex mutex_;
-  static inline thread_local int lastError_ = 0;  // per thread, as errno is
 };
 
 }  // namespace trelmox

@@ -236,7 +236,8 @@ bool DirPicker::ConfirmOpenedDir(DialogService& dialogs, QWidget* parent) const 
 
 void DirPicker::FillFiles() {
   std::vector<std::string> names;
-  ListFilesByMask(Env::Default(), current_.toStdString(), kDefaultMask, &names);
+  // A folder that cannot be listed shows no files, as a file dialog does.
+  ListFilesByMask(Env::Default(), current_.toStdString(), kDefaultMask, &names).IgnoreError();
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return NameLess(a, b); });
   QStringList shown;

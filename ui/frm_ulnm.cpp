@@ -288,7 +288,9 @@ void TFrmULNm::FilterEnter(QComboBox* box, std::string* mask) {
   *mask = filter.toStdString();
   if (!InHistory(box, filter)) InsertHistoryTop(box, filter);
   DirFileList& files = box == ULFilterComboBoxN ? newFiles_ : oldFiles_;
-  ListDirFiles(*window_.Run().env, box == ULFilterComboBoxN ? newDir_ : oldDir_, *mask, &files);
+  // A directory gone since the dialog opened just shows no files.
+  ListDirFiles(*window_.Run().env, box == ULFilterComboBoxN ? newDir_ : oldDir_, *mask, &files)
+      .IgnoreError();
   ShowFiles();
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,54 @@ TEST_F(ColouredFilesTest, HtmlOfALargePairHoldsEveryLine) {
     ASSERT_EQ(cells[i].substr(text + 1), report[i]) << i;
   }
   EXPECT_EQ(ReadAll(In("r.html")).find("<nav>"), std::string::npos);
+}
+
+// With several jobs the documents are made on a thread of their own from batches of lines: the
+// files must be those of the one-thread run, byte for byte but for the minute they were made.
+TEST_F(ColouredFilesTest, ColouredFilesOfSeveralJobsAreThoseOfOne) {
+  std::string newText, oldText;
+  for (int i = 0; i < 30000; ++i) {
+    newText += "line <" + std::to_string(i) + "> with some words & marks\n";
+    oldText += (i % 7 == 0 ? "line <" + std::to_string(i) + "> with other words & marks"
+                           : "line <" + std::to_string(i) + "> with some words & marks") +
+               "\n";
+  }
+  std::ofstream(In("new.txt"), std::ios::binary) << newText;
+  std::ofstream(In("old.txt"), std::ios::binary) << oldText;
+  // The headers' stamps ("MM/DD/YY HH:MM") blanked.
+  auto withoutStamps = [](std::string text) {
+    const std::string_view form = "dd/dd/dd dd:dd";
+    for (std::size_t at = 0; at + form.size() <= text.size(); ++at) {
+      std::size_t k = 0;
+      while (k < form.size() &&
+             (form[k] == 'd' ? std::isdigit(static_cast<unsigned char>(text[at + k])) != 0
+                             : text[at + k] == form[k]))
+        ++k;
+      if (k == form.size()) text.replace(at, form.size(), form.size(), '#');
+    }
+    return text;
+  };
+  for (const char* options : {"Long", "Sbsl"}) {
+    SCOPED_TRACE(options);
+    std::string rtf[2], html[2];
+    for (int run = 0; run < 2; ++run) {
+      std::vector<std::string> args = {
+          "-q",          "-j",       run == 0 ? "1" : "4", In("new.txt"),
+          In("old.txt"), "--report", In("report.txt"),     "--rtf",
+          In("c.rtf"),   "--html",   In("c.html")};
+      if (std::string(options) == "Long") {
+        args.insert(args.begin(), {"-l", "Long"});
+      } else {
+        args.insert(args.begin(), {"-o", "Sbsl", "--old-report", In("right.txt")});
+      }
+      ASSERT_EQ(Run(args), 1) << err_;
+      rtf[run] = withoutStamps(ReadAll(In("c.rtf")));
+      html[run] = withoutStamps(ReadAll(In("c.html")));
+    }
+    EXPECT_GT(html[0].size(), std::size_t{2} << 20);
+    EXPECT_TRUE(rtf[0] == rtf[1]);
+    EXPECT_TRUE(html[0] == html[1]);
+  }
 }
 
 TEST_F(ColouredFilesTest, SideBySideRunWritesBothLists) {

@@ -30,7 +30,7 @@ class ReaderTest : public ::testing::Test {
   void Attach(InputFile& input, const std::string& path) {
     input.Reset();
     input.FileName = path;
-    input.Handle = env.OpenForRead(path);
+    input.Handle = env.OpenForRead(path).value();
     input.ReadBuf = std::make_unique<char[]>(kReadBufSize);
     input.LineBuf = std::make_unique<char[]>(kLineLimit);
   }
@@ -425,14 +425,15 @@ void ReferenceRewind(ReferenceInput& in, int winStart, bool ieof, bool keepTabs)
 
 // Lines of every kind and line ends of every kind; with Ieof scattered 26s inside lines, without
 // it one 26 in the last window, which ends the text there.
-std::string Generated(int lines, unsigned seed, bool ieof) {
+// longShare of every 200 lines are over 2,040 characters long.
+std::string Generated(int lines, unsigned seed, bool ieof, unsigned longShare = 3) {
   std::string text;
   unsigned state = seed;
   auto next = [&state] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
   static const char* kEnds[] = {"\n", "\r\n", "\r", "\n\r"};
   for (int n = 0; n < lines; ++n) {
     unsigned pick = next() % 200;
-    if (pick < 3)
+    if (pick < longShare)
       text += std::string(2040 + next() % 2200, 'L');
     else if (pick < 16)
       text += "";
@@ -445,92 +446,105 @@ std::string Generated(int lines, unsigned seed, bool ieof) {
 }
 
 TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
-  for (bool ieof : {false, true}) {
-    for (std::int64_t chunk : {std::int64_t{1} << 20, std::int64_t{4093}}) {
-      // Without Xtab the listing pass gets the compare pass's lines again from memory.
-      const bool xtab = chunk == 4093;
-      SCOPED_TRACE(std::string("Ieof ") + (ieof ? "on" : "off") + " chunk " +
-                   std::to_string(chunk));
-      ReferenceInput refNew;
-      ReferenceInput refOld;
-      refNew.bytes = Generated(17500, 7, ieof);
-      refOld.bytes = Generated(17000, 11, ieof);
-      ASSERT_GT(refNew.bytes.size(), static_cast<std::size_t>(kReadBufSize));
-      ctx.run = CompareRun{};
-      ctx.pair = PairControl{};
-      ctx.run.Ieof = ieof;
-      ctx.run.Xtab = xtab;
-      env.SetReadChunk(chunk);
-      Open(refNew.bytes, refOld.bytes);
-      bool refDiffers = false;
-      int windows = 0;
-      while (!ctx.pair.Finished && windows < 20) {
-        ++windows;
-        SCOPED_TRACE("window " + std::to_string(windows));
-        ctx.newInput.WinStart = ctx.newInput.LinesDone;
-        ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
-        ReadWindowOf(ctx);
+  struct Case {
+    bool ieof;
+    std::int64_t chunk;
+    unsigned longShare;  // of 200 lines; at 80 a window holds more than the reader keeps
+  };
+  const Case cases[] = {{false, std::int64_t{1} << 20, 3},
+                        {false, 4093, 3},
+                        {true, std::int64_t{1} << 20, 3},
+                        {true, 4093, 3},
+                        {false, std::int64_t{1} << 20, 80}};
+  for (const Case& c : cases) {
+    const bool ieof = c.ieof;
+    const std::int64_t chunk = c.chunk;
+    // Without Xtab the listing pass gets the compare pass's lines again from memory.
+    const bool xtab = chunk == 4093;
+    SCOPED_TRACE(std::string("Ieof ") + (ieof ? "on" : "off") + " chunk " + std::to_string(chunk) +
+                 " long lines " + std::to_string(c.longShare));
+    ReferenceInput refNew;
+    ReferenceInput refOld;
+    refNew.bytes = Generated(17500, 7, ieof, c.longShare);
+    refOld.bytes = Generated(17000, 11, ieof, c.longShare);
+    bool keptPart = false;
+    ASSERT_GT(refNew.bytes.size(), static_cast<std::size_t>(kReadBufSize));
+    ctx.run = CompareRun{};
+    ctx.pair = PairControl{};
+    ctx.run.Ieof = ieof;
+    ctx.run.Xtab = xtab;
+    env.SetReadChunk(chunk);
+    Open(refNew.bytes, refOld.bytes);
+    bool refDiffers = false;
+    int windows = 0;
+    while (!ctx.pair.Finished && windows < 20) {
+      ++windows;
+      SCOPED_TRACE("window " + std::to_string(windows));
+      ctx.newInput.WinStart = ctx.newInput.LinesDone;
+      ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
+      ReadWindowOf(ctx);
 
-        ReferenceRewind(refNew, ctx.newInput.WinStart, ieof, false);
-        ReferenceRewind(refOld, ctx.oldInput.WinStart, ieof, false);
-        std::vector<std::string> newLines, oldLines;
-        while (true) {
-          if (newLines.size() + 1 >= 8000) break;
-          if (!refNew.eof) {
-            ReferenceReadLine(refNew, ieof, false);
-            if (!refNew.eof) newLines.push_back(refNew.line);
-          }
-          if (oldLines.size() + 1 >= 8000) break;
-          if (!refOld.eof) {
-            ReferenceReadLine(refOld, ieof, false);
-            if (!refOld.eof) oldLines.push_back(refOld.line);
-            if (!refNew.eof && refNew.line != refOld.line) refDiffers = true;
-          }
-          if (refNew.eof && refOld.eof) break;
+      ReferenceRewind(refNew, ctx.newInput.WinStart, ieof, false);
+      ReferenceRewind(refOld, ctx.oldInput.WinStart, ieof, false);
+      std::vector<std::string> newLines, oldLines;
+      while (true) {
+        if (newLines.size() + 1 >= 8000) break;
+        if (!refNew.eof) {
+          ReferenceReadLine(refNew, ieof, false);
+          if (!refNew.eof) newLines.push_back(refNew.line);
         }
-        if (newLines.size() != oldLines.size()) refDiffers = true;
-        ASSERT_EQ(NewLines(), newLines);
-        ASSERT_EQ(Texts(ctx.oldTable, ctx.oldInput.WinCount), oldLines);
-        EXPECT_EQ(ctx.pair.Differs != 0, refDiffers);
-        EXPECT_EQ(ctx.pair.Finished != 0, refNew.eof && refOld.eof);
-        for (auto [input, ref] : {std::pair{&ctx.newInput, &refNew}, {&ctx.oldInput, &refOld}}) {
-          EXPECT_EQ(input->EofCharSeen != 0, ref->eofCharSeen);
-          EXPECT_EQ(input->LineSplit != 0, ref->lineSplit);
-          EXPECT_EQ(input->LongestLine, ref->longest);
+        if (oldLines.size() + 1 >= 8000) break;
+        if (!refOld.eof) {
+          ReferenceReadLine(refOld, ieof, false);
+          if (!refOld.eof) oldLines.push_back(refOld.line);
+          if (!refNew.eof && refNew.line != refOld.line) refDiffers = true;
         }
-
-        const int readNew = ctx.newInput.WinCount;
-        const int readOld = ctx.oldInput.WinCount;
-        // The matcher may keep fewer lines; the cut ones are read again with the next window.
-        if (!ctx.pair.Finished) {
-          ctx.newInput.WinCount = std::max(0, ctx.newInput.WinCount - 37 * windows);
-          ctx.oldInput.WinCount = std::max(0, ctx.oldInput.WinCount - 101);
-        }
-
-        // The listing pass reads the kept lines again, tabs kept under Xtab; lines beyond the
-        // ones the window read come from the file where a re-read would stand.
-        ctx.pair.ListingPass = 1;
-        RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
-        ReferenceRewind(refNew, ctx.newInput.WinStart, ieof, xtab);
-        ReferenceRewind(refOld, ctx.oldInput.WinStart, ieof, xtab);
-        for (auto [input, ref, read] :
-             {std::tuple{&ctx.oldInput, &refOld, readOld}, {&ctx.newInput, &refNew, readNew}}) {
-          const int wanted = windows % 2 == 0 ? read + 3 : input->WinCount;
-          for (int k = 1; k <= wanted; ++k) {
-            ReadLine(ctx.run, ctx.pair, ctx.host, *input);
-            ReferenceReadLine(*ref, ieof, xtab);
-            ASSERT_EQ(input->Eof != 0, ref->eof) << k;
-            if (ref->eof) break;
-            ASSERT_EQ(std::string(input->LineBuf.get(), input->LineLen), ref->line) << k;
-          }
-        }
-        ctx.pair.ListingPass = 0;
-        ctx.newInput.LinesDone += ctx.newInput.WinCount;
-        ctx.oldInput.LinesDone += ctx.oldInput.WinCount;
+        if (refNew.eof && refOld.eof) break;
       }
-      EXPECT_GE(windows, 3);
-      EXPECT_TRUE(ctx.pair.Finished);
+      if (newLines.size() != oldLines.size()) refDiffers = true;
+      ASSERT_EQ(NewLines(), newLines);
+      ASSERT_EQ(Texts(ctx.oldTable, ctx.oldInput.WinCount), oldLines);
+      EXPECT_EQ(ctx.pair.Differs != 0, refDiffers);
+      EXPECT_EQ(ctx.pair.Finished != 0, refNew.eof && refOld.eof);
+      for (auto [input, ref] : {std::pair{&ctx.newInput, &refNew}, {&ctx.oldInput, &refOld}}) {
+        EXPECT_EQ(input->EofCharSeen != 0, ref->eofCharSeen);
+        EXPECT_EQ(input->LineSplit != 0, ref->lineSplit);
+        EXPECT_EQ(input->LongestLine, ref->longest);
+      }
+
+      keptPart = keptPart || KeptInTableCount(ctx.newInput) < ctx.newInput.WinCount;
+      const int readNew = ctx.newInput.WinCount;
+      const int readOld = ctx.oldInput.WinCount;
+      // The matcher may keep fewer lines; the cut ones are read again with the next window.
+      if (!ctx.pair.Finished) {
+        ctx.newInput.WinCount = std::max(0, ctx.newInput.WinCount - 37 * windows);
+        ctx.oldInput.WinCount = std::max(0, ctx.oldInput.WinCount - 101);
+      }
+
+      // The listing pass reads the kept lines again, tabs kept under Xtab; lines beyond the
+      // ones the window read come from the file where a re-read would stand.
+      ctx.pair.ListingPass = 1;
+      RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
+      ReferenceRewind(refNew, ctx.newInput.WinStart, ieof, xtab);
+      ReferenceRewind(refOld, ctx.oldInput.WinStart, ieof, xtab);
+      for (auto [input, ref, read] :
+           {std::tuple{&ctx.oldInput, &refOld, readOld}, {&ctx.newInput, &refNew, readNew}}) {
+        const int wanted = windows % 2 == 0 ? read + 3 : input->WinCount;
+        for (int k = 1; k <= wanted; ++k) {
+          ReadLine(ctx.run, ctx.pair, ctx.host, *input);
+          ReferenceReadLine(*ref, ieof, xtab);
+          ASSERT_EQ(input->Eof != 0, ref->eof) << k;
+          if (ref->eof) break;
+          ASSERT_EQ(std::string(input->LineBuf.get(), input->LineLen), ref->line) << k;
+        }
+      }
+      ctx.pair.ListingPass = 0;
+      ctx.newInput.LinesDone += ctx.newInput.WinCount;
+      ctx.oldInput.LinesDone += ctx.oldInput.WinCount;
     }
+    EXPECT_GE(windows, 3);
+    EXPECT_TRUE(ctx.pair.Finished);
+    EXPECT_EQ(keptPart, c.longShare > 3);
   }
 }
 

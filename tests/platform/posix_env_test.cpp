@@ -39,45 +39,51 @@ class PosixEnvTest : public ::testing::Test {
     return path;
   }
 
+  // The opened file, or null when the open failed.
+  std::unique_ptr<File> Open(const std::string& path) {
+    StatusOr<std::unique_ptr<File>> opened = env.OpenForRead(path);
+    return opened.ok() ? std::move(opened).value() : nullptr;
+  }
+
   Env& env = Env::Default();
   std::string dir_;
 };
 
 TEST_F(PosixEnvTest, ReadsSeeksAndSizesARegularFile) {
-  std::unique_ptr<File> file = env.OpenForRead(Write("a.txt", "hello world"));
+  std::unique_ptr<File> file = Open(Write("a.txt", "hello world"));
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->Size(), 11);
+  EXPECT_EQ(file->Size().value_or(-1), 11);
   char buffer[16] = {};
-  EXPECT_EQ(file->Read(buffer, 5), 5);
+  EXPECT_EQ(file->Read(buffer, 5).value_or(-1), 5);
   EXPECT_EQ(std::string(buffer, 5), "hello");
-  ASSERT_TRUE(file->Seek(6));
-  EXPECT_EQ(file->Read(buffer, 16), 5);
+  ASSERT_TRUE(file->Seek(6).ok());
+  EXPECT_EQ(file->Read(buffer, 16).value_or(-1), 5);
   EXPECT_EQ(std::string(buffer, 5), "world");
-  EXPECT_EQ(file->Read(buffer, 16), 0);
-  ASSERT_TRUE(file->Seek(0));
-  EXPECT_EQ(file->Read(buffer, 1), 1);
+  EXPECT_EQ(file->Read(buffer, 16).value_or(-1), 0);
+  ASSERT_TRUE(file->Seek(0).ok());
+  EXPECT_EQ(file->Read(buffer, 1).value_or(-1), 1);
   EXPECT_EQ(buffer[0], 'h');
 }
 
 TEST_F(PosixEnvTest, OthersMayReadAndWriteAnOpenFile) {
   std::string path = Write("shared.txt", "abc");
-  std::unique_ptr<File> first = env.OpenForRead(path);
-  std::unique_ptr<File> second = env.OpenForRead(path);
+  std::unique_ptr<File> first = Open(path);
+  std::unique_ptr<File> second = Open(path);
   ASSERT_TRUE(first && second);
   std::ofstream(path, std::ios::app) << "def";
-  EXPECT_EQ(first->Size(), 6);
+  EXPECT_EQ(first->Size().value_or(-1), 6);
 }
 
 // The size as the open found it, until the file is read; then it is looked at again.
 TEST_F(PosixEnvTest, SizeAtOpenIsTheOpensLookUntilARead) {
   std::string path = Write("growing.txt", "abc");
-  std::unique_ptr<File> file = env.OpenForRead(path);
+  std::unique_ptr<File> file = Open(path);
   ASSERT_TRUE(file);
   std::ofstream(path, std::ios::app) << "def";
-  EXPECT_EQ(file->SizeAtOpen(), 3);
+  EXPECT_EQ(file->SizeAtOpen().value_or(-1), 3);
   char buffer[8];
-  EXPECT_EQ(file->Read(buffer, 8), 6);
-  EXPECT_EQ(file->SizeAtOpen(), 6);
+  EXPECT_EQ(file->Read(buffer, 8).value_or(-1), 6);
+  EXPECT_EQ(file->SizeAtOpen().value_or(-1), 6);
 }
 
 TEST_F(PosixEnvTest, RefusesWhatIsNotAnExistingRegularFile) {
@@ -86,22 +92,28 @@ TEST_F(PosixEnvTest, RefusesWhatIsNotAnExistingRegularFile) {
   struct Case {
     std::string path;
     int error;
-  } cases[] = {{dir_ + "/missing.txt", ENOENT}, {dir_, EISDIR}, {fifo, EINVAL}};
+    const char* message;
+  } cases[] = {{dir_ + "/missing.txt", ENOENT, "No such file or directory"},
+               {dir_, EISDIR, "Is a directory"},
+               {fifo, EINVAL, "Invalid argument"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(env.OpenForRead(c.path), nullptr);  // a FIFO without a writer must not block
-    EXPECT_EQ(env.LastError(), c.error);
+    // A FIFO without a writer must not block.
+    const StatusOr<std::unique_ptr<File>> opened = env.OpenForRead(c.path);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.status().code(), c.error);
+    EXPECT_EQ(opened.status().message(), c.message);
   }
 }
 
 TEST_F(PosixEnvTest, NullDeviceIsAnEmptyFile) {
-  std::unique_ptr<File> file = env.OpenForRead("/dev/null");
+  std::unique_ptr<File> file = Open("/dev/null");
   ASSERT_NE(file, nullptr);
   char buffer[16];
-  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0);
-  EXPECT_EQ(file->Size(), 0);
-  EXPECT_EQ(env.OpenForRead("/dev/zero"), nullptr);  // endless: never an input
-  EXPECT_EQ(env.LastError(), EINVAL);
+  EXPECT_EQ(file->Read(buffer, sizeof buffer).value_or(-1), 0);
+  EXPECT_EQ(file->Size().value_or(-1), 0);
+  // Endless: never an input.
+  EXPECT_EQ(env.OpenForRead("/dev/zero").status().code(), EINVAL);
 }
 
 TEST_F(PosixEnvTest, FilesAndDirectoriesExist) {
@@ -120,14 +132,13 @@ TEST_F(PosixEnvTest, ListsEveryEntryDirectlyInADirectory) {
   Write(".hidden", "");
   std::filesystem::create_directory(dir_ + "/sub");
   Write("sub/deep.txt", "");
-  std::vector<DirEntry> entries;
-  ASSERT_TRUE(env.ListDirectory(dir_, &entries));
+  const StatusOr<std::vector<DirEntry>> entries = env.ListDirectory(dir_);
+  ASSERT_TRUE(entries.ok());
   std::vector<std::string> names;
-  for (const DirEntry& e : entries) names.push_back(e.name + (e.isDirectory ? "/" : ""));
+  for (const DirEntry& e : *entries) names.push_back(e.name + (e.isDirectory ? "/" : ""));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".hidden", "B.TXT", "sub/"}));
-  EXPECT_FALSE(env.ListDirectory(dir_ + "/none", &entries));
-  EXPECT_EQ(env.LastError(), ENOENT);
+  EXPECT_EQ(env.ListDirectory(dir_ + "/none").status().code(), ENOENT);
 }
 
 // Each entry that is neither a regular file nor a directory, itself or through a symbolic
@@ -172,8 +183,9 @@ TEST_F(PosixEnvTest, ListingSaysWhatAnEntryThatIsNoFileIs) {
       {"dangling", "is a dangling symbolic link", false, true},
       {"loop", "too many levels of symbolic links", false, true},
   };
-  std::vector<DirEntry> entries;
-  ASSERT_TRUE(env.ListDirectory(dir_, &entries));
+  const StatusOr<std::vector<DirEntry>> listed = env.ListDirectory(dir_);
+  ASSERT_TRUE(listed.ok());
+  const std::vector<DirEntry>& entries = *listed;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto entry = std::find_if(entries.begin(), entries.end(),
@@ -185,9 +197,18 @@ TEST_F(PosixEnvTest, ListingSaysWhatAnEntryThatIsNoFileIs) {
     EXPECT_EQ(entry->isSymlink, c.isSymlink);
   }
   // A directory the listing cannot open gives the system's reason.
-  EXPECT_FALSE(env.ListDirectory(dir_ + "/file.txt", &entries));
-  EXPECT_EQ(env.LastError(), ENOTDIR);
-  EXPECT_EQ(SystemErrorText(ENOTDIR), "Not a directory");
+  const Status notListed = env.ListDirectory(dir_ + "/file.txt").status();
+  EXPECT_EQ(notListed.code(), ENOTDIR);
+  EXPECT_EQ(notListed.message(), "Not a directory");
+}
+
+// A call that failed without setting errno must still read as a failure.
+TEST(StatusTest, FailureWithoutAnErrorNumberIsAnIoError) {
+  const Status failed = Status::FromErrno(0);
+  EXPECT_FALSE(failed.ok());
+  EXPECT_EQ(failed.code(), EIO);
+  EXPECT_EQ(failed.message(), "Input/output error");
+  EXPECT_TRUE(Status().ok());
 }
 
 TEST_F(PosixEnvTest, StampIsTheLastWriteTimeInLocalTime) {
@@ -196,11 +217,12 @@ TEST_F(PosixEnvTest, StampIsTheLastWriteTimeInLocalTime) {
   std::string path = Write("t.txt", "x");
   struct timeval times[2] = {{1735735497, 0}, {1735735497, 0}};  // 2025-01-01 12:44:57
   ASSERT_EQ(::utimes(path.c_str(), times), 0);
-  std::unique_ptr<File> file = env.OpenForRead(path);
+  std::unique_ptr<File> file = Open(path);
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->ModifiedTime(), 1735735497);
-  EXPECT_EQ(file->DosStamp(), DosStampOfLocalTime(1735735497));
-  EXPECT_EQ(file->DosStamp(), (45 << 25) | (1 << 21) | (1 << 16) | (12 << 11) | (44 << 5) | 28);
+  EXPECT_EQ(file->ModifiedTime().value_or(-1), 1735735497);
+  EXPECT_EQ(file->DosStamp().value_or(-1), DosStampOfLocalTime(1735735497));
+  EXPECT_EQ(file->DosStamp().value_or(-1),
+            (45 << 25) | (1 << 21) | (1 << 16) | (12 << 11) | (44 << 5) | 28);
 }
 
 }  // namespace

@@ -63,10 +63,10 @@ class ListingTest : public ReportTest {
 
   void Open(InputFile& input, const std::string& name) {
     input.FileName = name;
-    input.Handle = env.OpenForRead(name);
+    input.Handle = env.OpenForRead(name).value();
     input.ReadBuf = std::make_unique<char[]>(kReadBufSize);
     input.LineBuf = std::make_unique<char[]>(kLineLimit);
-    input.BufCount = static_cast<std::int32_t>(input.Handle->Size());
+    input.BufCount = static_cast<std::int32_t>(input.Handle->Size().value());
   }
 
   // A fresh pair: options, counters, report lists and inputs back to zero.
@@ -380,6 +380,32 @@ TEST_F(ListingTest, TabsAndControlCharactersInTheListing) {
                             "I - " + Field("n") + " 00003 INSERT(NEW)          1    "}}));
     EXPECT_EQ(ctx.pair.counts.Reformats, 1);
   }
+}
+
+// Under Xtab every line is read again for the listing into the room of its entry, whose compare
+// text gave back what the squeeze left over: each line must keep all of its text although the
+// lines after it are read before it is listed (Sbsl lists an inserted run beside the deleted run
+// after it).
+TEST_F(ListingTest, XtabListsEveryLineWholeAfterItsCompareTextWasSqueezed) {
+  Type("Long");
+  ctx.run.Xtab = 1;
+  ctx.run.XtabMod = 4;
+  ctx.run.Sbsl = 1;
+  const Lines added = {"n1 a b c d e f g h i j k l m n o p", "n2 a b c d e f g h i j k l m n o p",
+                       "n3 a b c d e f g h i j k l m n o p"};
+  const Lines removed = {"o1 q r s t u v w x y z q r s t u v",
+                         "o2 q r s t u v w x y z q r s t u v"};
+  Files(Cat({{"same line  with   blanks"}, added}), Cat({{"same line  with   blanks"}, removed}));
+  Read({{1, 1}});
+  EXPECT_EQ(List(), Cat({kHeader,
+                         {Matched("same line  with   blanks", 1, 1, 1),
+                          "I - " + Field(added[0]) + " 00002 INSERT(NEW)          3    ",
+                          "I - " + Field(added[1]) + " 00003 INSERT",
+                          "I - " + Field(added[2]) + " 00004 INSERT"}}));
+  EXPECT_EQ(OldLines(), Cat({kHeader,
+                             {Matched("same line  with   blanks", 1, 1, 1),
+                              "D - " + Field(removed[0]) + "       DELETED(OLD) 00002   2    ",
+                              "D - " + Field(removed[1]) + "       DELETED      00003", " "}}));
 }
 
 TEST_F(ListingTest, TrailingBlanksAreEqualInnerBlanksAreReformatted) {

@@ -335,6 +335,62 @@ TEST_F(DriverTest, WindowLoopStatusesAndFmvlOfALongPair) {
   EXPECT_EQ(ctx.oldInput.LinesDone, 9000);
 }
 
+// Lines of about 2,000 characters, so that a window holds more than the reader keeps as read:
+// its later lines are squeezed where they lie and read again for the listing. Every listed line
+// must show its own text as read, before and after that point, whatever the options.
+TEST_F(DriverTest, AWindowOfLongLinesListsEachLineAsRead) {
+  std::vector<std::string> newLines, oldLines;
+  for (int n = 1; n <= 2600; ++n) {
+    std::string line = "line " + std::to_string(n);
+    while (line.size() < 1990) line += "  word" + std::to_string((n * 7 + line.size()) % 97);
+    newLines.push_back(line);
+    // Changes before and beyond the kept lines (about the first 2,100), a deletion and an
+    // insertion among the latter.
+    if (n == 2400) continue;
+    oldLines.push_back(n == 100 || n == 2300 || n == 2500 ? line + " CHANGED" : line);
+    if (n == 2450) oldLines.push_back("inserted into the old side " + std::string(1900, 'x'));
+  }
+  auto join = [](const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  };
+  struct Case {
+    const char* name;
+    const char* keyword;
+  };
+  for (const Case& c : {Case{"plain", nullptr}, Case{"Xtab", "Xtab"}, Case{"Icas", "Icas"}}) {
+    SCOPED_TRACE(c.name);
+    ctx.inputs.NewPairNames.clear();
+    ctx.inputs.OldPairNames.clear();
+    ctx.options.preferences = DefaultPreferenceBoxes();
+    AddPair("wide.txt", join(newLines), join(oldLines));
+    ctx.options.listType = "Long";
+    if (c.keyword != nullptr) Check(c.keyword);
+    Run();
+    // The text field, columns 5 to 84, and the line's reference on each side.
+    std::vector<bool> newListed(newLines.size() + 1, false);
+    int checked = 0;
+    for (const std::string& line : ctx.MainReport.Lines()) {
+      if (line.size() < 109) continue;
+      const bool onNew = line[85] != ' ';
+      const std::string ref = line.substr(onNew ? 85 : 104, 5);
+      if (ref.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::size_t at = std::stoul(ref);
+      const std::vector<std::string>& lines = onNew ? newLines : oldLines;
+      ASSERT_LE(at, lines.size()) << line;
+      std::string field = lines[at - 1].substr(0, 80);
+      field.resize(80, ' ');
+      EXPECT_EQ(line.substr(4, 80), field) << "line " << at << (onNew ? " new" : " old");
+      if (onNew) newListed[at] = true;
+      ++checked;
+    }
+    EXPECT_EQ(std::count(newListed.begin() + 1, newListed.end(), true),
+              static_cast<long>(newLines.size()));
+    EXPECT_GE(checked, 2604);  // the changed, deleted and inserted old lines too
+  }
+}
+
 TEST_F(DriverTest, OpenFailureAsksWhetherToStop) {
   struct Case {
     const char* name;
@@ -375,14 +431,31 @@ TEST_F(DriverTest, OpenFailureAsksWhetherToStop) {
   }
 }
 
-TEST_F(DriverTest, SizeFailureNamesTheOldFile) {
-  AddPair("a.txt", "a\n", "a\n");
-  env.FaultsOf("/new/a.txt").sizeFails = true;
-  Run();
-  EXPECT_EQ(host.questions, (std::vector<std::string>{"Error code \"" + std::to_string(EIO) +
-                                                      "\" while trying to seek Input File. "
-                                                      "\"/old/a.txt\". Exit Now?"}));
-  EXPECT_FALSE(ShowedStatus("Reading Data File"));
+// The question names the old file whichever side failed, with the code of the side that
+// failed; the old side's when both did.
+TEST_F(DriverTest, SizeFailureNamesTheOldFileWithTheFailedSidesCode) {
+  const struct {
+    int newError, oldError, shown;
+  } cases[] = {{EIO, 0, EIO}, {0, EOVERFLOW, EOVERFLOW}, {EIO, EOVERFLOW, EOVERFLOW}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.newError) + " " + std::to_string(c.oldError));
+    FakeHost host;
+    FakeEnv env;
+    RunContext ctx(host);
+    ctx.env = &env;
+    ctx.inputs.NewPairNames = ctx.inputs.OldPairNames = {"a.txt"};
+    ctx.inputs.NewInputDir = "/new";
+    ctx.inputs.OldInputDir = "/old";
+    env.AddFile("/new/a.txt", "a\n").faults.sizeError = c.newError;
+    env.AddFile("/old/a.txt", "a\n").faults.sizeError = c.oldError;
+    RunCompare(ctx);
+    EXPECT_EQ(host.questions, (std::vector<std::string>{"Error code \"" + std::to_string(c.shown) +
+                                                        "\" while trying to seek Input File. "
+                                                        "\"/old/a.txt\". Exit Now?"}));
+    EXPECT_FALSE(std::any_of(host.statuses.begin(), host.statuses.end(), [](const std::string& s) {
+      return s.rfind("Reading Data File", 0) == 0;
+    }));
+  }
 }
 
 TEST_F(DriverTest, HaltDuringTheFirstWindowEndsTheRunUnfinished) {

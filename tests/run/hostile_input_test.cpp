@@ -37,16 +37,15 @@ namespace fs = std::filesystem;
 // anything (still a stub) from one that refused an input.
 class CountingEnv final : public Env {
  public:
-  std::unique_ptr<File> OpenForRead(const std::string& path) override {
+  StatusOr<std::unique_ptr<File>> OpenForRead(const std::string& path) override {
     ++opens;
     return real_.OpenForRead(path);
   }
   bool FileExists(const std::string& path) override { return real_.FileExists(path); }
   bool DirectoryExists(const std::string& path) override { return real_.DirectoryExists(path); }
-  bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
-    return real_.ListDirectory(path, entries);
+  StatusOr<std::vector<DirEntry>> ListDirectory(const std::string& path) override {
+    return real_.ListDirectory(path);
   }
-  int LastError() override { return real_.LastError(); }
   int opens = 0;
 
  private:
@@ -450,6 +449,42 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ResizeWhileComparedTest,
                                            ResizeCase{"ShrinksToNothing", 0},
                                            ResizeCase{"Grows", 30000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Under Xtab the listing pass reads every line again; a file emptied after the compare pass gives
+// it nothing, and each new line keeps its compare text, whose room ends after the squeezed text:
+// a listed line shows its own letters only, never the next line's.
+TEST_F(HostileInputTest, AFileEmptiedBeforeTheListingPassListsOnlyEachLinesOwnText) {
+  UseMemory();
+  std::string newText, oldText;
+  for (int k = 0; k < 20; ++k) {
+    const char letter = static_cast<char>('A' + k);
+    std::string line;
+    for (int n = 0; n < 30; ++n) line += std::string(1, letter) + "  ";
+    newText += line + "\n";
+    oldText += line + "x\n";
+  }
+  mem_.AddFile("/n/f.txt", newText);
+  mem_.AddFile("/o/f.txt", oldText);
+  Pair("f.txt", "f.txt");
+  ctx_.options.listType = "Long";
+  CheckBox("Xtab");
+  host_.onEvents = [&](FakeHost& host) {
+    if (!host.statuses.empty() && host.statuses.back().rfind("Generating Report", 0) == 0)
+      mem_.Data("/n/f.txt")->bytes.clear();
+  };
+  RunResult result = Run("/n", "/o");
+  SKIP_IF_STUB();
+  ExpectCleanEnd(result);
+  int listed = 0;
+  for (const std::string& line : ctx_.MainReport.Lines()) {
+    if (line.rfind("I - ", 0) != 0 || line.size() < 84) continue;
+    const std::string text = line.substr(4, 80);
+    const char letter = text[0];
+    EXPECT_EQ(text.find_first_not_of(std::string(1, letter) + " "), std::string::npos) << line;
+    ++listed;
+  }
+  EXPECT_EQ(listed, 20);
+}
 
 // A line of 10 MB is cut into 2048-character segments, each a line of its own.
 TEST_F(HostileInputTest, LineOfTenMegabytes) {

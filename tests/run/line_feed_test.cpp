@@ -176,6 +176,27 @@ TEST(LineFeedTest, EveryWorkerCountGivesTheOneThreadRun) {
   }
 }
 
+// Lines of some 650 characters: the feed reads fewer lines ahead than a window, held back by the
+// bytes it holds, and the run's thread must still get every line of each window.
+TEST(LineFeedTest, ReadingAheadHeldBackByItsBytesGivesTheOneThreadRun) {
+  std::string newBytes, oldBytes;
+  for (int k = 0; k < 12000; ++k) {
+    std::string line = "record " + std::to_string(k) + ":";
+    while (line.size() < 640) line += " field" + std::to_string((k + line.size()) % 1000);
+    newBytes += line + "\n";
+    if (k % 997 == 5) continue;  // a deletion
+    oldBytes += (k % 1499 == 7 ? line + " edited" : line) + "\n";
+  }
+  const Shape shape{"wide lines", newBytes, oldBytes};
+  const Seen serial = RunPair(shape, kOptionSets[0], 1, 0);
+  for (int jobs : {2, 4}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    const Seen fed = RunPair(shape, kOptionSets[0], jobs, 0);
+    EXPECT_EQ(serial.mainReport, fed.mainReport);
+    EXPECT_EQ(serial.statuses, fed.statuses);
+  }
+}
+
 // The code shape's windows are cut by the matcher, so that lines read ahead for one window are
 // taken by the next.
 TEST(LineFeedTest, TheCodeShapeCutsItsWindows) {

@@ -40,7 +40,9 @@ class FakeTreeEnv final : public Env {
     dirs_[dir].push_back(link);
   }
 
-  std::unique_ptr<File> OpenForRead(const std::string&) override { return nullptr; }
+  StatusOr<std::unique_ptr<File>> OpenForRead(const std::string&) override {
+    return Status::FromErrno(ENOENT);
+  }
   bool FileExists(const std::string& path) override {
     if (files_.count(path) != 0) return true;
     std::size_t slash = path.rfind('/');
@@ -52,22 +54,15 @@ class FakeTreeEnv final : public Env {
     return false;
   }
   bool DirectoryExists(const std::string& path) override { return dirs_.count(path) != 0; }
-  bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+  StatusOr<std::vector<DirEntry>> ListDirectory(const std::string& path) override {
     auto dir = dirs_.find(path);
-    lastError_ = ENOENT;
-    if (dir == dirs_.end()) return false;
-    if (auto denied = denied_.find(path); denied != denied_.end()) {
-      lastError_ = denied->second;
-      return false;
-    }
-    *entries = dir->second;
-    return true;
+    if (dir == dirs_.end()) return Status::FromErrno(ENOENT);
+    if (auto denied = denied_.find(path); denied != denied_.end())
+      return Status::FromErrno(denied->second);
+    return dir->second;
   }
-  int LastError() override { return lastError_; }
 
  private:
-  // One per thread, as errno is: directories are listed on several at once.
-  static inline thread_local int lastError_ = ENOENT;
   std::map<std::string, int> denied_;
   std::map<std::string, std::vector<DirEntry>> dirs_;
   std::set<std::string> files_;
@@ -119,19 +114,20 @@ TEST_F(PairingTest, ListingKeepsFilesOnlyHiddenIncludedSortedOnceEach) {
   Files("d", {"b.TXT", ".hidden", "A.txt", "c", "a.TXT"});
   env_.AddSubdir("d", "sub.txt");
   DirFileList list;
-  ASSERT_TRUE(ListDirFiles(env_, "d", kDefaultMask, &list));
+  ASSERT_TRUE(ListDirFiles(env_, "d", kDefaultMask, &list).ok());
   EXPECT_EQ(list.names, (Names{".hidden", "a.txt", "b.txt", "c"}));
   EXPECT_EQ(list.realName.at("b.txt"), "b.TXT");
   // Of two names equal but for case, the one with lower-case letters first takes part.
   EXPECT_EQ(list.realName.at("a.txt"), "a.TXT");
   EXPECT_EQ(list.shadowed, Names{"A.txt"});
-  EXPECT_FALSE(ListDirFiles(env_, "missing", kDefaultMask, &list));
+  EXPECT_EQ(ListDirFiles(env_, "missing", kDefaultMask, &list).message(),
+            "No such file or directory");
 }
 
 TEST_F(PairingTest, MaskOfTwoPatternsFiltersTheListing) {
   Files("d", {"a.c", "b.h", "c.txt", "D.H"});
   DirFileList list;
-  ASSERT_TRUE(ListDirFiles(env_, "d", "*.c;*.h", &list));
+  ASSERT_TRUE(ListDirFiles(env_, "d", "*.c;*.h", &list).ok());
   EXPECT_EQ(list.names, (Names{"a.c", "b.h", "d.h"}));
 }
 
@@ -466,6 +462,42 @@ TEST_F(PairingTest, FilePairKeepsCaseAndSplitsTheDirectory) {
   result = StartFilePair(env_, "old.c", "new", &inputs_);
   EXPECT_EQ(result.messages, Names{"Invalid Full Old Input File Name specified."});
   EXPECT_EQ(result.focus, InputFocus::kOldInput);
+}
+
+TEST(NameLessTest, FoldedBytesFirstThenLowerCaseFirst) {
+  // The plain reading: both names lower-cased whole, compared, and names equal but for case
+  // ordered by their bytes, larger first.
+  auto reference = [](const std::string& a, const std::string& b) {
+    const std::string la = LowerName(a), lb = LowerName(b);
+    return la != lb ? la < lb : a > b;
+  };
+  // Short names, names that share a start of more than eight bytes and differ after it in
+  // case or in letters, and bytes above ASCII that no folding touches.
+  const Names names{"",
+                    "a",
+                    "A",
+                    "ab",
+                    "aB",
+                    "a_b",
+                    "a[",
+                    "b",
+                    "src/lib/Core/x.h",
+                    "src/lib/core/x.h",
+                    "src/lib/core/X.h",
+                    "src/lib/core/y.h",
+                    "src/lib/corex",
+                    "src/lib/Core",
+                    "src/lib/core/x.hH",
+                    "src/lib/core/x.hh",
+                    "\xe4.txt",
+                    "\xc4.txt",
+                    "z"};
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      SCOPED_TRACE(a + " | " + b);
+      EXPECT_EQ(NameLess(a, b), reference(a, b));
+    }
+  }
 }
 
 TEST(SortByExtensionTest, ExtensionFirstThenNameNoExtensionFirst) {

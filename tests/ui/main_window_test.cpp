@@ -561,16 +561,15 @@ class MainWindowTest : public QObject, public UiFixture {
     class DenyingEnv final : public Env {
      public:
       explicit DenyingEnv(std::string denied) : denied_(std::move(denied)) {}
-      std::unique_ptr<File> OpenForRead(const std::string& path) override {
+      StatusOr<std::unique_ptr<File>> OpenForRead(const std::string& path) override {
         return real_.OpenForRead(path);
       }
       bool FileExists(const std::string& path) override { return real_.FileExists(path); }
       bool DirectoryExists(const std::string& path) override { return real_.DirectoryExists(path); }
-      bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
-        if (path == denied_) return false;
-        return real_.ListDirectory(path, entries);
+      StatusOr<std::vector<DirEntry>> ListDirectory(const std::string& path) override {
+        if (path == denied_) return Status::FromErrno(EACCES);
+        return real_.ListDirectory(path);
       }
-      int LastError() override { return EACCES; }
 
      private:
       Env& real_ = Env::Default();
