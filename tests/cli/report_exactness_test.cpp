@@ -1350,6 +1350,96 @@ TEST_F(ReportExactnessTest, CcolOddRangesAsTheyAreShownAndTaken) {
   }
 }
 
+// A directory run under Ccol: each pair shows its own longest compare text, and only the pair
+// with lines shorter than column 3 ("ab") warns of them; the equal pair gets no totals.
+TEST_F(ReportExactnessTest, CcolDirectoryRunKeepsEachPairsColumnFigures) {
+  Write("d/n/a.txt", "abcdef\nab\nxyzabc\n");
+  Write("d/o/a.txt", "abcdef\nab\nxyzabX\n");
+  Write("d/n/b.txt", "long line one\nline two\n");
+  Write("d/o/b.txt", "long line one\nline 2\n");
+  Write("d/n/c.txt", "same\n");
+  Write("d/o/c.txt", "same\n");
+  auto totals = [](const std::string& name) {
+    return std::vector<std::string>{
+        " ",
+        Stamped("New File(2) = d/n/" + name),
+        Stamped("Old File(2) = d/o/" + name),
+        " ",
+        "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
+        "      1 Number Of Line Matches          1 Total Changes (Paired+NonPaired Chg) ",
+        "      0 Reformatted Lines               1 Paired Changes (Refm+Paired Ins/Del)",
+        "      1 New File Line Insertions        0 Non-Paired Inserts (Ins Paired-Chg)",
+        "      1 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+        "      2 New File Lines Processed ",
+        "      2 Old File Lines Processed "};
+  };
+  std::vector<std::string> report;
+  auto append = [&report](const std::vector<std::string>& lines) {
+    report.insert(report.end(), lines.begin(), lines.end());
+  };
+  append({Stamped("New File = d/n/a.txt"), Stamped("Old File = d/o/a.txt"),
+          kRuler + " N-REF#  CHG-TYPE   O-REF# LEN ",
+          Row("    abcdef", " 00001              00001   1    "),
+          Row("    ab", " 00002 DPLINE(NEW) "),
+          Row("I - xyzabc", " 00003 INSERT(NEW)          1    "),
+          Row("D - xyzabX", "       DELETED(OLD) 00003   1    ")});
+  append(totals("a.txt"));
+  append({"LISTING-TYPE = Chng  LONGEST-LINE = (6/6)",
+          "NEW-COMPARE-COLUMNS (3:eol) MAX-NEW-COMP-LEN = 4",
+          "OLD-COMPARE-COLUMNS (3:eol) MAX-OLD-COMP-LEN = 4",
+          "WARN: \"CCOL\" start value < some line lengths. New Lines = 1  Old Lines = 1 treated as "
+          "null blank lines.",
+          " "});
+  append({Stamped("New File = d/n/b.txt"), Stamped("Old File = d/o/b.txt"),
+          kRuler + " N-REF#  CHG-TYPE   O-REF# LEN ",
+          Row("    long line one", " 00001              00001   1    "),
+          Row("I - line two", " 00002 INSERT(NEW)          1    "),
+          Row("D - line 2", "       DELETED(OLD) 00002   1    ")});
+  append(totals("b.txt"));
+  const std::string zeros = "       0       0        0       0";
+  append({"LISTING-TYPE = Chng  LONGEST-LINE = (13/13)",
+          "NEW-COMPARE-COLUMNS (3:eol) MAX-NEW-COMP-LEN = 11",
+          "OLD-COMPARE-COLUMNS (3:eol) MAX-OLD-COMP-LEN = 11",
+          "  ",
+          "New Dir = d/n ",
+          "Old Dir = d/o ",
+          "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION",
+          " ",
+          "CI New-Fi-Name        Old-Fi-Name     New-Proc Old-Proc Num-Mat New-Ins Old-Del "
+          "Num-Refm Tot-Chg N-DpLns O-DpLns",
+          "*  a.txt              a.txt                  3        3       1       1       1        0"
+          "       1       1       1",
+          "*  b.txt              b.txt                  2        2       1       1       1        0"
+          "       1       0       0",
+          "   c.txt              c.txt                  1        1       1" + zeros +
+              "       0       0",
+          "  Legend:\"CI\"-Change Ind., *Bin* - Binary File, \"T/D=\", Time-Date-Len "
+          "Equal(Old File Not Checked).",
+          " ",
+          "      3 Total New/Old Paired Text Files Processed.",
+          "      0 Total New/Old Paired Binary Files Processed.",
+          "      2 Total New/Old Paired Files Processed had Changes.",
+          "      1 Total New/Old Paired Files Processed had No Changes.",
+          "      3 Total Files in New Directory.",
+          "      3 Total Files in Old Directory.",
+          "      6 Total New + Old Files Processed.",
+          "      0 Total UnPaired New Files Not Processed.",
+          "      0 Total UnPaired Old Files Not Processed.",
+          " ",
+          "Trelmox GROUPED PAIRED TEXT/BINARY FILE COMPARE SUMMARY TOTALS SECTION ",
+          "      3 Number Of Line Matches         2 Total Changes (Paired+NonPaired Chg)",
+          "      0 Total Reformatted Lines        2 Paired Changes (Refm+Paired Ins/Del)",
+          "      2 New File Line Insertions       0 Non-Paired Inserts (Extra Ins in Seq.)",
+          "      2 Old File Line Deletions        0 Non-Paired Deletes (Extra Del in Seq.)",
+          "      5 New File Lines Processed ",
+          "      5 Old File Lines Processed ",
+          "LISTING TYPE = Chng  OPTIONS = Ccol",
+          "INFORM: The processed files have differences."});
+  ExpectReport(
+      {"-t", "2", "-o", "Ccol", "--ccol-new", "3:eol", "--ccol-old", "3:eol", "d/n", "d/o"}, report,
+      1);
+}
+
 // Files whose names differ only in case: one of each set is paired, every other one is counted
 // unpaired and gets its own row of the unpaired list, even when the other directory holds a
 // file of the same real name.
