@@ -49,36 +49,42 @@ inline CompareColumns CompareColumnsOf(const ColumnRanges& ranges, int len) {
   return columns;
 }
 
-// True when the two ranges take the same characters of every line, so that equal lines give
-// equal compare texts. Written ranges can differ and still take the same characters (a second
-// range after a first one to the end of the line is never taken; a range whose stop lies before
-// its start takes nothing; two ranges that meet are one), so lines of every length a line can
-// have are asked: a few thousand steps for each window read.
-inline bool SameCompareColumns(const ColumnRanges& a, const ColumnRanges& b) {
-  // The spans with characters, those that meet joined, in their order.
-  auto taken = [](const CompareColumns& columns) {
-    std::array<ColumnSpan, 2> spans{};
-    int n = 0;
-    for (const ColumnSpan& span : columns.spans) {
-      if (span.count == 0) continue;
-      if (n > 0 && spans[n - 1].from + spans[n - 1].count == span.from)
-        spans[n - 1].count += span.count;
-      else
-        spans[n++] = span;
-    }
-    return std::pair{n, spans};
-  };
-  for (int len = 1; len <= kLineLimit; ++len) {
-    const CompareColumns ofA = CompareColumnsOf(a, len);
-    const CompareColumns ofB = CompareColumnsOf(b, len);
-    if (ofA.shortLine != ofB.shortLine) return false;
-    const auto [countA, spansA] = taken(ofA);
-    const auto [countB, spansB] = taken(ofB);
-    if (countA != countB) return false;
-    for (int k = 0; k < countA; ++k)
-      if (spansA[k].from != spansB[k].from || spansA[k].count != spansB[k].count) return false;
+// The characters that ranges take from every line, as 1-based inclusive column stretches
+// (kToLineEnd for a stop at the end of the line): stretches that take nothing left out, those
+// that meet joined. A line of len characters takes each stretch's columns up to len.
+struct TakenColumns {
+  static constexpr int kToLineEnd = kLineLimit + 1;
+  int count = 0;
+  std::array<std::pair<int, int>, 2> stretches{};
+  bool operator==(const TakenColumns&) const = default;
+};
+
+// REQUIRES: ranges as decoded with Ccol on (a second range starts after the first one stops).
+inline TakenColumns TakenColumnsOf(const ColumnRanges& ranges) {
+  auto stop = [](int column) { return column == 0 ? TakenColumns::kToLineEnd : column; };
+  std::array<std::pair<int, int>, 2> written{};
+  int n = 0;
+  written[n++] = {std::max(ranges.ColStart1, 1), stop(ranges.ColStop1)};
+  // A first range to the end of the line takes no second one.
+  if (ranges.ColStop1 != 0 && ranges.Range2Valid)
+    written[n++] = {std::max(ranges.ColStart2, 1), stop(ranges.ColStop2)};
+  TakenColumns taken;
+  for (int k = 0; k < n; ++k) {
+    const auto [from, to] = written[k];
+    if (to < from) continue;
+    if (taken.count > 0 && taken.stretches[taken.count - 1].second + 1 == from)
+      taken.stretches[taken.count - 1].second = to;
+    else
+      taken.stretches[taken.count++] = {from, to};
   }
-  return true;
+  return taken;
+}
+
+// True when the two ranges take the same characters of every line, so that equal lines give
+// equal compare texts although the ranges may be written otherwise.
+// REQUIRES: both as decoded with Ccol on.
+inline bool SameCompareColumns(const ColumnRanges& a, const ColumnRanges& b) {
+  return a.ColStart1 == b.ColStart1 && TakenColumnsOf(a) == TakenColumnsOf(b);
 }
 
 }  // namespace trelmox
