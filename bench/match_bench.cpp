@@ -101,10 +101,10 @@ void Measure(const char* name, bool fmvl, bool lastWindow, const std::vector<std
              const std::vector<std::string>& oldLines, bool blankLinesOut = false) {
   FakeHost host;
   RunContext ctx(host);
-  ctx.run.Fmvl = fmvl;
+  EditConfig(ctx).Fmvl = fmvl;
   if (blankLinesOut) {
-    ctx.run.DpActive = 1;
-    ctx.run.Dblk = 1;
+    EditConfig(ctx).DpActive = 1;
+    EditConfig(ctx).Dblk = 1;
   }
   ctx.pair.Finished = lastWindow;
   std::vector<double> times;
@@ -112,7 +112,7 @@ void Measure(const char* name, bool fmvl, bool lastWindow, const std::vector<std
   for (int round = 0; round < kRounds; ++round) {
     Load(ctx, newLines, oldLines);
     const auto start = std::chrono::steady_clock::now();
-    MatchWindow(ctx.run, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
+    MatchWindow(*ctx.config, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
     const auto stop = std::chrono::steady_clock::now();
     times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
     matched = moved = 0;

@@ -44,8 +44,9 @@ void Attach(MemEnv& env, InputFile& input, const std::string& path) {
 std::vector<double> ReadPair(RunContext& ctx, MemEnv& env, int jobs, bool dcpp) {
   using Clock = std::chrono::steady_clock;
   ctx.run = CompareRun{};
+  ctx.config = std::make_shared<const RunConfig>();
   ctx.pair = PairControl{};
-  ctx.run.DpActive = ctx.run.Dcpp = dcpp ? 1 : 0;
+  EditConfig(ctx).DpActive = EditConfig(ctx).Dcpp = dcpp ? 1 : 0;
   ctx.jobs = jobs;
   Attach(env, ctx.newInput, "/new.txt");
   Attach(env, ctx.oldInput, "/old.txt");
@@ -57,9 +58,9 @@ std::vector<double> ReadPair(RunContext& ctx, MemEnv& env, int jobs, bool dcpp) 
     ReadWindowOf(ctx);
     PrepareWindowOf(ctx);
     ctx.pair.ListingPass = 1;
-    RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
+    RewindInputs(*ctx.config, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
     for (InputFile* input : {&ctx.oldInput, &ctx.newInput})
-      for (int k = 1; k <= input->WinCount; ++k) ReadLine(ctx.run, ctx.pair, ctx.host, *input);
+      for (int k = 1; k <= input->WinCount; ++k) ReadLine(*ctx.config, ctx.pair, ctx.host, *input);
     ctx.pair.ListingPass = 0;
     ctx.newInput.LinesDone += ctx.newInput.WinCount;
     ctx.oldInput.LinesDone += ctx.oldInput.WinCount;

@@ -6,12 +6,8 @@
 // seconds into the run and halt_seconds (press to the end of the run) is printed as well.
 // Usage: ui_bench [--halt-after S] LISTING NEW OLD
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -74,9 +70,9 @@ int main(int argc, char** argv) {
   setup.dialogs = &dialogs;
   trelmox::TFrmMain window(setup);
   window.show();
-  window.MnCbListType->setEditText(args[0]);
-  window.MnCbNewDirNm->setEditText(args[1]);
-  window.MnCbOldDirNm->setEditText(args[2]);
+  window.PickListType(args[0]);
+  window.SetInput(trelmox::InputSide::kNew, args[1]);
+  window.SetInput(trelmox::InputSide::kOld, args[2]);
   QCoreApplication::processEvents();
 
   QStringList statuses;
@@ -90,19 +86,19 @@ int main(int argc, char** argv) {
     qint64 now = dialogs.clock.elapsed();
     if (lastSample >= 0) longestGap = std::max(longestGap, now - lastSample);
     lastSample = now;
-    QString status = window.MnCurrStatus->text();
+    QString status = window.StatusText();
     if (statuses.isEmpty() || statuses.back() != status) statuses << status;
-    bool first = window.MnImage1->isVisible();
+    bool first = window.BusyPictureShown(0);
     if (first != lastFirst) ++pictureChanges;
     lastFirst = first;
     if (haltAfter >= 0 && haltPressed < 0 && now >= haltAfter * 1000) {
       haltPressed = now;
-      window.MnButStop->click();
+      window.PressHalt();
     }
   });
   sampler.start();
   dialogs.clock.start();
-  window.MnBtnStart->click();
+  window.PressStart();
   qint64 ended = dialogs.clock.elapsed();
 
   std::printf("seconds=%.3f statuses=%lld picture_changes=%d longest_gap_ms=%lld viewer=%s",
@@ -111,6 +107,6 @@ int main(int argc, char** argv) {
               static_cast<long long>(longestGap), dialogs.viewerShown >= 0 ? "yes" : "no");
   if (haltAfter >= 0)
     std::printf(" halt_seconds=%.3f", haltPressed >= 0 ? (ended - haltPressed) / 1000.0 : -1.0);
-  std::printf(" end=\"%s\"\n", window.MnCurrStatus->text().toLocal8Bit().constData());
+  std::printf(" end=\"%s\"\n", window.StatusText().toLocal8Bit().constData());
   return 0;
 }

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <set>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "engine/run_context.h"
@@ -152,13 +155,28 @@ void ParseShard(const std::string& text, CliOptions* cli) {
       throw UsageError{"--shard writes only its --shard-file; name the outputs at --merge"};
 }
 
+// The long names of the options the command line gave, looked up once: asking the parser for
+// each name searches all of its options, a good part of a small compare's start-up.
+class GivenOptions {
+ public:
+  explicit GivenOptions(const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options())
+      if (option->count() != 0)
+        for (const std::string& name : option->get_lnames()) names_.insert("--" + name);
+  }
+  bool Has(std::string_view longName) const { return names_.count(longName) != 0; }
+
+ private:
+  std::set<std::string, std::less<>> names_;
+};
+
 // The merge takes the inputs and options of its shards: only the outputs are its own.
-void CheckMergeOptions(const CLI::App& app, const CliOptions& cli) {
+void CheckMergeOptions(const GivenOptions& given, const CliOptions& cli) {
   for (const char* option :
        {"--list-type", "--options", "--dp", "--udc-tag", "--udc-embedded", "--subc", "--xtab",
         "--ccol-new", "--ccol-old", "--compare-type", "--mask", "--select", "--pair", "--settings",
         "--recursive", "--old-first", "--shard", "--shard-file"})
-    if (app.count(option) != 0)
+    if (given.Has(option))
       throw UsageError{std::string("--merge takes the inputs and options of its shards; ") +
                        option + " belongs on the shards' command line"};
   if (!cli.newInput.empty())
@@ -340,15 +358,16 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
   }
   // git names the old side first; the stored inputs then fill in for the one left out.
   if (oldFirst) std::swap(cli->newInput, cli->oldInput);
+  const GivenOptions given(app);
   try {
     // An empty name would send an output nowhere, or to standard output, without a word.
     for (const auto& [option, value] :
          {std::pair{"--report", &cli->reportFile}, std::pair{"--old-report", &cli->oldReportFile},
           std::pair{"--json", &cli->jsonFile}, std::pair{"--rtf", &cli->rtfFile},
           std::pair{"--html", &cli->htmlFile}, std::pair{"--settings", &cli->settingsFile}})
-      if (app.count(option) != 0 && value->empty())
+      if (given.Has(option) && value->empty())
         throw UsageError{std::string(option) + " \"\" is empty (valid: a file name)"};
-    if (app.count("--settings") != 0) {
+    if (given.Has("--settings")) {
       ProfileFile settings;
       // A directory opens as a stream without lines and would pass for a file holding nothing.
       struct stat st {};
@@ -362,51 +381,50 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
       ApplySettings(settings, cli);
     }
     if (!cli->mergeFiles.empty()) {
-      CheckMergeOptions(app, *cli);
-      cli->mergeFormatGiven = app.count("--format") != 0 || app.count("--unified") != 0;
+      CheckMergeOptions(given, *cli);
+      cli->mergeFormatGiven = given.Has("--format") || given.Has("--unified");
     }
-    if (app.count("--shard") != 0) ParseShard(shard, cli);
-    if (app.count("--shard-file") != 0 && cli->shardParts == 0)
+    if (given.Has("--shard")) ParseShard(shard, cli);
+    if (given.Has("--shard-file") && cli->shardParts == 0)
       throw UsageError{"--shard-file needs --shard"};
     if (cli->mergeFiles.empty() && (cli->newInput.empty() || cli->oldInput.empty()))
       throw UsageError{"NEW and OLD are required"};
-    if (app.count("--list-type") != 0)
+    if (given.Has("--list-type"))
       options.listType =
           PickChoice(typed("-l", "--list-type"), listType, kListTypes, "a listing type");
-    if (app.count("--options") != 0) {
+    if (given.Has("--options")) {
       options.preferences = DefaultPreferenceBoxes();
       CheckPreferences(typed("-o", "--options"), keywords, &options);
     }
-    if (app.count("--dp") != 0) {
+    if (given.Has("--dp")) {
       std::string code = PickChoice("--dp", dpCode, kDpCodes, "a Dp code");
       for (std::size_t i = 0; i < kDpCodes.size(); ++i)
         if (code == kDpCodes[i]) options.dpItemIndex = static_cast<int>(i);
     }
-    if (app.count("--udc-embedded") != 0)
+    if (given.Has("--udc-embedded"))
       options.udcEmbedded = PickChoice("--udc-embedded", udcEmbedded,
                                        std::array<const char*, 2>{"Yes", "No"}, "Yes or No");
-    if (app.count("--udc-tag") != 0) {
+    if (given.Has("--udc-tag")) {
       if (udcTag.empty())
         throw UsageError{"--udc-tag \"\" is empty (valid: one or more characters)"};
       options.udcTag = udcTag;
     }
-    if (app.count("--subc") != 0) {
+    if (given.Has("--subc")) {
       if (subc.size() != 1)
         throw UsageError{"--subc \"" + subc + "\" is not one character (valid: one character)"};
       options.subcChar = subc[0];
     }
-    if (app.count("--xtab") != 0)
-      options.xtabWidth = PickNumber("--xtab", xtab, 1, 8, "a tab width");
-    if (app.count("--ccol-new") != 0)
+    if (given.Has("--xtab")) options.xtabWidth = PickNumber("--xtab", xtab, 1, 8, "a tab width");
+    if (given.Has("--ccol-new"))
       CheckRanges(ccolNew, "--ccol-new", &options.ccolNew1, &options.ccolNew2);
-    if (app.count("--ccol-old") != 0)
+    if (given.Has("--ccol-old"))
       CheckRanges(ccolOld, "--ccol-old", &options.ccolOld1, &options.ccolOld2);
-    if (app.count("--compare-type") != 0) {
+    if (given.Has("--compare-type")) {
       cli->compareType =
           PickNumber(typed("-t", "--compare-type"), compareType, 1, 4, "a compare type");
       cli->compareTypeText = kCompareTypeItems[cli->compareType - 1];
     }
-    if (app.count("--jobs") != 0)
+    if (given.Has("--jobs"))
       cli->jobs = PickNumber(typed("-j", "--jobs"), jobs, 1, std::numeric_limits<int>::max(),
                              "a number of workers");
     for (const std::string& text : pairTexts) {
@@ -429,15 +447,15 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
     cli->colour = when == "always"  ? ColourWhen::kAlways
                   : when == "never" ? ColourWhen::kNever
                                     : ColourWhen::kAuto;
-    if (app.count("--format") != 0)
+    if (given.Has("--format"))
       cli->unified =
           PickChoice("--format", format, std::array<const char*, 2>{"listing", "unified"},
                      "a report format") == std::string("unified");
-    if (app.count("--unified") != 0) {
+    if (given.Has("--unified")) {
       const std::string option = typed("-U", "--unified");
       cli->unifiedContext = PickNumber(option, unifiedContext, 0, std::numeric_limits<int>::max(),
                                        "a number of context lines");
-      if (app.count("--format") != 0 && !cli->unified)
+      if (given.Has("--format") && !cli->unified)
         throw UsageError{option + " needs --format unified"};
       cli->unified = true;
     }
@@ -450,7 +468,7 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
       throw UsageError{"--old-report needs the listing format"};
     // The listing is not written then: without its lines the run holds only the totals, and
     // the matching, which the patch is made of, is the same for every listing type.
-    if (cli->unified && app.count("--list-type") == 0) options.listType = "Ovsum";
+    if (cli->unified && !given.Has("--list-type")) options.listType = "Ovsum";
   } catch (const UsageError& e) {
     outcome.exitCode = 2;
     outcome.error = e.message;

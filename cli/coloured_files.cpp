@@ -49,8 +49,8 @@ bool ColouredFiles::Open(std::string* error) {
 
 void ColouredFiles::Start() {
   started_ = true;
-  sideBySide_ = ctx_.run.Sbsl == 1;
-  chngRun_ = ctx_.run.ListChng == 1;
+  sideBySide_ = ctx_.config->Sbsl == 1;
+  chngRun_ = ctx_.config->ListChng == 1;
   if (!rtfPath_.empty()) {
     rtf_ = std::make_unique<RtfWriter>(LinesOnto(rtfFile_, rtfCarry_));
     rtfRows_ = std::make_unique<MarkedRows>(

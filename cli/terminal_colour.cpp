@@ -20,8 +20,8 @@ bool ColourWanted(ColourWhen when, bool toStandardOutput) {
 
 void TerminalListing::Take(bool oldSide, std::string_view line) {
   if (writer_ == nullptr)
-    writer_ = std::make_unique<AnsiListingWriter>(ctx_.run.Sbsl == 1, ctx_.run.ListChng == 1, out_,
-                                                  oldOut_);
+    writer_ = std::make_unique<AnsiListingWriter>(ctx_.config->Sbsl == 1,
+                                                  ctx_.config->ListChng == 1, out_, oldOut_);
   writer_->Add(oldSide, line);
 }
 

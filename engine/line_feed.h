@@ -142,7 +142,7 @@ class LineFeed {
     return *side.ring[static_cast<std::size_t>(n % kRingChunks)];
   }
 
-  const RunConfig run_;  // copied: the run's own record changes as it goes
+  const RunConfig run_;  // copied: the workers read it beside the run's thread
   Side sides_[2];
   std::mutex mutex_;
   std::condition_variable fed_;   // the run's thread waits for lines

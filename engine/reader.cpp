@@ -24,6 +24,7 @@
 #include "engine/reader_prime.h"
 #include "engine/reader_split.h"
 #include "engine/stage_host.h"
+#include "platform/cpu_features.h"
 
 namespace trelmox {
 namespace {
@@ -87,6 +88,10 @@ using namespace reader_bytes;
 // Bytes a refill asks for: few enough that they are still in the processor's cache when the
 // lines are split out of them, many enough that the calls to the system cost nothing to speak of.
 constexpr std::int64_t kRefillSize = std::int64_t{128} * 1024;
+// From this size of a file on, its table and texts take large pages (LineTable::UseLargePages):
+// a window of it then touches some hundreds of ordinary pages, each a fault, where the two large
+// pages cost about as much as thirty of those.
+constexpr std::int64_t kLargePagesFileSize = std::int64_t{256} * 1024;
 // Bytes of a window's lines an input keeps as read for the listing pass, whose compare texts
 // then take room of their own. Ordinary windows lie far below it; a window of long lines would
 // hold its text twice over (7,999 lines of 2,000 characters: 32 MB a side), so its later lines
@@ -296,8 +301,10 @@ void ReadLineInto(const LineReading& ctx, InputFile& input, char* line);
 // Reads the next line of the compare pass and makes it entry k's text. Without compare columns
 // the line is read straight into room of the table, which keeps it for the listing pass; with
 // them it is read into LineBuf, from which the columns are taken. Gives the text read, or
-// nullptr at the input's end.
-const char* ReadEntryLine(const WindowReading& ctx, InputFile& input, LineTable& table, int k) {
+// nullptr at the input's end. Flattened, as the other per-line steps are: the calls through
+// the reader's layers cost a small file more than the splitting they wrap.
+__attribute__((flatten)) const char* ReadEntryLine(const WindowReading& ctx, InputFile& input,
+                                                   LineTable& table, int k) {
   ReaderState& state = input.reader;
   if (!state.keptInTable) {
     ReadNextLine(ctx.Lines(), input);
@@ -430,20 +437,6 @@ int ShortRoomCount(const InputFile& input) { return input.reader.shortRoomLines;
 int KeptInTableCount(const InputFile& input) {
   const ReaderState& state = input.reader;
   return state.keptInTable ? static_cast<int>(state.keptLines.size()) : 0;
-}
-
-bool TakeKeptLine(InputFile& input, char** text, int* len) {
-  ReaderState& state = input.reader;
-  if (input.OpenError || !state.replaying || !state.keptInTable ||
-      state.replayNext >= state.keptCount)
-    return false;
-  const KeptLine& kept = state.keptLines[static_cast<std::size_t>(state.replayNext)];
-  ++state.replayNext;
-  ++state.linesSinceRewind;
-  input.LineLen = kept.len;
-  *text = kept.text;
-  *len = kept.len;
-  return true;
 }
 
 std::int64_t PrimeFirstRefill(InputFile& input, std::int64_t want, const char** bytes) {
@@ -628,6 +621,12 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
     CheckIdenticalPair(config, newIn, oldIn);
   }
   if (IsIdenticalPair(newIn, oldIn)) return CountWindow(config, pair, window, host);
+  if (newIn.reader.windowsRead == 0) {
+    // A file this large fills most of a window's table and text blocks: large pages cost one
+    // fault where ordinary ones cost one each, the larger part of such a pair's system time.
+    if (newIn.reader.fileSize >= kLargePagesFileSize) ctx.newTable.UseLargePages();
+    if (oldIn.reader.fileSize >= kLargePagesFileSize) ctx.oldTable.UseLargePages();
+  }
   // Equal bytes are no equal compare texts when the two sides compare other columns.
   if (ctx.run.Ccol && !SameCompareColumns(ctx.run.newColumns, ctx.run.oldColumns))
     ctx.pair.Differs = 1;
@@ -711,8 +710,7 @@ bool HaveWideSqueeze() {
   // Built to measure what a machine without the instructions gets.
   return false;
 #else
-  static const bool have = __builtin_cpu_supports("avx512bw") &&
-                           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
+  static const bool have = CpuHasByteCompression();
   return have;
 #endif
 }
@@ -734,16 +732,36 @@ struct PackTable {
 constexpr PackTable kPack;
 
 bool HaveShuffle() {
-  static const bool have = __builtin_cpu_supports("ssse3");
+  static const bool have = CpuHasSsse3();
   return have;
 }
 
-// Packs the non-blanks of from[p..n) to to[k..) sixteen bytes at a time while sixteen remain;
-// gives the new k in the high and the next p in the low 16 bits. Every store lands at or below
-// the bytes just loaded and within the first n, so the packing can work in place.
-__attribute__((target("ssse3"))) int SqueezeSixteens(const char* from, char* to, int k, int n) {
-  int p = k;
+// The words that the packed bytes of a piece (at most eight) add to the sum of the compare
+// text's little-endian 16-bit words when they land at offset at.
+__attribute__((target("ssse3"))) inline __m128i LandedWords(__m128i packed, int at) {
+  // All ones where a piece lands at an odd offset, so that each of its bytes goes to the other
+  // half of its word.
+  alignas(16) static constexpr std::int16_t kOddLanding[2][8] = {{0, 0, 0, 0, 0, 0, 0, 0},
+                                                                 {-1, -1, -1, -1, -1, -1, -1, -1}};
+  const __m128i swapBytes = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  // The shuffle leaves copies of the first byte above the eight it packs.
+  packed = _mm_move_epi64(packed);
+  const __m128i odd = _mm_load_si128(reinterpret_cast<const __m128i*>(kOddLanding[at & 1]));
+  return _mm_or_si128(_mm_andnot_si128(odd, packed),
+                      _mm_and_si128(odd, _mm_shuffle_epi8(packed, swapBytes)));
+}
+
+// Packs the non-blanks of the n bytes at from to to sixteen (then eight, then four) bytes at a
+// time, and gives their count and the sum of the little-endian 16-bit words they make there. The
+// words are summed from the registers as the bytes are packed: a second pass over the packed text
+// cost as much as the packing itself. Every store lands at or below the bytes just loaded and
+// within the first n, so the packing can work in place.
+__attribute__((target("ssse3"))) int SqueezeSummed(const char* from, int n, char* to,
+                                                   std::uint32_t* wordSum) {
   const __m128i blank = _mm_set1_epi8(' ');
+  __m128i sum = _mm_setzero_si128();
+  int k = 0;
+  int p = 0;
   while (p + 16 <= n) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + p));
     const unsigned keep = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
@@ -754,12 +772,53 @@ __attribute__((target("ssse3"))) int SqueezeSixteens(const char* from, char* to,
     const __m128i highPacked = _mm_shuffle_epi8(
         _mm_srli_si128(v, 8), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[hi])));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), lowPacked);
+    sum = _mm_add_epi16(sum, LandedWords(lowPacked, k));
     k += kPack.count[lo];
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), highPacked);
+    sum = _mm_add_epi16(sum, LandedWords(highPacked, k));
     k += kPack.count[hi];
     p += 16;
   }
-  return (k << 16) | p;
+  if (p + 8 <= n) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + p));
+    const unsigned keep =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) & 0xFF;
+    const __m128i packed =
+        _mm_shuffle_epi8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[keep])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), packed);
+    sum = _mm_add_epi16(sum, LandedWords(packed, k));
+    k += kPack.count[keep];
+    p += 8;
+  }
+  if (p + 4 <= n) {
+    // Four bytes stored, not eight: the packed text may lie in its own line's room.
+    std::int32_t four;
+    std::memcpy(&four, from + p, sizeof four);
+    const __m128i v = _mm_cvtsi32_si128(four);
+    const unsigned keep =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) & 0x0F;
+    const __m128i packed =
+        _mm_shuffle_epi8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[keep])));
+    four = _mm_cvtsi128_si32(packed);
+    std::memcpy(to + k, &four, sizeof four);
+    sum = _mm_add_epi16(sum, LandedWords(packed, k));
+    k += kPack.count[keep];
+    p += 4;
+  }
+  // Only the low 16 bits of the total count, so the signed pairwise sums do no harm.
+  __m128i lanes = _mm_madd_epi16(sum, _mm_set1_epi16(1));
+  lanes = _mm_add_epi32(lanes, _mm_srli_si128(lanes, 8));
+  lanes = _mm_add_epi32(lanes, _mm_srli_si128(lanes, 4));
+  std::uint32_t total = static_cast<std::uint32_t>(_mm_cvtsi128_si32(lanes));
+  for (; p < n; ++p) {
+    const auto c = static_cast<unsigned char>(from[p]);
+    to[k] = static_cast<char>(c);
+    const bool kept = c != ' ';
+    total += (static_cast<std::uint32_t>(c) << ((k & 1) * 8)) & (0u - kept);
+    k += kept;
+  }
+  *wordSum = total;
+  return k;
 }
 
 // Packs the non-blanks of the n bytes at from to to, 64 at a time, and gives their count and
@@ -823,21 +882,17 @@ int SqueezeBlanks(const char* from, int n, char* to) {
     std::uint32_t wordSum;
     return EndSqueezed(to, SqueezeWide(from, std::max(n, 0), to, &wordSum));
   }
+  if (HaveShuffle()) {
+    std::uint32_t wordSum;
+    return EndSqueezed(to, SqueezeSummed(from, std::max(n, 0), to, &wordSum));
+  }
 #endif
   // Lines without blanks are the common case; the packing only starts at the first blank.
   const void* blank = n > 0 ? std::memchr(from, ' ', static_cast<std::size_t>(n)) : nullptr;
   int k =
       blank == nullptr ? std::max(n, 0) : static_cast<int>(static_cast<const char*>(blank) - from);
   if (to != from && k > 0) std::memcpy(to, from, static_cast<std::size_t>(k));
-  int p = k;
-#if defined(__x86_64__)
-  if (HaveShuffle()) {
-    const int done = SqueezeSixteens(from, to, k, n);
-    k = done >> 16;
-    p = done & 0xFFFF;
-  }
-#endif
-  for (; p < n; ++p) {
+  for (int p = k; p < n; ++p) {
     // Written every time, kept only when not a blank: no branch to mispredict.
     const char c = from[p];
     to[k] = c;
@@ -876,9 +931,11 @@ void FinishCompareText(const RunConfig& run, LineEntry& entry, const char* from)
   if (run.Icas) FoldCase(entry.Text, entry.Len);
   const int n = run.Ccol ? entry.ColLen : entry.Len;
 #if defined(__x86_64__)
-  if (HaveWideSqueeze()) {
+  if (HaveShuffle()) {
     std::uint32_t wordSum;
-    const int packed = SqueezeWide(from, std::max(n, 0), entry.Text, &wordSum);
+    const int packed = HaveWideSqueeze()
+                           ? SqueezeWide(from, std::max(n, 0), entry.Text, &wordSum)
+                           : SqueezeSummed(from, std::max(n, 0), entry.Text, &wordSum);
     entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(entry.Text, packed));
     entry.Key = KeyOfWordSum(wordSum);
     return;
@@ -888,7 +945,8 @@ void FinishCompareText(const RunConfig& run, LineEntry& entry, const char* from)
   entry.Key = LineKey(entry.Text, entry.CmpLen);
 }
 
-void PrepareTable(const Preparing& ctx, InputFile& input, LineTable& table) {
+__attribute__((flatten)) void PrepareTable(const Preparing& ctx, InputFile& input,
+                                           LineTable& table) {
   // A kept line's compare text goes to room of its own, so that the line as read stays in the
   // table for the listing pass; the others (compare columns, the lines of a long window beyond
   // what it keeps) are squeezed where they lie and read again.

@@ -31,8 +31,21 @@ void ReadLine(const RunConfig& config, const PairControl& pair, Host& host, Inpu
 // While the listing pass is given the window's lines again as the compare pass read them and
 // they lie in the line table's room, gives the next one as a view of that room (valid until the
 // table is cleared) instead of a copy in LineBuf, and true; false when ReadLine must give it.
-// The caller may change the view's bytes: the table's lines are given back once only.
-bool TakeKeptLine(InputFile& input, char** text, int* len);
+// The caller may change the view's bytes: the table's lines are given back once only. Inline:
+// the listing pass asks it for every line.
+inline bool TakeKeptLine(InputFile& input, char** text, int* len) {
+  ReaderState& state = input.reader;
+  if (input.OpenError || !state.replaying || !state.keptInTable ||
+      state.replayNext >= state.keptCount)
+    return false;
+  const KeptLine& kept = state.keptLines[static_cast<std::size_t>(state.replayNext)];
+  ++state.replayNext;
+  ++state.linesSinceRewind;
+  input.LineLen = kept.len;
+  *text = kept.text;
+  *len = kept.len;
+  return true;
+}
 // Lines 1 to this of the window are kept in the table as read; their compare texts get room
 // of their own.
 int KeptInTableCount(const InputFile& input);

@@ -18,6 +18,7 @@
 #include "engine/reader.h"
 #include "engine/reader_bytes.h"
 #include "engine/reader_prime.h"
+#include "platform/cpu_features.h"
 
 namespace trelmox {
 namespace {
@@ -77,7 +78,7 @@ class LineCounter {
  private:
   static bool HaveWideScan() {
 #if defined(__x86_64__)
-    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    static const bool have = CpuHasAvx2Popcnt();
     return have;
 #else
     return false;

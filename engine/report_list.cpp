@@ -23,7 +23,11 @@ bool ReportList::Add(std::string_view line) {
         nextBlock_ = std::async(std::launch::async, &ReportList::MappedBlock);
     }
     std::copy(line.begin(), line.end(), blockFree_);
-    held_.push_back({blockFree_, line.size()});
+    const ChunkPlace place = PlaceOf(count_);
+    if (place.offset == 0)
+      heldChunks_.push_back(std::make_unique_for_overwrite<HeldLine[]>(
+          std::size_t{1} << (place.chunk + kFirstChunkBits)));
+    heldChunks_.back()[place.offset] = {blockFree_, line.size()};
     blockFree_ += line.size();
     blockLeft_ -= line.size();
   }
@@ -33,8 +37,9 @@ bool ReportList::Add(std::string_view line) {
 
 std::vector<std::string> ReportList::Lines() const {
   std::vector<std::string> lines;
-  lines.reserve(held_.size());
-  for (std::size_t i = 0; i < held_.size(); ++i) lines.emplace_back(Line(i));
+  if (sink_ != nullptr) return lines;
+  lines.reserve(count_);
+  for (std::size_t i = 0; i < count_; ++i) lines.emplace_back(Line(i));
   return lines;
 }
 
@@ -48,7 +53,7 @@ ReportList::Block ReportList::MappedBlock() {
 
 void ReportList::Clear() {
   if (nextBlock_.valid()) nextBlock_.get();
-  std::vector<HeldLine>().swap(held_);
+  heldChunks_.clear();
   blocks_.clear();
   blockFree_ = nullptr;
   blockLeft_ = 0;

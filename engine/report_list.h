@@ -5,6 +5,7 @@
 #ifndef TRELMOX_ENGINE_REPORT_LIST_H_
 #define TRELMOX_ENGINE_REPORT_LIST_H_
 
+#include <bit>
 #include <cstddef>
 #include <future>
 #include <limits>
@@ -34,7 +35,11 @@ class ReportList {
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   // REQUIRES: no sink (a list with a sink holds no lines). The view stays valid until Clear.
-  std::string_view Line(std::size_t i) const { return {held_[i].text, held_[i].size}; }
+  std::string_view Line(std::size_t i) const {
+    const ChunkPlace place = PlaceOf(i);
+    const HeldLine& held = heldChunks_[place.chunk][place.offset];
+    return {held.text, held.size};
+  }
   // A copy of every held line.
   std::vector<std::string> Lines() const;
 
@@ -63,9 +68,22 @@ class ReportList {
     const char* text;
     std::size_t size;
   };
+  // The line index grows in chunks that stay where they are, each twice the one before: a
+  // vector of millions of lines would copy itself at every doubling and touch twice its memory
+  // fresh, and a small report still takes a small first chunk.
+  static constexpr int kFirstChunkBits = 10;
+  using HeldChunk = std::unique_ptr<HeldLine[]>;
+  struct ChunkPlace {
+    std::size_t chunk, offset;
+  };
+  static ChunkPlace PlaceOf(std::size_t line) {
+    const std::size_t biased = line + (std::size_t{1} << kFirstChunkBits);
+    const auto chunk = static_cast<std::size_t>(std::bit_width(biased)) - 1 - kFirstChunkBits;
+    return {chunk, biased - (std::size_t{1} << (chunk + kFirstChunkBits))};
+  }
   // Gives a block whose pages the system has already mapped.
   static Block MappedBlock();
-  std::vector<HeldLine> held_;
+  std::vector<HeldChunk> heldChunks_;
   std::vector<Block> blocks_;
   // Once a list has outgrown its first blocks, the next one is made ready on another thread:
   // first touching fresh memory costs the system about as much as the run's own work on it.

@@ -2,11 +2,13 @@
 #include "engine/run_context.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <type_traits>
 
 #include "engine/host.h"
+#include "engine/line_feed.h"
 
 namespace trelmox {
 
@@ -58,9 +60,19 @@ void InputFile::Reset() {
 }
 
 LineTable::LineTable()
-    : entries_(static_cast<LineEntry*>(ZeroedPages(sizeof(LineEntry) * kLineTableSlots))) {
+    : entries_(static_cast<LineEntry*>(ZeroedPages(sizeof(LineEntry) * kLineTableSlots)),
+               FreeEntries{false}) {
   static_assert(std::is_trivially_copyable_v<LineEntry>);
   if (entries_ == nullptr) throw std::bad_alloc();
+}
+
+void LineTable::UseLargePages() {
+  arena_.UseLargePages();
+  if (entries_.get_deleter().large || dirtyEnd_ != 0 || sentinel_ != 0) return;
+  void* pages = ZeroedLargePages(sizeof(LineEntry) * kLineTableSlots);
+  if (pages == nullptr) return;  // the ordinary pages serve
+  entries_ =
+      std::unique_ptr<LineEntry[], FreeEntries>(static_cast<LineEntry*>(pages), FreeEntries{true});
 }
 
 void LineTable::Clear() {
@@ -69,6 +81,58 @@ void LineTable::Clear() {
   dirtyEnd_ = 0;
   sentinel_ = 0;
   arena_.Reset();
+}
+
+namespace {
+
+void Lend(ReadBufferPool& pool, int side, InputFile& input) {
+  if (pool.readBuf[side] == nullptr) {
+    // Only the bytes a read brings are ever looked at: no need to clear the megabyte.
+    pool.readBuf[side] = std::make_unique_for_overwrite<char[]>(kReadBufSize);
+    pool.lineBuf[side] = std::make_unique<char[]>(kLineLimit);
+  } else {
+    // Each pair starts from a clear line buffer, as from a fresh one.
+    std::memset(pool.lineBuf[side].get(), 0, kLineLimit);
+  }
+  input.ReadBuf = std::move(pool.readBuf[side]);
+  input.LineBuf = std::move(pool.lineBuf[side]);
+}
+
+void TakeBack(ReadBufferPool& pool, int side, InputFile& input) {
+  if (input.ReadBuf != nullptr && input.LineBuf != nullptr) {
+    pool.readBuf[side] = std::move(input.ReadBuf);
+    pool.lineBuf[side] = std::move(input.LineBuf);
+  }
+  input.ReadBuf.reset();
+  input.LineBuf.reset();
+}
+
+}  // namespace
+
+void PairWork::StartPair() {
+  pair = PairControl{};
+  newInput.Reset();
+  oldInput.Reset();
+  newSize = oldSize = 0;
+  Lend(bufferPool, 0, newInput);
+  Lend(bufferPool, 1, oldInput);
+  setUp = true;
+}
+
+void PairWork::Release() {
+  // The feed's workers stop before the tables whose lines point into it are cleared.
+  feed.reset();
+  if (!setUp) return;
+  TakeBack(bufferPool, 0, newInput);
+  TakeBack(bufferPool, 1, oldInput);
+  newInput.Handle.reset();
+  oldInput.Handle.reset();
+  // A binary pair never touches its tables.
+  if (!pair.Binary) {
+    newTable.Clear();
+    oldTable.Clear();
+  }
+  setUp = false;
 }
 
 void LineTable::ClearAndRelease() {

@@ -116,8 +116,8 @@ struct RunConfig {
   ColumnRanges newColumns, oldColumns;
 };
 
-// The run's configuration and what the run's pairs add up as they finish.
-struct CompareRun : RunConfig {
+// What the run's pairs leave for the next ones and add up as they finish.
+struct CompareRun {
   Switch HeaderArmed, HeaderPending;
   Switch ReportSuspended;
   std::int32_t CarriedMatches;
@@ -223,11 +223,18 @@ class LineTable {
   char* AllocText(int n) { return arena_.Alloc(n); }
   // Frees the last n bytes of the room the latest AllocText gave.
   void GiveBackText(int n) { arena_.GiveBack(static_cast<std::size_t>(n)); }
+  // For windows that will fill most of the table and its text blocks: entries and texts from
+  // large pages (ZeroedLargePages). The entries move only while no window has used them.
+  void UseLargePages();
 
  private:
   struct FreeEntries {
+    bool large = false;
     void operator()(LineEntry* entries) const {
-      FreeZeroedPages(entries, sizeof(LineEntry) * kLineTableSlots);
+      if (large)
+        FreeZeroedLargePages(entries, sizeof(LineEntry) * kLineTableSlots);
+      else
+        FreeZeroedPages(entries, sizeof(LineEntry) * kLineTableSlots);
     }
   };
   // Fresh pages of the system, zero for free: a run touches only the entries its windows use.
@@ -235,6 +242,37 @@ class LineTable {
   int dirtyEnd_ = 0;  // entries from here on are zero but for the sentinel
   int sentinel_ = 0;
   TextArena arena_;
+};
+
+// The read and line buffers of both sides, made at the first pair that needs them and lent to
+// each pair of every later run: a directory run of small files, or a program that runs many
+// compares, would otherwise spend most of its time getting and clearing fresh megabytes.
+struct ReadBufferPool {
+  std::unique_ptr<char[]> readBuf[2];
+  std::unique_ptr<char[]> lineBuf[2];
+};
+
+// The working state of the pair in hand: its switches and counters, both inputs with their
+// reading state and buffers, both line tables and the line feed. StartPair makes it the record
+// every pair starts from in one call, so that nothing of a pair is carried into the next but
+// the room the tables, the reader's lists and the buffers keep.
+struct PairWork {
+  PairControl pair{};
+  InputFile newInput{};  // value-initialized: every switch and count starts at zero
+  InputFile oldInput{};
+  LineTable newTable;
+  LineTable oldTable;
+  std::unique_ptr<LineFeed, LineFeedRelease> feed;  // while the pair is read
+  bool setUp = false;                     // files and buffers are the pair's until Release
+  std::int64_t newSize = 0, oldSize = 0;  // the files' sizes at open
+  ReadBufferPool bufferPool;              // kept from pair to pair and from run to run
+
+  // Resets the pair's switches, counts and inputs, lends both inputs the pool's buffers (the
+  // line buffers cleared) and marks the record set up. REQUIRES: released.
+  void StartPair();
+  // Stops the feed, then, when set up, gives the buffers back, closes both files and clears
+  // the tables a text pair filled.
+  void Release();
 };
 
 struct PairSummary {
@@ -259,6 +297,13 @@ struct RunInputs {
   std::vector<std::string> NewPairNames, OldPairNames;
   // The pair index of the lists' first names: a worker's context holds only the pair in hand.
   std::int32_t PairNamesFrom = 0;
+  // The names of pair `index` of the run. REQUIRES: the lists hold that pair.
+  const std::string& NewPairName(std::int32_t index) const {
+    return NewPairNames.at(static_cast<std::size_t>(index - PairNamesFrom));
+  }
+  const std::string& OldPairName(std::int32_t index) const {
+    return OldPairNames.at(static_cast<std::size_t>(index - PairNamesFrom));
+  }
   std::string NewInputDir, OldInputDir;
   std::vector<std::string> NewDirFiles, OldDirFiles;
   std::int32_t UnpairedNewCount = 0, UnpairedOldCount = 0;
@@ -283,29 +328,30 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // compare type 1.
 std::string PairDisplayName(const RunInputs& inputs, std::string_view name);
 
-// The one shared context. Every stage reads and writes the records through it.
-// The read and line buffers of both sides, made at the first pair that needs them and lent to
-// each pair of every later run: a directory run of small files, or a program that runs many
-// compares, would otherwise spend most of its time getting and clearing fresh megabytes.
-struct ReadBufferPool {
-  std::unique_ptr<char[]> readBuf[2];
-  std::unique_ptr<char[]> lineBuf[2];
-};
-
+// The one shared context through which the stages reach the run's records.
 struct RunContext {
   explicit RunContext(Host& host);
+  // The pair's records are named through references into work: a copy would name another's.
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
 
   Host& host;
   Env* env = &Env::Default();  // tests put a fake here
   OptionSnapshot options;
   RunInputs inputs;
 
+  // Decoded at the run's first pair and not changed until the next run decodes its own; the
+  // parallel run's workers share it.
+  std::shared_ptr<const RunConfig> config = std::make_shared<const RunConfig>();
   CompareRun run{};
-  PairControl pair{};
-  InputFile newInput{};  // value-initialized: every switch and count starts at zero
-  InputFile oldInput{};
-  LineTable newTable;
-  LineTable oldTable;
+  PairWork work;
+  // The pair's records under the names the stages reach them by.
+  PairControl& pair = work.pair;
+  InputFile& newInput = work.newInput;
+  InputFile& oldInput = work.oldInput;
+  LineTable& newTable = work.newTable;
+  LineTable& oldTable = work.oldTable;
+  std::unique_ptr<LineFeed, LineFeedRelease>& feed = work.feed;
   PairSummaryList summaries;
   // The pair whose summary is summaries[0]: a pair compared ahead of its turn holds only its own.
   std::int32_t FirstSummaryIndex = 0;
@@ -326,7 +372,6 @@ struct RunContext {
   DpState dp;
   MatchState match;
   ListingState listing;
-  ReadBufferPool bufferPool;
 
   // Workers that compare the pairs of a directory run ahead of their turn; 1 runs every pair
   // in turn on the calling thread.
@@ -337,7 +382,6 @@ struct RunContext {
   // pay: a pair of one window waits for its lines all the same, and pairs of 40,000 ordinary
   // lines a side (5 MB) take as long either way.
   std::int64_t feedMinBytes = std::int64_t{8} << 20;
-  std::unique_ptr<LineFeed, LineFeedRelease> feed;  // the current pair's, while it is read
 
   // The busy pictures lie on top of each other; toggling swaps both visible states.
   bool busyFirstVisible = false;

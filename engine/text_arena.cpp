@@ -1,6 +1,8 @@
 // Bump allocator for a window's line texts.
 #include "engine/text_arena.h"
 
+#include "platform/heap.h"
+
 namespace trelmox {
 
 char* TextArena::AllocSlow(std::size_t n) {
@@ -11,16 +13,31 @@ char* TextArena::AllocSlow(std::size_t n) {
       used_ = 0;
       continue;
     }
-    std::size_t size = n > kBlockSize ? n : kBlockSize;
-    // Every byte is written before it is read, so the block needs no clearing.
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    sizes_.push_back(size);
+    blocks_.push_back(MakeBlock(n));
+    sizes_.push_back(blocks_.back().get_deleter().size);
     current_ = blocks_.size() - 1;
     used_ = 0;
   }
   char* room = blocks_[current_].get() + used_;
   used_ += n;
   return room;
+}
+
+void TextArena::FreeBlock::operator()(char* block) const {
+  if (large)
+    FreeZeroedLargePages(block, size);
+  else
+    delete[] block;
+}
+
+TextArena::Block TextArena::MakeBlock(std::size_t n) {
+  if (largePages_) {
+    const std::size_t size = n > kLargePagesBlockSize ? n : kLargePagesBlockSize;
+    if (void* pages = ZeroedLargePages(size)) return Block(static_cast<char*>(pages), {size, true});
+  }
+  const std::size_t size = n > kBlockSize ? n : kBlockSize;
+  // Every byte is written before it is read, so the block needs no clearing.
+  return Block(std::make_unique_for_overwrite<char[]>(size).release(), {size, false});
 }
 
 void TextArena::Reset() {

@@ -41,9 +41,11 @@ DirectorySeen RunAsDirectory(const OptionSnapshot& options, const std::string& n
   host.fmvl = options.fmvlLive;
   host.udcEmbedded = options.udcEmbedded;
   const std::string halfNew = newBytes.substr(0, newBytes.size() / 2);
-  const std::pair<std::string, std::string> files[] = {
-      {newBytes, oldBytes}, {oldBytes, newBytes}, {newBytes, newBytes}, {halfNew, oldBytes},
-      {oldBytes + "x\r\n", oldBytes}};
+  const std::pair<std::string, std::string> files[] = {{newBytes, oldBytes},
+                                                       {oldBytes, newBytes},
+                                                       {newBytes, newBytes},
+                                                       {halfNew, oldBytes},
+                                                       {oldBytes + "x\r\n", oldBytes}};
   ctx.jobs = jobs;
   ctx.options = options;
   ctx.inputs.NewInputDir = "/n";
@@ -106,23 +108,23 @@ void CheckMatchedWindow(const RunContext& ctx) {
 }
 #undef where
 
-// Makes a pair of files of several windows from a small input (at most 512 bytes), so the fuzzer reaches window cuts,
-// identical windows and refills without inputs of hundreds of kilobytes: the new file is its
-// bytes again and again, each time followed by a numbered line; the old file is the same with
-// the old bytes in place of one repetition and another repetition left out.
+// Makes a pair of files of several windows from a small input (at most 512 bytes), so the fuzzer
+// reaches window cuts, identical windows and refills without inputs of hundreds of kilobytes: the
+// new file is its bytes again and again, each time followed by a numbered line; the old file is the
+// same with the old bytes in place of one repetition and another repetition left out.
 void Stretch(std::uint8_t stretch, std::uint8_t repeats, std::string* newBytes,
              std::string* oldBytes) {
   // Up to about one and a half windows of lines (or 1 MiB), so an input still takes
   // milliseconds: a second window needs 8,000 lines, more only repeat what it reaches.
   const std::size_t count = 1 + static_cast<std::size_t>(repeats) * 48;
   const std::size_t byteLimit = std::size_t{1} << 20;
-  const std::size_t linesEach = 1 + static_cast<std::size_t>(
-                                        std::count(newBytes->begin(), newBytes->end(), '\n'));
+  const std::size_t linesEach =
+      1 + static_cast<std::size_t>(std::count(newBytes->begin(), newBytes->end(), '\n'));
   const std::size_t replaced = count * (stretch & 31) / 32;
   const std::size_t dropped = (stretch & 32) ? count - 1 - replaced : count;
   std::string stretchedNew, stretchedOld;
-  for (std::size_t k = 0;
-       k < count && stretchedNew.size() < byteLimit && k * linesEach < 12000; ++k) {
+  for (std::size_t k = 0; k < count && stretchedNew.size() < byteLimit && k * linesEach < 12000;
+       ++k) {
     const std::string numbered = std::to_string(k) + "\n";
     stretchedNew += *newBytes + numbered;
     if (k != dropped) stretchedOld += (k == replaced ? *oldBytes : *newBytes) + numbered;
@@ -149,8 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cut = bytes.empty() ? 0 : split % (bytes.size() + 1);
   std::string newBytes = bytes.substr(0, cut);
   std::string oldBytes = bytes.substr(cut);
-  const bool stretched =
-      (stretch & 0xC0) == 0xC0 && bytes.size() <= 512 && OneInEight(data, size);
+  const bool stretched = (stretch & 0xC0) == 0xC0 && bytes.size() <= 512 && OneInEight(data, size);
   if (stretched) Stretch(stretch, repeats, &newBytes, &oldBytes);
 
   MemEnv env;
@@ -216,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(TextColumns(line) <= kReportLineLimit,
                  "report line of " + std::to_string(TextColumns(line)) + " columns: " + line);
 
+  const RunConfig& config = *ctx.config;
   const CompareRun& run = ctx.run;
   if (ctx.pair.CcolError) return 0;
   FUZZ_CHECK(run.totals.Matches + run.totals.Reformats + run.totals.Inserts + run.totals.NewDp ==
@@ -227,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(run.totals.PairedChanges <= std::min(run.totals.Inserts, run.totals.Deletes),
              "PairedChanges");
   // Every listing but Ovsum shows each change once, under its change flag.
-  if (!run.ListOvsum && run.ListType[0] != 0 && !run.ReportSuspended) {
+  if (!config.ListOvsum && config.ListType[0] != 0 && !run.ReportSuspended) {
     int inserted = 0, deleted = 0, reformedNew = 0, reformedOld = 0;
     for (const ReportList* list : {&ctx.MainReport, &ctx.OldSideReport}) {
       for (const std::string& line : list->Lines()) {
@@ -245,12 +247,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                   ", counted " +
                                                   std::to_string(run.totals.Deletes));
     FUZZ_CHECK(reformedNew == run.totals.Reformats, "reformatted lines listed");
-    FUZZ_CHECK(reformedOld == (run.Lorl ? run.totals.Reformats : 0),
+    FUZZ_CHECK(reformedOld == (config.Lorl ? run.totals.Reformats : 0),
                "old reformatted lines listed");
   }
   FUZZ_CHECK(run.totals.MovedLines <= run.totals.Deletes, "moved lines are deleted lines too");
   if (!ctx.pair.Binary && ctx.pair.Finished && !twoPairs && !ctx.pair.EqualStamps) {
-    const bool ieof = run.Ieof;
+    const bool ieof = config.Ieof;
     const std::vector<std::string> newModel = ModelLines(newBytes, ieof);
     const std::vector<std::string> oldModel = ModelLines(oldBytes, ieof);
     FUZZ_CHECK(run.totals.NewLines == static_cast<int>(newModel.size()), "new lines processed");
@@ -259,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(run.totals.Inserts + run.totals.Deletes + run.totals.Reformats == 0,
                  "equal files differ");
   }
-  if (ctx.pair.Binary && !ctx.pair.EqualStamps && !run.Txfo && !twoPairs)
+  if (ctx.pair.Binary && !ctx.pair.EqualStamps && !config.Txfo && !twoPairs)
     FUZZ_CHECK(ctx.pair.Differs == (newBytes != oldBytes), "binary compare");
   return 0;
 }

@@ -45,7 +45,7 @@ bool ModelSimple(const RunContext& ctx, const std::string& line, const std::stri
     *out = r;
     return true;
   }
-  const CompareRun& run = ctx.run;
+  const RunConfig& run = *ctx.config;
   if (run.Dblk || run.Dcob) {
     *out = r;
     return true;
@@ -136,15 +136,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.udcTag = tagChar == 0 ? "#" : std::string(1, tagChar);
   host.udcEmbedded = (flags & 1) ? "Yes" : "No";
   ctx.run = CompareRun{};
+  ctx.config = std::make_shared<const RunConfig>();
   ctx.pair = PairControl{};
   ctx.dp = DpState{};
   ctx.newInput.Reset();
-  ctx.run.DpActive = 1;
-  Switch* codeSwitch[] = {nullptr,       &ctx.run.Dsem, &ctx.run.Drem, &ctx.run.Dblk,
-                          &ctx.run.Ddlc, &ctx.run.Ddl2, &ctx.run.Dcpp, &ctx.run.Dvbc,
-                          &ctx.run.Dhtm, &ctx.run.Dcob, &ctx.run.Dudc};
+  RunConfig& config = EditConfig(ctx);
+  config.DpActive = 1;
+  Switch* codeSwitch[] = {nullptr,      &config.Dsem, &config.Drem, &config.Dblk,
+                          &config.Ddlc, &config.Ddl2, &config.Dcpp, &config.Dvbc,
+                          &config.Dhtm, &config.Dcob, &config.Dudc};
   *codeSwitch[code] = 1;
-  ctx.run.Xdpl = (flags & 2) ? 1 : 0;
+  config.Xdpl = (flags & 2) ? 1 : 0;
   ctx.newInput.WinCount = ctx.newInput.WinLast = static_cast<int>(lines.size());
   ctx.pair.NewCount = ctx.newInput.WinCount;
 
@@ -155,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& line = lines[k - 1];
     bool carryIn = AnyCarryOpen(ctx.newInput);
     LineEntry& e = ctx.newTable[k];
-    DpFilterLine(ctx.run, DpPassOf(ctx), ctx.newInput, ctx.dp.newSide, e, k);
+    DpFilterLine(*ctx.config, DpPassOf(ctx), ctx.newInput, ctx.dp.newSide, e, k);
     FUZZ_CHECK(e.Len == static_cast<int>(line.size()), where);
     for (std::size_t i = 0; i < line.size(); ++i)
       FUZZ_CHECK(e.Text[i] == line[i] || e.Text[i] == ' ', where + " changed more than blanks");
@@ -180,10 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int k = 1; k <= ctx.newInput.WinCount; ++k) {
     const std::string& line = lines[k - 1];
     LineEntry& e = ctx.newTable[k];
-    DpFilterLine(ctx.run, DpPassOf(ctx), ctx.newInput, ctx.dp.newSide, e, k);
+    DpFilterLine(*ctx.config, DpPassOf(ctx), ctx.newInput, ctx.dp.newSide, e, k);
     FUZZ_CHECK(e.Len == static_cast<int>(line.size()), where);
     FUZZ_CHECK(!AllBlank(line) || e.DpLine, where + " blank line");
-    if (ctx.run.Xdpl) {
+    if (ctx.config->Xdpl) {
       FUZZ_CHECK(e.DpLine == compare[k].dpLine && e.PartDp == compare[k].partDp,
                  where + " classified unlike the compare pass");
       FUZZ_CHECK(std::memcmp(e.Text, compare[k].text.data(), line.size()) == 0,

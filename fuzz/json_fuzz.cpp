@@ -5,11 +5,10 @@
 // The parser is nlohmann's, written apart from our writer, so it cannot share its mistakes.
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/run_context.h"
 #include "fuzz/fuzz_support.h"
@@ -101,10 +100,18 @@ constexpr Label kSummaryLabels[] = {
     {"old_bin_bytes", "Old Bin File Size Processed"},
 };
 // The pairs' members that the summary adds up.
-constexpr const char* kSummed[] = {"matches",      "reformats",           "inserts",
-                                   "deletes",      "new_lines",           "old_lines",
-                                   "new_dp",       "old_dp",              "new_part_dp",
-                                   "old_part_dp",  "new_lines_processed", "old_lines_processed",
+constexpr const char* kSummed[] = {"matches",
+                                   "reformats",
+                                   "inserts",
+                                   "deletes",
+                                   "new_lines",
+                                   "old_lines",
+                                   "new_dp",
+                                   "old_dp",
+                                   "new_part_dp",
+                                   "old_part_dp",
+                                   "new_lines_processed",
+                                   "old_lines_processed",
                                    "total_changes"};
 
 template <std::size_t N>
@@ -206,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fail("the JSON does not parse", e.what() + std::string("\n") + text);
   }
   FUZZ_CHECK(object.at("version") == 1);
-  FUZZ_CHECK(object.at("list_type") == ctx.run.ListType, "list type");
+  FUZZ_CHECK(object.at("list_type") == ctx.config->ListType, "list type");
   FUZZ_CHECK(object.at("end_message") == ctx.EndMessage, "end message");
   FUZZ_CHECK(object.at("exit_status") == exitStatus, "exit status");
   if (result.end == RunEnd::kCcolError) return 0;
@@ -232,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t k = 0; k < pairs.size(); ++k)
     if (pairs.size() == 1 || (pairs[k].at("changed") == true && pairs[k].at("kind") == "text"))
       listed.push_back(k);
-  if (!ctx.run.Noss || pairs.size() == 1) {
+  if (!ctx.config->Noss || pairs.size() == 1) {
     FUZZ_CHECK(sections.size() == listed.size(),
                std::to_string(sections.size()) + " totals sections for " +
                    std::to_string(listed.size()) + " pairs: " + pairs.dump());

@@ -54,7 +54,8 @@ void SetUpInput(RunContext& ctx, MemEnv& env, InputFile& input, const std::strin
   input.LineBuf = lineBuf ? std::move(lineBuf) : std::make_unique<char[]>(kLineLimit);
   input.BufCount = static_cast<std::int32_t>(input.Handle->Size().value());
   FUZZ_CHECK(input.Handle->Seek(0).ok());
-  ColumnRanges& ranges = &input == &ctx.oldInput ? ctx.run.oldColumns : ctx.run.newColumns;
+  RunConfig& config = EditConfig(ctx);
+  ColumnRanges& ranges = &input == &ctx.oldInput ? config.oldColumns : config.newColumns;
   ranges.ColStart1 = c.start1;
   ranges.ColStop1 = c.stop1;
   ranges.ColStart2 = c.start2;
@@ -75,10 +76,10 @@ void CheckWindow(const RunContext& ctx, const LineTable& table, const InputFile&
     const std::string& line = model[first + k - 1];
     FUZZ_CHECK(e.Len == static_cast<int>(line.size()), where);
     FUZZ_CHECK(e.Text != nullptr, where);
-    bool cobolComment = ctx.run.Dcob && line.size() >= 7 && line[6] == '*';
+    bool cobolComment = ctx.config->Dcob && line.size() >= 7 && line[6] == '*';
     if (cobolComment) FUZZ_CHECK(e.DpLine, where);
     if (!prepared) {
-      if (!ctx.run.Ccol || cobolComment) {
+      if (!ctx.config->Ccol || cobolComment) {
         FUZZ_CHECK(std::memcmp(e.Text, line.data(), line.size()) == 0, where);
       } else {
         bool shortLine = false;
@@ -90,16 +91,16 @@ void CheckWindow(const RunContext& ctx, const LineTable& table, const InputFile&
       }
       continue;
     }
-    if (e.DpLine && ctx.run.DpActive) continue;
+    if (e.DpLine && ctx.config->DpActive) continue;
     // The line itself unless columns or case folding make a text of their own.
     std::string owned;
     std::string_view source = line;
-    if (ctx.run.Ccol) {
+    if (ctx.config->Ccol) {
       bool shortLine = false;
       owned = ModelColumns(line, columns, &shortLine);
       source = owned;
     }
-    if (ctx.run.Icas) {
+    if (ctx.config->Icas) {
       owned = std::string(source);
       for (char& ch : owned)
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
@@ -161,19 +162,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   env.AddFile("/o/a", oldBytes);
   RunContext& ctx = Reused().Fresh(env);
   ctx.run = CompareRun{};
+  ctx.config = std::make_shared<const RunConfig>();
   ctx.pair = PairControl{};
-  ctx.run.Ieof = flags & 1;
-  ctx.run.Icas = (flags & 2) ? 1 : 0;
-  ctx.run.Ccol = ccol ? 1 : 0;
+  EditConfig(ctx).Ieof = flags & 1;
+  EditConfig(ctx).Icas = (flags & 2) ? 1 : 0;
+  EditConfig(ctx).Ccol = ccol ? 1 : 0;
   if (flags & 8) {
-    ctx.run.DpActive = 1;
-    ctx.run.Dcob = 1;
+    EditConfig(ctx).DpActive = 1;
+    EditConfig(ctx).Dcob = 1;
   }
   SetUpInput(ctx, env, ctx.newInput, "/n/a", columns);
   SetUpInput(ctx, env, ctx.oldInput, "/o/a", columns);
 
-  const std::vector<std::string> newModel = ModelLines(newBytes, ctx.run.Ieof);
-  const std::vector<std::string> oldModel = ModelLines(oldBytes, ctx.run.Ieof);
+  const std::vector<std::string> newModel = ModelLines(newBytes, ctx.config->Ieof);
+  const std::vector<std::string> oldModel = ModelLines(oldBytes, ctx.config->Ieof);
   // Each window holds at most 7999 lines, and a window at the limit is followed by another.
   const std::size_t maxWindows = std::max(newModel.size(), oldModel.size()) / 7999 + 2;
   std::size_t windows = 0;

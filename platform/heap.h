@@ -14,6 +14,16 @@ void* ZeroedPages(std::size_t bytes);
 // Gives back what ZeroedPages gave, with the same size.
 void FreeZeroedPages(void* pages, std::size_t bytes);
 
+// As ZeroedPages, but cut from pages of 2 MiB where the system hands them out on request
+// (Linux's transparent huge pages in "madvise" or "always" mode), else from ordinary pages: one
+// page fault and one clearing instead of 512 of each. Blocks follow each other in those pages,
+// so that a few blocks that are mostly used share the cost; each 2 MiB page is cleared whole
+// when first touched, so a block that stays mostly untouched costs more than it saves. Safe
+// from any thread.
+void* ZeroedLargePages(std::size_t bytes);
+// Gives back what ZeroedLargePages gave, with the same size.
+void FreeZeroedLargePages(void* pages, std::size_t bytes);
+
 // Makes every thread's heap grow, and give memory back, in steps of a few MiB rather than of the
 // pages one allocation asks for. Each helper and worker thread of a directory run gets a heap of
 // its own, and each step of it changes the process's memory map, which holds up the page faults

@@ -166,16 +166,17 @@ void JsonReport::PairEnded(const RunContext& ctx) {
   totals.Add("longest_old_line", oldIn.LongestLine);
 
   Members entry(6);
-  const auto index = static_cast<std::size_t>(ctx.PairIndex);
-  entry.Add("new_name", JsonString(PairDisplayName(ctx.inputs, ctx.inputs.NewPairNames.at(index))));
-  entry.Add("old_name", JsonString(PairDisplayName(ctx.inputs, ctx.inputs.OldPairNames.at(index))));
+  entry.Add("new_name",
+            JsonString(PairDisplayName(ctx.inputs, ctx.inputs.NewPairName(ctx.PairIndex))));
+  entry.Add("old_name",
+            JsonString(PairDisplayName(ctx.inputs, ctx.inputs.OldPairName(ctx.PairIndex))));
   entry.Add("new", JsonString(newIn.FileName));
   entry.Add("old", JsonString(oldIn.FileName));
   entry.Add("new_stamp", StampText(newIn.Handle.get()));
   entry.Add("old_stamp", StampText(oldIn.Handle.get()));
   // A binary pair accepted by its stamps was never compared whole; one that Txfo leaves out is
   // left out whatever its stamps.
-  const bool omitted = pair.Binary && ctx.run.Txfo;
+  const bool omitted = pair.Binary && ctx.config->Txfo;
   const char* kind = pair.EqualStamps && !omitted ? "equal_stamps"
                      : pair.Binary                ? "binary"
                                                   : "text";
@@ -221,7 +222,7 @@ std::string JsonReport::Render(const RunContext& ctx, int exitStatus) const {
   summary.Add("text_pairs", pairs - run.BinaryPairs);
   // Txfo compares no binary pair; one left out before the last pair was never counted a binary
   // pair, so the difference would fall below 0.
-  summary.Add("binary_pairs", run.Txfo ? 0 : std::int64_t{run.BinaryPairs});
+  summary.Add("binary_pairs", ctx.config->Txfo ? 0 : std::int64_t{run.BinaryPairs});
   summary.Add("binary_omitted", run.BinaryOmitted);
   summary.Add("changed_pairs", run.ChangedPairs);
   summary.Add("unchanged_pairs", pairs - run.ChangedPairs - run.BinaryOmitted);
@@ -240,7 +241,7 @@ std::string JsonReport::Render(const RunContext& ctx, int exitStatus) const {
   Members top(2);
   top.Add("version", 1);
   top.Add("compare_type", in.CompareType);
-  top.Add("list_type", JsonString(run.ListType));
+  top.Add("list_type", JsonString(ctx.config->ListType));
   top.Add("options", JsonString(OptionsUsedText(ctx.options)));
   top.Add("pairs", Array(pairs_, 4));
   top.Add("unpaired", unpaired.Close());

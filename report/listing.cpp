@@ -264,7 +264,9 @@ bool PairIsEqual(const Lister& ctx, int i, int p, bool oldReRead) {
 // Lines that the line-stepping operations pass over are listed as Dp lines by the walks.
 bool SteppedDpLines(const Lister& ctx) { return ctx.run.DpActive || ctx.run.Ccol; }
 
-void PhaseOldLines(Lister& ctx) {
+// Flattened: a call for each step of each line (the kept line, the Dp refilter, the compare
+// span) cost a small file more than the steps themselves.
+__attribute__((flatten)) void PhaseOldLines(Lister& ctx) {
   RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
   LineTable& table = ctx.oldTable;
   int runFirst = 0;
@@ -289,7 +291,7 @@ void PhaseOldLines(Lister& ctx) {
   }
 }
 
-void PhaseNewLines(Lister& ctx, bool repositioned) {
+__attribute__((flatten)) void PhaseNewLines(Lister& ctx, bool repositioned) {
   if (!repositioned) RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
   LineTable& table = ctx.newTable;
   LineTable& old = ctx.oldTable;

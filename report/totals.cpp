@@ -359,7 +359,7 @@ void IndividualTotals(const RunConfig& config, const CompareRun& run, const Pair
     Append(ctx, Format("%7d New Bin File Size Processed %7d Old Bin File Size Processed",
                        pair.counts.NewBinSize, pair.counts.OldBinSize));
 
-  const std::string typeText = ListTypeText(run);
+  const std::string typeText = ListTypeText(config);
   const char* listType = typeText.c_str();
   const std::string optionsText = OptionsUsedText(options);
   bool noLongestLine = newIn.LongestLine == 0 && oldIn.LongestLine == 0 && run.BinaryPairs > 0;
@@ -415,7 +415,7 @@ void GroupedSummary(const RunConfig& config, const CompareRun& run, const RunInp
   GrandTotals(ctx);
   if (in.AllLikeNamedRun && config.Inpn) UnpairedList(ctx);
   if (in.AllLikeNamedRun && (!in.NewLeftOut.empty() || !in.OldLeftOut.empty())) LeftOutList(ctx);
-  Append(ctx, Format("LISTING TYPE = %s  OPTIONS = %s", ListTypeText(run).c_str(),
+  Append(ctx, Format("LISTING TYPE = %s  OPTIONS = %s", ListTypeText(config).c_str(),
                      OptionsUsedText(ctx.options).c_str()));
   if (in.LikeNamedDialogOpen || in.PairDialogOpen) SelectionList(ctx);
 }

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <ctime>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/run_context.h"
 #include "report/totals.h"
 
@@ -39,6 +43,56 @@ std::string RangeText(std::int64_t start, std::int64_t count) {
 bool NameOrderLess(const std::string& a, const std::string& b) {
   const std::string foldedA = LowerName(a), foldedB = LowerName(b);
   return foldedA != foldedB ? foldedA < foldedB : a > b;
+}
+
+// Whether the n bytes at p hold a CR or (unless it is text) a character 26, which make a patch
+// line other than one of the reader's lines. One pass for both: most lines have neither.
+bool HasLineBreaker(const char* p, std::size_t n, bool eofCharIsText) {
+  const char endOfText = eofCharIsText ? kCr : kEndOfText;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(kCr);
+  const __m128i eof = _mm_set1_epi8(endOfText);
+  const auto breaks = [&cr, &eof](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, eof))) != 0;
+  };
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16)
+      if (breaks(p + i)) return true;
+    // The last sixteen bytes again, overlapping, for the rest.
+    return i < n && breaks(p + n - 16);
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == kCr || p[i] == endOfText) return true;
+  return false;
+}
+
+constexpr std::size_t kNoBreak = static_cast<std::size_t>(-1);
+
+// The place of the first LF, CR or (unless it is text) character 26 among the n bytes at p, or
+// kNoBreak; readable bytes from p on may be loaded, of which those past n are ignored.
+std::size_t FirstBreak(const char* p, std::size_t n, std::size_t readable, bool eofCharIsText) {
+  const char endOfText = eofCharIsText ? kLf : kEndOfText;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8(kLf);
+  const __m128i cr = _mm_set1_epi8(kCr);
+  const __m128i eof = _mm_set1_epi8(endOfText);
+  for (; i < n && i + 16 <= readable; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eof))));
+    if (hits != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
+      return at < n ? at : kNoBreak;
+    }
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == kLf || p[i] == kCr || p[i] == endOfText) return i;
+  return kNoBreak;
 }
 
 }  // namespace
@@ -163,6 +217,12 @@ bool PatchLineReader::ReadAt(std::int64_t offset, char* out, std::size_t n) {
   return ok;
 }
 
+std::string_view PatchLineReader::Buffered(std::int64_t offset, std::int64_t n) const {
+  const std::int64_t from = offset - bufferOffset_;
+  if (from < 0 || from + n > static_cast<std::int64_t>(count_)) return {};
+  return std::string_view(buffer_.data() + from, static_cast<std::size_t>(n));
+}
+
 // The reader's lines that begin in a patch line, by the reader's own rules: they end at CR, LF
 // or CR LF, after kLineLimit bytes, and the text ends at a character 26 unless it is text.
 void PatchLineReader::CountPiece(std::string_view piece, Count* count) {
@@ -196,6 +256,24 @@ void PatchLineReader::CountPiece(std::string_view piece, Count* count) {
 
 const PatchLineReader::Line* PatchLineReader::Peek() {
   if (havePeeked_) return &line_;
+  // Most lines end at an LF inside the buffer with no CR or character 26 before it: each is one
+  // of the reader's lines, found in one pass over its bytes.
+  if (!textEnded_ && pos_ < count_) {
+    const char* start = buffer_.data() + pos_;
+    const std::size_t at = FirstBreak(start, count_ - pos_, buffer_.size() - pos_, eofCharIsText_);
+    if (at != kNoBreak && start[at] == kLf && at < static_cast<std::size_t>(kLineLimit)) {
+      line_.bytes = std::string_view(start, at + 1);
+      line_.held = true;
+      line_.offset = bufferOffset_ + static_cast<std::int64_t>(pos_);
+      line_.length = static_cast<std::int64_t>(at + 1);
+      pos_ += at + 1;
+      line_.number = nextNumber_++;
+      line_.firstRead = nextRead_++;
+      line_.readCount = 1;
+      havePeeked_ = true;
+      return &line_;
+    }
+  }
   line_.bytes = {};
   line_.held = true;
   line_.offset = bufferOffset_ + static_cast<std::int64_t>(pos_);
@@ -236,8 +314,7 @@ const PatchLineReader::Line* PatchLineReader::Peek() {
     // A line shorter than the reader's limit with no CR and no character 26 is one of its
     // lines.
     if (!textEnded_ && textLength < static_cast<std::size_t>(kLineLimit) &&
-        std::memchr(bytes.data(), kCr, textLength) == nullptr &&
-        (eofCharIsText_ || std::memchr(bytes.data(), kEndOfText, textLength) == nullptr)) {
+        !HasLineBreaker(bytes.data(), textLength, eofCharIsText_)) {
       count.lines = 1;
     } else {
       CountPiece(bytes, &count);
@@ -258,19 +335,29 @@ struct UnifiedDiffWriter::SideInfo {
     std::int32_t partner = 0;
     bool dp = false;
   };
-  std::int32_t base = 1;  // the line number of entries.front()
-  std::deque<Entry> entries;
+  // entries[head..] are the lines from base on; the dropped ones before head are cleared out
+  // only once they are the larger part, so that a line costs no work of its own to drop.
+  std::int32_t base = 1;
+  std::size_t head = 0;
+  std::vector<Entry> entries;
 
-  std::int32_t Known() const { return base + static_cast<std::int32_t>(entries.size()) - 1; }
+  std::int32_t Known() const { return base + static_cast<std::int32_t>(entries.size() - head) - 1; }
   Entry* At(std::int32_t n) {
     if (n < base || n > Known()) return nullptr;
-    return &entries[static_cast<std::size_t>(n - base)];
+    return &entries[head + static_cast<std::size_t>(n - base)];
+  }
+  void Add(Entry entry) {
+    if (head > 0 && head * 2 >= entries.size()) {
+      entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(head));
+      head = 0;
+    }
+    entries.push_back(entry);
   }
   void DropBefore(std::int32_t n) {
-    while (base < n && !entries.empty()) {
-      entries.pop_front();
-      ++base;
-    }
+    if (n <= base) return;
+    const std::size_t drop = std::min(static_cast<std::size_t>(n - base), entries.size() - head);
+    head += drop;
+    base += static_cast<std::int32_t>(drop);
   }
   bool KnowsAll(const PatchLineReader::Line& line) const {
     return line.firstRead + line.readCount - 1 <= Known();
@@ -366,8 +453,8 @@ void UnifiedDiffWriter::BeginPair(const RunContext& ctx) {
   active_ = true;
   pairIndex_ = ctx.PairIndex;
   directoryRun_ = ctx.inputs.CompareType != 1;
-  looseEqual_ = ctx.run.Icas || ctx.run.DpActive || ctx.run.Ccol;
-  dpActive_ = ctx.run.DpActive;
+  looseEqual_ = ctx.config->Icas || ctx.config->DpActive || ctx.config->Ccol;
+  dpActive_ = ctx.config->DpActive;
   const std::string& oldName = ctx.oldInput.FileName;
   const std::string& newName = ctx.newInput.FileName;
   StatusOr<std::unique_ptr<File>> newOpened = env_.OpenForRead(newName);
@@ -388,7 +475,7 @@ void UnifiedDiffWriter::BeginPair(const RunContext& ctx) {
         oldShown + " " + newShown + "\n";
   header_ += "--- " + oldShown + "\t" + stamp(oldFile_.get()) + "\n";
   header_ += "+++ " + newShown + "\t" + stamp(newFile_.get()) + "\n";
-  const bool eofCharIsText = ctx.run.Ieof;
+  const bool eofCharIsText = ctx.config->Ieof;
   newLines_ = std::make_unique<PatchLineReader>(newFile_.get(), eofCharIsText);
   oldLines_ = std::make_unique<PatchLineReader>(oldFile_.get(), eofCharIsText);
   newInfo_ = std::make_unique<SideInfo>();
@@ -410,7 +497,7 @@ void UnifiedDiffWriter::TakeWindow(const RunContext& ctx) {
   const std::int32_t oldFirst = oldIn.WinStart + 1;
   for (std::int32_t k = 1; k <= oldIn.WinCount; ++k) {
     if (oldFirst + k - 1 <= oldInfo_->Known()) continue;
-    oldInfo_->entries.push_back({0, !inStep && ctx.oldTable[k].DpLine != 0});
+    oldInfo_->Add({0, !inStep && ctx.oldTable[k].DpLine != 0});
   }
   for (std::int32_t k = 1; k <= newIn.WinCount; ++k) {
     const std::int32_t number = newIn.WinStart + k;
@@ -423,13 +510,14 @@ void UnifiedDiffWriter::TakeWindow(const RunContext& ctx) {
                entry.Partner <= oldIn.WinCount) {
       partner = oldIn.WinStart + entry.Partner;
     }
-    newInfo_->entries.push_back({partner, !inStep && entry.DpLine != 0});
+    newInfo_->Add({partner, !inStep && entry.DpLine != 0});
     if (partner != 0)
       if (SideInfo::Entry* old = oldInfo_->At(partner)) old->partner = number;
   }
 }
 
-void UnifiedDiffWriter::Advance(bool pairEnded) {
+// Flattened: the peeks, takes and context steps of each line cost more as calls than as code.
+__attribute__((flatten)) void UnifiedDiffWriter::Advance(bool pairEnded) {
   for (;;) {
     const PatchLineReader::Line* next = newLines_->Peek();
     const PatchLineReader::Line* prev = oldLines_->Peek();
@@ -552,26 +640,19 @@ void UnifiedDiffWriter::AppendPatchLine(SpillText& text, char prefix, std::strin
   if (!ok) failed_ = true;
 }
 
+void UnifiedDiffWriter::AppendContextLine(SpillText& text, const ContextLine& line) {
+  const std::string_view bytes = oldLines_->Buffered(line.offset, line.length);
+  // Gone from the buffer: read again from the file, as a line too long to hold is.
+  const bool held = !bytes.empty() || line.length == 0;
+  AppendPatchLine(text, ' ', bytes, held, line.offset, line.length, *oldLines_);
+}
+
 void UnifiedDiffWriter::EmitContext(const PatchLineReader::Line& oldLine) {
   FlushGroup();
   ++oldDone_;
   ++newDone_;
   const std::size_t limit = static_cast<std::size_t>(context_);
-  // Between hunks the oldest leading line gives its room to the newest: no allocation a line.
-  if (hunk_ == nullptr && limit > 0 && contextLines_.size() == limit) {
-    ContextLine reused = std::move(contextLines_.front());
-    contextLines_.pop_front();
-    reused.bytes.assign(oldLine.bytes);
-    reused.oldNumber = oldDone_;
-    reused.newNumber = newDone_;
-    reused.held = oldLine.held;
-    reused.offset = oldLine.offset;
-    reused.length = oldLine.length;
-    contextLines_.push_back(std::move(reused));
-    return;
-  }
-  contextLines_.push_back({std::string(oldLine.bytes), oldDone_, newDone_, oldLine.held,
-                           oldLine.offset, oldLine.length});
+  contextLines_.push_back({oldDone_, newDone_, oldLine.offset, oldLine.length});
   if (hunk_ != nullptr) {
     // More than twice the context after the last change: the next change starts a hunk of its
     // own.
@@ -601,8 +682,7 @@ void UnifiedDiffWriter::FlushGroup() {
     hunk_->newStart = contextLines_.empty() ? groupNewStart_ : contextLines_.front().newNumber;
   }
   Hunk& hunk = *hunk_;
-  for (const ContextLine& line : contextLines_)
-    AppendPatchLine(hunk.body, ' ', line.bytes, line.held, line.offset, line.length, *oldLines_);
+  for (const ContextLine& line : contextLines_) AppendContextLine(hunk.body, line);
   hunk.oldCount += static_cast<std::int64_t>(contextLines_.size()) + removedCount_;
   hunk.newCount += static_cast<std::int64_t>(contextLines_.size()) + addedCount_;
   contextLines_.clear();
@@ -617,8 +697,7 @@ void UnifiedDiffWriter::CloseHunk(std::size_t trailing) {
   Hunk& hunk = *hunk_;
   const std::size_t take = std::min(trailing, contextLines_.size());
   for (std::size_t i = 0; i < take; ++i) {
-    const ContextLine& line = contextLines_[i];
-    AppendPatchLine(hunk.body, ' ', line.bytes, line.held, line.offset, line.length, *oldLines_);
+    AppendContextLine(hunk.body, contextLines_[i]);
   }
   hunk.oldCount += static_cast<std::int64_t>(take);
   hunk.newCount += static_cast<std::int64_t>(take);
@@ -664,7 +743,7 @@ void UnifiedDiffWriter::EndPair(bool finished) {
 void UnifiedDiffWriter::WindowReported(const RunContext& ctx) {
   if (!active_ || pairIndex_ != ctx.PairIndex) {
     if (active_) EndPair(false);
-    const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+    const std::string name = LowerName(ctx.inputs.OldPairName(ctx.PairIndex));
     WriteUnpairedBefore(ctx, &name);
     BeginPair(ctx);
   }
@@ -678,7 +757,7 @@ void UnifiedDiffWriter::PairEnded(const RunContext& ctx) {
     EndPair(pair.Finished != 0);
     return;
   }
-  const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+  const std::string name = LowerName(ctx.inputs.OldPairName(ctx.PairIndex));
   WriteUnpairedBefore(ctx, &name);
   if (pair.Binary && pair.Finished && pair.Differs) {
     Write("Binary files " + DiffFileName(ctx.oldInput.FileName) + " and " +
@@ -691,7 +770,7 @@ void UnifiedDiffWriter::TakeWrittenPair(const RunContext& ctx,
                                         const std::vector<std::string>& lines, bool differences,
                                         bool failed) {
   if (active_) EndPair(false);
-  const std::string name = LowerName(ctx.inputs.OldPairNames.at(ctx.PairIndex));
+  const std::string name = LowerName(ctx.inputs.OldPairName(ctx.PairIndex));
   WriteUnpairedBefore(ctx, &name);
   for (const std::string& line : lines) out_.TakeLine(line);
   differences_ = differences_ || differences;

@@ -56,6 +56,8 @@ class PatchLineReader {
   // n bytes of the file from offset into out, the reading of lines going on where it was; false
   // (and ReadFailed) when they cannot be read.
   bool ReadAt(std::int64_t offset, char* out, std::size_t n);
+  // The n bytes from offset on where they still lie in the read buffer, else an empty view.
+  std::string_view Buffered(std::int64_t offset, std::int64_t n) const;
   bool ReadFailed() const { return failed_; }
 
  private:
@@ -135,10 +137,10 @@ class UnifiedDiffWriter : public PairObserver {
  private:
   struct SideInfo;
   struct Hunk;
+  // A context line is named by where it lies in the old file: few of them ever reach a hunk,
+  // and those mostly still lie in the read buffer.
   struct ContextLine {
-    std::string bytes;  // when held; else the old file's bytes from offset on
     std::int64_t oldNumber, newNumber;
-    bool held = true;
     std::int64_t offset = 0, length = 0;
   };
 
@@ -153,6 +155,7 @@ class UnifiedDiffWriter : public PairObserver {
   // again from its file in pieces.
   void AppendPatchLine(SpillText& text, char prefix, std::string_view bytes, bool held,
                        std::int64_t offset, std::int64_t length, PatchLineReader& reader);
+  void AppendContextLine(SpillText& text, const ContextLine& line);
   // The two lines' bytes are the same.
   bool SameLine(const PatchLineReader::Line& newLine, const PatchLineReader::Line& oldLine);
   void FlushGroup();

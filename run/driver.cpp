@@ -32,33 +32,13 @@ namespace {
 void ReportStep(RunContext& ctx) {
   ReportOutput out = ReportOutputOf(ctx);
   PairListing records = PairListingOf(ctx, out);
-  ReportWindow(ctx.run, records);
+  ReportWindow(*ctx.config, records);
   if (!ctx.pair.Finished) return;
-  FinishPair(ctx);
-  ReportPairEnd(ctx.run, ctx.run, ctx.pair, ctx.inputs, ctx.summaries, ctx.options,
+  FinishPair(ctx.pair,
+             ctx.summaries.at(static_cast<std::size_t>(ctx.PairIndex - ctx.FirstSummaryIndex)),
+             ctx.run);
+  ReportPairEnd(*ctx.config, ctx.run, ctx.pair, ctx.inputs, ctx.summaries, ctx.options,
                 ctx.run.CarriedMatches, out);
-}
-
-void LendBuffers(BufferPool& pool, int side, InputFile& input) {
-  if (pool.readBuf[side] == nullptr) {
-    // Only the bytes a read brings are ever looked at: no need to clear the megabyte.
-    pool.readBuf[side] = std::make_unique_for_overwrite<char[]>(kReadBufSize);
-    pool.lineBuf[side] = std::make_unique<char[]>(kLineLimit);
-  } else {
-    // Each pair starts from a clear line buffer, as from a fresh one.
-    std::memset(pool.lineBuf[side].get(), 0, kLineLimit);
-  }
-  input.ReadBuf = std::move(pool.readBuf[side]);
-  input.LineBuf = std::move(pool.lineBuf[side]);
-}
-
-void TakeBuffersBack(BufferPool& pool, int side, InputFile& input) {
-  if (input.ReadBuf != nullptr && input.LineBuf != nullptr) {
-    pool.readBuf[side] = std::move(input.ReadBuf);
-    pool.lineBuf[side] = std::move(input.LineBuf);
-  }
-  input.ReadBuf.reset();
-  input.LineBuf.reset();
 }
 
 std::int32_t SizeField(std::int64_t size) {
@@ -114,9 +94,9 @@ int BitCount16(unsigned x) {
   return static_cast<int>((x + (x >> 8)) & 0x1Fu);
 }
 
-// Looks at the file's first bytes; gives true when they are primed for the first window.
-bool BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
-  InputFile& input = ctx.newInput;
+// Looks at the new file's first bytes, marking the pair and its summary binary when they say
+// so; gives true when they are primed for the first window.
+bool BinaryTest(InputFile& input, PairControl& pair, PairSummary& summary, std::int64_t size) {
   unsigned char* sample = reinterpret_cast<unsigned char*>(input.LineBuf.get());
   const std::int64_t want = std::clamp<std::int64_t>(size, 0, kBinarySample);
   std::int64_t got = 0;
@@ -165,7 +145,7 @@ bool BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
     if (c == 13 && p + 1 < got && sample[p + 1] == 10) break;
     bool control = c <= 8 || c == 11 || c == 12 || (c >= 14 && c <= 31);
     if (control && ++controls == kBinaryThreshold) {
-      ctx.pair.Binary = 1;
+      pair.Binary = 1;
       summary.Binary = 1;
       summary.Opened = 0;
       break;
@@ -176,13 +156,11 @@ bool BinaryTest(RunContext& ctx, PairSummary& summary, std::int64_t size) {
   return primed;
 }
 
-void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
-  state = PairState{};
+void SetUpPair(RunContext& ctx) {
+  PairWork& work = ctx.work;
+  work.StartPair();
   if (ctx.PairIndex == 0) {
     ctx.run = CompareRun{};
-    ctx.pair = PairControl{};
-    ctx.newInput.Reset();
-    ctx.oldInput.Reset();
     ctx.BlankLine.fill(' ');
     ctx.runRecordsExist = 1;
     // The stages start a run with nothing carried over from the previous one.
@@ -190,20 +168,12 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
     ctx.match.StartRun();
     ctx.listing = ListingState{};
     DecodeOptions(ctx);
-  } else {
-    ctx.pair = PairControl{};
-    ctx.newInput.Reset();
-    ctx.oldInput.Reset();
   }
 
   ctx.summaries.push_back(PairSummary{});
-  LendBuffers(pool, 0, ctx.newInput);
-  LendBuffers(pool, 1, ctx.oldInput);
   ctx.pair.Finished = 1;
-  state.setUp = true;
-  const std::size_t index = static_cast<std::size_t>(ctx.PairIndex - ctx.inputs.PairNamesFrom);
-  ctx.newInput.FileName = JoinPath(ctx.inputs.NewInputDir, ctx.inputs.NewPairNames.at(index));
-  ctx.oldInput.FileName = JoinPath(ctx.inputs.OldInputDir, ctx.inputs.OldPairNames.at(index));
+  ctx.newInput.FileName = JoinPath(ctx.inputs.NewInputDir, ctx.inputs.NewPairName(ctx.PairIndex));
+  ctx.oldInput.FileName = JoinPath(ctx.inputs.OldInputDir, ctx.inputs.OldPairName(ctx.PairIndex));
 
   if (!OpenSide(ctx, ctx.newInput, "New")) return;
   if (!OpenSide(ctx, ctx.oldInput, "Old")) return;
@@ -216,12 +186,12 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
     AskExit(ctx, "seek Input File.", failed.code(), ctx.oldInput.FileName);
     return;
   }
-  state.newSize = *newSize;
-  state.oldSize = *oldSize;
-  ctx.newInput.BufCount = SizeField(state.newSize);
-  ctx.oldInput.BufCount = SizeField(state.oldSize);
-  ctx.newInput.reader.fileSize = state.newSize;
-  ctx.oldInput.reader.fileSize = state.oldSize;
+  work.newSize = *newSize;
+  work.oldSize = *oldSize;
+  ctx.newInput.BufCount = SizeField(work.newSize);
+  ctx.oldInput.BufCount = SizeField(work.oldSize);
+  ctx.newInput.reader.fileSize = work.newSize;
+  ctx.oldInput.reader.fileSize = work.oldSize;
 
   // Seeking an open regular file to its start does not fail.
   ctx.newInput.Handle->Seek(0).IgnoreError();
@@ -231,43 +201,46 @@ void SetUpPair(RunContext& ctx, PairState& state, BufferPool& pool) {
   PairSummary& summary = ctx.summaries.back();
   // Stamps that cannot be read prove nothing, even when both fail alike.
   const bool stampsKnown = ctx.newInput.FileAge != -1 && ctx.oldInput.FileAge != -1;
-  if (ctx.run.Aeqf && stampsKnown && ctx.newInput.FileAge == ctx.oldInput.FileAge &&
-      state.newSize == state.oldSize) {
+  if (ctx.config->Aeqf && stampsKnown && ctx.newInput.FileAge == ctx.oldInput.FileAge &&
+      work.newSize == work.oldSize) {
     summary.EqualStamps = 1;
     ctx.pair.EqualStamps = 1;
     ++ctx.run.EqualStampPairs;
   }
   summary.Opened = 1;
-  if (!ctx.run.Txal && BinaryTest(ctx, summary, state.newSize) &&
+  if (!ctx.config->Txal && BinaryTest(ctx.newInput, ctx.pair, summary, work.newSize) &&
       (ctx.pair.Binary || ctx.pair.EqualStamps)) {
     // Not read as text: the primed bytes go unused and the file stands at its start again.
     DropPrimedRefill(ctx.newInput);
-    ctx.newInput.BufCount = SizeField(state.newSize);
+    ctx.newInput.BufCount = SizeField(work.newSize);
   }
   ctx.pair.ChngHeld = 0;
 }
 
-void CompareBinaryPair(RunContext& ctx, const PairState& state) {
-  PairControl& pair = ctx.pair;
-  pair.counts.NewBinSize = SizeField(state.newSize);
-  pair.counts.OldBinSize = SizeField(state.oldSize);
+// Compares the pair's two files byte for byte, its sizes first.
+void CompareBinaryPair(PairWork& work) {
+  PairControl& pair = work.pair;
+  InputFile& newInput = work.newInput;
+  InputFile& oldInput = work.oldInput;
+  pair.counts.NewBinSize = SizeField(work.newSize);
+  pair.counts.OldBinSize = SizeField(work.oldSize);
   pair.Finished = 1;
-  if (state.newSize != state.oldSize) {
+  if (work.newSize != work.oldSize) {
     pair.Differs = 1;
     pair.ReturnCode = 1;
     return;
   }
   if (pair.EqualStamps) return;
-  std::int64_t newCount = state.newSize;
-  std::int64_t oldCount = state.oldSize;
+  std::int64_t newCount = work.newSize;
+  std::int64_t oldCount = work.oldSize;
   // Both sides read the same amount into page-aligned room, so equal files give equal counts.
-  char* newBuf = ctx.newInput.ReadBuf.get() + PagePad(ctx.newInput.ReadBuf.get());
-  char* oldBuf = ctx.oldInput.ReadBuf.get() + PagePad(ctx.oldInput.ReadBuf.get());
-  const std::int64_t chunk = kReadBufSize - std::max(PagePad(ctx.newInput.ReadBuf.get()),
-                                                     PagePad(ctx.oldInput.ReadBuf.get()));
+  char* newBuf = newInput.ReadBuf.get() + PagePad(newInput.ReadBuf.get());
+  char* oldBuf = oldInput.ReadBuf.get() + PagePad(oldInput.ReadBuf.get());
+  const std::int64_t chunk =
+      kReadBufSize - std::max(PagePad(newInput.ReadBuf.get()), PagePad(oldInput.ReadBuf.get()));
   while (newCount == oldCount && newCount != 0 && !pair.Differs) {
-    const StatusOr<std::int64_t> newGot = ReadFully(*ctx.newInput.Handle, newBuf, chunk);
-    const StatusOr<std::int64_t> oldGot = ReadFully(*ctx.oldInput.Handle, oldBuf, chunk);
+    const StatusOr<std::int64_t> newGot = ReadFully(*newInput.Handle, newBuf, chunk);
+    const StatusOr<std::int64_t> oldGot = ReadFully(*oldInput.Handle, oldBuf, chunk);
     newCount = newGot.value_or(-1);
     oldCount = oldGot.value_or(-1);
     // A failed read proves nothing equal; counting it as a difference also ends the loop.
@@ -280,6 +253,7 @@ void CompareBinaryPair(RunContext& ctx, const PairState& state) {
 }
 
 void CompareTextPair(RunContext& ctx) {
+  const RunConfig& config = *ctx.config;
   PairControl& pair = ctx.pair;
   CompareRun& run = ctx.run;
   Host& host = ctx.host;
@@ -302,16 +276,17 @@ void CompareTextPair(RunContext& ctx) {
     ctx.ToggleBusy();
     host.LetEventsRun();
 
-    ReadWindow(run, FeedPlan{ctx.env, ctx.jobs, ctx.feedMinBytes, ctx.tap != nullptr}, pair,
+    ReadWindow(config, FeedPlan{ctx.env, ctx.jobs, ctx.feedMinBytes, ctx.tap != nullptr}, pair,
                WindowOf(ctx), ctx.feed, StageHost(ctx));
     if (host.HaltRequested()) continue;
 
     // Identical raw lines with no filter to count need neither preparation nor matching.
-    if (pair.Differs || (run.DpActive && !run.Dcob)) {
+    if (pair.Differs || (config.DpActive && !config.Dcob)) {
       if (status) host.ShowStatus("Processing Data   " + FileNamesText(ctx));
       ctx.ToggleBusy();
       host.LetEventsRun();
-      PrepareWindow(run, DpPass{pair.ListingPass != 0, ctx.PairIndex, &host, ctx.SaveLine.data()},
+      PrepareWindow(config,
+                    DpPass{pair.ListingPass != 0, ctx.PairIndex, &host, ctx.SaveLine.data()},
                     ctx.dp, WindowOf(ctx), ctx.feed.get(), host);
       if (status) {
         std::snprintf(
@@ -321,7 +296,7 @@ void CompareTextPair(RunContext& ctx) {
       }
       ctx.ToggleBusy();
       host.LetEventsRun();
-      MatchWindow(ctx.run, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
+      MatchWindow(*ctx.config, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
     }
 
     if (status) host.ShowStatus("Generating Report   " + FileNamesText(ctx));
@@ -330,7 +305,7 @@ void CompareTextPair(RunContext& ctx) {
     ReportStep(ctx);
     for (PairObserver* observer : ctx.observers) observer->WindowReported(ctx);
     pair.ListingPass = 0;
-    if (run.DpActive) {
+    if (config.DpActive) {
       DpRestoreCarry(ctx.PairIndex, ctx.newInput, ctx.dp.newSide, ctx.newInput.WinCount + 1);
       DpRestoreCarry(ctx.PairIndex, ctx.oldInput, ctx.dp.oldSide, ctx.oldInput.WinCount + 1);
     }
@@ -346,30 +321,15 @@ void CompareTextPair(RunContext& ctx) {
 
 }  // namespace
 
-void ReleasePair(RunContext& ctx, PairState& state, BufferPool& pool) {
-  // The feed's workers stop before the tables whose lines point into it are cleared.
-  ctx.feed.reset();
-  if (!state.setUp) return;
-  TakeBuffersBack(pool, 0, ctx.newInput);
-  TakeBuffersBack(pool, 1, ctx.oldInput);
-  ctx.newInput.Handle.reset();
-  ctx.oldInput.Handle.reset();
-  if (!ctx.pair.Binary) {
-    ctx.newTable.Clear();
-    ctx.oldTable.Clear();
-  }
-  state.setUp = false;
-}
-
-bool RunPair(RunContext& ctx, PairState& state, BufferPool& pool) {
-  SetUpPair(ctx, state, pool);
+bool RunPair(RunContext& ctx) {
+  SetUpPair(ctx);
   if (ctx.pair.ReturnCode != 0 || ctx.host.HaltRequested()) {
-    ReleasePair(ctx, state, pool);
+    ctx.work.Release();
     return false;
   }
   if (ctx.pair.Binary) {
-    if (!ctx.run.Txfo) {
-      CompareBinaryPair(ctx, state);
+    if (!ctx.config->Txfo) {
+      CompareBinaryPair(ctx.work);
       ReportStep(ctx);
     } else {
       ++ctx.run.BinaryOmitted;
@@ -383,19 +343,19 @@ bool RunPair(RunContext& ctx, PairState& state, BufferPool& pool) {
     CompareTextPair(ctx);
   }
   for (PairObserver* observer : ctx.observers) observer->PairEnded(ctx);
-  ReleasePair(ctx, state, pool);
+  ctx.work.Release();
   return true;
 }
 
 RunResult RunCompare(RunContext& ctx) {
-  return RunCompare(ctx, [](RunContext& run, PairState& state, BufferPool& pool) {
+  return RunCompare(ctx, [](RunContext& run) {
     if (UseParallelRun(run)) {
-      RunPairsInParallel(run, state, pool);
+      RunPairsInParallel(run);
       return;
     }
     for (std::int32_t index = 0; index < run.PairCount; ++index) {
       run.PairIndex = index;
-      if (!RunPair(run, state, pool)) break;
+      if (!RunPair(run)) break;
     }
   });
 }
@@ -409,27 +369,27 @@ RunResult RunCompare(RunContext& ctx, const PairLoop& loop) {
   ctx.summaries.reserve(static_cast<std::size_t>(ctx.PairCount));
   if (ctx.PairCount == 0) {
     // Nothing to set up: the end message must not read the records of an earlier run.
+    ctx.config = std::make_shared<const RunConfig>();
     ctx.run = CompareRun{};
     ctx.pair = PairControl{};
   }
-  PairState state;
-  BufferPool& pool = ctx.bufferPool;
   try {
-    loop(ctx, state, pool);
+    loop(ctx);
   } catch (...) {
     // The one place that catches everything: any fault inside a pair ends the run.
-    ReleasePair(ctx, state, pool);
+    ctx.work.Release();
     ctx.newInput.Handle.reset();
     ctx.oldInput.Handle.reset();
     ctx.RunAborted = 1;
   }
 
-  const RunEnd end = EndOfRun(ctx);
+  const RunEnd end =
+      EndOfRun(*ctx.config, ctx.run, ctx.pair, ctx.RunAborted != 0, ctx.host.HaltRequested());
   ctx.EndMessage = EndMessageOf(end);
   RunResult result{ctx.EndMessage.substr(0, kEndMessageLimit), ctx.RunAborted ? 8 : 0, end,
                    ctx.pair.ReturnCode == 8};
   ctx.MainReport.Add(ctx.EndMessage);
-  if (ctx.run.Sbsl) ctx.OldSideReport.Add(ctx.EndMessage);
+  if (ctx.config->Sbsl) ctx.OldSideReport.Add(ctx.EndMessage);
   ctx.summaries.clear();
   return result;
 }
@@ -456,26 +416,23 @@ const char* EndMessageOf(RunEnd end) {
   return kMsgEquivalent;
 }
 
-RunEnd EndOfRun(const RunContext& ctx) {
-  const CompareRun& run = ctx.run;
+RunEnd EndOfRun(const RunConfig& config, const CompareRun& run, const PairControl& lastPair,
+                bool aborted, bool halted) {
   const std::int64_t changes =
       std::int64_t{run.totals.Reformats} + run.totals.Inserts + run.totals.Deletes;
   const std::int64_t processed = std::int64_t{run.totals.NewLines} + run.totals.OldLines +
                                  run.totals.NewBinSize + run.totals.OldBinSize;
-  if (ctx.RunAborted) return RunEnd::kFault;
-  if (ctx.host.HaltRequested()) return RunEnd::kHalted;
-  if (ctx.pair.CcolError) return RunEnd::kCcolError;
+  if (aborted) return RunEnd::kFault;
+  if (halted) return RunEnd::kHalted;
+  if (lastPair.CcolError) return RunEnd::kCcolError;
   if (changes > 0 || run.MaxReturnCode == 1) return RunEnd::kDifferences;
   if (processed == 0) return RunEnd::kNothingCompared;
-  if (run.DpActive || run.Icas || run.Rovr || run.Ccol) return RunEnd::kFilteredEquivalent;
+  if (config.DpActive || config.Icas || config.Rovr || config.Ccol)
+    return RunEnd::kFilteredEquivalent;
   return RunEnd::kEquivalent;
 }
 
-void FinishPair(RunContext& ctx) {
-  PairSummary& summary =
-      ctx.summaries.at(static_cast<std::size_t>(ctx.PairIndex - ctx.FirstSummaryIndex));
-  PairControl& pair = ctx.pair;
-  CompareRun& run = ctx.run;
+void FinishPair(PairControl& pair, PairSummary& summary, CompareRun& run) {
   if (pair.Differs) {
     summary.Changed = 1;
     ++run.ChangedPairs;

@@ -35,13 +35,15 @@ struct RunResult {
 
 // Runs every pair of ctx.inputs. REQUIRES: the pair lists are of equal length.
 RunResult RunCompare(RunContext& ctx);
-// Adds the finished pair to its summary and to the run totals; called by the report step.
-// REQUIRES: the pair's summary exists (entry PairIndex - FirstSummaryIndex of ctx.summaries).
-void FinishPair(RunContext& ctx);
+// Adds the finished pair to its summary and to the run's totals, and sets its TotalChanges;
+// called by the report step.
+void FinishPair(PairControl& pair, PairSummary& summary, CompareRun& run);
 // The number of cores the process may run on, at least 1: the front ends' number of workers.
 int CoreCount();
-// What the run whose records ctx holds ended in.
-RunEnd EndOfRun(const RunContext& ctx);
+// What a run ended in, from its configuration and records, the last pair it set up, whether a
+// fault ended it and whether Halt was pressed.
+RunEnd EndOfRun(const RunConfig& config, const CompareRun& run, const PairControl& lastPair,
+                bool aborted, bool halted);
 
 }  // namespace trelmox
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -116,7 +117,14 @@ bool DecodeRunConfig(const OptionSnapshot& options, RunConfig& config) {
 void DecodeOptions(RunContext& ctx) {
   // The radio group shows None afterwards when nothing was selected.
   if (ctx.options.dpItemIndex < 0) ctx.options.dpItemIndex = 0;
-  if (!DecodeRunConfig(ctx.options, ctx.run)) {
+  // What was decoded before a fault is the run's configuration all the same: the end message
+  // is chosen from it.
+  struct Publish {
+    RunContext& ctx;
+    std::shared_ptr<RunConfig> config = std::make_shared<RunConfig>();
+    ~Publish() { ctx.config = std::move(config); }
+  } decoded{ctx};
+  if (!DecodeRunConfig(ctx.options, *decoded.config)) {
     ctx.pair.ReturnCode = 1;
     ctx.pair.CcolError = 1;
   }

@@ -21,8 +21,8 @@ class UnexpectedFault : public std::runtime_error {
 // usable tab width.
 bool DecodeRunConfig(const OptionSnapshot& options, RunConfig& config);
 
-// Decodes ctx.options into ctx.run's configuration at a run's first pair. REQUIRES: fresh run
-// records. An invalid column set leaves CcolError and ReturnCode 1 in ctx.pair.
+// Decodes ctx.options into a new configuration, ctx.config, at a run's first pair (also when
+// the decoding faults). An invalid column set leaves CcolError and ReturnCode 1 in ctx.pair.
 void DecodeOptions(RunContext& ctx);
 
 }  // namespace trelmox

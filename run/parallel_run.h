@@ -13,7 +13,7 @@ namespace trelmox {
 bool UseParallelRun(const RunContext& ctx);
 // Runs every pair of ctx.inputs, the first and the last in ctx itself. Leaves ctx as the serial
 // loop would; stops where it would stop. REQUIRES: UseParallelRun(ctx).
-void RunPairsInParallel(RunContext& ctx, PairState& state, BufferPool& pool);
+void RunPairsInParallel(RunContext& ctx);
 
 }  // namespace trelmox
 

@@ -19,37 +19,12 @@
 #include "report/json_report.h"
 #include "report/totals.h"
 #include "report/unified_diff.h"
+#include "run/detached_pair.h"
 #include "run/option_decode.h"
 #include "run/pair_step.h"
 
 namespace trelmox {
 namespace {
-
-// Thrown on a worker where only the run's own host can answer (a question, a message).
-struct MergeMustCompare {};
-
-// The host of a shard's workers: answers as an undisturbed run does and shows nothing; the pair
-// that would show something is left to the merge.
-class ShardHost final : public Host {
- public:
-  ShardHost(const OptionSnapshot& options, const std::atomic<bool>& cancel)
-      : options_(options), cancel_(cancel) {}
-  void ShowStatus(std::string_view) override {}
-  bool WantsStatus() const override { return false; }
-  void SetBusyPictures(bool, bool) override {}
-  void LetEventsRun() override {}
-  bool AskYesNo(std::string_view) override { throw MergeMustCompare{}; }
-  void ShowMessage(std::string_view) override { throw MergeMustCompare{}; }
-  bool HaltRequested() const override { return cancel_.load(std::memory_order_relaxed); }
-  void SetHaltRequested(bool) override { throw MergeMustCompare{}; }
-  bool FmvlChecked() override { return options_.fmvlLive; }
-  std::string UdcTag() override { return options_.udcTag; }
-  std::string UdcEmbedded() override { return options_.udcEmbedded; }
-
- private:
-  const OptionSnapshot& options_;
-  const std::atomic<bool>& cancel_;
-};
 
 class LineStore final : public ReportLineSink {
  public:
@@ -61,7 +36,7 @@ class LineStore final : public ReportLineSink {
 // the earlier binary pairs the other way, so that the pair holds for either state.
 class OtherTotalsWriter final : public PairObserver {
  public:
-  OtherTotalsWriter(RunContext& ctx, LineStore& main, LineStore& old)
+  OtherTotalsWriter(RunContext& ctx, PackedLines& main, PackedLines& old)
       : ctx_(ctx), main_(main), old_(old) {}
   void WindowReported(const RunContext&) override {}
   void PairEnded(const RunContext&) override {
@@ -69,136 +44,93 @@ class OtherTotalsWriter final : public PairObserver {
     if (!c.pair.Finished || !c.pair.Differs || c.pair.Binary || c.run.ReportSuspended ||
         c.PairCount == 1)
       return;
-    const std::size_t mainEnd = main_.lines.size(), oldEnd = old_.lines.size();
+    const std::size_t mainEnd = main_.size(), oldEnd = old_.size();
     const std::int32_t binaryPairs = c.run.BinaryPairs;
     ReportOutput out = ReportOutputOf(c);
-    IndividualTotals(c.run, c.run, c.pair, c.options, c.PairCount, out);
-    const std::size_t mainAgain = main_.lines.size(), oldAgain = old_.lines.size();
+    IndividualTotals(*c.config, c.run, c.pair, c.options, c.PairCount, out);
+    const std::size_t mainAgain = main_.size(), oldAgain = old_.size();
     c.run.BinaryPairs = binaryPairs > 0 ? 0 : 1;
-    IndividualTotals(c.run, c.run, c.pair, c.options, c.PairCount, out);
+    IndividualTotals(*c.config, c.run, c.pair, c.options, c.PairCount, out);
     c.run.BinaryPairs = binaryPairs;
     c.run.HeaderPending = 0;
     const std::size_t mainTotals = mainAgain - mainEnd, oldTotals = oldAgain - oldEnd;
-    const auto tailIs = [](const std::vector<std::string>& lines, std::size_t end,
-                           std::size_t count) {
-      return count <= end && std::equal(lines.begin() + static_cast<std::ptrdiff_t>(end - count),
-                                        lines.begin() + static_cast<std::ptrdiff_t>(end),
-                                        lines.begin() + static_cast<std::ptrdiff_t>(end));
+    const auto tailIs = [](const PackedLines& lines, std::size_t end, std::size_t count) {
+      if (count > end) return false;
+      for (std::size_t k = 0; k < count; ++k)
+        if (lines.Line(end - count + k) != lines.Line(end + k)) return false;
+      return true;
+    };
+    const auto copy = [](const PackedLines& lines, std::size_t from) {
+      std::vector<std::string> copied;
+      for (std::size_t k = from; k < lines.size(); ++k) copied.emplace_back(lines.Line(k));
+      return copied;
     };
     // Written twice alike, the pair's own totals are the tail of its lines.
-    if (tailIs(main_.lines, mainEnd, mainTotals) && tailIs(old_.lines, oldEnd, oldTotals)) {
+    if (tailIs(main_, mainEnd, mainTotals) && tailIs(old_, oldEnd, oldTotals)) {
       other.mainKeep = static_cast<std::int32_t>(mainEnd - mainTotals);
       other.oldKeep = static_cast<std::int32_t>(oldEnd - oldTotals);
-      other.mainLines.assign(main_.lines.begin() + static_cast<std::ptrdiff_t>(mainAgain),
-                             main_.lines.end());
-      other.oldLines.assign(old_.lines.begin() + static_cast<std::ptrdiff_t>(oldAgain),
-                            old_.lines.end());
+      other.mainLines = copy(main_, mainAgain);
+      other.oldLines = copy(old_, oldAgain);
     }
-    main_.lines.resize(mainEnd);
-    old_.lines.resize(oldEnd);
+    main_.Truncate(mainEnd);
+    old_.Truncate(oldEnd);
   }
 
   ShardPairOutcome::OtherTotals other;
 
  private:
   RunContext& ctx_;
-  LineStore& main_;
-  LineStore& old_;
+  PackedLines& main_;
+  PackedLines& old_;
 };
 
-// The run as its first pair decodes it, before any pair has added to its totals.
-struct ShardTemplate {
-  const RunInputs* inputs = nullptr;
-  const OptionSnapshot* options = nullptr;
-  Env* env = nullptr;
-  CompareRun run{};  // the column ranges included
-  std::int32_t pairCount = 0;
-};
-
-// A worker's context, comparing one pair at a time.
+// A worker of a shard: a pair compared apart, with the outputs the shard keeps beside its
+// lines.
 class ShardWorker {
  public:
-  ShardWorker(const ShardTemplate& t, const ShardOutputs& outputs, const std::atomic<bool>& cancel)
-      : t_(t), outputs_(outputs), host_(*t.options, cancel), ctx_(host_) {
-    // Only the pair in hand is named; the directory lists are the merge's (the grouped summary,
-    // the unpaired names of the unified diff).
-    RunInputs& in = ctx_.inputs;
-    const RunInputs& all = *t.inputs;
-    in.NewInputDir = all.NewInputDir;
-    in.OldInputDir = all.OldInputDir;
-    in.UnpairedNewCount = all.UnpairedNewCount;
-    in.UnpairedOldCount = all.UnpairedOldCount;
-    in.LikeNamedDialogOpen = all.LikeNamedDialogOpen;
-    in.PairDialogOpen = all.PairDialogOpen;
-    in.CompareType = all.CompareType;
-    in.NewInputText = all.NewInputText;
-    in.OldInputText = all.OldInputText;
-    in.NewPairNames.resize(all.NewPairNames.size());
-    in.OldPairNames.resize(all.OldPairNames.size());
-    ctx_.options = *t.options;
-    ctx_.env = t.env;
-    ctx_.runRecordsExist = 1;
-    ctx_.newInput.Reset();
-    ctx_.oldInput.Reset();
-    ctx_.BlankLine.fill(' ');
-    ctx_.dp.StartRun();
-    ctx_.match.StartRun();
-    ctx_.listing = ListingState{};
-    ctx_.MainReport.SetSink(&main_);
-    ctx_.OldSideReport.SetSink(&old_);
+  ShardWorker(const RunTemplate& t, const ShardOutputs& outputs, const std::atomic<bool>& cancel)
+      : t_(t), outputs_(outputs), cancel_(cancel) {
+    pair_.Bind(t, cancel);
   }
 
-  // Compares pair index from state a into *out.
+  // Compares pair index from state a into *out; index -1 when the merge must compare it (a
+  // question, a message, a fault, Halt).
   void Compare(std::int32_t index, const ShardAssumption& a, ShardPairOutcome* out) {
-    Name(index);
-    ctx_.run = t_.run;
-    ctx_.run.BinaryPairs = a.binarySeen ? 1 : 0;
-    ctx_.PairIndex = index;
-    ctx_.PairCount = t_.pairCount;
-    ctx_.RunAborted = 0;
-    ctx_.summaries.clear();
-    ctx_.FirstSummaryIndex = index;
-    ctx_.MainReport.Clear();
-    ctx_.OldSideReport.Clear();
-    main_.lines.clear();
-    old_.lines.clear();
-    for (std::int32_t i = 0; i < a.mainLines; ++i) ctx_.MainReport.Add(" ");
-    for (std::int32_t i = 0; i < a.oldLines; ++i) ctx_.OldSideReport.Add(" ");
+    RunContext& ctx = pair_.context();
     JsonReport json;
     LineStore patchLines;
     std::unique_ptr<UnifiedDiffWriter> patch;
-    OtherTotalsWriter otherTotals(ctx_, main_, old_);
-    ctx_.observers = {&json};
+    OtherTotalsWriter otherTotals(ctx, result_.mainLines, result_.oldLines);
+    ctx.observers = {&json};
     if (outputs_.patch) {
       patch = std::make_unique<UnifiedDiffWriter>(*t_.env, patchLines, outputs_.patchContext);
-      ctx_.observers.push_back(patch.get());
+      ctx.observers.push_back(patch.get());
     }
-    ctx_.observers.push_back(&otherTotals);
+    ctx.observers.push_back(&otherTotals);
+    pair_.Compare(index, a, result_);
+    ctx.observers.clear();
     *out = ShardPairOutcome{};
-    out->index = index;
-    out->assumed = a;
-    bool taken = false;
-    try {
-      taken = RunPair(ctx_, state_, ctx_.bufferPool) && !host_.HaltRequested();
-    } catch (...) {
-      // A question, a message or a fault: the merge meets it again in the pair's turn.
-      ReleasePair(ctx_, state_, ctx_.bufferPool);
-    }
-    ctx_.observers.clear();
-    if (!taken || ctx_.summaries.size() != 1) {
-      out->finished = 0;
+    // The shard shows nothing: a pair with a message to show is the merge's.
+    if (!result_.complete || result_.ShowsMessage() || cancel_.load()) {
       out->index = -1;
       return;
     }
-    out->run = ctx_.run;
-    out->run.BinaryPairs -= a.binarySeen ? 1 : 0;
-    out->summary = ctx_.summaries.back();
-    out->binary = ctx_.pair.Binary;
-    out->equalStamps = ctx_.pair.EqualStamps;
-    out->differs = ctx_.pair.Differs;
-    out->finished = ctx_.pair.Finished;
-    out->mainLines.assign(main_.lines.begin() + a.mainLines, main_.lines.end());
-    out->oldLines.assign(old_.lines.begin() + a.oldLines, old_.lines.end());
+    out->index = index;
+    out->assumed = a;
+    out->run = result_.run;
+    out->summary = result_.summary;
+    out->binary = result_.pair.Binary;
+    out->equalStamps = result_.pair.EqualStamps;
+    out->differs = result_.pair.Differs;
+    out->finished = result_.pair.Finished;
+    const auto own = [](const PackedLines& lines, std::int32_t from) {
+      std::vector<std::string> copied;
+      for (std::size_t k = static_cast<std::size_t>(from); k < lines.size(); ++k)
+        copied.emplace_back(lines.Line(k));
+      return copied;
+    };
+    out->mainLines = own(result_.mainLines, a.mainLines);
+    out->oldLines = own(result_.oldLines, a.oldLines);
     if (otherTotals.other.mainKeep >= a.mainLines && otherTotals.other.oldKeep >= a.oldLines) {
       out->otherTotals = std::move(otherTotals.other);
       out->otherTotals.mainKeep -= a.mainLines;
@@ -214,65 +146,25 @@ class ShardWorker {
   }
 
  private:
-  void Name(std::int32_t index) {
-    RunInputs& in = ctx_.inputs;
-    if (named_ >= 0) {
-      in.NewPairNames[static_cast<std::size_t>(named_)].clear();
-      in.OldPairNames[static_cast<std::size_t>(named_)].clear();
-    }
-    const std::size_t at = static_cast<std::size_t>(index);
-    in.NewPairNames.at(at) = t_.inputs->NewPairNames.at(at);
-    in.OldPairNames.at(at) = t_.inputs->OldPairNames.at(at);
-    named_ = index;
-  }
-
-  const ShardTemplate& t_;
+  const RunTemplate& t_;
   const ShardOutputs& outputs_;
-  ShardHost host_;
-  RunContext ctx_;
-  PairState state_;
-  LineStore main_, old_;
-  std::int32_t named_ = -1;
+  const std::atomic<bool>& cancel_;
+  DetachedPair pair_;
+  PairResult result_;
 };
-
-// The lists' state as a pair at this point sees it (see ShardAssumption): without Sbsl only
-// whether each list is empty, under Sbsl how much longer one list is than the other, on top of
-// one line in each when both hold lines.
-ShardAssumption Normalized(std::size_t mainLines, std::size_t oldLines, bool sbsl) {
-  ShardAssumption a;
-  if (!sbsl) {
-    a.mainLines = mainLines > 0 ? 1 : 0;
-    a.oldLines = oldLines > 0 ? 1 : 0;
-    return a;
-  }
-  const std::size_t common = std::min(mainLines, oldLines);
-  const std::size_t drop = common > 0 ? common - 1 : 0;
-  a.mainLines = static_cast<std::int32_t>(mainLines - drop);
-  a.oldLines = static_cast<std::int32_t>(oldLines - drop);
-  return a;
-}
 
 // Whether the outcome is what the pair gives from state actual: as it stands, with its other
 // totals, or not at all.
-enum class Fit { kNone, kAsIs, kOtherTotals };
 Fit Holds(const ShardPairOutcome& o, const ShardAssumption& actual, bool sbsl) {
-  // Under Sbsl even a pair that writes nothing levels the lists; otherwise the lists' state only
-  // shapes the lines a pair writes.
   const bool wrote = !o.mainLines.empty() || !o.oldLines.empty();
-  if ((wrote || sbsl) &&
-      (o.assumed.mainLines != actual.mainLines || o.assumed.oldLines != actual.oldLines))
-    return Fit::kNone;
-  // Only the totals of a changed text pair look at earlier binary pairs.
-  const bool totalsWritten = o.differs && !o.binary;
-  if (!totalsWritten || o.assumed.binarySeen == actual.binarySeen) return Fit::kAsIs;
-  return o.otherTotals.mainKeep >= 0 ? Fit::kOtherTotals : Fit::kNone;
+  return FitOf(o.assumed, wrote, o.differs && !o.binary, o.otherTotals.mainKeep >= 0, actual, sbsl);
 }
 
 // The state after the pair, from the state it went on.
 ShardAssumption After(const ShardPairOutcome& o, bool sbsl) {
   ShardAssumption next =
-      Normalized(static_cast<std::size_t>(o.assumed.mainLines) + o.mainLines.size(),
-                 static_cast<std::size_t>(o.assumed.oldLines) + o.oldLines.size(), sbsl);
+      NormalizedStart(static_cast<std::size_t>(o.assumed.mainLines) + o.mainLines.size(),
+                      static_cast<std::size_t>(o.assumed.oldLines) + o.oldLines.size(), sbsl);
   next.binarySeen = o.assumed.binarySeen || o.run.BinaryPairs > 0;
   return next;
 }
@@ -333,20 +225,7 @@ void TakeIn(RunContext& r, const ShardPairOutcome& o, Fit fit) {
   add(r.OldSideReport, o.oldLines, otherTotals ? other.oldKeep : -1,
       otherTotals ? &other.oldLines : nullptr);
   r.summaries.push_back(o.summary);
-  CompareRun& run = r.run;
-  const CompareRun& p = o.run;
-  run.totals += p.totals;
-  run.BinaryPairs += p.BinaryPairs;
-  run.EqualStampPairs += p.EqualStampPairs;
-  run.BinaryOmitted += p.BinaryOmitted;
-  run.ChangedPairs += p.ChangedPairs;
-  run.MaxReturnCode = std::max(run.MaxReturnCode, p.MaxReturnCode);
-  // A text pair clears the header switch before it can be read; any other pair can only arm it.
-  const bool textPair = !o.binary && !o.equalStamps;
-  run.HeaderArmed = textPair ? p.HeaderArmed : static_cast<Switch>(run.HeaderArmed | p.HeaderArmed);
-  run.HeaderPending = p.HeaderPending;
-  run.ReportSuspended = p.ReportSuspended;
-  run.CarriedMatches = p.CarriedMatches;
+  AddPairPart(r.run, o.run, !o.binary && !o.equalStamps);
   r.pair = PairControl{};
   r.pair.Binary = o.binary;
   r.pair.EqualStamps = o.equalStamps;
@@ -380,13 +259,9 @@ bool CompareShard(RunContext& ctx, PairRange range, int jobs, const ShardOutputs
     return true;  // the merge's first pair ends the run with the fault
   }
   if (ctx.pair.ReturnCode != 0) return true;  // the run stops at its first pair
-  ShardTemplate t;
-  t.inputs = &ctx.inputs;
-  t.options = &ctx.options;
-  t.env = ctx.env;
-  t.run = ctx.run;
-  t.pairCount = pairCount;
-  const bool sbsl = ctx.run.Sbsl != 0;
+  // The shard's workers show nothing.
+  const RunTemplate t = RunTemplate::Of(ctx, false);
+  const bool sbsl = ctx.config->Sbsl != 0;
 
   std::vector<std::int32_t> indexes;
   for (std::int32_t index = range.first; index < range.first + range.count; ++index)
@@ -436,23 +311,18 @@ bool CompareShard(RunContext& ctx, PairRange range, int jobs, const ShardOutputs
 
 RunResult MergeShardRun(RunContext& ctx, ShardOutcomeSource& source, JsonReport* json,
                         UnifiedDiffWriter* patch) {
-  return RunCompare(ctx, [&](RunContext& run, PairState& state, BufferPool& pool) {
+  return RunCompare(ctx, [&](RunContext& run) {
     const std::int32_t last = run.PairCount - 1;
     for (std::int32_t index = 0; index < run.PairCount; ++index) {
       run.PairIndex = index;
       const ShardPairOutcome* o = source.Outcome(index);
       Fit fit = Fit::kNone;
       if (o != nullptr && index != 0 && index != last && !run.host.HaltRequested() &&
-          run.run.HeaderPending == 0 && run.run.ReportSuspended == 0 &&
-          run.run.CarriedMatches == 0) {
-        ShardAssumption actual =
-            Normalized(run.MainReport.size(), run.OldSideReport.size(), run.run.Sbsl != 0);
-        actual.binarySeen = run.run.BinaryPairs > 0;
-        fit = Holds(*o, actual, run.run.Sbsl != 0);
-      }
+          NothingCarried(run.run))
+        fit = Holds(*o, StartOf(run), run.config->Sbsl != 0);
       const bool takeIn = fit != Fit::kNone;
       if (!takeIn) {
-        if (!RunPair(run, state, pool)) break;
+        if (!RunPair(run)) break;
         continue;
       }
       TakeIn(run, *o, fit);

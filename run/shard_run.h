@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/run_context.h"
+#include "run/detached_pair.h"
 #include "run/driver.h"
 
 namespace trelmox {
@@ -27,14 +28,8 @@ struct PairRange {
 // on nothing but the number of pairs. REQUIRES: 0 <= part < parts.
 PairRange ShardPairRange(std::int32_t pairCount, std::int32_t part, std::int32_t parts);
 
-// What a pair's report lines depend on of the run before it: the report lists' state (empty or
-// not and, under Sbsl, how much longer one is, as stand-in lines give it) and whether an earlier
-// pair was binary (a binary size line in the pair's totals).
-struct ShardAssumption {
-  std::int32_t mainLines = 1, oldLines = 0;
-  bool binarySeen = false;
-  bool operator==(const ShardAssumption&) const = default;
-};
+// What a pair's report lines depend on of the run before it (see PairStart).
+using ShardAssumption = PairStart;
 
 // One pair as a shard compared it, from the state it assumed.
 struct ShardPairOutcome {

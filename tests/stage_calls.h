@@ -13,6 +13,7 @@
 #include "engine/stage_host.h"
 #include "report/listing.h"
 #include "report/report_output.h"
+#include "tests/edit_config.h"
 
 namespace trelmox {
 
@@ -25,11 +26,11 @@ inline DpPass DpPassOf(RunContext& ctx) {
 }
 
 inline void ReadWindowOf(RunContext& ctx) {
-  ReadWindow(ctx.run, FeedPlanOf(ctx), ctx.pair, WindowOf(ctx), ctx.feed, StageHost(ctx));
+  ReadWindow(*ctx.config, FeedPlanOf(ctx), ctx.pair, WindowOf(ctx), ctx.feed, StageHost(ctx));
 }
 
 inline void PrepareWindowOf(RunContext& ctx) {
-  PrepareWindow(ctx.run, DpPassOf(ctx), ctx.dp, WindowOf(ctx), ctx.feed.get(), ctx.host);
+  PrepareWindow(*ctx.config, DpPassOf(ctx), ctx.dp, WindowOf(ctx), ctx.feed.get(), ctx.host);
 }
 
 // A context's report output and listing records, made afresh at each call as the run driver

@@ -16,7 +16,7 @@
 #include "ui/dir_picker.h"
 #include "ui/form_parts.h"
 #include "ui/frm_main.h"
-#include "ui/history_box.h"
+#include "ui/window_fit.h"
 
 namespace trelmox {
 namespace {
@@ -44,7 +44,8 @@ TFrmDirLookUp2::TFrmDirLookUp2(TFrmMain& window, DialogService& dialogs)
   DSFileListBox1->setSelectionMode(QAbstractItemView::NoSelection);
   DSFileListBox1->setToolTip(Text("File List used only as Dir Reference"));
 
-  auto* grid = new QGridLayout(this);
+  QWidget* contents = ScrollingContents(*this);
+  auto* grid = new QGridLayout(contents);
   grid->setContentsMargins(8, 6, 8, 6);
   grid->setVerticalSpacing(4);
   grid->addWidget(Label("Returned Directory Name:", this), 0, 0, 1, 4);
@@ -97,7 +98,8 @@ TFrmDirLookUp2::TFrmDirLookUp2(TFrmMain& window, DialogService& dialogs)
   grid->setColumnStretch(2, 1);
   grid->setRowStretch(4, 1);
   DSButReturn->setDefault(true);
-  setFixedSize(kClientWidth, kClientHeight);
+  contents->setMinimumSize(kClientWidth, kClientHeight);
+  FitFixedWindow(*this, QSize(kClientWidth, kClientHeight), QSize(kClientWidth, kClientHeight) / 2);
 
   connect(DSUButNewDir, &QPushButton::clicked, this, &TFrmDirLookUp2::DSUButNewDirClick);
   connect(DSUButOldDir, &QPushButton::clicked, this, &TFrmDirLookUp2::DSUButOldDirClick);
@@ -107,33 +109,32 @@ TFrmDirLookUp2::TFrmDirLookUp2(TFrmMain& window, DialogService& dialogs)
 
 void TFrmDirLookUp2::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // The frame is known once the panel shows, and the dialog it opens over may stand near a
+  // screen edge.
+  FitFixedWindow(*this, QSize(kClientWidth, kClientHeight), QSize(kClientWidth, kClientHeight) / 2);
+  MoveOnScreen(*this);
   DSButReturn->setFocus();
 }
 
-void TFrmDirLookUp2::UseAsDir(QComboBox* input, QLineEdit* field) {
-  const QString text = input->currentText();
-  if (!text.isEmpty() && !InHistory(input, text)) InsertHistoryTop(input, text);
+void TFrmDirLookUp2::UseAsDir(InputSide side, QLineEdit* field) {
+  window_.KeepInHistory(side);
   // The chosen path keeps its letter case: it is opened on a case-sensitive file system.
   if (picker_->ConfirmOpenedDir(dialogs_, this)) field->setText(picker_->CurrentDir());
 }
 
-void TFrmDirLookUp2::DSUButNewDirClick() { UseAsDir(window_.MnCbNewDirNm, DSInDirN); }
+void TFrmDirLookUp2::DSUButNewDirClick() { UseAsDir(InputSide::kNew, DSInDirN); }
 
-void TFrmDirLookUp2::DSUButOldDirClick() { UseAsDir(window_.MnCbOldDirNm, DSInDirO); }
+void TFrmDirLookUp2::DSUButOldDirClick() { UseAsDir(InputSide::kOld, DSInDirO); }
 
 void TFrmDirLookUp2::DSButReturnClick() {
-  window_.MnCbNewDirNm->setEditText(DSInDirN->text());
-  window_.MnCbOldDirNm->setEditText(DSInDirO->text());
-  window_.DSInDirN->setText(DSInDirN->text());
-  window_.DSInDirO->setText(DSInDirO->text());
-  window_.ReselectRequested = true;
+  window_.UseChosenDirectories(DSInDirN->text(), DSInDirO->text());
   done(QDialog::Accepted);
 }
 
 void TFrmDirLookUp2::DSButCancelClick() {
-  DSInDirN->setText(QString::fromStdString(window_.SavedNewInput));
-  DSInDirO->setText(QString::fromStdString(window_.SavedOldInput));
-  window_.ReselectRequested = true;
+  DSInDirN->setText(window_.SavedInput(InputSide::kNew));
+  DSInDirO->setText(window_.SavedInput(InputSide::kOld));
+  window_.RequestReselect();
   done(QDialog::Rejected);
 }
 

@@ -18,6 +18,7 @@ class DialogService;
 class DirPicker;
 class PathLabel;
 class TFrmMain;
+enum class InputSide;
 
 class TFrmDirLookUp2 final : public QDialog {
   Q_OBJECT
@@ -47,7 +48,7 @@ class TFrmDirLookUp2 final : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void UseAsDir(QComboBox* input, QLineEdit* field);
+  void UseAsDir(InputSide side, QLineEdit* field);
 
   TFrmMain& window_;
   DialogService& dialogs_;

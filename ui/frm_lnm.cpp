@@ -23,6 +23,7 @@
 #include "ui/frm_main.h"
 #include "ui/history_box.h"
 #include "ui/report_text.h"
+#include "ui/window_fit.h"
 
 namespace trelmox {
 namespace {
@@ -66,7 +67,8 @@ TFrmLNm::TFrmLNm(TFrmMain& window, DialogService& dialogs)
       dialogs_(dialogs) {
   setWindowTitle(Text("Trelmox File Selection of Like Named File Pairs For Comparison"));
   setModal(true);
-  auto* grid = new QGridLayout(this);
+  QWidget* contents = ScrollingContents(*this);
+  auto* grid = new QGridLayout(contents);
   grid->setContentsMargins(8, 6, 8, 6);
   grid->setVerticalSpacing(3);
   LNCapN = form::AddNameRow(grid, this,
@@ -145,7 +147,9 @@ TFrmLNm::TFrmLNm(TFrmMain& window, DialogService& dialogs)
   grid->setColumnStretch(3, 1);
   grid->setRowStretch(3, 1);
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
-  setFixedSize(QSize(kClientWidth, kClientHeight).expandedTo(minimumSizeHint()));
+  laidOutSize_ = QSize(kClientWidth, kClientHeight).expandedTo(contents->minimumSizeHint());
+  contents->setMinimumSize(laidOutSize_);
+  FitFixedWindow(*this, laidOutSize_, laidOutSize_ / 2);
 
   connect(LNSelHighBtn, &QPushButton::clicked, this, &TFrmLNm::LNSelHighBtnClick);
   connect(LNUSelHighBtn, &QPushButton::clicked, this, &TFrmLNm::LNUSelHighBtnClick);
@@ -264,8 +268,8 @@ void TFrmLNm::LnEdFileFilterEnter() {
   }
   mask_ = filter.toStdString();
   if (!InHistory(LnEdFileFilter, filter)) InsertHistoryTop(LnEdFileFilter, filter);
-  const QString newDir = window_.MnCbNewDirNm->currentText();
-  const QString oldDir = window_.MnCbOldDirNm->currentText();
+  const QString newDir = window_.Input(InputSide::kNew);
+  const QString oldDir = window_.Input(InputSide::kOld);
   if (FillLikeNamedList(newDir.toStdString(), oldDir.toStdString()) > 0) ReconcileSelected();
   SetCaptions(newDir, oldDir);
 }
@@ -288,27 +292,26 @@ void TFrmLNm::LNStartBtnClick() {
   inputs.NewPairNames.clear();
   inputs.OldPairNames.clear();
   AddLikeNamedPairs(listing_, selected_, &inputs);
-  inputs.NewInputDir = window_.MnCbNewDirNm->currentText().toStdString();
-  inputs.OldInputDir = window_.MnCbOldDirNm->currentText().toStdString();
+  inputs.NewInputDir = window_.Input(InputSide::kNew).toStdString();
+  inputs.OldInputDir = window_.Input(InputSide::kOld).toStdString();
   hide();
   window_.RunComparePairs();
   done(QDialog::Accepted);
 }
 
 void TFrmLNm::DSLookUpButClick() {
-  window_.SavedNewInput = window_.MnCbNewDirNm->currentText().toStdString();
-  window_.SavedOldInput = window_.MnCbOldDirNm->currentText().toStdString();
-  TFrmDirLookUp2& panel = *window_.FrmDirLookUp2;
+  window_.SaveInputsForPanel();
+  TFrmDirLookUp2& panel = window_.DirectoryPanel();
   if (window_.IsDirectory(LNCapN->text())) {
     panel.DSInDirN->setText(LNCapN->text());
     panel.Picker().Open(LNCapN->text());
   }
   if (window_.IsDirectory(LNCapO->text())) panel.DSInDirO->setText(LNCapO->text());
   dialogs_.ExecModal(panel);
-  window_.ReselectRequested = true;
+  window_.RequestReselect();
   LnEdFileFilter->setEditText(Text(kDefaultMask));
-  const QString newDir = window_.MnCbNewDirNm->currentText();
-  const QString oldDir = window_.MnCbOldDirNm->currentText();
+  const QString newDir = window_.Input(InputSide::kNew);
+  const QString oldDir = window_.Input(InputSide::kOld);
   PairingResult listed =
       CheckLikeNamedList(FillLikeNamedList(newDir.toStdString(), oldDir.toStdString()));
   if (listed.status == PairingStatus::kRefused)
@@ -316,6 +319,13 @@ void TFrmLNm::DSLookUpButClick() {
   else
     ReconcileSelected();
   done(QDialog::Rejected);
+}
+
+void TFrmLNm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The frame is known once the dialog shows, and the main window may stand near a screen edge.
+  FitFixedWindow(*this, laidOutSize_, laidOutSize_ / 2);
+  MoveOnScreen(*this);
 }
 
 void TFrmLNm::LNCancelBtnClick() { done(QDialog::Rejected); }

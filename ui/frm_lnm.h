@@ -71,11 +71,17 @@ class TFrmLNm final : public QDialog {
   void DSLookUpButClick();
   void LNCancelBtnClick();
 
+ protected:
+  // On a screen smaller than the dialog it opens as large as the screen allows, its contents
+  // scrolling.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void OrderAvailable();
   void ShowLists();
 
   TFrmMain& window_;
+  QSize laidOutSize_;
   DialogService& dialogs_;
   std::string mask_ = "*.*";
   LikeNamedList listing_;

@@ -183,6 +183,59 @@ TFrmMain::TFrmMain(const MainWindowSetup& setup, QWidget* parent)
 
 TFrmMain::~TFrmMain() = default;
 
+QComboBox* TFrmMain::InputBox(InputSide side) const {
+  return side == InputSide::kNew ? MnCbNewDirNm : MnCbOldDirNm;
+}
+
+QString TFrmMain::Input(InputSide side) const { return InputBox(side)->currentText(); }
+
+void TFrmMain::SetInput(InputSide side, const QString& text) { InputBox(side)->setEditText(text); }
+
+void TFrmMain::PickListType(const QString& text) { MnCbListType->setEditText(text); }
+
+void TFrmMain::PickCompareType(const QString& text) { MnCbCompareType->setEditText(text); }
+
+void TFrmMain::PressStart() { MnBtnStart->click(); }
+
+void TFrmMain::PressHalt() { MnButStop->click(); }
+
+QString TFrmMain::StatusText() const { return MnCurrStatus->text(); }
+
+void TFrmMain::ShowStatus(const QString& text) { MnCurrStatus->setText(text); }
+
+bool TFrmMain::BusyPictureShown(int which) const {
+  return (which == 0 ? MnImage1 : MnImage2)->isVisible();
+}
+
+void TFrmMain::KeepInHistory(InputSide side) {
+  QComboBox* box = InputBox(side);
+  const QString text = box->currentText();
+  if (!text.isEmpty() && !InHistory(box, text)) InsertHistoryTop(box, text);
+}
+
+void TFrmMain::SaveInputsForPanel() {
+  SavedNewInput = MnCbNewDirNm->currentText().toStdString();
+  SavedOldInput = MnCbOldDirNm->currentText().toStdString();
+}
+
+QString TFrmMain::SavedInput(InputSide side) const {
+  return QString::fromStdString(side == InputSide::kNew ? SavedNewInput : SavedOldInput);
+}
+
+void TFrmMain::UseChosenDirectories(const QString& newDir, const QString& oldDir) {
+  MnCbNewDirNm->setEditText(newDir);
+  MnCbOldDirNm->setEditText(oldDir);
+  DSInDirN->setText(newDir);
+  DSInDirO->setText(oldDir);
+  ReselectRequested = true;
+}
+
+bool TFrmMain::FmvlChecked() const { return PrCkFmvl->isChecked(); }
+
+QString TFrmMain::UdcTag() const { return DpEdUdc->text(); }
+
+QString TFrmMain::UdcEmbedded() const { return DpCbUdcYN->currentText(); }
+
 QWidget* TFrmMain::BuildMainPanel() {
   auto* page = new QWidget;
   auto* grid = new QGridLayout(page);
@@ -432,7 +485,7 @@ void TFrmMain::MnButExitClick() { close(); }
 void TFrmMain::MnDirLookUpClick() { ShowPage(1); }
 
 void TFrmMain::MnBtnRshowClick() {
-  const CompareRun& last = run_->run;
+  const RunConfig& last = *run_->config;
   if ((last.Sbsl == 1 && !PrCkSbsl->isChecked()) || (last.Fscl == 1 && !PrCkFscl->isChecked())) {
     Message(
         Text("Previous report and current preferences have changed. Rerun compare with "
@@ -533,14 +586,7 @@ void TFrmMain::PlaceHelpViewer() {
 }
 
 void TFrmMain::FitOnScreen() {
-  const QSize room = RoomOnScreen(*this);
-  if (laidOutSize_.width() <= room.width() && laidOutSize_.height() <= room.height()) {
-    setFixedSize(laidOutSize_);
-  } else {
-    setMinimumSize(QSize(kClientWidth / 2, kClientHeight / 2).boundedTo(room));
-    setMaximumSize(laidOutSize_);
-    resize(laidOutSize_.boundedTo(room));
-  }
+  FitFixedWindow(*this, laidOutSize_, QSize(kClientWidth / 2, kClientHeight / 2));
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {

@@ -54,13 +54,12 @@ struct MainWindowSetup {
   DialogService* dialogs = nullptr;    // null: the desktop's boxes
 };
 
-class TFrmMain final : public QWidget {
-  Q_OBJECT
+enum class InputSide { kNew, kOld };
 
- public:
-  explicit TFrmMain(const MainWindowSetup& setup, QWidget* parent = nullptr);
-  ~TFrmMain() override;
-
+// The main window's controls and dialogs, and the values it keeps for them. The window holds
+// them privately; its tests reach them through TFrmMain::ForTests, and the rest of the program
+// through the window's operations.
+struct MainWindowParts {
   QTabWidget* AATabbedNotebook1;
 
   // Main Panel.
@@ -149,20 +148,63 @@ class TFrmMain final : public QWidget {
   TFrmVSplit* FrmVSplit;
   TFrmVList* FrmVList;
 
-  // Fields that live between runs.
-  std::string ProgramDir;
-  bool HaltRequested = false;
   ViewerKeptValues Kept;
   std::string SavedLikeNamedSelection, SavedPairSelection;
-  std::string SavedNewInput, SavedOldInput;
-  std::array<bool, kPreferenceCount> PreferenceSnapshot{};
-  struct {
-    int index = -1;
-    QString udcTag, udcYesNo;
-  } DpSnapshot;
-  bool ReselectRequested = false;
+};
 
+class TFrmMain final : public QWidget, private MainWindowParts {
+  Q_OBJECT
+
+ public:
+  explicit TFrmMain(const MainWindowSetup& setup, QWidget* parent = nullptr);
+  ~TFrmMain() override;
+
+  // What a user does and sees on the Main Panel.
+  QString Input(InputSide side) const;
+  void SetInput(InputSide side, const QString& text);
+  void PickListType(const QString& text);
+  void PickCompareType(const QString& text);
+  // What Start does: checks the inputs, builds the pairs and runs them; the viewer follows. A
+  // Start that arrives while one is in progress is dropped.
+  void MnBtnStartClick();
+  // As a user presses the buttons: nothing happens while a button is disabled.
+  void PressStart();
+  void PressHalt();
+  QString StatusText() const;
+  // Which of the two busy pictures shows; neither between runs.
+  bool BusyPictureShown(int which) const;
+
+  // Shows a page of the notebook; the page change rules run as for a click on its tab.
+  void ShowPage(int index);
+  void ShowOptionsUsed();
+  void ShowResults();
+
+  // What the pair selection dialogs and the directory panel do with the window's inputs.
   RunContext& Run() { return *run_; }
+  bool IsDirectory(const QString& path) const;
+  // The run sequence of every compare type once the pair lists are filled.
+  void RunComparePairs();
+  TFrmDirLookUp2& DirectoryPanel() { return *FrmDirLookUp2; }
+  // Puts the input at the top of its history unless the history holds it.
+  void KeepInHistory(InputSide side);
+  // The inputs as they stand, kept for a directory panel that is cancelled.
+  void SaveInputsForPanel();
+  QString SavedInput(InputSide side) const;
+  // Takes the directories chosen in the panel as the inputs and on the Dir/File Select page.
+  void UseChosenDirectories(const QString& newDir, const QString& oldDir);
+  // The open pair selection is made again from the inputs once its dialog closes.
+  void RequestReselect() { ReselectRequested = true; }
+
+  // What the run's host reaches.
+  DialogService& Dialogs() { return dialogs_; }
+  void ShowStatus(const QString& text);
+  void SetBusy(bool firstVisible, bool secondVisible);
+  bool HaltIsRequested() const { return HaltRequested; }
+  void SetHaltRequested(bool on) { HaltRequested = on; }
+  bool FmvlChecked() const;
+  QString UdcTag() const;
+  QString UdcEmbedded() const;
+
   const std::string& SettingsPath() const { return settingsPath_; }
   bool RunInProgress() const { return runInProgress_; }
   bool StartInProgress() const { return startInProgress_; }
@@ -172,11 +214,27 @@ class TFrmMain final : public QWidget {
   int DpItemIndex() const;
   void SetDpItemIndex(int index);  // -1 leaves no item selected
 
-  // Shows a page of the notebook; the page change rules run as for a click on its tab.
-  void ShowPage(int index);
+  // For the window's tests only: the controls they drive and read, and the kept values.
+  MainWindowParts& ForTests() { return *this; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Fields that live between runs.
+  std::string ProgramDir;
+  bool HaltRequested = false;
+  std::string SavedNewInput, SavedOldInput;  // as they stood when a directory choice began
+  std::array<bool, kPreferenceCount> PreferenceSnapshot{};
+  struct {
+    int index = -1;
+    QString udcTag, udcYesNo;
+  } DpSnapshot;
+  bool ReselectRequested = false;
 
   // Handlers.
-  void MnBtnStartClick();
   void MnButStopClick();
   void MnButExitClick();
   void MnDirLookUpClick();
@@ -195,10 +253,6 @@ class TFrmMain final : public QWidget {
   void PrEdSubCExit();
   void DpButReturnClick();
   void DpButCancelClick();
-  void ShowOptionsUsed();
-  void ShowResults();
-  // The run sequence of every compare type once the pair lists are filled.
-  void RunComparePairs();
 
   // Dir/File Select.
   void DSUNewDirButClick();
@@ -208,16 +262,6 @@ class TFrmMain final : public QWidget {
   void DSFileListBox1Click(const QString& name);
   void DSReturnButClick();
   void DSCancelButClick();
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
- private:
-  friend class QtHost;
-  friend class TFrmLNm;
-  friend class TFrmULNm;
 
   QWidget* BuildMainPanel();
   QWidget* BuildDirFileSelect();
@@ -243,8 +287,8 @@ class TFrmMain final : public QWidget {
   void RestoreOptionsUsed(const std::string& value);
   void NormaliseSubc();
 
+  QComboBox* InputBox(InputSide side) const;
   bool IsFile(const QString& path) const;
-  bool IsDirectory(const QString& path) const;
   void LeaveInputBox(QComboBox* box);
   void PlaceHelpViewer();
   // The window keeps its laid-out size where its screen has room for it; on a smaller screen it
@@ -253,7 +297,6 @@ class TFrmMain final : public QWidget {
   void FitOnScreen();
   // Shows the refusal's messages and moves the focus where it points; false when it refused.
   bool Accepted(const PairingResult& result);
-  void SetBusy(bool firstVisible, bool secondVisible);
   void EnableIdleControls(bool enabled);
   void Message(const QString& text);
 

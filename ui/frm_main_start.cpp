@@ -171,7 +171,7 @@ void TFrmMain::ShowResults() {
     FrmVSplit->Keep(Kept);
     FrmVSplit->Release();
   } else {
-    FrmVList->Prepare(ctx.MainReport, ctx.run.ListChng == 1, newText, oldText, now,
+    FrmVList->Prepare(ctx.MainReport, ctx.config->ListChng == 1, newText, oldText, now,
                       Kept.ListFontSize);
     KeepOnScreen(*FrmVList);
     dialogs_.ExecModal(*FrmVList);

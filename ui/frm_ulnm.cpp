@@ -20,6 +20,7 @@
 #include "ui/frm_main.h"
 #include "ui/history_box.h"
 #include "ui/report_text.h"
+#include "ui/window_fit.h"
 
 namespace trelmox {
 namespace {
@@ -45,7 +46,8 @@ TFrmULNm::TFrmULNm(TFrmMain& window, DialogService& dialogs)
     : QDialog(&window), window_(window), dialogs_(dialogs) {
   setWindowTitle(Text("Trelmox File Selection of Unlike/Like Named File Pairs for Comparison"));
   setModal(true);
-  auto* grid = new QGridLayout(this);
+  QWidget* contents = ScrollingContents(*this);
+  auto* grid = new QGridLayout(contents);
   grid->setContentsMargins(8, 6, 8, 6);
   grid->setVerticalSpacing(3);
   ULPValN = form::AddNameRow(grid, this,
@@ -155,7 +157,10 @@ TFrmULNm::TFrmULNm(TFrmMain& window, DialogService& dialogs)
   grid->setRowStretch(2, 3);
   grid->setRowStretch(5, 1);
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
-  resize(QSize(kInitialWidth, kInitialHeight).expandedTo(minimumSizeHint()));
+  smallestSize_ = contents->minimumSizeHint();
+  contents->setMinimumSize(smallestSize_);
+  resize(QSize(kInitialWidth, kInitialHeight).expandedTo(smallestSize_));
+  FitResizableWindow(*this, smallestSize_);
 
   connect(ULFListBoxN->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { ShowComponent(ULFListBoxN, ULFileEdN, newMask_); });
@@ -272,8 +277,8 @@ void TFrmULNm::ULStartBtnClick() {
   inputs.NewPairNames.clear();
   inputs.OldPairNames.clear();
   AddListedPairs(newFiles_, oldFiles_, Pairs(), &inputs);
-  inputs.NewInputDir = window_.MnCbNewDirNm->currentText().toStdString();
-  inputs.OldInputDir = window_.MnCbOldDirNm->currentText().toStdString();
+  inputs.NewInputDir = window_.Input(InputSide::kNew).toStdString();
+  inputs.OldInputDir = window_.Input(InputSide::kOld).toStdString();
   hide();
   window_.RunComparePairs();
   done(QDialog::Accepted);
@@ -299,7 +304,7 @@ void TFrmULNm::ULFilterComboBoxNEnter() { FilterEnter(ULFilterComboBoxN, &newMas
 void TFrmULNm::ULFilterComboBoxOEnter() { FilterEnter(ULFilterComboBoxO, &oldMask_); }
 
 void TFrmULNm::ULLookUpButClick() {
-  TFrmDirLookUp2& panel = *window_.FrmDirLookUp2;
+  TFrmDirLookUp2& panel = window_.DirectoryPanel();
   if (window_.IsDirectory(ULPValN->text())) {
     panel.DSInDirN->setText(ULPValN->text());
     panel.Picker().Open(ULPValN->text());
@@ -311,10 +316,17 @@ void TFrmULNm::ULLookUpButClick() {
   if (listed.status == PairingStatus::kRefused) {
     dialogs_.ShowMessage(this, MessageBoxText(listed.messages.front()));
   } else {
-    SetCaptions(window_.MnCbNewDirNm->currentText(), window_.MnCbOldDirNm->currentText());
+    SetCaptions(window_.Input(InputSide::kNew), window_.Input(InputSide::kOld));
     ShowCounts();
   }
   done(QDialog::Rejected);
+}
+
+void TFrmULNm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The frame is known once the dialog shows, and the main window may stand near a screen edge.
+  FitResizableWindow(*this, smallestSize_);
+  MoveOnScreen(*this);
 }
 
 void TFrmULNm::ULReturnBtnClick() { done(QDialog::Rejected); }

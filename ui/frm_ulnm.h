@@ -68,6 +68,11 @@ class TFrmULNm final : public QDialog {
   void ULLookUpButClick();
   void ULReturnBtnClick();
 
+ protected:
+  // On a screen smaller than the dialog's contents it opens as large as the screen allows, its
+  // contents scrolling.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void ShowFiles();
   void ShowCounts();
@@ -75,6 +80,7 @@ class TFrmULNm final : public QDialog {
   void FilterEnter(QComboBox* box, std::string* mask);
 
   TFrmMain& window_;
+  QSize smallestSize_;  // what the contents need
   DialogService& dialogs_;
   std::string newMask_ = "*.*", oldMask_ = "*.*";
   std::string newDir_, oldDir_;  // what the file lists show

@@ -1,11 +1,7 @@
 // The Qt host of the compare run.
 #include "ui/qt_host.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QLineEdit>
 
 #include "ui/dialog_service.h"
 #include "ui/frm_main.h"
@@ -31,7 +27,7 @@ void QtHost::SetBusyPictures(bool firstVisible, bool secondVisible) {
 
 void QtHost::Flush() {
   if (statusPending_) {
-    window_.MnCurrStatus->setText(DecodeReportBytes(pendingStatus_));
+    window_.ShowStatus(DecodeReportBytes(pendingStatus_));
     statusPending_ = false;
   }
   if (busyMoved_) {
@@ -59,22 +55,22 @@ void QtHost::LetEventsRun() {
 
 bool QtHost::AskYesNo(std::string_view question) {
   Flush();
-  return window_.dialogs_.AskYesNo(&window_, MessageBoxText(question));
+  return window_.Dialogs().AskYesNo(&window_, MessageBoxText(question));
 }
 
 void QtHost::ShowMessage(std::string_view text) {
   Flush();
-  window_.dialogs_.ShowMessage(&window_, MessageBoxText(text));
+  window_.Dialogs().ShowMessage(&window_, MessageBoxText(text));
 }
 
-bool QtHost::HaltRequested() const { return window_.HaltRequested; }
+bool QtHost::HaltRequested() const { return window_.HaltIsRequested(); }
 
-void QtHost::SetHaltRequested(bool on) { window_.HaltRequested = on; }
+void QtHost::SetHaltRequested(bool on) { window_.SetHaltRequested(on); }
 
-bool QtHost::FmvlChecked() { return window_.PrCkFmvl->isChecked(); }
+bool QtHost::FmvlChecked() { return window_.FmvlChecked(); }
 
-std::string QtHost::UdcTag() { return window_.DpEdUdc->text().toStdString(); }
+std::string QtHost::UdcTag() { return window_.UdcTag().toStdString(); }
 
-std::string QtHost::UdcEmbedded() { return window_.DpCbUdcYN->currentText().toStdString(); }
+std::string QtHost::UdcEmbedded() { return window_.UdcEmbedded().toStdString(); }
 
 }  // namespace trelmox

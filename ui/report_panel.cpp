@@ -27,6 +27,11 @@ constexpr int kRowHeight = 14;
 // All rows share the first row's size, so each is made as wide as the widest row can be: the
 // row number, two blanks and a report line of at most 132 characters with room to spare.
 constexpr int kWidestRowCharacters = 150;
+// The list lays out its rows in batches between events, so the first screens show before a
+// report of millions of rows is laid out (about 25 ns a row, all of it before the first paint
+// otherwise). A batch is far more rows than a screen holds, and few enough to keep the window
+// answering while the rest is laid out.
+constexpr int kRowsPerLayoutBatch = 50000;
 
 // The changed characters stand on a stronger shade of the colour the row is drawn in: its text
 // colour laid over the row's ground, so a palette that changes the one changes the other.
@@ -151,6 +156,8 @@ ReportPanel::ReportPanel(ReportSide side, const QColor& headerColour, QWidget* p
   list_->setModel(model_);
   list_->setItemDelegate(new FixedRowDelegate(list_));
   list_->setUniformItemSizes(true);
+  list_->setLayoutMode(QListView::Batched);
+  list_->setBatchSize(kRowsPerLayoutBatch);
   // Shift with a click or the arrows, and Ctrl+A, select several rows for copying.
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setToolTip(QString::fromLatin1(kRowListKeysHint));
@@ -231,9 +238,19 @@ std::vector<int> ReportPanel::SelectedRows() const {
   return rows;
 }
 
+void ReportPanel::LayOutThrough(int row) {
+  const QModelIndex index = model_->index(row, 0);
+  if (!index.isValid() || list_->visualRect(index).isValid()) return;
+  // The rows beyond the batches laid out so far have no place yet: the rest is laid out now.
+  list_->setLayoutMode(QListView::SinglePass);
+  list_->doItemsLayout();
+  list_->setLayoutMode(QListView::Batched);
+}
+
 void ReportPanel::SelectRow(int row, bool centre) {
   QModelIndex index = model_->index(row, 0);
   if (!index.isValid()) return;
+  LayOutThrough(row);
   // Rows are wider than the list, so only their height tells whether one is in view: the view's
   // own test takes the row's width and would scroll a row already in view. The list is
   // scrolled before the cursor moves, whose own scrolling then finds the row in view.
@@ -258,7 +275,10 @@ void ReportPanel::SelectAsIn(const ReportPanel& other) {
   // The view's own setting of the cursor starts the range that a later Shift extends here, as
   // the click or the key in the other list started it there.
   const QModelIndex current = model_->index(other.list_->currentIndex().row(), 0);
-  if (current.isValid()) list_->setCurrentIndex(current);
+  if (current.isValid()) {
+    LayOutThrough(current.row());
+    list_->setCurrentIndex(current);
+  }
   list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
@@ -275,6 +295,9 @@ void ReportPanel::CopySelectedLines() const {
 
 int ReportPanel::TopRow() const { return list_->verticalScrollBar()->value(); }
 
-void ReportPanel::SetTopRow(int row) { list_->verticalScrollBar()->setValue(row); }
+void ReportPanel::SetTopRow(int row) {
+  if (row > list_->verticalScrollBar()->maximum()) LayOutThrough(model_->rowCount() - 1);
+  list_->verticalScrollBar()->setValue(row);
+}
 
 }  // namespace trelmox

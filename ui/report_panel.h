@@ -70,6 +70,9 @@ class ReportPanel final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Lays out the rest of the rows when row is not laid out yet.
+  void LayOutThrough(int row);
+
   ReportRowModel* model_;
   QListView* list_;
   ReportHeader* header_;

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -56,6 +58,38 @@ void KeepOnScreen(QWidget& window) {
   if (window.width() > room.width() || window.height() > room.height())
     window.resize(window.size().boundedTo(room).expandedTo(window.minimumSize()));
   MoveOnScreen(window);
+}
+
+QWidget* ScrollingContents(QWidget& window) {
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* scroller = new QScrollArea(&window);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  // The focus goes to the window's first control as ever; tabbing to a control scrolls it into
+  // view.
+  scroller->setFocusPolicy(Qt::NoFocus);
+  auto* contents = new QWidget(scroller);
+  scroller->setWidget(contents);
+  layout->addWidget(scroller);
+  return contents;
+}
+
+void FitFixedWindow(QWidget& window, QSize laidOut, QSize smallest) {
+  const QSize room = RoomOnScreen(window);
+  if (laidOut.width() <= room.width() && laidOut.height() <= room.height()) {
+    window.setFixedSize(laidOut);
+  } else {
+    window.setMinimumSize(smallest.boundedTo(room));
+    window.setMaximumSize(laidOut);
+    window.resize(laidOut.boundedTo(room));
+  }
+}
+
+void FitResizableWindow(QWidget& window, QSize smallestLaidOut) {
+  const QSize room = RoomOnScreen(window);
+  window.setMinimumSize(smallestLaidOut.boundedTo(room));
+  window.resize(window.size().expandedTo(window.minimumSize()).boundedTo(room));
 }
 
 }  // namespace trelmox

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +244,23 @@ TEST_F(UnifiedDiffTest, SingleInsertionsAndDeletionsGiveDiffsOwnHunks) {
   SCOPED_TRACE("into an empty file and out of it");
   ExpectHunksOfDiff("", "only\n", 3);
   ExpectHunksOfDiff("only\n", "", 3);
+}
+
+// The writer reads its files 64 KiB at a time; context lines that an earlier read brought are
+// taken again from the file. Eight-byte lines put 8,192 in each read.
+TEST_F(UnifiedDiffTest, ContextLinesAcrossTheWritersReadsAreTheFilesOwn) {
+  std::string lines;
+  char row[16];
+  for (int i = 1; i <= 9000; ++i) {
+    std::snprintf(row, sizeof row, "%07d\n", i);
+    lines += row;
+  }
+  for (int changed : {8190, 8193, 8195, 8197}) {
+    SCOPED_TRACE("line " + std::to_string(changed) + " changed");
+    std::string edited = lines;
+    edited.replace(static_cast<std::size_t>(changed - 1) * 8, 7, "changed");
+    ExpectHunksOfDiff(lines, edited, 5);
+  }
 }
 
 // Lines that the options make equal are context, as diff -i would have them; a change made only

@@ -15,7 +15,7 @@
 namespace trelmox {
 namespace {
 
-using Code = Switch CompareRun::*;
+using Code = Switch RunConfig::*;
 
 class DpFilterTest : public ::testing::Test {
  protected:
@@ -26,8 +26,9 @@ class DpFilterTest : public ::testing::Test {
   }
 
   void Use(Code code) {
-    ctx_.run.DpActive = 1;
-    ctx_.run.*code = 1;
+    RunConfig& config = EditConfig(ctx_);
+    config.DpActive = 1;
+    config.*code = 1;
   }
 
   // Puts the lines into entries 1..n of the new table as the reader does (an empty line is one
@@ -46,7 +47,7 @@ class DpFilterTest : public ::testing::Test {
   DpPass PassOf() { return DpPassOf(ctx_); }
   void Filter(InputFile& input, LineEntry& entry, int k) {
     DpSideRecord& side = &input == &ctx_.oldInput ? ctx_.dp.oldSide : ctx_.dp.newSide;
-    DpFilterLine(ctx_.run, PassOf(), input, side, entry, k);
+    DpFilterLine(*ctx_.config, PassOf(), input, side, entry, k);
   }
 
   void Pass(bool listing, InputFile& input, LineTable& table, int first, int last) {
@@ -94,22 +95,22 @@ const std::string kB(9, ' ');  // nine blanks
 std::vector<FilterCase> FilterCases() {
   return {
       {"Dsem: column 1 Dp, indented part-Dp",
-       &CompareRun::Dsem,
+       &RunConfig::Dsem,
        {"; all comment", "  ; indented", "x = 1 ; not first", "", "   "},
        "DP.DD",
        {";", "  ;", "x = 1 ; not first", "", ""}},
       {"Drem: any character then rem; rem itself not caught",
-       &CompareRun::Drem,
+       &RunConfig::Drem,
        {"Xrem note", "  Crem note", "rem not caught", "XREM upper", "Xre"},
        "DP...",
        {"X", "  C", "rem not caught", "XREM upper", "Xre"}},
       {"Dblk: only blank lines",
-       &CompareRun::Dblk,
+       &RunConfig::Dblk,
        {"", "    ", "; x", "// y", "{ z }"},
        "DD...",
        {"", "", "; x", "// y", "{ z }"}},
       {"Ddlc: braces and paren-star, spanning lines",
-       &CompareRun::Ddlc,
+       &RunConfig::Ddlc,
        {"a := 1; (* note *) b := 2;", "{$I include}", "  { opens", "inside", "inside too",
         "} x := 3;", "x = 1 { a", "b", "c", "d }  ", "(* whole *)", "'{' in quotes", "}", "x{c}",
         "y := ("},
@@ -117,37 +118,37 @@ std::vector<FilterCase> FilterCases() {
        {"a := 1;" + std::string(11, ' ') + " b := 2;", "{$I include}", "", "", "", "  x := 3;",
         "x = 1", "", "", "", "", "'", "", "x", "y := ("}},
       {"Ddl2: braces, paren-star and slashes",
-       &CompareRun::Ddl2,
+       &RunConfig::Ddl2,
        {"x := 1; // note", "// whole", "a (* b *) c { d } e", "x /* y *) z", "{ open", "more",
         "done } x", "p := 0"},
        "PDPPDDP.",
        {"x := 1;", "", "a" + kB + "c" + std::string(7, ' ') + "e", "x" + kB + "z", "", "",
         "       x", "p := 0"}},
       {"Dcpp: slashes, blocks, strings",
-       &CompareRun::Dcpp,
+       &RunConfig::Dcpp,
        {"int a; // note", "// all", "s = \"//\"; x", "b = 1; /* open", "middle", "",
         "end */ c = 2;", "d = 3;", "e = 4; /*", "f", "*/", "g /* h */ i", "c = '\"'; // q"},
        "PD.PDDP.PDDPP",
        {"int a;", "", "s = \"//\"; x", "b = 1;", "", "", "       c = 2;", "d = 3;", "e = 4;", "",
         "", "g" + kB + "i", "c = '\"';"}},
       {"Dvbc: apostrophe and backslash",
-       &CompareRun::Dvbc,
+       &RunConfig::Dvbc,
        {"x = 1 ' note", "' all", "s = \"it's\"", "p = \"a\\b\" \\ c", "y = 2"},
        "PDPP.",
        {"x = 1", "", "s = \"it", "p = \"a\\b\"", "y = 2"}},
       {"Dhtm: a comment over four lines stays open to its end",
-       &CompareRun::Dhtm,
+       &RunConfig::Dhtm,
        {"<!-- only -->", "text <!-- c --> more", "head <!--", "line two", "line three",
         "end --> tail", "after", "<!---->"},
        "DPPDDP.D",
        {"", "text" + std::string(11, ' ') + " more", "head", "", "", "        tail", "after", ""}},
       {"Dcob: only blank lines; the reader marks the comment lines",
-       &CompareRun::Dcob,
+       &RunConfig::Dcob,
        {"      * comment", "", "x"},
        ".D.",
        {"      * comment", "", "x"}},
       {"Dudc with the default tag and No",
-       &CompareRun::Dudc,
+       &RunConfig::Dudc,
        {"x = 1 # note", "# all", "   # indented", "y = 2", "z#"},
        ".DD.D",
        {"x = 1", "", "", "y = 2", "z"}},
@@ -158,6 +159,7 @@ TEST_F(DpFilterTest, EachCodeMarksLinesAndLeavesCompareText) {
   for (const FilterCase& c : FilterCases()) {
     SCOPED_TRACE(c.name);
     ctx_.run = CompareRun{};
+    ctx_.config = std::make_shared<const RunConfig>();
     ctx_.newInput.Reset();
     ctx_.newTable.Clear();
     Use(c.code);
@@ -169,11 +171,12 @@ TEST_F(DpFilterTest, EachCodeMarksLinesAndLeavesCompareText) {
 }
 
 TEST_F(DpFilterTest, BlankLinesAreDpUnderEveryCode) {
-  const Code codes[] = {&CompareRun::Dsem, &CompareRun::Drem, &CompareRun::Dblk, &CompareRun::Ddlc,
-                        &CompareRun::Ddl2, &CompareRun::Dcpp, &CompareRun::Dvbc, &CompareRun::Dhtm,
-                        &CompareRun::Dcob, &CompareRun::Dudc};
+  const Code codes[] = {&RunConfig::Dsem, &RunConfig::Drem, &RunConfig::Dblk, &RunConfig::Ddlc,
+                        &RunConfig::Ddl2, &RunConfig::Dcpp, &RunConfig::Dvbc, &RunConfig::Dhtm,
+                        &RunConfig::Dcob, &RunConfig::Dudc};
   for (Code code : codes) {
     ctx_.run = CompareRun{};
+    ctx_.config = std::make_shared<const RunConfig>();
     ctx_.newTable.Clear();
     Use(code);
     Load({"", "      ", "x"}, ctx_.newTable);
@@ -186,13 +189,14 @@ TEST_F(DpFilterTest, CommentOpenerInSecondColumnGivesDpLine) {
   struct {
     Code code;
     const char* line;
-  } cases[] = {{&CompareRun::Ddlc, "a{ note }"},
-               {&CompareRun::Dcpp, "a// note"},
-               {&CompareRun::Dhtm, "a<!-- c -->"},
-               {&CompareRun::Dvbc, "a' note"}};
+  } cases[] = {{&RunConfig::Ddlc, "a{ note }"},
+               {&RunConfig::Dcpp, "a// note"},
+               {&RunConfig::Dhtm, "a<!-- c -->"},
+               {&RunConfig::Dvbc, "a' note"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     ctx_.run = CompareRun{};
+    ctx_.config = std::make_shared<const RunConfig>();
     ctx_.newTable.Clear();
     Use(c.code);
     Load({c.line}, ctx_.newTable);
@@ -203,7 +207,7 @@ TEST_F(DpFilterTest, CommentOpenerInSecondColumnGivesDpLine) {
 }
 
 TEST_F(DpFilterTest, DudcEmbeddedYesCountsPartDpAndTagIsReadAtEveryLine) {
-  Use(&CompareRun::Dudc);
+  Use(&RunConfig::Dudc);
   host_.udcEmbedded = "Yes";
   Load({"x = 1 # note", "a ; b", "c / d", "e # f"}, ctx_.newTable);
   ctx_.pair.ListingPass = 0;
@@ -223,13 +227,14 @@ TEST_F(DpFilterTest, LineOfFullLengthIsScannedWithinItsText) {
     Code code;
     std::string tail;
     const char* marks;
-  } cases[] = {{&CompareRun::Dcpp, "/", "."},   {&CompareRun::Dcpp, "//", "P"},
-               {&CompareRun::Ddlc, "(", "."},   {&CompareRun::Ddlc, "{", "P"},
-               {&CompareRun::Ddl2, "'", "."},   {&CompareRun::Dhtm, "<!--", "P"},
-               {&CompareRun::Dhtm, "<!-", "."}, {&CompareRun::Drem, "r", "."}};
+  } cases[] = {{&RunConfig::Dcpp, "/", "."},   {&RunConfig::Dcpp, "//", "P"},
+               {&RunConfig::Ddlc, "(", "."},   {&RunConfig::Ddlc, "{", "P"},
+               {&RunConfig::Ddl2, "'", "."},   {&RunConfig::Dhtm, "<!--", "P"},
+               {&RunConfig::Dhtm, "<!-", "."}, {&RunConfig::Drem, "r", "."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tail);
     ctx_.run = CompareRun{};
+    ctx_.config = std::make_shared<const RunConfig>();
     ctx_.newInput.Reset();
     ctx_.newTable.Clear();
     Use(c.code);
@@ -244,18 +249,18 @@ TEST_F(DpFilterTest, LineOfFullLengthIsScannedWithinItsText) {
 TEST_F(DpFilterTest, BlankRangeSetsOneMarkAndKeepsTheOther) {
   Load({"ab cd ef"}, ctx_.newTable);
   LineEntry& e = ctx_.newTable[1];
-  BlankRange(ctx_.run, PassOf(), e, e.Text, 3, e.Len, 5);
+  BlankRange(*ctx_.config, PassOf(), e, e.Text, 3, e.Len, 5);
   EXPECT_EQ(TextOf(e), "ab    ef");
   EXPECT_EQ(Marks(ctx_.newTable, 1), "P");
-  BlankRange(ctx_.run, PassOf(), e, e.Text, 1, e.Len,
+  BlankRange(*ctx_.config, PassOf(), e, e.Text, 1, e.Len,
              2);  // a comment from index 1 makes the line Dp
   EXPECT_EQ(Marks(ctx_.newTable, 1), "B");
-  BlankToEnd(ctx_.run, PassOf(), e, e.Text, 0, e.Len);
+  BlankToEnd(*ctx_.config, PassOf(), e, e.Text, 0, e.Len);
   EXPECT_EQ(Marks(ctx_.newTable, 1), "D");
 }
 
 TEST_F(DpFilterTest, CommentCarriesAcrossWindowsFromTheLastKeptLine) {
-  Use(&CompareRun::Dcpp);
+  Use(&RunConfig::Dcpp);
   Load({"a = 1;", "b = 2; /* open", "c", "d */ e = 3;"}, ctx_.newTable);
   ComparePass(4);
   EXPECT_EQ(Marks(ctx_.newTable, 4), ".PDP");
@@ -289,7 +294,7 @@ class DpListingPassTest : public DpFilterTest {
   // Read from inside the comment, the first line would lose its "x */" and become a Dp line.
   const std::vector<std::string> lines_ = {"x */ // z", "b = 2;", "c = 3; /* open", "still"};
   void SetUp() override {
-    Use(&CompareRun::Dcpp);
+    Use(&RunConfig::Dcpp);
     Load(lines_, ctx_.newTable);
     ComparePass(4);
   }
@@ -314,7 +319,7 @@ TEST_F(DpListingPassTest, SameMarksAndTextGivenBackWithXdplOff) {
 }
 
 TEST_F(DpListingPassTest, XdplOnLeavesTheCommentsBlanked) {
-  ctx_.run.Xdpl = 1;
+  EditConfig(ctx_).Xdpl = 1;
   ListingPass();
   EXPECT_EQ(Marks(ctx_.newTable, 4), "P.PD");
   EXPECT_EQ(Texts(ctx_.newTable, 4), (std::vector<std::string>{"x */", "b = 2;", "c = 3;", ""}));
@@ -340,7 +345,7 @@ TEST_F(DpListingPassTest, MatchedPartDpLinesKeepOnlyAnEndOfLineCommentBlanked) {
 }
 
 TEST_F(DpFilterTest, ListingPassWithoutCompareRecordClassifiesAndCarries) {
-  Use(&CompareRun::Dcpp);
+  Use(&RunConfig::Dcpp);
   ctx_.pair.ListingPass = 1;
   Load({"/* a", "b", "*/ c"}, ctx_.newTable);
   for (int k = 1; k <= 3; ++k) Filter(ctx_.newInput, ctx_.newTable[k], k);
@@ -349,8 +354,8 @@ TEST_F(DpFilterTest, ListingPassWithoutCompareRecordClassifiesAndCarries) {
 }
 
 TEST_F(DpFilterTest, CcolExaminesOnlyTheCompareColumns) {
-  Use(&CompareRun::Dcpp);
-  ctx_.run.Ccol = 1;
+  Use(&RunConfig::Dcpp);
+  EditConfig(ctx_).Ccol = 1;
   // Lines as read "1234 x = 1 // c", "12// b" and "1234     // z"; columns 6 to the end.
   Load({"x = 1 // c // c", "12// b", "    // z // z"}, ctx_.newTable);
   ctx_.newTable[1].ColLen = 10;

@@ -59,10 +59,11 @@ inline void LoadWindows(RunContext& ctx, const std::vector<TestLine>& newLines,
   }
   // Plain preparation (blank squeezing and keys); the lines a test marks as Dp lines are then
   // taken out of the compare as the Dp filter would.
-  const CompareRun saved = ctx.run;
-  ctx.run.DpActive = ctx.run.Ccol = ctx.run.Icas = 0;
+  const std::shared_ptr<const RunConfig> saved = ctx.config;
+  RunConfig& plain = EditConfig(ctx);
+  plain.DpActive = plain.Ccol = plain.Icas = 0;
   PrepareWindowOf(ctx);
-  ctx.run = saved;
+  ctx.config = saved;
   for (int k = 0; k < j; ++k) ctx.newTable[k + 1].DpLine = newLines[k].dp;
   for (int k = 0; k < i; ++k) ctx.oldTable[k + 1].DpLine = oldLines[k].dp;
 }
@@ -74,7 +75,7 @@ class MatchFixture : public ::testing::Test {
              bool lastWindow = true) {
     LoadWindows(ctx, newLines, oldLines);
     ctx.pair.Finished = lastWindow ? 1 : 0;
-    MatchWindow(ctx.run, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
+    MatchWindow(*ctx.config, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
   }
 
   // Old partner of every new line of the window (0 when not Matched), from line 1 on.

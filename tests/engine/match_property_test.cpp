@@ -100,15 +100,15 @@ bool SameCompareText(const LineEntry& a, const LineEntry& b) {
 class MatchPropertyTest : public MatchFixture {
  protected:
   void Run(const Scenario& s) {
-    ctx.run.DpActive = s.dpActive;
-    ctx.run.Fmvl = s.fmvl;
+    EditConfig(ctx).DpActive = s.dpActive;
+    EditConfig(ctx).Fmvl = s.fmvl;
     Match(s.newLines, s.oldLines, s.lastWindow);
   }
 
   // The plain matcher's result on the same prepared windows, in the form of Outcome.
   std::vector<int> ReferenceOutcome(const Scenario& s) {
-    ctx.run.DpActive = s.dpActive;
-    ctx.run.Fmvl = s.fmvl;
+    EditConfig(ctx).DpActive = s.dpActive;
+    EditConfig(ctx).Fmvl = s.fmvl;
     LoadWindows(ctx, s.newLines, s.oldLines);
     reference::PlainWindow window;
     window.stepOverDp = s.dpActive;

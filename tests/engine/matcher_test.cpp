@@ -172,7 +172,7 @@ TEST_F(MatcherTest, BackTrimWalksOverABridgedGap) {
 }
 
 TEST_F(MatcherTest, DpLinesAreSteppedOverInsideRuns) {
-  ctx.run.DpActive = 1;
+  EditConfig(ctx).DpActive = 1;
   Match({"A", Dp("// note"), "B", "C"}, {"A", "B", Dp("// other"), Dp(""), "C"});
   EXPECT_EQ(Partners(), (V{1, 0, 2, 5}));
   EXPECT_TRUE(ctx.newTable[1].RunStart);
@@ -183,7 +183,7 @@ TEST_F(MatcherTest, DpLinesAreSteppedOverInsideRuns) {
 // With compare columns, lines shorter than the first column carry DpLine although no Dp code is
 // in force. Their compare texts are empty and equal, but they must not be matched.
 TEST_F(MatcherTest, ShortLinesUnderCcolAreSteppedOver) {
-  ctx.run.Ccol = 1;
+  EditConfig(ctx).Ccol = 1;
   LoadWindows(ctx, {"A", "s", "B"}, {"A", "t", "B"});
   for (LineTable* table : {&ctx.newTable, &ctx.oldTable}) {
     LineEntry& shortLine = (*table)[2];
@@ -193,22 +193,22 @@ TEST_F(MatcherTest, ShortLinesUnderCcolAreSteppedOver) {
     shortLine.Key = 65535;
   }
   ctx.pair.Finished = 1;
-  MatchWindow(ctx.run, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
+  MatchWindow(*ctx.config, ctx.pair, WindowOf(ctx), ctx.match, StageHost(ctx));
   EXPECT_EQ(Partners(), (V{1, 0, 3}));
   EXPECT_FALSE(ctx.newTable[3].RunStart);
 }
 
 TEST_F(MatcherTest, StepOperationsSkipDpLinesOnlyWhenAFilterIsInForce) {
   LoadWindows(ctx, {"A", Dp("x"), Dp("y"), "B"}, {Dp("x"), "A"});
-  EXPECT_EQ(NextNewLine(ctx.run, WindowOf(ctx), 2), 2);
-  EXPECT_EQ(PrevNewLine(ctx.run, WindowOf(ctx), 3), 3);
-  ctx.run.DpActive = 1;
-  EXPECT_EQ(NextNewLine(ctx.run, WindowOf(ctx), 2), 4);
-  EXPECT_EQ(NextNewLine(ctx.run, WindowOf(ctx), 5), 5);  // past the window: the end sentinel
-  EXPECT_EQ(NextNewLine(ctx.run, WindowOf(ctx), 9), 5);
-  EXPECT_EQ(PrevNewLine(ctx.run, WindowOf(ctx), 3), 1);
-  EXPECT_EQ(NextOldLine(ctx.run, WindowOf(ctx), 1), 2);
-  EXPECT_EQ(PrevOldLine(ctx.run, WindowOf(ctx), 1),
+  EXPECT_EQ(NextNewLine(*ctx.config, WindowOf(ctx), 2), 2);
+  EXPECT_EQ(PrevNewLine(*ctx.config, WindowOf(ctx), 3), 3);
+  EditConfig(ctx).DpActive = 1;
+  EXPECT_EQ(NextNewLine(*ctx.config, WindowOf(ctx), 2), 4);
+  EXPECT_EQ(NextNewLine(*ctx.config, WindowOf(ctx), 5), 5);  // past the window: the end sentinel
+  EXPECT_EQ(NextNewLine(*ctx.config, WindowOf(ctx), 9), 5);
+  EXPECT_EQ(PrevNewLine(*ctx.config, WindowOf(ctx), 3), 1);
+  EXPECT_EQ(NextOldLine(*ctx.config, WindowOf(ctx), 1), 2);
+  EXPECT_EQ(PrevOldLine(*ctx.config, WindowOf(ctx), 1),
             1);  // line 1 is given even when it is a Dp line
 }
 
@@ -244,7 +244,7 @@ TEST_F(MatcherTest, StatusTextAtEveryFiftiethWindowCountedFromTheLastFullOne) {
 TEST_F(MatcherTest, NothingOfTheWindowBeforeLeaksIntoTheNext) {
   for (bool fmvl : {false, true}) {
     SCOPED_TRACE(fmvl ? "Fmvl" : "no Fmvl");
-    ctx.run.Fmvl = fmvl;
+    EditConfig(ctx).Fmvl = fmvl;
     const auto newLines = Join({Lines("b", 3), {"A"}, Lines("c", 2)});
     const auto oldLines = Join({{"A"}, Lines("c", 2), Lines("b", 3)});
     Match(newLines, oldLines);

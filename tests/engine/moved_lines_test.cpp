@@ -12,7 +12,7 @@ using V = std::vector<int>;
 
 class MovedLinesTest : public MatchFixture {
  protected:
-  void SetUp() override { ctx.run.Fmvl = 1; }
+  void SetUp() override { EditConfig(ctx).Fmvl = 1; }
 };
 
 TEST_F(MovedLinesTest, MovedPairs) {
@@ -77,14 +77,14 @@ TEST_F(MovedLinesTest, MatchedLinesAndLinesWithoutEqualAreLeftAlone) {
 }
 
 TEST_F(MovedLinesTest, NothingMovesWithoutFmvl) {
-  ctx.run.Fmvl = 0;
+  EditConfig(ctx).Fmvl = 0;
   Match({"A", "B", "C", "D"}, {"C", "D", "A", "B"});
   EXPECT_EQ(NewFlags(&LineEntry::Moved), (V{0, 0, 0, 0}));
   EXPECT_EQ(OldFlags(&LineEntry::Moved), (V{0, 0, 0, 0}));
 }
 
 TEST_F(MovedLinesTest, DpLinesAreNeverMoved) {
-  ctx.run.DpActive = 1;
+  EditConfig(ctx).DpActive = 1;
   Match({"A", "B", Dp(""), "C", "D"}, {"C", Dp(""), "D", "A", "B"});
   EXPECT_EQ(NewFlags(&LineEntry::Moved), (V{0, 0, 0, 1, 1}));
   EXPECT_EQ(OldFlags(&LineEntry::Moved), (V{1, 0, 1, 0, 0}));

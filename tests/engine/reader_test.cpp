@@ -108,7 +108,7 @@ TEST_F(ReaderTest, EndOfTextCharacterEndsTheTextUnlessIeof) {
   EXPECT_TRUE(ctx.newInput.EofCharSeen);
   EXPECT_TRUE(ctx.pair.Finished);
 
-  ctx.run.Ieof = 1;
+  EditConfig(ctx).Ieof = 1;
   Open(bytes, "");
   ReadWindowOf(ctx);
   EXPECT_EQ(NewLines(), (std::vector<std::string>{"abc\x1A"
@@ -136,17 +136,18 @@ TEST_F(ReaderTest, TabsAreBlanksExceptInTheListingPassWithXtab) {
     SCOPED_TRACE(c.expected);
     Open("a\tb\n", "");
     ctx.pair.ListingPass = c.listingPass;
-    ctx.run.Xtab = c.xtab;
-    RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
-    ReadLine(ctx.run, ctx.pair, ctx.host, ctx.newInput);
+    EditConfig(ctx).Xtab = c.xtab;
+    RewindInputs(*ctx.config, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
+    ReadLine(*ctx.config, ctx.pair, ctx.host, ctx.newInput);
     EXPECT_EQ(std::string(ctx.newInput.LineBuf.get(), ctx.newInput.LineLen), c.expected);
   }
 }
 
 TEST_F(ReaderTest, CompareColumnsAndShortLines) {
-  ctx.run.Ccol = 1;
+  RunConfig& config = EditConfig(ctx);
+  config.Ccol = 1;
   Open("ABCDEFGHIJ\nAB\n", "AB\n");
-  for (ColumnRanges* ranges : {&ctx.run.newColumns, &ctx.run.oldColumns}) {
+  for (ColumnRanges* ranges : {&config.newColumns, &config.oldColumns}) {
     ranges->ColStart1 = 3;
     ranges->ColStop1 = 5;
     ranges->ColStart2 = 8;
@@ -267,7 +268,7 @@ TEST(CompareColumnsTest, SameColumnsOfRangesWrittenOtherwise) {
 }
 
 TEST_F(ReaderTest, CobolCommentLinesNeedAStarInColumnSeven) {
-  ctx.run.Dcob = 1;
+  EditConfig(ctx).Dcob = 1;
   // The six-character line follows one whose seventh character was a star.
   Open("      *comment\nABCDEF\nABCDEF*\n", "");
   ReadWindowOf(ctx);
@@ -292,7 +293,7 @@ TEST_F(ReaderTest, DiffersComparesTheLinesAsRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ctx.pair = PairControl{};
-    ctx.run.Icas = 1;
+    EditConfig(ctx).Icas = 1;
     Open(c.newText, c.oldText);
     ReadWindowOf(ctx);
     EXPECT_EQ(ctx.pair.Differs != 0, c.differs);
@@ -349,8 +350,8 @@ TEST_F(ReaderTest, AnInputThatCannotBePositionedGivesNoFurtherLines) {
   EXPECT_TRUE(ctx.pair.Finished);
   ReadWindowOf(ctx);  // asked once only: the input stays ended for the pair
   EXPECT_EQ(host.messages.size(), 1u);
-  RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
-  ReadLine(ctx.run, ctx.pair, ctx.host, ctx.oldInput);
+  RewindInputs(*ctx.config, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
+  ReadLine(*ctx.config, ctx.pair, ctx.host, ctx.oldInput);
   EXPECT_TRUE(ctx.oldInput.Eof);
 }
 
@@ -394,7 +395,7 @@ TEST(FoldCaseTest, OnlyTheLettersAToZ) {
 }
 
 TEST_F(ReaderTest, PrepareWindowGivesCompareTextsAndKeys) {
-  ctx.run.Icas = 1;
+  EditConfig(ctx).Icas = 1;
   Open("A b\n\nabc\n", "");
   ReadWindowOf(ctx);
   PrepareWindowOf(ctx);
@@ -420,11 +421,54 @@ TEST_F(ReaderTest, PrepareWindowKeysOfLongLinesWrapAtSixteenBits) {
   EXPECT_EQ(entry.Key, (100 * 0xFFFF) & 0xFFFF);
 }
 
+// Lines of every length up to past four 16-byte pieces, blanks scattered so that the packed
+// bytes land at odd and even offsets, high bytes among them: each compare text and key as a
+// plain reading of the rules gives them.
+TEST_F(ReaderTest, PrepareWindowKeysMatchThePlainWordSum) {
+  const std::string alphabet = std::string("  a Z~") + '\x80' + '\xFF';
+  std::uint32_t seed = 7;
+  std::vector<std::string> lines;
+  std::string text;
+  for (int len = 1; len <= 80; ++len) {
+    for (int variant = 0; variant < 6; ++variant) {
+      std::string line;
+      for (int c = 0; c < len; ++c) {
+        seed = seed * 1103515245u + 12345u;
+        line += alphabet[(seed >> 16) % alphabet.size()];
+      }
+      lines.push_back(line);
+      text += line + "\n";
+    }
+  }
+  Open(text, "");
+  ReadWindowOf(ctx);
+  PrepareWindowOf(ctx);
+  ASSERT_EQ(ctx.newInput.WinCount, static_cast<int>(lines.size()));
+  for (std::size_t k = 1; k <= lines.size(); ++k) {
+    const std::string& line = lines[k - 1];
+    SCOPED_TRACE(line);
+    std::string packed;
+    for (const char c : line)
+      if (c != ' ') packed += c;
+    if (packed.empty())
+      packed = std::string(1, '\0');
+    else if (packed.size() % 2 != 0)
+      packed += '\0';
+    std::uint32_t sum = 0;
+    for (std::size_t b = 0; b < packed.size(); ++b)
+      sum += static_cast<std::uint32_t>(static_cast<unsigned char>(packed[b])) << (b % 2 * 8);
+    const std::uint16_t key = static_cast<std::uint16_t>(sum) == 0 ? 65535 : sum & 0xFFFF;
+    const LineEntry& entry = ctx.newTable[static_cast<int>(k)];
+    EXPECT_EQ(std::string(entry.Text, entry.CmpLen), packed);
+    EXPECT_EQ(entry.Key, key);
+  }
+}
+
 TEST_F(ReaderTest, PrepareWindowSqueezesOnlyTheCompareColumns) {
-  ctx.run.Ccol = 1;
+  EditConfig(ctx).Ccol = 1;
   Open("ABCDEF\n", "");
-  ctx.run.newColumns.ColStart1 = 2;
-  ctx.run.newColumns.ColStop1 = 3;
+  EditConfig(ctx).newColumns.ColStart1 = 2;
+  EditConfig(ctx).newColumns.ColStop1 = 3;
   ReadWindowOf(ctx);
   PrepareWindowOf(ctx);
   EXPECT_EQ(ctx.newTable[1].CmpLen, 2);
@@ -526,9 +570,10 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
     bool keptPart = false;
     ASSERT_GT(refNew.bytes.size(), static_cast<std::size_t>(kReadBufSize));
     ctx.run = CompareRun{};
+    ctx.config = std::make_shared<const RunConfig>();
     ctx.pair = PairControl{};
-    ctx.run.Ieof = ieof;
-    ctx.run.Xtab = xtab;
+    EditConfig(ctx).Ieof = ieof;
+    EditConfig(ctx).Xtab = xtab;
     env.SetReadChunk(chunk);
     Open(refNew.bytes, refOld.bytes);
     bool refDiffers = false;
@@ -580,14 +625,14 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
       // The listing pass reads the kept lines again, tabs kept under Xtab; lines beyond the
       // ones the window read come from the file where a re-read would stand.
       ctx.pair.ListingPass = 1;
-      RewindInputs(ctx.run, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
+      RewindInputs(*ctx.config, ctx.pair, ctx.host, ctx.newInput, ctx.oldInput);
       ReferenceRewind(refNew, ctx.newInput.WinStart, ieof, xtab);
       ReferenceRewind(refOld, ctx.oldInput.WinStart, ieof, xtab);
       for (auto [input, ref, read] :
            {std::tuple{&ctx.oldInput, &refOld, readOld}, {&ctx.newInput, &refNew, readNew}}) {
         const int wanted = windows % 2 == 0 ? read + 3 : input->WinCount;
         for (int k = 1; k <= wanted; ++k) {
-          ReadLine(ctx.run, ctx.pair, ctx.host, *input);
+          ReadLine(*ctx.config, ctx.pair, ctx.host, *input);
           ReferenceReadLine(*ref, ieof, xtab);
           ASSERT_EQ(input->Eof != 0, ref->eof) << k;
           if (ref->eof) break;

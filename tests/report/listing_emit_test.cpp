@@ -13,7 +13,7 @@ namespace {
 class ListingEmitTest : public ReportTest {
  protected:
   ListingEmitTest() {
-    ctx.run.ListLong = 1;  // emitters pass straight through to the report
+    EditConfig(ctx).ListLong = 1;  // emitters pass straight through to the report
     LineTable& nt = ctx.newTable;
     LineTable& ot = ctx.oldTable;
     SetText(nt, 3, "alpha");
@@ -39,20 +39,20 @@ class ListingEmitTest : public ReportTest {
   }
 
   void EmitAll() {
-    ListInsertedLine(ctx.run, Listing(), 3, 0);
-    ListInsertedLine(ctx.run, Listing(), 4, 1);
-    ListInsertedLine(ctx.run, Listing(), 5, 0);
-    ListDeletedLine(ctx.run, Listing(), 7, 0);
-    ListDeletedLine(ctx.run, Listing(), 8, 1);
-    ListDeletedLine(ctx.run, Listing(), 9, 0);
-    ListReformatPair(ctx.run, Listing(), 10, 11, 0);
-    ListReformatPair(ctx.run, Listing(), 12, 13, 1);
-    ListDpLine(ctx.run, Listing(), 14);
+    ListInsertedLine(*ctx.config, Listing(), 3, 0);
+    ListInsertedLine(*ctx.config, Listing(), 4, 1);
+    ListInsertedLine(*ctx.config, Listing(), 5, 0);
+    ListDeletedLine(*ctx.config, Listing(), 7, 0);
+    ListDeletedLine(*ctx.config, Listing(), 8, 1);
+    ListDeletedLine(*ctx.config, Listing(), 9, 0);
+    ListReformatPair(*ctx.config, Listing(), 10, 11, 0);
+    ListReformatPair(*ctx.config, Listing(), 12, 13, 1);
+    ListDpLine(*ctx.config, Listing(), 14);
   }
 };
 
 TEST_F(ListingEmitTest, EveryLineKindWithReferenceColumns) {
-  ctx.run.Lorl = 1;
+  EditConfig(ctx).Lorl = 1;
   EmitAll();
   EXPECT_EQ(MainLines(), (std::vector<std::string>{
                              "I - " + Field("alpha") + " 00003 INSERT(NEW)          2    ",
@@ -75,11 +75,11 @@ TEST_F(ListingEmitTest, EveryLineKindWithReferenceColumns) {
 }
 
 TEST_F(ListingEmitTest, EveryLineKindUnderFscl) {
-  ctx.run.Lorl = 1;
-  ctx.run.Fscl = 1;
+  EditConfig(ctx).Lorl = 1;
+  EditConfig(ctx).Fscl = 1;
   EmitAll();
-  ListDpLine(ctx.run, Listing(), 15);
-  ListInsertedLine(ctx.run, Listing(), 16, 0);
+  ListDpLine(*ctx.config, Listing(), 15);
+  ListInsertedLine(*ctx.config, Listing(), 16, 0);
   EXPECT_EQ(MainLines(),
             (std::vector<std::string>{"I - alpha", "I - beta", "IM- gamma", "D - delta", "D - eps",
                                       "DM- zeta", "RN- eta", "RO- e ta", "RN- theta", "RO- the ta",
@@ -88,7 +88,7 @@ TEST_F(ListingEmitTest, EveryLineKindUnderFscl) {
 }
 
 TEST_F(ListingEmitTest, ReformatWithoutLorlListsTheNewSideOnly) {
-  ListReformatPair(ctx.run, Listing(), 10, 11, 0);
+  ListReformatPair(*ctx.config, Listing(), 10, 11, 0);
   EXPECT_EQ(MainLines(), (std::vector<std::string>{"RN- " + Field("eta") +
                                                    " 00010 REFORM(NEW)  00011   2    "}));
 }
@@ -96,10 +96,10 @@ TEST_F(ListingEmitTest, ReformatWithoutLorlListsTheNewSideOnly) {
 TEST_F(ListingEmitTest, SixDigitLineNumbersWidenTheirFields) {
   ctx.newInput.WinStart = 99997;
   ctx.oldInput.WinStart = 99993;
-  ListInsertedLine(ctx.run, Listing(), 3, 0);
-  ListDeletedLine(ctx.run, Listing(), 7, 0);
-  ListDeletedLine(ctx.run, Listing(), 9, 0);
-  ListReformatPair(ctx.run, Listing(), 10, 11, 0);
+  ListInsertedLine(*ctx.config, Listing(), 3, 0);
+  ListDeletedLine(*ctx.config, Listing(), 7, 0);
+  ListDeletedLine(*ctx.config, Listing(), 9, 0);
+  ListReformatPair(*ctx.config, Listing(), 10, 11, 0);
   EXPECT_EQ(MainLines(), (std::vector<std::string>{
                              "I - " + Field("alpha") + " 100000 INSERT(NEW)          2    ",
                              "D - " + Field("delta") + "       DELETED(OLD) 100000   3    ",
@@ -111,15 +111,15 @@ TEST_F(ListingEmitTest, SixDigitLineNumbersWidenTheirFields) {
 // The Chng context rule on a stream of unchanged lines ("    n") and changes ("RN- n").
 class ContextRuleTest : public ReportTest {
  protected:
-  ContextRuleTest() { ctx.run.ListChng = 1; }
+  ContextRuleTest() { EditConfig(ctx).ListChng = 1; }
 
   std::vector<std::string> Run(int lines, const std::vector<int>& changes) {
-    PairHeader(ctx.run, Out());
+    PairHeader(*ctx.config, Out());
     for (int n = 1; n <= lines; ++n) {
       bool change = std::find(changes.begin(), changes.end(), n) != changes.end();
-      ContextFilter(ctx.run, Listing(), (change ? "RN- " : "    ") + std::to_string(n));
+      ContextFilter(*ctx.config, Listing(), (change ? "RN- " : "    ") + std::to_string(n));
     }
-    ChngEndOfPair(ctx.run, Listing());
+    ChngEndOfPair(*ctx.config, Listing());
     std::vector<std::string> lines_ = MainLines();
     return std::vector<std::string>(lines_.begin() + 3, lines_.end());  // after the header
   }
@@ -180,9 +180,9 @@ TEST_F(ContextRuleTest, ChangesTwelveAndThirteenLinesApart) {
 }
 
 TEST_F(ReportTest, DeltaBlockLineFields) {
-  DeltaBlockLine(ctx.run, Listing(), 3, 3, 3, 0);
-  DeltaBlockLine(ctx.run, Listing(), 0, 2, 0, 1);
-  DeltaBlockLine(ctx.run, Listing(), 123456, 0, 0, 0);
+  DeltaBlockLine(*ctx.config, Listing(), 3, 3, 3, 0);
+  DeltaBlockLine(*ctx.config, Listing(), 0, 2, 0, 1);
+  DeltaBlockLine(*ctx.config, Listing(), 123456, 0, 0, 0);
   EXPECT_EQ(MainLines(), (std::vector<std::string>{
                              "   MATCH = 3    "
                              " INS = 3    "
@@ -201,11 +201,11 @@ TEST_F(ReportTest, DeltaBlockLineFields) {
 }
 
 TEST_F(ReportTest, DeltaBlockLineLevelsSideBySideLists) {
-  ctx.run.Sbsl = 1;
-  ctx.run.ListDelta = 1;
-  AppendListingLine(ctx.run, Out(), "I - a");
-  AppendListingLine(ctx.run, Out(), "I - b");
-  DeltaBlockLine(ctx.run, Listing(), 1, 0, 0, 0);
+  EditConfig(ctx).Sbsl = 1;
+  EditConfig(ctx).ListDelta = 1;
+  AppendListingLine(*ctx.config, Out(), "I - a");
+  AppendListingLine(*ctx.config, Out(), "I - b");
+  DeltaBlockLine(*ctx.config, Listing(), 1, 0, 0, 0);
   EXPECT_EQ(OldLines(),
             (std::vector<std::string>{" ", " ", "   MATCH = 1" + std::string(40, ' ')}));
   EXPECT_EQ(ctx.MainReport.size(), 3u);

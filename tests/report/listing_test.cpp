@@ -72,6 +72,7 @@ class ListingTest : public ReportTest {
   // A fresh pair: options, counters, report lists and inputs back to zero.
   void Restart() {
     ctx.run = CompareRun{};
+    ctx.config = std::make_shared<const RunConfig>();
     ctx.pair = PairControl{};
     ctx.MainReport.Clear();
     ctx.OldSideReport.Clear();
@@ -84,7 +85,7 @@ class ListingTest : public ReportTest {
     ctx.newInput.WinStart = ctx.newInput.LinesDone;
     ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
     ReadWindowOf(ctx);
-    if (ctx.pair.Differs || (ctx.run.DpActive && !ctx.run.Dcob)) PrepareWindowOf(ctx);
+    if (ctx.pair.Differs || (ctx.config->DpActive && !ctx.config->Dcob)) PrepareWindowOf(ctx);
     for (auto [n, o] : matches) {
       ctx.newTable[n].Matched = 1;
       ctx.newTable[n].Partner = static_cast<std::int16_t>(o);
@@ -96,9 +97,10 @@ class ListingTest : public ReportTest {
   // The listing part of the report step for a window that differs.
   Lines List() {
     ctx.pair.ListingPass = 1;
-    if (!ctx.run.HeaderArmed && ctx.pair.Differs && !ctx.run.ListOvsum) PairHeader(ctx.run, Out());
-    ListWindow(ctx.run, Listing());
-    if (ctx.run.ListChng && ctx.pair.Finished) ChngEndOfPair(ctx.run, Listing());
+    if (!ctx.run.HeaderArmed && ctx.pair.Differs && !ctx.config->ListOvsum)
+      PairHeader(*ctx.config, Out());
+    ListWindow(*ctx.config, Listing());
+    if (ctx.config->ListChng && ctx.pair.Finished) ChngEndOfPair(*ctx.config, Listing());
     ctx.pair.ListingPass = 0;
     return MainLines();
   }
@@ -116,10 +118,10 @@ class ListingTest : public ReportTest {
   }
 
   void Type(const std::string& type) {
-    ctx.run.ListLong = type == "Long";
-    ctx.run.ListChng = type == "Chng";
-    ctx.run.ListDelta = type == "Delta";
-    ctx.run.ListOvsum = type == "Ovsum";
+    EditConfig(ctx).ListLong = type == "Long";
+    EditConfig(ctx).ListChng = type == "Chng";
+    EditConfig(ctx).ListDelta = type == "Delta";
+    EditConfig(ctx).ListOvsum = type == "Ovsum";
   }
 
   static std::string Matched(const std::string& text, int n, int o, int run = 0) {
@@ -212,8 +214,8 @@ TEST_F(SmallPairTest, HaltSkipsTheDeltaBlocksButNotTheCounts) {
 
 TEST_F(SmallPairTest, FsclListsTextOnly) {
   Type("Long");
-  ctx.run.Fscl = 1;
-  ctx.run.Lorl = 1;
+  EditConfig(ctx).Fscl = 1;
+  EditConfig(ctx).Lorl = 1;
   SetUpPair();
   Lines lines = List();
   EXPECT_EQ(Lines(lines.begin() + 3, lines.end()),
@@ -224,7 +226,7 @@ TEST_F(SmallPairTest, FsclListsTextOnly) {
 
 TEST_F(ListingTest, FsclCutsLongTextAt128) {
   Type("Long");
-  ctx.run.Fscl = 1;
+  EditConfig(ctx).Fscl = 1;
   const std::string wide(200, 'w');
   Files({wide, "x"}, {wide});
   Read({{1, 1}});
@@ -239,8 +241,8 @@ TEST_F(ListingTest, SideBySideLevellingWithAndWithoutLorl) {
   for (bool lorl : {false, true}) {
     SCOPED_TRACE(lorl ? "Lorl" : "no Lorl");
     Restart();
-    ctx.run.Sbsl = 1;
-    ctx.run.Lorl = lorl;
+    EditConfig(ctx).Sbsl = 1;
+    EditConfig(ctx).Lorl = lorl;
     Type("Long");
     Files({"alpha", "gamma", "eps  ilon", "zeta"}, {"alpha", "eps ilon", "zeta", "omega"});
     Read({{1, 1}, {3, 2}, {4, 3}});
@@ -366,10 +368,10 @@ TEST_F(ListingTest, TabsAndControlCharactersInTheListing) {
     SCOPED_TRACE(c.name);
     Restart();
     Type("Long");
-    ctx.run.Xtab = 1;
-    ctx.run.XtabMod = 4;
-    ctx.run.Subc = c.subc;
-    ctx.run.SubcChar = '#';
+    EditConfig(ctx).Xtab = 1;
+    EditConfig(ctx).XtabMod = 4;
+    EditConfig(ctx).Subc = c.subc;
+    EditConfig(ctx).SubcChar = '#';
     Files({"a\tb", "x\fy", "n"}, {"a b", "x\fy"});
     Read({{1, 1}, {2, 2}});
     // Both lines are read again for the listing, the TAB kept: it is not the old line's blank,
@@ -388,9 +390,10 @@ TEST_F(ListingTest, TabsAndControlCharactersInTheListing) {
 // after it).
 TEST_F(ListingTest, XtabListsEveryLineWholeAfterItsCompareTextWasSqueezed) {
   Type("Long");
-  ctx.run.Xtab = 1;
-  ctx.run.XtabMod = 4;
-  ctx.run.Sbsl = 1;
+  RunConfig& config = EditConfig(ctx);
+  config.Xtab = 1;
+  config.XtabMod = 4;
+  config.Sbsl = 1;
   const Lines added = {"n1 a b c d e f g h i j k l m n o p", "n2 a b c d e f g h i j k l m n o p",
                        "n3 a b c d e f g h i j k l m n o p"};
   const Lines removed = {"o1 q r s t u v w x y z q r s t u v",
@@ -418,7 +421,7 @@ TEST_F(ListingTest, TrailingBlanksAreEqualInnerBlanksAreReformatted) {
                           "I - " + Field("x") + " 00003 INSERT(NEW)          1    "}}));
   Restart();
   Type("Long");
-  ctx.run.Rovr = 1;
+  EditConfig(ctx).Rovr = 1;
   Files({"abc   ", "a bc", "x"}, {"abc", "ab c"});
   Read({{1, 1}, {2, 2}});
   EXPECT_EQ(List()[4], Matched("a bc", 2, 2));
@@ -426,7 +429,7 @@ TEST_F(ListingTest, TrailingBlanksAreEqualInnerBlanksAreReformatted) {
 
 TEST_F(ListingTest, IcasFoldsOnlyForTheComparison) {
   Type("Long");
-  ctx.run.Icas = 1;
+  EditConfig(ctx).Icas = 1;
   Files({"Hello", "x"}, {"hELLO"});
   Read({{1, 1}});
   EXPECT_EQ(List()[3], Matched("Hello", 1, 1, 1));
@@ -435,8 +438,9 @@ TEST_F(ListingTest, IcasFoldsOnlyForTheComparison) {
 
 TEST_F(ListingTest, ShortLinesUnderCcolAreListedAsDpLines) {
   Type("Long");
-  ctx.run.Ccol = 1;
-  for (ColumnRanges* ranges : {&ctx.run.newColumns, &ctx.run.oldColumns}) {
+  RunConfig& config = EditConfig(ctx);
+  config.Ccol = 1;
+  for (ColumnRanges* ranges : {&config.newColumns, &config.oldColumns}) {
     ranges->ColStart1 = 3;
     ranges->Range1Valid = 1;
   }
@@ -482,8 +486,8 @@ TEST_F(ListingTest, WalksEndOnCrossingPairs) {
 
 TEST_F(ListingTest, LongListingOfAnIdenticalWindow) {
   Type("Long");
-  ctx.run.Xtab = 1;
-  ctx.run.XtabMod = 4;
+  EditConfig(ctx).Xtab = 1;
+  EditConfig(ctx).XtabMod = 4;
   Files({"a\tb", "c", "d"}, {"a\tb", "c", "d"});
   Read({});
   ASSERT_EQ(ctx.pair.Differs, 0);
@@ -492,7 +496,7 @@ TEST_F(ListingTest, LongListingOfAnIdenticalWindow) {
   ctx.newTable[1].Partner = 3;
   ctx.oldTable[2].Moved = 1;
   ctx.newTable[2].NoPartner = 1;
-  ReportWindow(ctx.run, Listing());
+  ReportWindow(*ctx.config, Listing());
   EXPECT_EQ(MainLines(),
             Cat({kHeader, {Matched("a  b", 1, 1, 3), Matched("c", 2, 2), Matched("d", 3, 3)}}));
   EXPECT_EQ(ctx.pair.counts.Matches, 3);
@@ -508,7 +512,7 @@ TEST_F(ListingTest, IdenticalWindowWithoutLongOrDpIsCountedUnlisted) {
     Type(type);
     Files({"a", "b"}, {"a", "b"});
     Read({});
-    ReportWindow(ctx.run, Listing());
+    ReportWindow(*ctx.config, Listing());
     EXPECT_TRUE(ctx.MainReport.empty());
     EXPECT_EQ(ctx.pair.counts.Matches, 2);
     EXPECT_EQ(ctx.run.CarriedMatches, 0);  // the last window carries nothing
@@ -551,8 +555,8 @@ TEST_F(ListingTest, CommentLinesAndCommentsUnderDcpp) {
     SCOPED_TRACE(c.name);
     Restart();
     Type("Long");
-    ctx.run.DpActive = ctx.run.Dcpp = 1;
-    ctx.run.Xdpl = c.xdpl;
+    EditConfig(ctx).DpActive = EditConfig(ctx).Dcpp = 1;
+    EditConfig(ctx).Xdpl = c.xdpl;
     Files({"int a;", "// note", "int b; // tail", "int c;", "int d;"},
           {"int a;", "int b;", "int c;"});
     Read({{1, 1}, {3, 2}, {4, 3}});
@@ -581,10 +585,10 @@ TEST_F(ListingTest, IdenticalWindowUnderDp) {
     SCOPED_TRACE(c.type);
     Restart();
     Type(c.type);
-    ctx.run.DpActive = ctx.run.Dsem = 1;
+    EditConfig(ctx).DpActive = EditConfig(ctx).Dsem = 1;
     Files({"a", ";c", "b"}, {"a", ";c", "b"});
     Read({{1, 3}, {3, 1}});  // a matcher result that the identical window must replace
-    ReportWindow(ctx.run, Listing());
+    ReportWindow(*ctx.config, Listing());
     EXPECT_EQ(MainLines(), c.expected);
     EXPECT_EQ(ctx.pair.counts.Matches, 2);
     EXPECT_EQ(ctx.pair.counts.NewDp, 1);
@@ -610,7 +614,7 @@ TEST_F(ListingTest, ChngPairWithoutListedChangeHasNoHeader) {
   ctx.PairCount = 1;
   Files({"same", "same"}, {"same", "same "});  // bytes differ, lines are equal
   Read({{1, 1}, {2, 2}});
-  ReportWindow(ctx.run, Listing());
+  ReportWindow(*ctx.config, Listing());
   for (const std::string& line : MainLines()) EXPECT_NE(line.rfind("New File = ", 0), 0u) << line;
   EXPECT_EQ(ctx.pair.counts.Matches, 2);
 }
@@ -627,7 +631,7 @@ class EqualStampTest : public ListingTest {
 TEST_F(EqualStampTest, LongListsEveryLineWithTheRunLengthOnTheFirst) {
   Type("Long");
   SetUpPair({"l1", "l2", "l3", "l4", "l5"});
-  ReportWindow(ctx.run, Listing());
+  ReportWindow(*ctx.config, Listing());
   Lines expected = Cat({kHeader, {" "}});
   expected.push_back(Matched("l1", 1, 1, 5));
   for (int n = 2; n <= 5; ++n) expected.push_back(Matched("l" + std::to_string(n), n, n));
@@ -657,10 +661,10 @@ TEST_F(EqualStampTest, DpLinesOfAnEqualStampedFile) {
     SCOPED_TRACE(c.name);
     Restart();
     Type("Long");
-    ctx.run.DpActive = ctx.run.Dsem = 1;
-    ctx.run.Xdpl = c.xdpl;
+    EditConfig(ctx).DpActive = EditConfig(ctx).Dsem = 1;
+    EditConfig(ctx).Xdpl = c.xdpl;
     SetUpPair(c.lines);
-    ReportWindow(ctx.run, Listing());
+    ReportWindow(*ctx.config, Listing());
     EXPECT_EQ(MainLines(), Cat({kHeader, {" "}, c.body}));
     EXPECT_EQ(ctx.pair.counts.Matches, c.matches);
     EXPECT_EQ(ctx.pair.counts.NewDp, static_cast<int>(c.lines.size()) - c.matches);
@@ -671,7 +675,7 @@ TEST_F(EqualStampTest, DpLinesOfAnEqualStampedFile) {
 TEST_F(EqualStampTest, OtherTypesOnlyCount) {
   Type("Chng");
   SetUpPair({"l1", "l2"});
-  ReportWindow(ctx.run, Listing());
+  ReportWindow(*ctx.config, Listing());
   EXPECT_TRUE(ctx.MainReport.empty());
   EXPECT_EQ(ctx.pair.counts.NewLines, 2);
   EXPECT_EQ(ctx.pair.counts.Matches, 2);

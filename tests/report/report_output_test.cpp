@@ -31,35 +31,36 @@ TEST_F(ReportOutputTest, CleanUpOfListingText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ctx.run.Xtab = c.xtab;
-    ctx.run.XtabMod = c.mod;
-    ctx.run.Subc = c.subc;
-    ctx.run.SubcChar = '#';
+    EditConfig(ctx).Xtab = c.xtab;
+    EditConfig(ctx).XtabMod = c.mod;
+    EditConfig(ctx).Subc = c.subc;
+    EditConfig(ctx).SubcChar = '#';
     std::string line = "I - " + Field(c.text) + " 00001 INSERT";
-    EXPECT_EQ(CleanListingLine(ctx.run, line, true), "I - " + Field(c.expected) + " 00001 INSERT");
+    EXPECT_EQ(CleanListingLine(*ctx.config, line, true),
+              "I - " + Field(c.expected) + " 00001 INSERT");
   }
 }
 
 TEST_F(ReportOutputTest, TabsNeverMoveTheReferenceColumns) {
-  ctx.run.Xtab = 1;
-  ctx.run.XtabMod = 8;
+  EditConfig(ctx).Xtab = 1;
+  EditConfig(ctx).XtabMod = 8;
   std::string text = std::string(70, 'x') + "\t\tend";
-  std::string stored = CleanListingLine(ctx.run, "    " + Field(text) + " 00001", true);
+  std::string stored = CleanListingLine(*ctx.config, "    " + Field(text) + " 00001", true);
   // The first TAB (column 75) stands for 5 blanks, the second (column 80) would run past the
   // text field, which it fills to column 84.
   EXPECT_EQ(stored, "    " + std::string(70, 'x') + std::string(10, ' ') + " 00001");
 }
 
 TEST_F(ReportOutputTest, FreeTextLineStaysWithin132) {
-  ctx.run.Xtab = 1;
-  ctx.run.XtabMod = 4;
-  std::string stored = CleanListingLine(ctx.run, "    \t" + std::string(127, 'y'), false);
+  EditConfig(ctx).Xtab = 1;
+  EditConfig(ctx).XtabMod = 4;
+  std::string stored = CleanListingLine(*ctx.config, "    \t" + std::string(127, 'y'), false);
   EXPECT_EQ(stored, "       " + std::string(125, 'y'));
 }
 
 TEST_F(ReportOutputTest, WithoutSbslEveryLineGoesToTheMainList) {
-  AppendListingLine(ctx.run, Out(), "I - one");
-  AppendListingLine(ctx.run, Out(), "D - two");
+  AppendListingLine(*ctx.config, Out(), "I - one");
+  AppendListingLine(*ctx.config, Out(), "D - two");
   EXPECT_EQ(MainLines(), (std::vector<std::string>{"I - one", "D - two"}));
   EXPECT_TRUE(ctx.OldSideReport.empty());
 }
@@ -98,29 +99,29 @@ TEST_F(ReportOutputTest, SideBySideRoutingAndLevelling) {
     SCOPED_TRACE(c.name);
     ctx.MainReport.Clear();
     ctx.OldSideReport.Clear();
-    ctx.run.Sbsl = 1;
-    ctx.run.Lorl = c.lorl;
-    for (const std::string& line : c.lines) AppendListingLine(ctx.run, Out(), line);
+    EditConfig(ctx).Sbsl = 1;
+    EditConfig(ctx).Lorl = c.lorl;
+    for (const std::string& line : c.lines) AppendListingLine(*ctx.config, Out(), line);
     EXPECT_EQ(MainLines(), c.main);
     EXPECT_EQ(OldLines(), c.old);
   }
 }
 
 TEST_F(ReportOutputTest, ReportLinesGoToBothListsUnlevelledAndCutAt132) {
-  ctx.run.Sbsl = 1;
-  AppendListingLine(ctx.run, Out(), "I - a");
+  EditConfig(ctx).Sbsl = 1;
+  AppendListingLine(*ctx.config, Out(), "I - a");
   std::string longLine = std::string(130, 'x') + "abcdefgh";
-  AppendReportLine(ctx.run, Out(), longLine);
+  AppendReportLine(*ctx.config, Out(), longLine);
   EXPECT_EQ(MainLines(), (std::vector<std::string>{"I - a", std::string(130, 'x') + "ab"}));
   EXPECT_EQ(OldLines(), (std::vector<std::string>{std::string(130, 'x') + "ab"}));
 }
 
 TEST_F(ReportOutputTest, HeaderIsArmedThenWrittenBeforeTheFirstLine) {
-  PairHeader(ctx.run, Out());
+  PairHeader(*ctx.config, Out());
   EXPECT_TRUE(ctx.MainReport.empty());
   EXPECT_EQ(ctx.run.HeaderArmed, 1);
   EXPECT_EQ(ctx.pair.ChngSkipping, 1);
-  AppendListingLine(ctx.run, Out(), "I - x");
+  AppendListingLine(*ctx.config, Out(), "I - x");
   EXPECT_EQ(MainLines(),
             (std::vector<std::string>{
                 "New File = new.txt  ", "Old File = old.txt  ",
@@ -131,9 +132,9 @@ TEST_F(ReportOutputTest, HeaderIsArmedThenWrittenBeforeTheFirstLine) {
 }
 
 TEST_F(ReportOutputTest, LaterHeaderIsPrecededByAnEmptyLine) {
-  AppendReportLine(ctx.run, Out(), "earlier pair");
-  PairHeader(ctx.run, Out());
-  AppendReportLine(ctx.run, Out(), "total");
+  AppendReportLine(*ctx.config, Out(), "earlier pair");
+  PairHeader(*ctx.config, Out());
+  AppendReportLine(*ctx.config, Out(), "total");
   ASSERT_EQ(ctx.MainReport.size(), 6u);
   EXPECT_EQ(ctx.MainReport.Line(1), " ");
   EXPECT_EQ(ctx.MainReport.Line(2), "New File = new.txt  ");
@@ -157,24 +158,24 @@ TEST_F(ReportOutputTest, RulerVariants) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ctx.run.Fscl = c.fscl;
+    EditConfig(ctx).Fscl = c.fscl;
     ctx.newInput.LongestLine = c.newLongest;
     ctx.oldInput.LongestLine = c.oldLongest;
-    EXPECT_EQ(RulerLine(ctx.run, ctx.newInput, ctx.oldInput), c.expected);
+    EXPECT_EQ(RulerLine(*ctx.config, ctx.newInput, ctx.oldInput), c.expected);
   }
-  ctx.run.Fscl = 0;
-  EXPECT_EQ(RulerLine(ctx.run, ctx.newInput, ctx.oldInput).size(), 115u);
-  ctx.run.Fscl = 1;
-  EXPECT_EQ(RulerLine(ctx.run, ctx.newInput, ctx.oldInput).size(), 132u);
+  EditConfig(ctx).Fscl = 0;
+  EXPECT_EQ(RulerLine(*ctx.config, ctx.newInput, ctx.oldInput).size(), 115u);
+  EditConfig(ctx).Fscl = 1;
+  EXPECT_EQ(RulerLine(*ctx.config, ctx.newInput, ctx.oldInput).size(), 132u);
 }
 
 TEST_F(ReportOutputTest, ProgressEverySixtyListingLines) {
   ctx.PairIndex = 1;
   ctx.PairCount = 3;
-  for (int i = 0; i < 59; ++i) AppendListingLine(ctx.run, Out(), "    x");
-  AppendReportLine(ctx.run, Out(), "totals do not count");
+  for (int i = 0; i < 59; ++i) AppendListingLine(*ctx.config, Out(), "    x");
+  AppendReportLine(*ctx.config, Out(), "totals do not count");
   EXPECT_TRUE(host.statuses.empty());
-  AppendListingLine(ctx.run, Out(), "    x");
+  AppendListingLine(*ctx.config, Out(), "    x");
   ASSERT_EQ(host.statuses.size(), 1u);
   EXPECT_EQ(host.statuses[0], "Writing Report lines Output Line = 60    - Proc File(1) of (3).");
   EXPECT_EQ(host.eventRuns, 1);
@@ -183,10 +184,11 @@ TEST_F(ReportOutputTest, ProgressEverySixtyListingLines) {
 
 TEST_F(ReportOutputTest, FullListSuspendsTheReport) {
   ctx.MainReport.SetCapacity(3);
-  PairHeader(ctx.run, Out());
-  AppendListingLine(ctx.run, Out(), "I - a");  // the header fills the list; this line is refused
-  AppendListingLine(ctx.run, Out(), "I - b");
-  AppendReportLine(ctx.run, Out(), "total");
+  PairHeader(*ctx.config, Out());
+  AppendListingLine(*ctx.config, Out(),
+                    "I - a");  // the header fills the list; this line is refused
+  AppendListingLine(*ctx.config, Out(), "I - b");
+  AppendReportLine(*ctx.config, Out(), "total");
   EXPECT_EQ(ctx.MainReport.size(), 3u);
   EXPECT_EQ(ctx.run.ReportSuspended, 1);
   EXPECT_EQ(host.messages,
@@ -196,11 +198,11 @@ TEST_F(ReportOutputTest, FullListSuspendsTheReport) {
 }
 
 TEST_F(ReportOutputTest, FullOldSideListSuspendsToo) {
-  ctx.run.Sbsl = 1;
+  EditConfig(ctx).Sbsl = 1;
   ctx.OldSideReport.SetCapacity(1);
-  AppendListingLine(ctx.run, Out(), "I - a");
-  AppendListingLine(ctx.run, Out(), "I - b");
-  AppendListingLine(ctx.run, Out(), "    m");  // levelling needs a second old-side line
+  AppendListingLine(*ctx.config, Out(), "I - a");
+  AppendListingLine(*ctx.config, Out(), "I - b");
+  AppendListingLine(*ctx.config, Out(), "    m");  // levelling needs a second old-side line
   EXPECT_EQ(ctx.run.ReportSuspended, 1);
   EXPECT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(MainLines(), (std::vector<std::string>{"I - a", "I - b"}));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "report/report_output.h"
+#include "tests/edit_config.h"
 #include "tests/fake_host.h"
 #include "tests/mem_env.h"
 
@@ -35,7 +36,7 @@ class TotalsTest : public ::testing::Test {
     ctx_ = std::make_unique<RunContext>(host_);
     ctx_->newInput.Reset();
     ctx_->oldInput.Reset();
-    std::strcpy(ctx_->run.ListType, "Chng");
+    std::strcpy(EditConfig(*ctx_).ListType, "Chng");
     ctx_->newInput.FileName = "/n/a.txt";
     ctx_->oldInput.FileName = "/o/a.txt";
     ctx_->newInput.Handle = OpenFileModifiedAt(1709647628);  // 2024-03-05 14:07:08
@@ -103,12 +104,12 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
        [this](RunContext& ctx) {
          ctx.MainReport.Add("listing line");
          ctx.run.HeaderPending = 1;
-         std::strcpy(ctx.run.ListType, "Long");
+         std::strcpy(EditConfig(ctx).ListType, "Long");
          ctx.PairCount = 2;
-         ctx.run.DpActive = ctx.run.Dudc = 1;
+         EditConfig(ctx).DpActive = EditConfig(ctx).Dudc = 1;
          ctx.options.dpItemIndex = 10;
          host_.udcEmbedded = "Yes";
-         ctx.run.Fmvl = ctx.run.Ccol = ctx.run.Ieof = 1;
+         EditConfig(ctx).Fmvl = EditConfig(ctx).Ccol = EditConfig(ctx).Ieof = 1;
          PairControl& p = ctx.pair;
          p.counts.Matches = 10, p.counts.Reformats = 2, p.counts.Inserts = 3, p.counts.Deletes = 4,
          p.counts.PairedChanges = 1;
@@ -118,11 +119,11 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
          p.NewShortLines = 2;
          InputFile& n = ctx.newInput;
          n.LongestLine = 80, n.MaxColLen = 6, n.ShortLineSeen = 1, n.EofCharSeen = 1;
-         ColumnRanges& nc = ctx.run.newColumns;
+         ColumnRanges& nc = EditConfig(ctx).newColumns;
          nc.ColStart1 = 3, nc.ColStop1 = 5, nc.ColStart2 = 8, nc.ColStop2 = 0, nc.Range2Valid = 1;
          InputFile& o = ctx.oldInput;
          o.LongestLine = 79, o.MaxColLen = 40;
-         ctx.run.oldColumns.ColStart1 = 1, ctx.run.oldColumns.ColStop1 = 0;
+         EditConfig(ctx).oldColumns.ColStart1 = 1, EditConfig(ctx).oldColumns.ColStop1 = 0;
          o.EofCharSeen = 1, o.LineSplit = 1;
        },
        {
@@ -198,13 +199,13 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
       {"binary pair of a run of three with columns",
        [this](RunContext& ctx) {
          Check(ctx, "Ccol");
-         std::strcpy(ctx.run.ListType, "Ovsum");
+         std::strcpy(EditConfig(ctx).ListType, "Ovsum");
          ctx.PairCount = 3;
-         ctx.run.Ccol = 1;
+         EditConfig(ctx).Ccol = 1;
          ctx.run.BinaryPairs = 1;
          ctx.pair.counts.NewBinSize = ctx.pair.counts.OldBinSize = 4;
-         ctx.run.newColumns.ColStart1 = 2, ctx.run.newColumns.ColStop1 = 9;
-         ColumnRanges& oc = ctx.run.oldColumns;
+         EditConfig(ctx).newColumns.ColStart1 = 2, EditConfig(ctx).newColumns.ColStop1 = 9;
+         ColumnRanges& oc = EditConfig(ctx).oldColumns;
          oc.ColStart1 = 1, oc.ColStop1 = 4, oc.ColStart2 = 6, oc.ColStop2 = 10, oc.Range2Valid = 1;
        },
        {
@@ -230,7 +231,7 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
     host_.udcEmbedded = "No";
     c.setUp(*ctx_);
     std::size_t before = ctx_->MainReport.size();
-    IndividualTotals(ctx_->run, ctx_->run, ctx_->pair, ctx_->options, ctx_->PairCount, Out());
+    IndividualTotals(*ctx_->config, ctx_->run, ctx_->pair, ctx_->options, ctx_->PairCount, Out());
     Lines report = Report();
     Lines added(report.begin() + static_cast<long>(before), report.end());
     EXPECT_EQ(added, c.expected);
@@ -240,13 +241,13 @@ TEST_F(TotalsTest, IndividualTotalsLinesUnderTheirConditions) {
 
 TEST_F(TotalsTest, NossInARunOfThreeLeavesOnlyAnEmptyLineForEachPair) {
   ctx_->PairCount = 3;
-  ctx_->run.Noss = 1;
+  EditConfig(*ctx_).Noss = 1;
   ctx_->pair.counts.Inserts = 1;
-  IndividualTotals(ctx_->run, ctx_->run, ctx_->pair, ctx_->options, ctx_->PairCount,
+  IndividualTotals(*ctx_->config, ctx_->run, ctx_->pair, ctx_->options, ctx_->PairCount,
                    Out());  // nothing yet in the report: not even the empty line
   ctx_->MainReport.Add("I - first listing line");
-  IndividualTotals(ctx_->run, ctx_->run, ctx_->pair, ctx_->options, ctx_->PairCount, Out());
-  IndividualTotals(ctx_->run, ctx_->run, ctx_->pair, ctx_->options, ctx_->PairCount, Out());
+  IndividualTotals(*ctx_->config, ctx_->run, ctx_->pair, ctx_->options, ctx_->PairCount, Out());
+  IndividualTotals(*ctx_->config, ctx_->run, ctx_->pair, ctx_->options, ctx_->PairCount, Out());
   EXPECT_EQ(Report(), (Lines{"I - first listing line", " ", " "}));
 }
 
@@ -256,8 +257,8 @@ TEST_F(TotalsTest, LikeNameSelectionRunWithBinaryAndEqualStampedRows) {
   ctx_->inputs.OldInputText = "/data/old";
   ctx_->inputs.LikeNamedDialogOpen = 1;
   Check(*ctx_, "Aeqf");
+  EditConfig(*ctx_).Aeqf = 1;
   CompareRun& run = ctx_->run;
-  run.Aeqf = 1;
   ctx_->PairCount = 5;
   run.ChangedPairs = 1, run.BinaryPairs = 2, run.EqualStampPairs = 2;
   run.totals.Matches = 108, run.totals.Inserts = 2, run.totals.Deletes = 3,
@@ -277,7 +278,7 @@ TEST_F(TotalsTest, LikeNameSelectionRunWithBinaryAndEqualStampedRows) {
   AddPair("logo.bin", bin);
   AddPair("same.txt", stamped);
   AddPair("pic.bin", stampedBin);
-  GroupedSummary(ctx_->run, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
+  GroupedSummary(*ctx_->config, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
                  ctx_->PairCount, Out());
   Lines expected = {
       "x",
@@ -331,9 +332,10 @@ TEST_F(TotalsTest, ChgoWithNoChangedPairLeavesOutTheTable) {
   ctx_->options.dpItemIndex = 6;
   Check(*ctx_, "Chgo");
   Check(*ctx_, "Fmvl");
-  CompareRun& run = ctx_->run;
-  run.Chgo = run.Fmvl = run.DpActive = run.Dcpp = 1;
+  RunConfig& config = EditConfig(*ctx_);
+  config.Chgo = config.Fmvl = config.DpActive = config.Dcpp = 1;
   ctx_->PairCount = 2;
+  CompareRun& run = ctx_->run;
   run.totals.Matches = 45, run.totals.MovedLines = 3;
   run.totals.NewLines = 50, run.totals.NewDp = 5, run.totals.NewPartDp = 2;
   run.totals.OldLines = 48, run.totals.OldDp = 3;
@@ -341,7 +343,7 @@ TEST_F(TotalsTest, ChgoWithNoChangedPairLeavesOutTheTable) {
   same.counts.NewLines = 25;
   AddPair("p.c", same);
   AddPair("q.c", same);
-  GroupedSummary(ctx_->run, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
+  GroupedSummary(*ctx_->config, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
                  ctx_->PairCount, Out());
   EXPECT_EQ(Report(),
             (Lines{
@@ -377,12 +379,13 @@ TEST_F(TotalsTest, LikeNamedRunWithTxfoAndUnpairedFiles) {
                     "new_only_with_a_really_long_name_beyond_forty_chars.txt"};
   in.OldDirFiles = {"b.txt", "c.bin", "d.txt", "e_old.txt", "f_old.txt", longOld};
   in.UnpairedNewCount = 2, in.UnpairedOldCount = 3;
-  std::strcpy(ctx_->run.ListType, "Delta");
+  std::strcpy(EditConfig(*ctx_).ListType, "Delta");
   Check(*ctx_, "Inpn");
   Check(*ctx_, "Txfo");
-  CompareRun& run = ctx_->run;
-  run.Inpn = run.Txfo = 1;
+  RunConfig& config = EditConfig(*ctx_);
+  config.Inpn = config.Txfo = 1;
   ctx_->PairCount = 3;
+  CompareRun& run = ctx_->run;
   run.ChangedPairs = 1, run.BinaryOmitted = 1;
   run.totals.Matches = 13, run.totals.Inserts = 1, run.totals.Deletes = 2;
   run.totals.NewLines = 14, run.totals.OldLines = 15;
@@ -395,7 +398,7 @@ TEST_F(TotalsTest, LikeNamedRunWithTxfoAndUnpairedFiles) {
   AddPair("b.txt", changed);
   AddPair("c.bin", omitted);
   AddPair("d.txt", same);
-  GroupedSummary(ctx_->run, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
+  GroupedSummary(*ctx_->config, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
                  ctx_->PairCount, Out());
   EXPECT_EQ(Report(),
             (Lines{
@@ -446,16 +449,16 @@ TEST_F(TotalsTest, AllPairedLikeNamedRunWithEveryPairChanged) {
   in.NewInputText = "n";
   in.OldInputText = "o";
   in.AllLikeNamedRun = 1;
-  std::strcpy(ctx_->run.ListType, "Long");
+  std::strcpy(EditConfig(*ctx_).ListType, "Long");
   Check(*ctx_, "Inpn");
+  EditConfig(*ctx_).Inpn = 1;
   CompareRun& run = ctx_->run;
-  run.Inpn = 1;
   run.ChangedPairs = 1, run.totals.Inserts = 3, run.totals.NewLines = 3;
   PairSummary changed{};
   changed.Changed = 1, changed.counts.NewLines = 3, changed.counts.Inserts = 3,
   changed.counts.TotalChanges = 3;
   AddPair("only.txt", changed);
-  GroupedSummary(ctx_->run, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
+  GroupedSummary(*ctx_->config, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
                  ctx_->PairCount, Out());
   EXPECT_EQ(Report(),
             (Lines{
@@ -500,7 +503,7 @@ TEST_F(TotalsTest, PairSelectionListsNewAndOldNames) {
   ctx_->inputs.OldPairNames = {"y.c", "n.h"};
   ctx_->summaries.resize(2);
   ctx_->PairCount = 2;
-  GroupedSummary(ctx_->run, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
+  GroupedSummary(*ctx_->config, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
                  ctx_->PairCount, Out());
   Lines report = Report();
   ASSERT_GE(report.size(), 3u);
@@ -529,7 +532,7 @@ TEST_F(TotalsTest, ByteTotalsWidenAtTenAndOneHundredMillion) {
     ctx_->run.BinaryPairs = 2;
     ctx_->run.totals.NewBinSize = c.newBytes;
     ctx_->run.totals.OldBinSize = c.oldBytes;
-    GroupedSummary(ctx_->run, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
+    GroupedSummary(*ctx_->config, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
                    ctx_->PairCount, Out());
     Lines report = Report();
     ASSERT_GE(report.size(), 2u);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/edit_config.h"
 #include "tests/fake_env.h"
 #include "tests/fake_host.h"
 
@@ -167,11 +168,10 @@ TEST_F(DriverTest, RunTotalsSaturateInsteadOfWrapping) {
   const std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   ctx.summaries.resize(2);
   for (int i = 0; i < 2; ++i) {
-    ctx.PairIndex = i;
     ctx.summaries[i].Binary = 1;
     ctx.pair.counts.NewBinSize = kMax;
     ctx.pair.counts.OldBinSize = kMax - 1;
-    FinishPair(ctx);
+    FinishPair(ctx.pair, ctx.summaries[i], ctx.run);
   }
   EXPECT_EQ(ctx.run.totals.NewBinSize, kMax);
   EXPECT_EQ(ctx.run.totals.OldBinSize, kMax);
@@ -252,12 +252,13 @@ TEST(EndOfRunTest, FirstConditionThatHoldsWins) {
        RunEnd::kDifferences, kMsgDifferences},
       {"return code 8 only", [](RunContext& c, FakeHost&) { c.run.MaxReturnCode = 8; },
        RunEnd::kNothingCompared, kMsgNothingCompared},
-      {"nothing", [](RunContext& c, FakeHost&) { c.run.Icas = 1; }, RunEnd::kNothingCompared,
-       kMsgNothingCompared},
-      {"filtered", [](RunContext& c, FakeHost&) { c.run.totals.OldLines = 1, c.run.Rovr = 1; },
+      {"nothing", [](RunContext& c, FakeHost&) { EditConfig(c).Icas = 1; },
+       RunEnd::kNothingCompared, kMsgNothingCompared},
+      {"filtered",
+       [](RunContext& c, FakeHost&) { c.run.totals.OldLines = 1, EditConfig(c).Rovr = 1; },
        RunEnd::kFilteredEquivalent, kMsgFilteredEquivalent},
       {"filtered by Ccol",
-       [](RunContext& c, FakeHost&) { c.run.totals.OldBinSize = 1, c.run.Ccol = 1; },
+       [](RunContext& c, FakeHost&) { c.run.totals.OldBinSize = 1, EditConfig(c).Ccol = 1; },
        RunEnd::kFilteredEquivalent, kMsgFilteredEquivalent},
       {"equivalent", [](RunContext& c, FakeHost&) { c.run.totals.NewLines = 3; },
        RunEnd::kEquivalent, kMsgEquivalent},
@@ -267,7 +268,8 @@ TEST(EndOfRunTest, FirstConditionThatHoldsWins) {
     FakeHost host;
     RunContext ctx(host);
     c.set(ctx, host);
-    const RunEnd end = EndOfRun(ctx);
+    const RunEnd end =
+        EndOfRun(*ctx.config, ctx.run, ctx.pair, ctx.RunAborted != 0, host.HaltRequested());
     EXPECT_EQ(end, c.end);
     EXPECT_STREQ(EndMessageOf(end), c.message);
   }
@@ -537,8 +539,8 @@ TEST_F(DriverTest, ColumnRangesSurviveIntoLaterPairs) {
   AddPair("b.txt", "abcdef\n", "abcdef\n");
   Run();
   EXPECT_EQ(ctx.PairIndex, 1);
-  EXPECT_TRUE(ctx.run.Ccol);
-  const ColumnRanges& ranges = ctx.run.newColumns;
+  EXPECT_TRUE(ctx.config->Ccol);
+  const ColumnRanges& ranges = ctx.config->newColumns;
   EXPECT_EQ(ranges.ColStart1, 2);
   EXPECT_EQ(ranges.ColStop1, 3);
   EXPECT_EQ(ranges.ColStart2, 5);
@@ -686,7 +688,6 @@ TEST_F(DriverTest, EqualStampedCcolPairCountsAsTheComparedPair) {
 
 TEST_F(DriverTest, FinishPairAddsThePairToItsSummaryAndTheTotals) {
   ctx.summaries.resize(2);
-  ctx.PairIndex = 1;
   ctx.pair.Differs = 1;
   ctx.pair.ReturnCode = 1;
   ctx.pair.counts.NewLines = 10;
@@ -697,7 +698,7 @@ TEST_F(DriverTest, FinishPairAddsThePairToItsSummaryAndTheTotals) {
   ctx.pair.counts.PairedChanges = 1;
   ctx.pair.counts.NewPartDp = 5;
   ctx.run.totals.Inserts = 7;
-  FinishPair(ctx);
+  FinishPair(ctx.pair, ctx.summaries[1], ctx.run);
   const PairSummary& summary = ctx.summaries[1];
   EXPECT_TRUE(summary.Changed);
   EXPECT_EQ(summary.counts.TotalChanges, 8);

@@ -18,6 +18,7 @@ class OptionDecodeTest : public ::testing::Test {
   }
   void Decode() {
     ctx.run = CompareRun{};
+    ctx.config = std::make_shared<const RunConfig>();
     ctx.pair = PairControl{};
     ctx.newInput.Reset();
     ctx.oldInput.Reset();
@@ -32,33 +33,33 @@ TEST_F(OptionDecodeTest, DpCodeByItemIndex) {
   ctx.options.dpItemIndex = -1;
   Decode();
   EXPECT_EQ(ctx.options.dpItemIndex, 0);  // the group shows None afterwards
-  EXPECT_FALSE(ctx.run.DpActive);
+  EXPECT_FALSE(ctx.config->DpActive);
 
   ctx.options.dpItemIndex = 6;
   Decode();
-  EXPECT_TRUE(ctx.run.DpActive && ctx.run.Dcpp);
-  EXPECT_FALSE(ctx.run.Dsem || ctx.run.Dcob);
+  EXPECT_TRUE(ctx.config->DpActive && ctx.config->Dcpp);
+  EXPECT_FALSE(ctx.config->Dsem || ctx.config->Dcob);
 
   ctx.options.dpItemIndex = 9;
   Decode();
-  EXPECT_TRUE(ctx.run.DpActive && ctx.run.Dcob);
+  EXPECT_TRUE(ctx.config->DpActive && ctx.config->Dcob);
 
   ctx.options.dpItemIndex = 11;  // past the table: no code
   Decode();
-  EXPECT_FALSE(ctx.run.DpActive);
+  EXPECT_FALSE(ctx.config->DpActive);
 }
 
 TEST_F(OptionDecodeTest, ListingTypeIsTheFirstFiveCharactersExactly) {
   struct Case {
     const char* text;
     const char* stored;
-    Switch CompareRun::*on;  // null: none of the four
+    Switch RunConfig::*on;  // null: none of the four
   } cases[] = {
-      {"Chng", "Chng", &CompareRun::ListChng},
-      {"Delta", "Delta", &CompareRun::ListDelta},
-      {"Long", "Long", &CompareRun::ListLong},
-      {"Ovsum", "Ovsum", &CompareRun::ListOvsum},
-      {"Deltas", "Delta", &CompareRun::ListDelta},
+      {"Chng", "Chng", &RunConfig::ListChng},
+      {"Delta", "Delta", &RunConfig::ListDelta},
+      {"Long", "Long", &RunConfig::ListLong},
+      {"Ovsum", "Ovsum", &RunConfig::ListOvsum},
+      {"Deltas", "Delta", &RunConfig::ListDelta},
       {"chng", "chng", nullptr},
       {"Long ", "Long ", nullptr},
       {"", "", nullptr},
@@ -67,11 +68,12 @@ TEST_F(OptionDecodeTest, ListingTypeIsTheFirstFiveCharactersExactly) {
     SCOPED_TRACE(c.text);
     ctx.options.listType = c.text;
     Decode();
-    EXPECT_STREQ(ctx.run.ListType, c.stored);
-    int on = ctx.run.ListChng + ctx.run.ListDelta + ctx.run.ListLong + ctx.run.ListOvsum;
+    EXPECT_STREQ(ctx.config->ListType, c.stored);
+    int on =
+        ctx.config->ListChng + ctx.config->ListDelta + ctx.config->ListLong + ctx.config->ListOvsum;
     EXPECT_EQ(on, c.on ? 1 : 0);
     if (c.on) {
-      EXPECT_TRUE(ctx.run.*c.on);
+      EXPECT_TRUE((*ctx.config).*c.on);
     }
   }
 }
@@ -83,17 +85,17 @@ TEST_F(OptionDecodeTest, CheckedBoxesSetTheSwitchOfTheirCaption) {
   ctx.options.subcChar = '#';
   ctx.options.preferences.push_back({"icas", true});  // no keyword: ignored
   Decode();
-  EXPECT_TRUE(ctx.run.Icas && ctx.run.Txfo && ctx.run.Subc);
-  EXPECT_FALSE(ctx.run.Rovr || ctx.run.Aeqf || ctx.run.Xtab);
-  EXPECT_EQ(ctx.run.SubcChar, '#');
-  EXPECT_EQ(ctx.run.XtabMod, 0);  // set only with Xtab checked
+  EXPECT_TRUE(ctx.config->Icas && ctx.config->Txfo && ctx.config->Subc);
+  EXPECT_FALSE(ctx.config->Rovr || ctx.config->Aeqf || ctx.config->Xtab);
+  EXPECT_EQ(ctx.config->SubcChar, '#');
+  EXPECT_EQ(ctx.config->XtabMod, 0);  // set only with Xtab checked
 }
 
 TEST_F(OptionDecodeTest, XtabWidthMustBeAPositiveInteger) {
   Check("Xtab");
   ctx.options.xtabWidth = 8;
   Decode();
-  EXPECT_EQ(ctx.run.XtabMod, 8);
+  EXPECT_EQ(ctx.config->XtabMod, 8);
   // What the control's texts "x", "", "4a" and "0" stand for.
   for (std::optional<int> width : {std::optional<int>(), std::optional<int>(0)}) {
     SCOPED_TRACE(width.value_or(-1));
@@ -131,10 +133,10 @@ TEST_F(OptionDecodeTest, CompareColumns) {
     ctx.options.ccolOld1 = c.old1;
     ctx.options.ccolOld2 = c.old2;
     Decode();
-    EXPECT_EQ(ctx.run.Ccol != 0, c.ccol);
+    EXPECT_EQ(ctx.config->Ccol != 0, c.ccol);
     EXPECT_EQ(ctx.pair.CcolError != 0, !c.ccol);
     EXPECT_EQ(ctx.pair.ReturnCode, c.ccol ? 0 : 1);
-    const ColumnRanges& in = ctx.run.newColumns;
+    const ColumnRanges& in = ctx.config->newColumns;
     EXPECT_EQ(in.ColStart1, c.start1);
     EXPECT_EQ(in.ColStop1, c.stop1);
     EXPECT_EQ(in.ColStart2, c.start2);
@@ -148,14 +150,14 @@ TEST_F(OptionDecodeTest, OldColumnsAreDecodedOnlyAfterAValidNewRange) {
   ctx.options.ccolNew1 = "nothing";
   ctx.options.ccolOld1 = "4:6";
   Decode();
-  EXPECT_EQ(ctx.run.oldColumns.ColStart1, 0);
+  EXPECT_EQ(ctx.config->oldColumns.ColStart1, 0);
   EXPECT_TRUE(ctx.pair.CcolError);
 }
 
 TEST_F(OptionDecodeTest, CcolUncheckedDecodesNoColumns) {
   ctx.options.ccolNew1 = "nothing";
   Decode();
-  EXPECT_FALSE(ctx.run.Ccol || ctx.pair.CcolError);
+  EXPECT_FALSE(ctx.config->Ccol || ctx.pair.CcolError);
   EXPECT_EQ(ctx.pair.ReturnCode, 0);
 }
 

@@ -59,9 +59,9 @@ void FillCorpus(MemEnv& env) {
         oldBytes = Lines(280, 0, 0);
         oldStamp = kStamp + 2;
         break;
-      case 5:  // several windows
-        newBytes = Lines(i < 10 ? 9000 : 20, i, 997);
-        oldBytes = Lines(i < 10 ? 8990 : 20, 0, 0);
+      case 5:  // several windows: one before the first binary pair, one far after it
+        newBytes = Lines(i < 10 || i == 26 ? 9000 : 20, i, 997);
+        oldBytes = Lines(i < 10 || i == 26 ? 8990 : 20, 0, 0);
         oldStamp = kStamp + 2;
         break;
       default:  // empty, and blank and comment lines only
@@ -87,6 +87,7 @@ struct OptionSet {
 const OptionSet kOptionSets[] = {
     {"Chng", "Chng", {}, 0},
     {"Delta Fmvl", "Delta", {"Fmvl"}, 0},
+    {"Long", "Long", {}, 0},
     {"Long Sbsl", "Long", {"Sbsl"}, 0},
     {"Ovsum Aeqf Txfo Inpn", "Ovsum", {"Aeqf", "Txfo", "Inpn"}, 0},
     {"Delta Dcpp Icas", "Delta", {"Icas"}, 6},
@@ -106,12 +107,17 @@ struct Seen {
 
 struct Scenario {
   const char* name;
-  std::string deniedFile;        // opening it fails
-  std::vector<bool> answers;     // to the open-failure question
-  int haltAtEventRun = 0;        // 0: never
-  bool fmvlBox = false;          // the live Fmvl box, whatever the snapshot says
-  std::string udcTag = "#";      // the live Dudc tag
-  const char* mask = "*.*";      // the pairs taken
+  std::string deniedFile{};     // opening it fails
+  std::vector<bool> answers{};  // to the open-failure question
+  int haltAtEventRun = 0;       // 0: never
+  bool fmvlBox = false;         // the live Fmvl box, whatever the snapshot says
+  std::string udcTag = "#";     // the live Dudc tag
+  const char* mask = "*.*";     // the pairs taken
+  // Halt pressed, or the Fmvl box checked, in the event run right after the first status text
+  // that holds this (none: never); the listing's progress texts come in the middle of a pair's
+  // listing lines.
+  const char* haltAfterStatus = nullptr;
+  const char* fmvlAfterStatus = nullptr;
 };
 
 Seen RunCorpus(const OptionSet& set, const Scenario& scenario, int jobs) {
@@ -122,11 +128,14 @@ Seen RunCorpus(const OptionSet& set, const Scenario& scenario, int jobs) {
   for (bool yes : scenario.answers) host.answers.push_back(yes);
   host.fmvl = scenario.fmvlBox;
   host.udcTag = scenario.udcTag;
-  if (scenario.haltAtEventRun > 0) {
-    host.onEvents = [&scenario](FakeHost& h) {
-      if (h.eventRuns == scenario.haltAtEventRun) h.halt = true;
+  host.onEvents = [&scenario](FakeHost& h) {
+    const auto after = [&h](const char* text) {
+      return text != nullptr && !h.statuses.empty() &&
+             h.statuses.back().find(text) != std::string::npos;
     };
-  }
+    if (h.eventRuns == scenario.haltAtEventRun || after(scenario.haltAfterStatus)) h.halt = true;
+    if (after(scenario.fmvlAfterStatus)) h.fmvl = true;
+  };
   RunContext ctx(host);
   ctx.env = &env;
   ctx.jobs = jobs;
@@ -182,8 +191,13 @@ TEST(ParallelRunTest, EveryWorkerCountGivesTheSerialRun) {
       {"Fmvl box checked while the snapshot says off", "", {}, 0, true, "#"},
       {"Dudc tag changed", "", {}, 0, false, "%"},
       {"three pairs, one between", "", {}, 0, false, "#", "f100.txt;f101.txt;f102.txt"},
-      {"four pairs, Halt in the second", "", {}, 3, false, "#",
-       "f100.txt;f101.txt;f102.txt;f104.txt"},
+      {.name = "four pairs, Halt in the second",
+       .haltAtEventRun = 3,
+       .mask = "f100.txt;f101.txt;f102.txt;f104.txt"},
+      {.name = "Halt at a listing progress text in the first of several windows",
+       .haltAfterStatus = "- Proc File(26) of (36)."},
+      {.name = "Fmvl box checked amid a pair of several windows",
+       .fmvlAfterStatus = "Reading Data File(26) - Start Line = 1"},
   };
   for (const OptionSet& set : kOptionSets) {
     for (const Scenario& scenario : scenarios) {
@@ -201,7 +215,7 @@ TEST(ParallelRunTest, EveryWorkerCountGivesTheSerialRun) {
 // The corpus reaches what it is meant to: binary and equal-stamp pairs, several windows, the
 // listing progress, the question and the halt.
 TEST(ParallelRunTest, TheCorpusReachesEveryKindOfPair) {
-  const Seen run = RunCorpus(kOptionSets[3], {"undisturbed", "", {}, 0, false, "#"}, 4);
+  const Seen run = RunCorpus(kOptionSets[4], {"undisturbed", "", {}, 0, false, "#"}, 4);
   auto has = [](const Seen& seen, const std::string& text) {
     for (const std::string& line : seen.mainReport)
       if (line.find(text) != std::string::npos) return true;

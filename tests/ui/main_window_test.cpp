@@ -22,6 +22,7 @@
 
 #include "engine/host.h"
 #include "platform/file.h"
+#include "tests/edit_config.h"
 #include "ui/dialog_service.h"
 #include "ui/frm_vlist.h"
 #include "ui/frm_vsplit.h"
@@ -47,7 +48,7 @@ class MainWindowTest : public QObject, public UiFixture {
     if (byTab)
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     else
-      QTest::mouseClick(window.MnCbOldDirNm->lineEdit(), Qt::LeftButton);
+      QTest::mouseClick(window.ForTests().MnCbOldDirNm->lineEdit(), Qt::LeftButton);
   }
   static void Drop(QComboBox* box, const QStringList& names) {
     QMimeData data;
@@ -92,10 +93,10 @@ class MainWindowTest : public QObject, public UiFixture {
     QStringList texts;  // each text once, in the order seen
     bool firstSeen = false, secondSeen = false;
     void Look(TFrmMain& window) {
-      QString text = window.MnCurrStatus->text();
+      QString text = window.StatusText();
       if (texts.isEmpty() || texts.back() != text) texts << text;
-      firstSeen = firstSeen || (window.MnImage1->isVisible() && !window.MnImage2->isVisible());
-      secondSeen = secondSeen || (window.MnImage2->isVisible() && !window.MnImage1->isVisible());
+      firstSeen = firstSeen || (window.BusyPictureShown(0) && !window.BusyPictureShown(1));
+      secondSeen = secondSeen || (window.BusyPictureShown(1) && !window.BusyPictureShown(0));
     }
   };
 
@@ -122,17 +123,27 @@ class MainWindowTest : public QObject, public UiFixture {
             match.captured(3).toInt(), match.captured(2).toInt()};
   }
 
+  // Compare type 2 on the two directories, the viewer bypassed.
+  static void RunLikeNamedBypassed(TFrmMain& window, const QString& newDir, const QString& oldDir) {
+    window.SetInput(InputSide::kNew, newDir);
+    window.SetInput(InputSide::kOld, oldDir);
+    window.ForTests().MnCbCompareType->setCurrentIndex(1);
+    window.ForTests().MnCkViewResults->setChecked(true);
+    window.PressStart();
+  }
+
  private slots:
   void init() { ResetScratch(); }
 
   void closeFromPreferencesReturnsToMainPanel() {
     TFrmMain& window = Open();
+    MainWindowParts& ui = window.ForTests();
     window.show();
-    window.AATabbedNotebook1->setCurrentIndex(2);
-    window.PrCkFmvl->setChecked(true);
+    ui.AATabbedNotebook1->setCurrentIndex(2);
+    ui.PrCkFmvl->setChecked(true);
     QVERIFY(!window.close());
-    QCOMPARE(window.AATabbedNotebook1->currentIndex(), 0);
-    QCOMPARE(window.MnlblOptsUsed->text(), QStringLiteral("Fmvl"));
+    QCOMPARE(ui.AATabbedNotebook1->currentIndex(), 0);
+    QCOMPARE(ui.MnlblOptsUsed->text(), QStringLiteral("Fmvl"));
     QVERIFY(!QFile::exists(IniPath()));
     QVERIFY(window.close());
     QVERIFY(QFile::exists(IniPath()));
@@ -140,34 +151,36 @@ class MainWindowTest : public QObject, public UiFixture {
 
   void otherPagesReturn() {
     TFrmMain& window = Open();
+    MainWindowParts& ui = window.ForTests();
     for (int page : {4, 5}) {
       window.ShowPage(page);
-      (page == 4 ? window.AbButReturn : window.OvBtReturn)->click();
-      QCOMPARE(window.AATabbedNotebook1->currentIndex(), 0);
+      (page == 4 ? ui.AbButReturn : ui.OvBtReturn)->click();
+      QCOMPARE(ui.AATabbedNotebook1->currentIndex(), 0);
     }
-    window.MnBtnDirLookUp->click();
-    QCOMPARE(window.AATabbedNotebook1->currentIndex(), 1);
+    ui.MnBtnDirLookUp->click();
+    QCOMPARE(ui.AATabbedNotebook1->currentIndex(), 1);
     window.ShowPage(5);
-    window.OvBtnHelp->click();
-    QVERIFY(window.HelpViewer != nullptr && window.HelpViewer->isVisible());
-    QVERIFY(window.HelpViewer->toPlainText().contains(QStringLiteral("Contents")));
+    ui.OvBtnHelp->click();
+    QVERIFY(ui.HelpViewer != nullptr && ui.HelpViewer->isVisible());
+    QVERIFY(ui.HelpViewer->toPlainText().contains(QStringLiteral("Contents")));
     window.ShowPage(0);
     QVERIFY(window.close());
-    QVERIFY(!window.HelpViewer->isVisible());
+    QVERIFY(!ui.HelpViewer->isVisible());
   }
 
   void captionsAndStartState() {
     TFrmMain& window = Open();
+    MainWindowParts& ui = window.ForTests();
     QCOMPARE(window.windowTitle(),
              QStringLiteral("Trelmox - Trelmoza Dir Extended Line Compare Pgm"));
-    QCOMPARE(window.MnVerNum->text(), QStringLiteral("Trelmox V1.3 -  June 10, 1999"));
-    QCOMPARE(window.MnCurrStatus->text(),
+    QCOMPARE(ui.MnVerNum->text(), QStringLiteral("Trelmox V1.3 -  June 10, 1999"));
+    QCOMPARE(window.StatusText(),
              QStringLiteral("Waiting for information to be set, verified, and complete."));
-    QVERIFY(!window.MnBtnRshow->isEnabled());
-    QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
+    QVERIFY(!ui.MnBtnRshow->isEnabled());
+    QVERIFY(ui.MnImage1->isHidden() && ui.MnImage2->isHidden());
     QStringList tabs;
-    for (int i = 0; i < window.AATabbedNotebook1->count(); ++i)
-      tabs << window.AATabbedNotebook1->tabText(i);
+    for (int i = 0; i < ui.AATabbedNotebook1->count(); ++i)
+      tabs << ui.AATabbedNotebook1->tabText(i);
     QCOMPARE(tabs, (QStringList{"Main Panel", "Dir/File Select", "Preferences", "Dp Options",
                                 "About", "OverView"}));
   }
@@ -190,16 +203,17 @@ class MainWindowTest : public QObject, public UiFixture {
     QFETCH(QStringList, expected);
     WriteIni("[Trelmox]\nNewDirNm=/Stored/New\nOldDirNm=/Stored/Old\n");
     TFrmMain& window = Open(arguments);
-    QCOMPARE(window.MnCbNewDirNm->currentText(), expected[0]);
-    QCOMPARE(History(window.MnCbNewDirNm).join(QLatin1Char('|')), expected[1]);
-    QCOMPARE(window.MnCbOldDirNm->currentText(), expected[2]);
-    QCOMPARE(History(window.MnCbOldDirNm).join(QLatin1Char('|')), expected[3]);
+    MainWindowParts& ui = window.ForTests();
+    QCOMPARE(window.Input(InputSide::kNew), expected[0]);
+    QCOMPARE(History(ui.MnCbNewDirNm).join(QLatin1Char('|')), expected[1]);
+    QCOMPARE(window.Input(InputSide::kOld), expected[2]);
+    QCOMPARE(History(ui.MnCbOldDirNm).join(QLatin1Char('|')), expected[3]);
   }
 
   void commandLineKeepsAnEmptyInputInTheHistory() {
     TFrmMain& window = Open({QStringLiteral("/x")});
-    QCOMPARE(History(window.MnCbNewDirNm), QStringList{QString()});
-    QCOMPARE(window.MnCbNewDirNm->currentText(), QStringLiteral("/x"));
+    QCOMPARE(History(window.ForTests().MnCbNewDirNm), QStringList{QString()});
+    QCOMPARE(window.Input(InputSide::kNew), QStringLiteral("/x"));
   }
 
   void drops_data() {
@@ -223,13 +237,14 @@ class MainWindowTest : public QObject, public UiFixture {
     QFETCH(QString, expectedNew);
     QFETCH(QString, expectedOld);
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(QStringLiteral("/kept/new"));
-    window.MnCbOldDirNm->setEditText(QStringLiteral("/kept/old"));
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, QStringLiteral("/kept/new"));
+    window.SetInput(InputSide::kOld, QStringLiteral("/kept/old"));
     QStringList names = QStringList{"/D/One", "/D/Two/", "/D/Three"}.mid(0, count);
-    Drop(onOld ? window.MnCbOldDirNm : window.MnCbNewDirNm, names);
-    QCOMPARE(window.MnCbNewDirNm->currentText(), expectedNew);
-    QCOMPARE(window.MnCbOldDirNm->currentText(), expectedOld);
-    QCOMPARE(window.MnCbNewDirNm->count() + window.MnCbOldDirNm->count(), 0);
+    Drop(onOld ? ui.MnCbOldDirNm : ui.MnCbNewDirNm, names);
+    QCOMPARE(window.Input(InputSide::kNew), expectedNew);
+    QCOMPARE(window.Input(InputSide::kOld), expectedOld);
+    QCOMPARE(ui.MnCbNewDirNm->count() + ui.MnCbOldDirNm->count(), 0);
   }
 
   void leavingAnInputBox_data() {
@@ -268,26 +283,28 @@ class MainWindowTest : public QObject, public UiFixture {
                                  {"f-upper", Path("f-upper")}};
     auto real = [&](const QString& name) { return names.value(name, name); };
     TFrmMain& window = Open();
-    for (const QString& entry : history) window.MnCbNewDirNm->addItem(real(entry));
-    window.MnCbNewDirNm->setEditText(real(text));
-    QVERIFY(FocusInto(window, window.MnCbNewDirNm));
+    MainWindowParts& ui = window.ForTests();
+    for (const QString& entry : history) ui.MnCbNewDirNm->addItem(real(entry));
+    window.SetInput(InputSide::kNew, real(text));
+    QVERIFY(FocusInto(window, ui.MnCbNewDirNm));
     Leave(window, byTab);
-    QVERIFY(!window.MnCbNewDirNm->hasFocus());
+    QVERIFY(!ui.MnCbNewDirNm->hasFocus());
     QStringList expectedReal;
     for (const QString& entry : expected) expectedReal << real(entry);
-    QCOMPARE(History(window.MnCbNewDirNm), expectedReal);
-    QCOMPARE(window.MnCbNewDirNm->currentText(), real(text));
+    QCOMPARE(History(ui.MnCbNewDirNm), expectedReal);
+    QCOMPARE(window.Input(InputSide::kNew), real(text));
   }
 
   void anotherWindowTakingTheFocusIsNoLeaving() {
     QString file = WriteFile("f.txt");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(file);
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, file);
     for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
       QFocusEvent out(QEvent::FocusOut, reason);
-      QApplication::sendEvent(window.MnCbNewDirNm, &out);
+      QApplication::sendEvent(ui.MnCbNewDirNm, &out);
     }
-    QCOMPARE(window.MnCbNewDirNm->count(), 0);
+    QCOMPARE(ui.MnCbNewDirNm->count(), 0);
   }
 
   // Typing a directory that begins a history entry, then Tab: the box keeps what was typed.
@@ -295,7 +312,8 @@ class MainWindowTest : public QObject, public UiFixture {
     QString dir = MakeDir("tree");
     QString entry = WriteFile("tree/file.txt");
     TFrmMain& window = Open();
-    for (QComboBox* box : {window.MnCbNewDirNm, window.MnCbOldDirNm}) {
+    MainWindowParts& ui = window.ForTests();
+    for (QComboBox* box : {ui.MnCbNewDirNm, ui.MnCbOldDirNm}) {
       box->addItem(entry);
       box->setEditText(QString());
       QVERIFY(FocusInto(window, box));
@@ -328,36 +346,37 @@ class MainWindowTest : public QObject, public UiFixture {
     QFETCH(bool, nowFscl);
     QFETCH(bool, refused);
     TFrmMain& window = Open();
+    MainWindowParts& ui = window.ForTests();
     RunContext& last = window.Run();
-    last.run.Sbsl = lastSbsl ? 1 : 0;
-    last.run.Fscl = lastFscl ? 1 : 0;
+    EditConfig(last).Sbsl = lastSbsl ? 1 : 0;
+    EditConfig(last).Fscl = lastFscl ? 1 : 0;
     last.MainReport.Add("New File = a");
     last.MainReport.Add("I - line");
-    window.PrCkSbsl->setChecked(nowSbsl);
-    window.PrCkFscl->setChecked(nowFscl);
-    window.MnBtnRshow->setEnabled(true);
+    ui.PrCkSbsl->setChecked(nowSbsl);
+    ui.PrCkFscl->setChecked(nowFscl);
+    ui.MnBtnRshow->setEnabled(true);
     int rows[2] = {-1, -1};
     dialogs.onModal = [&](QDialog& viewer) {
-      if (&viewer == window.FrmVSplit) {
-        rows[0] = window.FrmVSplit->VsListbox2->Model()->rowCount();
-        rows[1] = window.FrmVSplit->VsListbox3->Model()->rowCount();
+      if (&viewer == ui.FrmVSplit) {
+        rows[0] = ui.FrmVSplit->VsListbox2->Model()->rowCount();
+        rows[1] = ui.FrmVSplit->VsListbox3->Model()->rowCount();
       } else {
-        rows[0] = window.FrmVList->VLbListBox1->Model()->rowCount();
+        rows[0] = ui.FrmVList->VLbListBox1->Model()->rowCount();
       }
     };
-    window.MnBtnRshow->click();
+    ui.MnBtnRshow->click();
     if (refused) {
       QCOMPARE(dialogs.messages,
                QStringList{QStringLiteral("Previous report and current preferences have changed. "
                                           "Rerun compare with newest preferences.")});
-      QVERIFY(!window.MnBtnRshow->isEnabled());
+      QVERIFY(!ui.MnBtnRshow->isEnabled());
       QVERIFY(dialogs.modals.isEmpty());
       return;
     }
     QVERIFY(dialogs.messages.isEmpty());
     QCOMPARE(dialogs.modals.size(), 1);
-    QCOMPARE(dialogs.modals[0], nowSbsl ? static_cast<QDialog*>(window.FrmVSplit)
-                                        : static_cast<QDialog*>(window.FrmVList));
+    QCOMPARE(dialogs.modals[0],
+             nowSbsl ? static_cast<QDialog*>(ui.FrmVSplit) : static_cast<QDialog*>(ui.FrmVList));
     QCOMPARE(rows[0], 2);
     if (nowSbsl) QCOMPARE(rows[1], 0);
   }
@@ -433,18 +452,18 @@ class MainWindowTest : public QObject, public UiFixture {
     WriteFile("d/only-new.txt");
     WriteFile("e/only-old.txt");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(names.value(newInput, newInput));
-    window.MnCbOldDirNm->setEditText(names.value(oldInput, oldInput));
-    window.MnCbCompareType->setEditText(type == 0   ? QString()
-                                        : type == 9 ? QStringLiteral("9. Nothing")
-                                                    : Item(type));
-    window.MnBtnStart->click();
+    window.SetInput(InputSide::kNew, names.value(newInput, newInput));
+    window.SetInput(InputSide::kOld, names.value(oldInput, oldInput));
+    window.PickCompareType(type == 0   ? QString()
+                           : type == 9 ? QStringLiteral("9. Nothing")
+                                       : Item(type));
+    window.PressStart();
     QCOMPARE(dialogs.messages.join(QLatin1Char('|')), message);
     QVERIFY(dialogs.questions.isEmpty());
     QVERIFY(dialogs.modals.isEmpty());
-    QCOMPARE(window.MnCurrStatus->text(),
+    QCOMPARE(window.StatusText(),
              QStringLiteral("Waiting for information to be set, verified, and complete."));
-    QCOMPARE(window.MnCbNewDirNm->count(), type == 0 ? 0 : 1);
+    QCOMPARE(window.ForTests().MnCbNewDirNm->count(), type == 0 ? 0 : 1);
   }
 
   void twoFilesWithADirectoryType_data() {
@@ -458,11 +477,12 @@ class MainWindowTest : public QObject, public UiFixture {
     QString newFile = WriteFile("N.txt", "a\n");
     QString oldFile = WriteFile("o.txt", "a\n");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(newFile);
-    window.MnCbOldDirNm->setEditText(oldFile);
-    window.MnCbCompareType->setCurrentIndex(1);
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, newFile);
+    window.SetInput(InputSide::kOld, oldFile);
+    ui.MnCbCompareType->setCurrentIndex(1);
     dialogs.answers << yes;
-    window.MnBtnStart->click();
+    window.PressStart();
     QCOMPARE(dialogs.questions,
              QStringList{"Compare type \"" + Item(2) +
                          "\" is not valid with two full file names. Do you want the \"Compare "
@@ -470,9 +490,9 @@ class MainWindowTest : public QObject, public UiFixture {
                          Item(1) +
                          "\" -- Yes (Continue with File Compare of two files) or No (Stop the "
                          "Compare)?"});
-    QCOMPARE(window.MnCbCompareType->currentText(), yes ? Item(1) : Item(2));
+    QCOMPARE(ui.MnCbCompareType->currentText(), yes ? Item(1) : Item(2));
     QCOMPARE(dialogs.modals.size(), yes ? 1 : 0);
-    QCOMPARE(window.MnCbNewDirNm->count(), yes ? 1 : 0);
+    QCOMPARE(ui.MnCbNewDirNm->count(), yes ? 1 : 0);
     if (!yes) return;
     const RunInputs& inputs = window.Run().inputs;
     QCOMPARE(inputs.NewPairNames, std::vector<std::string>{"N.txt"});
@@ -483,21 +503,21 @@ class MainWindowTest : public QObject, public UiFixture {
   void ccolWithOtherColumnsPerSideComparesEqualFiles() {
     const QByteArray text = "ab\nabcdef\nxyz12345\nq\nabcdef\n";
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(WriteFile("n.txt", text));
-    window.MnCbOldDirNm->setEditText(WriteFile("o.txt", text));
-    window.MnCbCompareType->setCurrentIndex(0);
-    for (QCheckBox* box : window.PreferenceBoxes)
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, WriteFile("n.txt", text));
+    window.SetInput(InputSide::kOld, WriteFile("o.txt", text));
+    ui.MnCbCompareType->setCurrentIndex(0);
+    for (QCheckBox* box : ui.PreferenceBoxes)
       if (box->text() == QStringLiteral("Ccol")) box->setChecked(true);
-    window.PrEdCcolNw1->setText(QStringLiteral("4:5"));
-    window.PrEdCcolOd1->setText(QStringLiteral("1:2"));
-    window.MnCkViewResults->setChecked(true);
-    window.MnBtnStart->click();
+    ui.PrEdCcolNw1->setText(QStringLiteral("4:5"));
+    ui.PrEdCcolOd1->setText(QStringLiteral("1:2"));
+    ui.MnCkViewResults->setChecked(true);
+    window.PressStart();
     const PairControl& pair = window.Run().pair;
     QCOMPARE((QList<int>{pair.counts.Matches, pair.counts.Reformats, pair.counts.Inserts,
                          pair.counts.Deletes, pair.counts.NewDp, pair.counts.OldDp}),
              (QList<int>{0, 0, 3, 5, 2, 0}));
-    QCOMPARE(window.MnCurrStatus->text(),
-             QStringLiteral("INFORM: The processed files have differences."));
+    QCOMPARE(window.StatusText(), QStringLiteral("INFORM: The processed files have differences."));
   }
 
   void likeNamedPairsKeepTheirRealNames() {
@@ -508,11 +528,7 @@ class MainWindowTest : public QObject, public UiFixture {
     WriteFile("old/x.txt");
     WriteFile("old/z.txt");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(newDir);
-    window.MnCbOldDirNm->setEditText(oldDir);
-    window.MnCbCompareType->setCurrentIndex(1);
-    window.MnCkViewResults->setChecked(true);
-    window.MnBtnStart->click();
+    RunLikeNamedBypassed(window, newDir, oldDir);
     const RunInputs& inputs = window.Run().inputs;
     QCOMPARE(inputs.NewPairNames, std::vector<std::string>{"X.TXT"});
     QCOMPARE(inputs.OldPairNames, std::vector<std::string>{"x.txt"});
@@ -532,11 +548,7 @@ class MainWindowTest : public QObject, public UiFixture {
     WriteFile("old/pipe");
     QVERIFY(::mkfifo(Path("new/pipe").toLocal8Bit().constData(), 0600) == 0);
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(newDir);
-    window.MnCbOldDirNm->setEditText(oldDir);
-    window.MnCbCompareType->setCurrentIndex(1);
-    window.MnCkViewResults->setChecked(true);
-    window.MnBtnStart->click();
+    RunLikeNamedBypassed(window, newDir, oldDir);
     const ReportList& report = window.Run().MainReport;
     std::vector<std::string> tail;
     for (std::size_t i = report.size() >= 5 ? report.size() - 5 : 0; i < report.size(); ++i)
@@ -578,10 +590,10 @@ class MainWindowTest : public QObject, public UiFixture {
     for (int type : {2, 4}) {
       TFrmMain& window = Open();
       window.Run().env = &env;
-      window.MnCbNewDirNm->setEditText(newDir);
-      window.MnCbOldDirNm->setEditText(oldDir);
-      window.MnCbCompareType->setCurrentIndex(type - 1);
-      window.MnBtnStart->click();
+      window.SetInput(InputSide::kNew, newDir);
+      window.SetInput(InputSide::kOld, oldDir);
+      window.ForTests().MnCbCompareType->setCurrentIndex(type - 1);
+      window.PressStart();
       QCOMPARE(dialogs.messages,
                QStringList{QStringLiteral("Error \"Permission denied\" while trying to list Old "
                                           "Input File Directory. \"%1\".")
@@ -598,21 +610,22 @@ class MainWindowTest : public QObject, public UiFixture {
       WriteFile(QStringLiteral("old/f%1.txt").arg(i, 3, 10, QChar('0')));
     WriteFile("new/f000.txt");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(newDir);
-    window.MnCbOldDirNm->setEditText(oldDir);
-    window.MnCbCompareType->setCurrentIndex(1);
-    window.MnCkViewResults->setChecked(true);
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, newDir);
+    window.SetInput(InputSide::kOld, oldDir);
+    ui.MnCbCompareType->setCurrentIndex(1);
+    ui.MnCkViewResults->setChecked(true);
     QStringList statuses;
     QList<bool> firstPicture;
     auto watch = WhileStarting(window, [&] {
-      QString status = window.MnCurrStatus->text();
+      QString status = window.StatusText();
       if (!status.startsWith(QStringLiteral("Proc Directories")) || statuses.contains(status))
         return;
       statuses << status;
-      firstPicture << !window.MnImage1->isHidden();
-      QVERIFY(window.MnImage1->isHidden() != window.MnImage2->isHidden());
+      firstPicture << !ui.MnImage1->isHidden();
+      QVERIFY(ui.MnImage1->isHidden() != ui.MnImage2->isHidden());
     });
-    window.MnBtnStart->click();
+    window.PressStart();
     QCOMPARE(statuses, (QStringList{"Proc Directories - Old Dir Num = 59 of (130).",
                                     "Proc Directories - Old Dir Num = 119 of (130)."}));
     QCOMPARE(firstPicture, (QList<bool>{true, false}));
@@ -625,60 +638,60 @@ class MainWindowTest : public QObject, public UiFixture {
     for (int i = 0; i < 60; ++i) WriteFile(QStringLiteral("old/f%1.txt").arg(i));
     WriteFile("new/other.txt");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(newDir);
-    window.MnCbOldDirNm->setEditText(oldDir);
-    window.MnCbCompareType->setCurrentIndex(1);
-    window.MnBtnStart->click();
-    QCOMPARE(window.MnCurrStatus->text(),
-             QStringLiteral("Proc Directories - Old Dir Num = 59 of (60)."));
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, newDir);
+    window.SetInput(InputSide::kOld, oldDir);
+    ui.MnCbCompareType->setCurrentIndex(1);
+    window.PressStart();
+    QCOMPARE(window.StatusText(), QStringLiteral("Proc Directories - Old Dir Num = 59 of (60)."));
     QCOMPARE(dialogs.messages.size(), 1);
-    QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
+    QVERIFY(ui.MnImage1->isHidden() && ui.MnImage2->isHidden());
   }
 
   void runRestoresTheIdleState() {
     QString newFile = WriteFile("n.txt", "a\nb\n");
     QString oldFile = WriteFile("o.txt", "a\nc\n");
     TFrmMain& window = Open();
+    MainWindowParts& ui = window.ForTests();
     window.show();
-    window.MnCbNewDirNm->setEditText(newFile);
-    window.MnCbOldDirNm->setEditText(oldFile);
+    window.SetInput(InputSide::kNew, newFile);
+    window.SetInput(InputSide::kOld, oldFile);
     QList<QPair<bool, bool>> pictures;
     QList<bool> startEnabled;
     auto watch = WhileStarting(window, [&] {
       if (!window.RunInProgress()) return;
-      pictures << qMakePair(window.MnImage1->isVisible(), window.MnImage2->isVisible());
-      startEnabled << (window.MnBtnStart->isEnabled() || window.MnButExit->isEnabled() ||
-                       window.MnBtnRshow->isEnabled() || window.MnCkViewResults->isEnabled());
+      pictures << qMakePair(window.BusyPictureShown(0), window.BusyPictureShown(1));
+      startEnabled << (ui.MnBtnStart->isEnabled() || ui.MnButExit->isEnabled() ||
+                       ui.MnBtnRshow->isEnabled() || ui.MnCkViewResults->isEnabled());
     });
-    window.MnBtnStart->click();
+    window.PressStart();
     QVERIFY(!pictures.isEmpty());
     QVERIFY(!startEnabled.contains(true));
     for (const auto& [first, second] : pictures) QVERIFY(first != second);
-    QCOMPARE(window.MnCurrStatus->text(),
-             QStringLiteral("INFORM: The processed files have differences."));
-    QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             window.MnBtnStart, window.MnButExit, window.MnBtnRshow, window.MnCkViewResults})
+    QCOMPARE(window.StatusText(), QStringLiteral("INFORM: The processed files have differences."));
+    QVERIFY(ui.MnImage1->isHidden() && ui.MnImage2->isHidden());
+    for (QWidget* control : std::initializer_list<QWidget*>{ui.MnBtnStart, ui.MnButExit,
+                                                            ui.MnBtnRshow, ui.MnCkViewResults})
       QVERIFY(control->isEnabled());
     QCOMPARE(dialogs.modals.size(), 1);
-    QCOMPARE(History(window.MnCbNewDirNm), QStringList{newFile});
+    QCOMPARE(History(ui.MnCbNewDirNm), QStringList{newFile});
   }
 
   void haltKeepsTheViewerClosed() {
     QString newFile = WriteFile("n.txt", QByteArray("a\n").repeated(2000));
     QString oldFile = WriteFile("o.txt", QByteArray("b\n").repeated(2000));
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(newFile);
-    window.MnCbOldDirNm->setEditText(oldFile);
+    window.SetInput(InputSide::kNew, newFile);
+    window.SetInput(InputSide::kOld, oldFile);
     auto halt = WhileStarting(window, [&] {
-      if (window.RunInProgress()) window.MnButStop->click();
+      if (window.RunInProgress()) window.PressHalt();
     });
-    window.MnBtnStart->click();
-    QVERIFY(window.HaltRequested);
+    window.PressStart();
+    QVERIFY(window.HaltIsRequested());
     QVERIFY(dialogs.modals.isEmpty());
-    QCOMPARE(window.MnCurrStatus->text(),
+    QCOMPARE(window.StatusText(),
              QStringLiteral("INFORM: The User requested a premature program stop. "));
-    QVERIFY(window.MnBtnRshow->isEnabled());
+    QVERIFY(window.ForTests().MnBtnRshow->isEnabled());
   }
 
   // A long run's status line shows the run's own texts in the run's order, moves on while the
@@ -687,17 +700,17 @@ class MainWindowTest : public QObject, public UiFixture {
     QString newFile, oldFile;
     WriteLongPair(&newFile, &oldFile);
     TFrmMain& window = Open();
+    MainWindowParts& ui = window.ForTests();
     window.show();
-    window.MnCbNewDirNm->setEditText(newFile);
-    window.MnCbOldDirNm->setEditText(oldFile);
-    window.MnCbListType->setCurrentText(QStringLiteral("Long"));
+    window.SetInput(InputSide::kNew, newFile);
+    window.SetInput(InputSide::kOld, oldFile);
+    ui.MnCbListType->setCurrentText(QStringLiteral("Long"));
     RunWatch watch;
     auto look = WhileStarting(window, [&] {
       if (window.RunInProgress()) watch.Look(window);
     });
-    window.MnBtnStart->click();
-    QCOMPARE(window.MnCurrStatus->text(),
-             QStringLiteral("INFORM: The processed files have differences."));
+    window.PressStart();
+    QCOMPARE(window.StatusText(), QStringLiteral("INFORM: The processed files have differences."));
     QCOMPARE(dialogs.modals.size(), 1);
     Progress last;
     int advances = 0;  // texts that showed the run further on than any text before them
@@ -717,7 +730,7 @@ class MainWindowTest : public QObject, public UiFixture {
     }
     QVERIFY2(advances >= 3, qPrintable(watch.texts.join(QLatin1Char('|'))));
     QVERIFY(watch.firstSeen && watch.secondSeen);
-    QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
+    QVERIFY(ui.MnImage1->isHidden() && ui.MnImage2->isHidden());
   }
 
   // Halt pressed while a long pair is in its windows ends the run there: the Halt message, no
@@ -728,9 +741,10 @@ class MainWindowTest : public QObject, public UiFixture {
     // go; the run ends at the halt, soon after.
     WriteLongPair(&newFile, &oldFile, 4 * kLongRunLines);
     TFrmMain& window = Open();
+    MainWindowParts& ui = window.ForTests();
     window.show();
-    window.MnCbNewDirNm->setEditText(newFile);
-    window.MnCbOldDirNm->setEditText(oldFile);
+    window.SetInput(InputSide::kNew, newFile);
+    window.SetInput(InputSide::kOld, oldFile);
     RunWatch watch;
     bool halted = false;
     int matchSeen = 0;
@@ -744,18 +758,18 @@ class MainWindowTest : public QObject, public UiFixture {
       matchSeen = qMax(matchSeen, now.matchLine);
       if (!halted && (now.startLine > 1 || now.outputLine > 0 || matcherMovedOn)) {
         halted = true;
-        window.MnButStop->click();
+        window.PressHalt();
       }
     });
-    window.MnBtnStart->click();
+    window.PressStart();
     QVERIFY2(halted, qPrintable(watch.texts.join(QLatin1Char('|'))));
-    QVERIFY(window.HaltRequested);
+    QVERIFY(window.HaltIsRequested());
     QVERIFY(dialogs.modals.isEmpty());
-    QCOMPARE(window.MnCurrStatus->text(),
+    QCOMPARE(window.StatusText(),
              QStringLiteral("INFORM: The User requested a premature program stop. "));
     for (std::size_t i = 0; i < window.Run().MainReport.size(); ++i)
       QVERIFY(window.Run().MainReport.Line(i).find("TOTALS") == std::string::npos);
-    QVERIFY(window.MnImage1->isHidden() && window.MnImage2->isHidden());
+    QVERIFY(ui.MnImage1->isHidden() && ui.MnImage2->isHidden());
   }
 
   void startNeverNests() {
@@ -764,15 +778,15 @@ class MainWindowTest : public QObject, public UiFixture {
     WriteFile("new/a.txt", "1\n");
     WriteFile("old/a.txt", "2\n");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(newDir);
-    window.MnCbOldDirNm->setEditText(oldDir);
-    window.MnCbCompareType->setCurrentIndex(1);
+    window.SetInput(InputSide::kNew, newDir);
+    window.SetInput(InputSide::kOld, oldDir);
+    window.ForTests().MnCbCompareType->setCurrentIndex(1);
     int presses = 0;
     auto press = WhileStarting(window, [&] {
       ++presses;
       window.MnBtnStartClick();
     });
-    window.MnBtnStart->click();
+    window.PressStart();
     QVERIFY(presses > 0);
     QCOMPARE(dialogs.modals.size(), 1);
     QVERIFY(dialogs.messages.isEmpty());
@@ -783,15 +797,15 @@ class MainWindowTest : public QObject, public UiFixture {
     QString oldFile = WriteFile("o.txt", QByteArray("b\n").repeated(2000));
     TFrmMain& window = Open();
     window.show();
-    window.MnCbNewDirNm->setEditText(newFile);
-    window.MnCbOldDirNm->setEditText(oldFile);
+    window.SetInput(InputSide::kNew, newFile);
+    window.SetInput(InputSide::kOld, oldFile);
     bool refusedWhileRunning = false;
     auto closer = WhileStarting(window, [&] {
       if (window.RunInProgress() && !refusedWhileRunning) refusedWhileRunning = !window.close();
     });
-    window.MnBtnStart->click();
+    window.PressStart();
     QVERIFY(refusedWhileRunning);
-    QVERIFY(window.HaltRequested);
+    QVERIFY(window.HaltIsRequested());
     QVERIFY(dialogs.modals.isEmpty());
     QTRY_VERIFY(!window.isVisible());
     QVERIFY(ReadIni().contains("NewDirNm=" + newFile.toUtf8()));
@@ -806,17 +820,17 @@ class MainWindowTest : public QObject, public UiFixture {
     }
     TFrmMain& window = Open();
     window.show();
-    window.MnCbNewDirNm->setEditText(newDir);
-    window.MnCbOldDirNm->setEditText(oldDir);
-    window.MnCbCompareType->setCurrentIndex(1);
+    window.SetInput(InputSide::kNew, newDir);
+    window.SetInput(InputSide::kOld, oldDir);
+    window.ForTests().MnCbCompareType->setCurrentIndex(1);
     bool closedWhilePairing = false;
     auto closer = WhileStarting(window, [&] {
       if (!window.RunInProgress() && !closedWhilePairing) closedWhilePairing = !window.close();
     });
-    window.MnBtnStart->click();
+    window.PressStart();
     QVERIFY(closedWhilePairing);
     QVERIFY(dialogs.modals.isEmpty());
-    QCOMPARE(window.MnCurrStatus->text(),
+    QCOMPARE(window.StatusText(),
              QStringLiteral("INFORM: The User requested a premature program stop. "));
     QTRY_VERIFY(!window.isVisible());
   }
@@ -825,13 +839,14 @@ class MainWindowTest : public QObject, public UiFixture {
     QString newFile = WriteFile("n.txt", "a\n");
     QString oldFile = WriteFile("o.txt", "a\n");
     TFrmMain& window = Open();
+    MainWindowParts& ui = window.ForTests();
     QCOMPARE(window.DpItemIndex(), -1);
-    window.MnCbNewDirNm->setEditText(newFile);
-    window.MnCbOldDirNm->setEditText(oldFile);
-    window.MnCkViewResults->setChecked(true);
-    window.MnBtnStart->click();
+    window.SetInput(InputSide::kNew, newFile);
+    window.SetInput(InputSide::kOld, oldFile);
+    ui.MnCkViewResults->setChecked(true);
+    window.PressStart();
     QCOMPARE(window.DpItemIndex(), 0);
-    QCOMPARE(window.MnlblOptsUsed->text(), QStringLiteral("None"));
+    QCOMPARE(ui.MnlblOptsUsed->text(), QStringLiteral("None"));
   }
 
   void coreMessagesBreakTheirLinesInTheBox() {
@@ -847,8 +862,8 @@ class MainWindowTest : public QObject, public UiFixture {
   void namesHoldingMarkupAreShownAsTyped() {
     TFrmMain& window = Open();
     window.Run().host.ShowStatus("Processing /x/<b>bold</b>.txt");
-    QCOMPARE(window.MnCurrStatus->text(), QStringLiteral("Processing /x/<b>bold</b>.txt"));
-    QCOMPARE(window.MnCurrStatus->textFormat(), Qt::PlainText);
+    QCOMPARE(window.StatusText(), QStringLiteral("Processing /x/<b>bold</b>.txt"));
+    QCOMPARE(window.ForTests().MnCurrStatus->textFormat(), Qt::PlainText);
     const QString name = QStringLiteral("Compare type \"<i>9</i>\" is <b>no</b> item.");
     for (bool question : {false, true}) {
       std::unique_ptr<QMessageBox> box(MakeMessageBox(&window, name, question));
@@ -863,9 +878,10 @@ class MainWindowTest : public QObject, public UiFixture {
   // However long the options-used text grows, the main panel's controls stay where they are.
   void optionsUsedTextKeepsThePanelInPlace() {
     TFrmMain& window = Open();
+    MainWindowParts& ui = window.ForTests();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QWidget* page = window.AATabbedNotebook1->widget(0);
+    QWidget* page = ui.AATabbedNotebook1->widget(0);
     auto places = [&] {
       QCoreApplication::processEvents();
       QList<QRect> rects;
@@ -874,16 +890,16 @@ class MainWindowTest : public QObject, public UiFixture {
       return rects;
     };
     const QList<QRect> before = places();
-    const int oneLine = window.MnlblOptsUsed->height();
+    const int oneLine = ui.MnlblOptsUsed->height();
     window.SetDpItemIndex(3);
     // One option more at each step, so the text wraps onto two lines and then onto more.
-    for (QCheckBox* box : window.PreferenceBoxes) {
+    for (QCheckBox* box : ui.PreferenceBoxes) {
       box->setChecked(true);
       window.ShowOptionsUsed();
-      QVERIFY2(places() == before, qPrintable(window.MnlblOptsUsed->text()));
+      QVERIFY2(places() == before, qPrintable(ui.MnlblOptsUsed->text()));
     }
-    QVERIFY(window.MnlblOptsUsed->text().size() > 60);
-    QVERIFY(window.MnlblOptsUsed->height() >= oneLine);
+    QVERIFY(ui.MnlblOptsUsed->text().size() > 60);
+    QVERIFY(ui.MnlblOptsUsed->height() >= oneLine);
   }
 
   // Wherever the main window stands, even half off the screen, help opens fully on its screen.
@@ -897,6 +913,7 @@ class MainWindowTest : public QObject, public UiFixture {
   void helpOpensOnTheMainWindowsScreen() {
     QFETCH(QPoint, corner);
     TFrmMain& window = Open();
+    MainWindowParts& ui = window.ForTests();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // On a desktop of several screens the main window goes to the last one.
@@ -911,18 +928,18 @@ class MainWindowTest : public QObject, public UiFixture {
     window.move(placed.topLeft());
     QTRY_COMPARE(window.screen(), screen);
     window.ShowPage(5);
-    window.OvBtnHelp->click();
-    QVERIFY(QTest::qWaitForWindowExposed(window.HelpViewer));
-    QCOMPARE(window.HelpViewer->screen(), screen);
-    QVERIFY2(area.contains(window.HelpViewer->frameGeometry()),
+    ui.OvBtnHelp->click();
+    QVERIFY(QTest::qWaitForWindowExposed(ui.HelpViewer));
+    QCOMPARE(ui.HelpViewer->screen(), screen);
+    QVERIFY2(area.contains(ui.HelpViewer->frameGeometry()),
              qPrintable(QStringLiteral("help at %1,%2 %3x%4 on a screen of %5x%6")
-                            .arg(window.HelpViewer->frameGeometry().x())
-                            .arg(window.HelpViewer->frameGeometry().y())
-                            .arg(window.HelpViewer->frameGeometry().width())
-                            .arg(window.HelpViewer->frameGeometry().height())
+                            .arg(ui.HelpViewer->frameGeometry().x())
+                            .arg(ui.HelpViewer->frameGeometry().y())
+                            .arg(ui.HelpViewer->frameGeometry().width())
+                            .arg(ui.HelpViewer->frameGeometry().height())
                             .arg(area.width())
                             .arg(area.height())));
-    QVERIFY(window.HelpViewer->width() >= qMin(560, area.width() / 2));
+    QVERIFY(ui.HelpViewer->width() >= qMin(560, area.width() / 2));
     window.ShowPage(0);
     QVERIFY(window.close());
   }
@@ -934,28 +951,23 @@ class MainWindowTest : public QObject, public UiFixture {
   void windowsOpenFullyOnTheScreen() {
     WriteIni("[Trelmox]\nTop=3000\nLeft=4000\nVLLeft1=5000\nVLTop1=10\nVLWide1=3000\nVLHt1=2500\n");
     TFrmMain& window = Open();
+    MainWindowParts& ui = window.ForTests();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QRect area = window.screen()->availableGeometry();
     auto* scroller =
-        qobject_cast<QScrollArea*>(window.AATabbedNotebook1->parentWidget()->parentWidget());
+        qobject_cast<QScrollArea*>(ui.AATabbedNotebook1->parentWidget()->parentWidget());
     QVERIFY(scroller != nullptr);
-    const QSize laidOut = window.AATabbedNotebook1->minimumSize();
+    const QSize laidOut = ui.AATabbedNotebook1->minimumSize();
     const bool fits = laidOut.width() <= area.width() && laidOut.height() <= area.height();
-    for (int page = 0; page < window.AATabbedNotebook1->count(); ++page) {
+    for (int page = 0; page < ui.AATabbedNotebook1->count(); ++page) {
       window.ShowPage(page);
       QTest::qWait(10);
       QVERIFY2(area.contains(window.frameGeometry()),
-               qPrintable(QStringLiteral("page %1: window at %2,%3 %4x%5 on %6x%7")
-                              .arg(page)
-                              .arg(window.frameGeometry().x())
-                              .arg(window.frameGeometry().y())
-                              .arg(window.frameGeometry().width())
-                              .arg(window.frameGeometry().height())
-                              .arg(area.width())
-                              .arg(area.height())));
+               qPrintable(QStringLiteral("page %1: window ").arg(page) +
+                          PlaceOn(window.frameGeometry(), area)));
       // The page keeps the room it was laid out in; what the window lacks, it scrolls.
-      QCOMPARE(window.AATabbedNotebook1->size(), laidOut);
+      QCOMPARE(ui.AATabbedNotebook1->size(), laidOut);
       QCOMPARE(scroller->horizontalScrollBar()->isVisible(),
                laidOut.width() > scroller->viewport()->width());
       QCOMPARE(scroller->verticalScrollBar()->isVisible(),
@@ -968,26 +980,22 @@ class MainWindowTest : public QObject, public UiFixture {
       QVERIFY(window.minimumWidth() < window.maximumWidth());
       QCOMPARE(window.maximumSize(), laidOut);
       // Every control can be scrolled into view: the Start button of the Main Panel.
-      scroller->ensureWidgetVisible(window.MnBtnStart);
+      scroller->ensureWidgetVisible(ui.MnBtnStart);
       QVERIFY(scroller->viewport()->rect().contains(
-          window.MnBtnStart->mapTo(scroller->viewport(), window.MnBtnStart->rect().center())));
+          ui.MnBtnStart->mapTo(scroller->viewport(), ui.MnBtnStart->rect().center())));
     }
 
     window.Run().MainReport.Add("x");
     QRect viewerPlace;
     dialogs.onModal = [&](QDialog& viewer) { viewerPlace = viewer.frameGeometry(); };
     window.ShowResults();
-    QVERIFY2(area.contains(viewerPlace), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                        .arg(viewerPlace.x())
-                                                        .arg(viewerPlace.y())
-                                                        .arg(viewerPlace.width())
-                                                        .arg(viewerPlace.height())));
+    QVERIFY2(area.contains(viewerPlace), qPrintable(PlaceOn(viewerPlace, area)));
   }
 
   void haltButtonSetsTheRequest() {
     TFrmMain& window = Open();
-    window.MnButStop->click();
-    QVERIFY(window.HaltRequested);
+    window.PressHalt();
+    QVERIFY(window.HaltIsRequested());
   }
 };
 

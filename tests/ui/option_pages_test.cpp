@@ -20,13 +20,13 @@ class OptionPagesTest : public QObject, public UiFixture {
 
  private:
   static QCheckBox* Box(TFrmMain& w, const char* caption) {
-    for (QCheckBox* box : w.PreferenceBoxes)
+    for (QCheckBox* box : w.ForTests().PreferenceBoxes)
       if (box->text() == QLatin1String(caption)) return box;
     return nullptr;
   }
-  static QString OptionsUsed(TFrmMain& w) { return w.MnlblOptsUsed->text(); }
+  static QString OptionsUsed(TFrmMain& w) { return w.ForTests().MnlblOptsUsed->text(); }
   static void ClickTab(TFrmMain& w, int index) {
-    QTabBar* bar = w.AATabbedNotebook1->tabBar();
+    QTabBar* bar = w.ForTests().AATabbedNotebook1->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
   }
 
@@ -35,33 +35,35 @@ class OptionPagesTest : public QObject, public UiFixture {
 
   void pagesHoldEveryControlInPanelOrder() {
     TFrmMain& w = Open();
+    MainWindowParts& ui = w.ForTests();
     QStringList captions;
-    for (QCheckBox* box : w.PreferenceBoxes) {
+    for (QCheckBox* box : ui.PreferenceBoxes) {
       captions << box->text();
       QVERIFY(!box->isChecked());
     }
     QCOMPARE(captions.join(QLatin1Char(' ')),
              QStringLiteral("Icas Rovr Inpn Sbsl Fmvl Lorl Noss Xdpl Ieof Subc Xtab Txal Aeqf "
                             "Fscl Chgo Txfo Ccol"));
-    QCOMPARE(w.PrCkOcldt->text(), QStringLiteral("Txal"));
-    QCOMPARE(w.PrEdSubC->text(), QStringLiteral("\".\""));
-    QCOMPARE(w.PrCbXTab->currentText(), QStringLiteral("4"));
-    QCOMPARE(w.PrCbXTab->count(), 8);
-    QCOMPARE(w.DpRadioGroup1->buttons().size(), 11);
-    QCOMPARE(w.DpRadioGroup1->button(10)->text(), QStringLiteral("Dudc"));
-    QCOMPARE(w.DpEdUdc->text(), QStringLiteral("#"));
-    QCOMPARE(w.DpCbUdcYN->currentText(), QStringLiteral("No"));
+    QCOMPARE(ui.PrCkOcldt->text(), QStringLiteral("Txal"));
+    QCOMPARE(ui.PrEdSubC->text(), QStringLiteral("\".\""));
+    QCOMPARE(ui.PrCbXTab->currentText(), QStringLiteral("4"));
+    QCOMPARE(ui.PrCbXTab->count(), 8);
+    QCOMPARE(ui.DpRadioGroup1->buttons().size(), 11);
+    QCOMPARE(ui.DpRadioGroup1->button(10)->text(), QStringLiteral("Dudc"));
+    QCOMPARE(ui.DpEdUdc->text(), QStringLiteral("#"));
+    QCOMPARE(ui.DpCbUdcYN->currentText(), QStringLiteral("No"));
     QCOMPARE(OptionsUsed(w), QStringLiteral("None"));
   }
 
   void optionsUsedFollowsThePanelOrder() {
     TFrmMain& w = Open();
+    MainWindowParts& ui = w.ForTests();
     ClickTab(w, 3);
-    w.DpRadioGroup1->button(6)->click();
+    ui.DpRadioGroup1->button(6)->click();
     ClickTab(w, 2);
     for (const char* caption : {"Ccol", "Sbsl", "Icas"}) Box(w, caption)->click();
-    w.PrButReturn->click();
-    QCOMPARE(w.AATabbedNotebook1->currentIndex(), 0);
+    ui.PrButReturn->click();
+    QCOMPARE(ui.AATabbedNotebook1->currentIndex(), 0);
     QCOMPARE(OptionsUsed(w), QStringLiteral("Dcpp Icas Sbsl Ccol"));
     OptionSnapshot options = w.OptionsFromControls();
     QCOMPARE(options.dpItemIndex, 6);
@@ -72,17 +74,18 @@ class OptionPagesTest : public QObject, public UiFixture {
 
   void preferencesCancelRestoresOnlyTheBoxes() {
     TFrmMain& w = Open();
+    MainWindowParts& ui = w.ForTests();
     Box(w, "Icas")->setChecked(true);
     w.ShowOptionsUsed();
     ClickTab(w, 2);
     Box(w, "Fmvl")->click();
     Box(w, "Icas")->click();
-    w.PrCbXTab->setEditText(QStringLiteral("6"));
-    w.PrButCancel->click();
-    QCOMPARE(w.AATabbedNotebook1->currentIndex(), 0);
+    ui.PrCbXTab->setEditText(QStringLiteral("6"));
+    ui.PrButCancel->click();
+    QCOMPARE(ui.AATabbedNotebook1->currentIndex(), 0);
     QVERIFY(!Box(w, "Fmvl")->isChecked());
     QVERIFY(Box(w, "Icas")->isChecked());
-    QCOMPARE(w.PrCbXTab->currentText(), QStringLiteral("6"));
+    QCOMPARE(ui.PrCbXTab->currentText(), QStringLiteral("6"));
     QCOMPARE(OptionsUsed(w), QStringLiteral("Icas"));
   }
 
@@ -97,19 +100,20 @@ class OptionPagesTest : public QObject, public UiFixture {
 
   void resetUnchecksAllAndStays() {
     TFrmMain& w = Open();
+    MainWindowParts& ui = w.ForTests();
     ClickTab(w, 2);
-    for (QCheckBox* box : w.PreferenceBoxes) box->click();
-    w.PrEdSubC->setText(QStringLiteral("\"+\""));
-    w.PrCbXTab->setEditText(QStringLiteral("7"));
-    w.PrEdCcolNw2->setText(QStringLiteral("9:eol"));
-    w.PrButReset->click();
-    QCOMPARE(w.AATabbedNotebook1->currentIndex(), 2);
-    for (QCheckBox* box : w.PreferenceBoxes) QVERIFY(!box->isChecked());
-    QCOMPARE(w.PrEdSubC->text(), QStringLiteral("\"+\""));
-    QCOMPARE(w.PrCbXTab->currentText(), QStringLiteral("7"));
-    QCOMPARE(w.PrEdCcolNw2->text(), QStringLiteral("9:eol"));
+    for (QCheckBox* box : ui.PreferenceBoxes) box->click();
+    ui.PrEdSubC->setText(QStringLiteral("\"+\""));
+    ui.PrCbXTab->setEditText(QStringLiteral("7"));
+    ui.PrEdCcolNw2->setText(QStringLiteral("9:eol"));
+    ui.PrButReset->click();
+    QCOMPARE(ui.AATabbedNotebook1->currentIndex(), 2);
+    for (QCheckBox* box : ui.PreferenceBoxes) QVERIFY(!box->isChecked());
+    QCOMPARE(ui.PrEdSubC->text(), QStringLiteral("\"+\""));
+    QCOMPARE(ui.PrCbXTab->currentText(), QStringLiteral("7"));
+    QCOMPARE(ui.PrEdCcolNw2->text(), QStringLiteral("9:eol"));
     QCOMPARE(OptionsUsed(w), QStringLiteral("None"));
-    w.PrButCancel->click();
+    ui.PrButCancel->click();
     QCOMPARE(OptionsUsed(w), QStringLiteral("None"));
     QVERIFY(!Box(w, "Icas")->isChecked());
   }
@@ -135,52 +139,56 @@ class OptionPagesTest : public QObject, public UiFixture {
     QFETCH(QString, typed);
     QFETCH(QString, expected);
     TFrmMain& w = Open();
-    w.PrEdSubC->setText(typed);
+    MainWindowParts& ui = w.ForTests();
+    ui.PrEdSubC->setText(typed);
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(w.PrEdSubC, &out);
-    QCOMPARE(w.PrEdSubC->text(), expected);
+    QApplication::sendEvent(ui.PrEdSubC, &out);
+    QCOMPARE(ui.PrEdSubC->text(), expected);
   }
 
   void dpLeftByTheMainPanelTab() {
     TFrmMain& w = Open();
     Box(w, "Noss")->setChecked(true);
     ClickTab(w, 3);
-    w.DpRadioGroup1->button(3)->click();
+    w.ForTests().DpRadioGroup1->button(3)->click();
     ClickTab(w, 0);
     QCOMPARE(OptionsUsed(w), QStringLiteral("Dblk Noss"));
   }
 
   void dpCancelRestoresSelectionAndTexts() {
     TFrmMain& w = Open();
+    MainWindowParts& ui = w.ForTests();
     w.SetDpItemIndex(2);
     ClickTab(w, 3);
     QCOMPARE(OptionsUsed(w), QStringLiteral("Drem"));
-    w.DpRadioGroup1->button(10)->click();
-    w.DpEdUdc->setText(QStringLiteral("//"));
-    w.DpCbUdcYN->setCurrentIndex(0);
-    w.DpButCancel->click();
-    QCOMPARE(w.AATabbedNotebook1->currentIndex(), 0);
+    ui.DpRadioGroup1->button(10)->click();
+    ui.DpEdUdc->setText(QStringLiteral("//"));
+    ui.DpCbUdcYN->setCurrentIndex(0);
+    ui.DpButCancel->click();
+    QCOMPARE(ui.AATabbedNotebook1->currentIndex(), 0);
     QCOMPARE(w.DpItemIndex(), 2);
-    QCOMPARE(w.DpEdUdc->text(), QStringLiteral("#"));
-    QCOMPARE(w.DpCbUdcYN->currentText(), QStringLiteral("No"));
+    QCOMPARE(ui.DpEdUdc->text(), QStringLiteral("#"));
+    QCOMPARE(ui.DpCbUdcYN->currentText(), QStringLiteral("No"));
     QCOMPARE(OptionsUsed(w), QStringLiteral("Drem"));
   }
 
   void dpCancelCanRestoreNoSelection() {
     TFrmMain& w = Open();
+    MainWindowParts& ui = w.ForTests();
     ClickTab(w, 3);
-    w.DpRadioGroup1->button(1)->click();
-    w.DpButCancel->click();
+    ui.DpRadioGroup1->button(1)->click();
+    ui.DpButCancel->click();
     QCOMPARE(w.DpItemIndex(), -1);
     QCOMPARE(OptionsUsed(w), QStringLiteral("None"));
   }
 
   void dpReturnShowsTheCode() {
     TFrmMain& w = Open();
+    MainWindowParts& ui = w.ForTests();
     ClickTab(w, 3);
-    w.DpRadioGroup1->button(9)->click();
-    w.DpButReturn->click();
-    QCOMPARE(w.AATabbedNotebook1->currentIndex(), 0);
+    ui.DpRadioGroup1->button(9)->click();
+    ui.DpButReturn->click();
+    QCOMPARE(ui.AATabbedNotebook1->currentIndex(), 0);
     QCOMPARE(OptionsUsed(w), QStringLiteral("Dcob"));
     QCOMPARE(w.OptionsFromControls().dpItemIndex, 9);
   }

@@ -45,19 +45,21 @@ class PrintSaveTest : public QObject, public UiFixture {
   }
   TFrmVList& Single(const ReportList& report, bool chngRun = false) {
     TFrmMain& w = Open();
-    w.FrmVList->Prepare(report, chngRun, Path(QStringLiteral("new/a.txt")),
-                        Path(QStringLiteral("old/a.txt")),
-                        QDateTime(QDate(2024, 3, 5), QTime(7, 9)), "8");
-    w.FrmVList->show();
-    return *w.FrmVList;
+    MainWindowParts& ui = w.ForTests();
+    ui.FrmVList->Prepare(report, chngRun, Path(QStringLiteral("new/a.txt")),
+                         Path(QStringLiteral("old/a.txt")),
+                         QDateTime(QDate(2024, 3, 5), QTime(7, 9)), "8");
+    ui.FrmVList->show();
+    return *ui.FrmVList;
   }
   TFrmVSplit& Split(const ReportList& left, const ReportList& right) {
     TFrmMain& w = Open();
-    w.FrmVSplit->Prepare(left, right, Path(QStringLiteral("new/a.txt")),
-                         Path(QStringLiteral("old/a.txt")),
-                         QDateTime(QDate(2024, 3, 5), QTime(7, 9)));
-    w.FrmVSplit->show();
-    return *w.FrmVSplit;
+    MainWindowParts& ui = w.ForTests();
+    ui.FrmVSplit->Prepare(left, right, Path(QStringLiteral("new/a.txt")),
+                          Path(QStringLiteral("old/a.txt")),
+                          QDateTime(QDate(2024, 3, 5), QTime(7, 9)));
+    ui.FrmVSplit->show();
+    return *ui.FrmVSplit;
   }
   // The print dialog answers by pointing the printer at a PDF file of the test page; choose sets
   // what else the user chose in the dialog.
@@ -391,7 +393,7 @@ class PrintSaveTest : public QObject, public UiFixture {
                                          "RTF Color File (*.Rtf)", "HTML file (*.html)"}));
 
     QString kept = WriteFile(QStringLiteral("out/kept.txt"));
-    Window().Kept.OutputFileName = kept.toStdString();
+    Window().ForTests().Kept.OutputFileName = kept.toStdString();
     viewer.LsButSaveAs->click();
     QCOMPARE(dialogs.saveRequests[1].directory, Path(QStringLiteral("out")));
     QCOMPARE(dialogs.saveRequests[1].fileName, QStringLiteral("kept.txt"));
@@ -406,7 +408,8 @@ class PrintSaveTest : public QObject, public UiFixture {
     QCOMPARE(ReadFile(name + QStringLiteral(".txt")),
              QByteArray(" \nRef#  (New-Src + Inserts + Deletes)- Trelmox Line Compare Trelmox "
                         "V1.3 - 03/05/24 07:09\n   1  I - new\n   2      same\n"));
-    QCOMPARE(QString::fromStdString(Window().Kept.OutputFileName), name + QStringLiteral(".txt"));
+    QCOMPARE(QString::fromStdString(Window().ForTests().Kept.OutputFileName),
+             name + QStringLiteral(".txt"));
 
     ReportList left = ListOf({QStringLiteral("I - new")}),
                right = ListOf({QStringLiteral("D - old")});

@@ -46,6 +46,7 @@ class ScreenshotTest : public QObject {
     setup.settingsPath = (scratch_.path() + QStringLiteral("/Trelmox.ini")).toStdString();
     setup.dialogs = &dialogs;
     TFrmMain window(setup);
+    MainWindowParts& ui = window.ForTests();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const char* names[] = {"main_panel", "dir_file_select", "preferences",
@@ -60,64 +61,64 @@ class ScreenshotTest : public QObject {
     QByteArray examplesCopy = qgetenv("TRELMOX_SCREENSHOT_EXAMPLES");
     QString examples = examplesCopy.isEmpty() ? QStringLiteral(TRELMOX_SOURCE_DIR "/examples")
                                               : QString::fromLocal8Bit(examplesCopy);
-    window.MnCbNewDirNm->setEditText(examples + QStringLiteral("/new"));
-    window.MnCbOldDirNm->setEditText(examples + QStringLiteral("/old"));
-    window.MnCbCompareType->setEditText(QString::fromLatin1(kCompareTypeItems[1]));
+    window.SetInput(InputSide::kNew, examples + QStringLiteral("/new"));
+    window.SetInput(InputSide::kOld, examples + QStringLiteral("/old"));
+    window.PickCompareType(QString::fromLatin1(kCompareTypeItems[1]));
     dialogs.onModal = [&](QDialog& viewer) {
       viewer.resize(820, 520);
       Save(viewer, viewer.metaObject()->className() == QByteArray("trelmox::TFrmVSplit")
                        ? "viewer_side_by_side"
                        : "viewer_single");
-      if (&viewer == window.FrmVList) {
-        QScrollBar* across = window.FrmVList->VLbListBox1->List()->horizontalScrollBar();
+      if (&viewer == ui.FrmVList) {
+        QScrollBar* across = ui.FrmVList->VLbListBox1->List()->horizontalScrollBar();
         across->setValue(across->maximum());
         Save(viewer, "viewer_single_scrolled_right");
         across->setValue(0);
-        window.FrmVList->LsButLegend->click();
-        Save(*window.FrmChgFlag, "legend");
-        SavePrintAndFiles(dialogs, *window.FrmVList);
+        ui.FrmVList->LsButLegend->click();
+        Save(*ui.FrmChgFlag, "legend");
+        SavePrintAndFiles(dialogs, *ui.FrmVList);
       }
     };
-    window.MnBtnStart->click();
+    window.PressStart();
     // Side by side with the old side of reformatted lines, whose moved blanks are marked too.
-    window.PrCkSbsl->setChecked(true);
-    window.PrCkLorl->setChecked(true);
-    window.MnBtnStart->click();
+    ui.PrCkSbsl->setChecked(true);
+    ui.PrCkLorl->setChecked(true);
+    window.PressStart();
     QCOMPARE(dialogs.modals.size(), 2);
-    window.PrCkSbsl->setChecked(false);
-    window.PrCkLorl->setChecked(false);
+    ui.PrCkSbsl->setChecked(false);
+    ui.PrCkLorl->setChecked(false);
 
     // The selection page on the examples, the two pair dialogs and the directory panel.
-    window.MnCbNewDirNm->setEditText(examples + QStringLiteral("/new/notes.txt"));
+    window.SetInput(InputSide::kNew, examples + QStringLiteral("/new/notes.txt"));
     window.ShowPage(1);
     Save(window, "dir_file_select_examples");
     window.ShowPage(0);
-    window.MnCbNewDirNm->setEditText(examples + QStringLiteral("/new"));
-    window.MnCkViewResults->setChecked(true);
+    window.SetInput(InputSide::kNew, examples + QStringLiteral("/new"));
+    ui.MnCkViewResults->setChecked(true);
     bool lookedUp = false;
     dialogs.onModal = [&](QDialog& dialog) {
-      if (&dialog == window.FrmLNm && !lookedUp) {
+      if (&dialog == ui.FrmLNm && !lookedUp) {
         lookedUp = true;
-        window.FrmLNm->LNAvailLBx->item(0)->setSelected(true);
-        window.FrmLNm->LNSelHighBtn->click();
-        window.FrmLNm->LNAvailLBx->item(0)->setSelected(true);
+        ui.FrmLNm->LNAvailLBx->item(0)->setSelected(true);
+        ui.FrmLNm->LNSelHighBtn->click();
+        ui.FrmLNm->LNAvailLBx->item(0)->setSelected(true);
         Save(dialog, "like_named_dialog");
-        window.FrmLNm->DSLookUpBut->click();
-      } else if (&dialog == window.FrmULNm) {
-        TFrmULNm& pairs = *window.FrmULNm;
+        ui.FrmLNm->DSLookUpBut->click();
+      } else if (&dialog == ui.FrmULNm) {
+        TFrmULNm& pairs = *ui.FrmULNm;
         pairs.ULFListBoxN->setCurrentIndex(pairs.ULFListBoxN->model()->index(0, 0));
         pairs.ULFListBoxO->setCurrentIndex(pairs.ULFListBoxO->model()->index(3, 0));
         pairs.ULSelArrowBut->click();
         pairs.ULFListBoxO->setCurrentIndex(pairs.ULFListBoxO->model()->index(2, 0));
         Save(dialog, "pair_dialog");
-      } else if (&dialog == static_cast<QDialog*>(window.FrmDirLookUp2)) {
+      } else if (&dialog == static_cast<QDialog*>(ui.FrmDirLookUp2)) {
         Save(dialog, "dir_lookup_panel");
       }
     };
-    window.MnCbCompareType->setCurrentIndex(2);
-    window.MnBtnStart->click();
-    window.MnCbCompareType->setCurrentIndex(3);
-    window.MnBtnStart->click();
+    ui.MnCbCompareType->setCurrentIndex(2);
+    window.PressStart();
+    ui.MnCbCompareType->setCurrentIndex(3);
+    window.PressStart();
     for (const char* name :
          {"dir_file_select_examples", "like_named_dialog", "pair_dialog", "dir_lookup_panel"})
       QVERIFY2(QFileInfo(outDir_ + QLatin1Char('/') + QLatin1String(name) + ".png").size() > 0,

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -53,10 +55,11 @@ class SelectionTest : public QObject, public UiFixture {
   // A window on the two directories with the compare type, Bypass checked so no viewer opens.
   TFrmMain& OpenOn(const QString& newDir, const QString& oldDir, int type) {
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(newDir);
-    window.MnCbOldDirNm->setEditText(oldDir);
-    window.MnCbCompareType->setCurrentIndex(type - 1);
-    window.MnCkViewResults->setChecked(true);
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, newDir);
+    window.SetInput(InputSide::kOld, oldDir);
+    ui.MnCbCompareType->setCurrentIndex(type - 1);
+    ui.MnCkViewResults->setChecked(true);
     return window;
   }
 
@@ -215,16 +218,17 @@ class SelectionTest : public QObject, public UiFixture {
     WriteFile("Data/Notes.txt");
     WriteFile("Old/Notes.txt");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(Path(newInput));
-    window.MnCbOldDirNm->setEditText(Path(oldInput));
-    window.MnBtnDirLookUp->click();
-    QCOMPARE(window.AATabbedNotebook1->currentIndex(), 1);
-    QCOMPARE(window.DSInDirN->text(), Path(newField));
-    QCOMPARE(window.DSInDirO->text(), oldField.isEmpty() ? QString() : Path(oldField));
-    QCOMPARE(window.DSPicker->CurrentDir(), Path(opened));
-    QVERIFY(window.DSLblDirNm->text().endsWith(QLatin1Char('/') + opened));
-    QCOMPARE(window.DSEdFileNm->text(), fileName);
-    QCOMPARE(window.DSPicker->HighlightedFile(), opened == "Data" ? fileName : QString());
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, Path(newInput));
+    window.SetInput(InputSide::kOld, Path(oldInput));
+    ui.MnBtnDirLookUp->click();
+    QCOMPARE(ui.AATabbedNotebook1->currentIndex(), 1);
+    QCOMPARE(ui.DSInDirN->text(), Path(newField));
+    QCOMPARE(ui.DSInDirO->text(), oldField.isEmpty() ? QString() : Path(oldField));
+    QCOMPARE(ui.DSPicker->CurrentDir(), Path(opened));
+    QVERIFY(ui.DSLblDirNm->text().endsWith(QLatin1Char('/') + opened));
+    QCOMPARE(ui.DSEdFileNm->text(), fileName);
+    QCOMPARE(ui.DSPicker->HighlightedFile(), opened == "Data" ? fileName : QString());
   }
 
   void useAsDirAsksWhenTheHighlightIsNotOpened_data() {
@@ -238,39 +242,41 @@ class SelectionTest : public QObject, public UiFixture {
     QString data = MakeDir("Data");
     QString sub = MakeDir("Data/Sub");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(data);
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, data);
     window.ShowPage(1);
-    window.DSInDirN->setText(QStringLiteral("before"));
-    Highlight(window.DSDirectoryListBox1, sub);
+    ui.DSInDirN->setText(QStringLiteral("before"));
+    Highlight(ui.DSDirectoryListBox1, sub);
     dialogs.answers << yes;
-    window.DSUNewDirBut->click();
+    ui.DSUNewDirBut->click();
     QCOMPARE(dialogs.questions, QStringList{"Directory  \"Sub\" not double-clicked since \"" +
                                             data + "\" is shown as expanded. Use \"" + data +
                                             "\"? (Yes) or Return to reselect \"Sub\" ? (No)"});
-    QCOMPARE(window.DSInDirN->text(), yes ? data : QStringLiteral("before"));
+    QCOMPARE(ui.DSInDirN->text(), yes ? data : QStringLiteral("before"));
   }
 
   void doubleClickedFolderIsTakenWithoutAQuestion() {
     QString data = MakeDir("Data");
     QString sub = MakeDir("Data/Sub");
     TFrmMain& window = Open();
-    window.MnCbOldDirNm->setEditText(QStringLiteral("typed"));
-    window.MnCbNewDirNm->setEditText(data);
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kOld, QStringLiteral("typed"));
+    window.SetInput(InputSide::kNew, data);
     window.ShowPage(1);
-    DoubleClick(window.DSDirectoryListBox1, sub);
-    window.DSUOldDirBut->click();
+    DoubleClick(ui.DSDirectoryListBox1, sub);
+    ui.DSUOldDirBut->click();
     QVERIFY(dialogs.questions.isEmpty());
     // The real letter case stays: the name is opened on a case-sensitive file system.
-    QCOMPARE(window.DSInDirO->text(), sub);
-    QCOMPARE(History(window.MnCbOldDirNm), QStringList{"typed"});
+    QCOMPARE(ui.DSInDirO->text(), sub);
+    QCOMPARE(History(ui.MnCbOldDirNm), QStringList{"typed"});
   }
 
   void aFolderNamedLikeAnEarlierOneIsAskedAbout() {
     QString opened = MakeDir("ab/b");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(opened);
+    window.SetInput(InputSide::kNew, opened);
     window.ShowPage(1);
-    window.DSUNewDirBut->click();
+    window.ForTests().DSUNewDirBut->click();
     QCOMPARE(dialogs.questions.size(), 1);
     QVERIFY(dialogs.questions.front().startsWith(QStringLiteral("Directory  \"b\" not")));
   }
@@ -281,21 +287,22 @@ class SelectionTest : public QObject, public UiFixture {
     QString data = MakeDir("Data");
     QString sub = MakeDir("Data/Sub");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(data);
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, data);
     window.show();
     window.ShowPage(1);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTreeView* tree = window.DSDirectoryListBox1;
+    QTreeView* tree = ui.DSDirectoryListBox1;
     Highlight(tree, sub);
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Return);
-    QCOMPARE(window.DSPicker->CurrentDir(), sub);
-    QVERIFY(window.DSLblDirNm->text().endsWith(QStringLiteral("/Sub")));
-    window.DSUOldDirBut->click();
+    QCOMPARE(ui.DSPicker->CurrentDir(), sub);
+    QVERIFY(ui.DSLblDirNm->text().endsWith(QStringLiteral("/Sub")));
+    ui.DSUOldDirBut->click();
     QVERIFY(dialogs.questions.isEmpty());
-    QCOMPARE(window.DSInDirO->text(), sub);
+    QCOMPARE(ui.DSInDirO->text(), sub);
 
-    TFrmDirLookUp2& panel = *window.FrmDirLookUp2;
+    TFrmDirLookUp2& panel = *ui.FrmDirLookUp2;
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     panel.Picker().Open(data);
@@ -311,22 +318,23 @@ class SelectionTest : public QObject, public UiFixture {
     WriteFile("Data/Notes.txt");
     QString sub = MakeDir("Data/Sub");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(Path("Data"));
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, Path("Data"));
     window.show();
     window.ShowPage(1);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QListView* files = window.DSFileListBox1;
+    QListView* files = ui.DSFileListBox1;
     QTRY_COMPARE(files->model()->rowCount(), 1);
     QTest::mouseClick(files->viewport(), Qt::LeftButton, Qt::NoModifier,
                       files->visualRect(files->model()->index(0, 0)).center());
-    QCOMPARE(window.DSEdFileNm->text(), QStringLiteral("Notes.txt"));
-    QTreeView* tree = window.DSDirectoryListBox1;
+    QCOMPARE(ui.DSEdFileNm->text(), QStringLiteral("Notes.txt"));
+    QTreeView* tree = ui.DSDirectoryListBox1;
     auto* model = static_cast<QFileSystemModel*>(tree->model());
     QTRY_VERIFY(InView(tree, model->index(sub)));
     DoubleClickAt(tree, PointOn(tree, model->index(sub)));
-    QCOMPARE(window.DSPicker->CurrentDir(), sub);
-    QCOMPARE(window.DSEdFileNm->text(), QString());
-    QVERIFY(window.DSUNewFileBut->isEnabled());
+    QCOMPARE(ui.DSPicker->CurrentDir(), sub);
+    QCOMPARE(ui.DSEdFileNm->text(), QString());
+    QVERIFY(ui.DSUNewFileBut->isEnabled());
   }
 
   // Once the user scrolls the folder tree with the wheel, folders read late no longer scroll it
@@ -336,11 +344,12 @@ class SelectionTest : public QObject, public UiFixture {
       MakeDir(QStringLiteral("Data/d%1").arg(i, 3, 10, QLatin1Char('0')));
     const QString opened = Path("Data/d060");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(opened);
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, opened);
     window.show();
     window.ShowPage(1);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTreeView* tree = window.DSDirectoryListBox1;
+    QTreeView* tree = ui.DSDirectoryListBox1;
     auto* model = static_cast<QFileSystemModel*>(tree->model());
     QTRY_COMPARE(model->rowCount(model->index(Path("Data"))), 120);
     QTRY_VERIFY(InView(tree, model->index(opened)) && tree->verticalScrollBar()->value() > 20);
@@ -358,19 +367,20 @@ class SelectionTest : public QObject, public UiFixture {
     const QModelIndex aimed = tree->indexAt(inside);
     QVERIFY(aimed.isValid());
     DoubleClickAt(tree, PointOn(tree, aimed));
-    QCOMPARE(window.DSPicker->CurrentDir(), model->filePath(aimed));
+    QCOMPARE(ui.DSPicker->CurrentDir(), model->filePath(aimed));
   }
 
   void useAsFile() {
     QString notes = WriteFile("Data/Notes.txt");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(Path("Data"));
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, Path("Data"));
     window.ShowPage(1);
-    window.DSUNewFileBut->click();
+    ui.DSUNewFileBut->click();
     QCOMPARE(dialogs.messages, QStringList{"Invalid File Name Used"});
-    Choose(window.DSFileListBox1, QStringLiteral("Notes.txt"));
-    window.DSUOldFileBut->click();
-    QCOMPARE(window.DSInDirO->text(), notes);
+    Choose(ui.DSFileListBox1, QStringLiteral("Notes.txt"));
+    ui.DSUOldFileBut->click();
+    QCOMPARE(ui.DSInDirO->text(), notes);
     QCOMPARE(dialogs.messages.size(), 1);
   }
 
@@ -384,19 +394,20 @@ class SelectionTest : public QObject, public UiFixture {
     QFETCH(bool, yes);
     QString notes = WriteFile("Data/Notes.txt");
     TFrmMain& window = Open();
-    window.MnCbCompareType->setCurrentIndex(1);
-    window.MnCbNewDirNm->setEditText(notes);
+    MainWindowParts& ui = window.ForTests();
+    ui.MnCbCompareType->setCurrentIndex(1);
+    window.SetInput(InputSide::kNew, notes);
     window.ShowPage(1);
-    window.MnCbNewDirNm->setEditText(QStringLiteral("kept"));
+    window.SetInput(InputSide::kNew, QStringLiteral("kept"));
     dialogs.answers << yes;
-    window.DSReturnBut->click();
+    ui.DSReturnBut->click();
     QCOMPARE(dialogs.questions,
              QStringList{"One or both of your selected names is a full file name.This conflicts "
                          "with the \"Compare Type\" selected which requires a Dir only name. "
                          "Return and change \"Compare Type\" (Yes) or Continue Selecting Dir "
                          "(No) "});
-    QCOMPARE(window.AATabbedNotebook1->currentIndex(), yes ? 0 : 1);
-    QCOMPARE(window.MnCbNewDirNm->currentText(), QStringLiteral("kept"));
+    QCOMPARE(ui.AATabbedNotebook1->currentIndex(), yes ? 0 : 1);
+    QCOMPARE(window.Input(InputSide::kNew), QStringLiteral("kept"));
   }
 
   void returnSetsTheInputsAndCancelRestoresThem() {
@@ -404,33 +415,34 @@ class SelectionTest : public QObject, public UiFixture {
     QString old = MakeDir("Old");
     QString notes = WriteFile("Data/Notes.txt");
     TFrmMain& window = Open();
-    window.MnCbNewDirNm->setEditText(QStringLiteral("typed-new"));
-    window.MnCbOldDirNm->setEditText(old);
+    MainWindowParts& ui = window.ForTests();
+    window.SetInput(InputSide::kNew, QStringLiteral("typed-new"));
+    window.SetInput(InputSide::kOld, old);
     window.ShowPage(1);
-    window.DSPicker->Open(data);
-    window.DSUNewDirBut->click();
-    window.DSUOldDirBut->click();
-    Choose(window.DSFileListBox1, QStringLiteral("Notes.txt"));
-    window.DSUNewFileBut->click();
-    window.DSUOldFileBut->click();
-    QCOMPARE(window.DSInDirN->text(), notes);
-    window.DSCancelBut->click();
-    QCOMPARE(window.AATabbedNotebook1->currentIndex(), 0);
-    QCOMPARE(window.MnCbNewDirNm->currentText(), QStringLiteral("typed-new"));
-    QCOMPARE(window.MnCbOldDirNm->currentText(), old);
+    ui.DSPicker->Open(data);
+    ui.DSUNewDirBut->click();
+    ui.DSUOldDirBut->click();
+    Choose(ui.DSFileListBox1, QStringLiteral("Notes.txt"));
+    ui.DSUNewFileBut->click();
+    ui.DSUOldFileBut->click();
+    QCOMPARE(ui.DSInDirN->text(), notes);
+    ui.DSCancelBut->click();
+    QCOMPARE(ui.AATabbedNotebook1->currentIndex(), 0);
+    QCOMPARE(window.Input(InputSide::kNew), QStringLiteral("typed-new"));
+    QCOMPARE(window.Input(InputSide::kOld), old);
 
     window.ShowPage(1);
-    window.DSPicker->Open(data);
-    window.DSUNewDirBut->click();
-    window.DSReturnBut->click();
+    ui.DSPicker->Open(data);
+    ui.DSUNewDirBut->click();
+    ui.DSReturnBut->click();
     QVERIFY(dialogs.questions.isEmpty());
-    QCOMPARE(window.AATabbedNotebook1->currentIndex(), 0);
-    QCOMPARE(window.MnCbNewDirNm->currentText(), data);
-    QCOMPARE(window.MnCbOldDirNm->currentText(), old);
+    QCOMPARE(ui.AATabbedNotebook1->currentIndex(), 0);
+    QCOMPARE(window.Input(InputSide::kNew), data);
+    QCOMPARE(window.Input(InputSide::kOld), old);
     // The text the box held is in the history already (the first visit's Use As put it
     // there), so Return adds nothing.
-    QCOMPARE(History(window.MnCbNewDirNm), QStringList{"typed-new"});
-    QCOMPARE(History(window.MnCbOldDirNm), QStringList{old});
+    QCOMPARE(History(ui.MnCbNewDirNm), QStringList{"typed-new"});
+    QCOMPARE(History(ui.MnCbOldDirNm), QStringList{old});
   }
 
   void pathLabelKeepsTheLastFolder() {
@@ -458,7 +470,7 @@ class SelectionTest : public QObject, public UiFixture {
       WriteFile(QStringLiteral("old/%1.txt").arg(name));
     }
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
-    TFrmLNm& d = *window.FrmLNm;
+    TFrmLNm& d = *window.ForTests().FrmLNm;
     Script({[&](QDialog&) {
       QCOMPARE(d.windowTitle(),
                QStringLiteral("Trelmox File Selection of Like Named File Pairs For Comparison"));
@@ -480,7 +492,7 @@ class SelectionTest : public QObject, public UiFixture {
       QCOMPARE(Items(d.LNSelLBx), (QStringList{"a.txt", "c.txt", "d.txt", "e.txt"}));
       d.LNCancelBtn->click();
     }});
-    window.MnBtnStart->click();
+    window.PressStart();
     const QString none =
         QStringLiteral("No filename highlighted.  Highlight a filename and repeat.");
     QCOMPARE(dialogs.messages,
@@ -497,7 +509,7 @@ class SelectionTest : public QObject, public UiFixture {
       WriteFile(QStringLiteral("old/") + name);
     }
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
-    TFrmLNm& d = *window.FrmLNm;
+    TFrmLNm& d = *window.ForTests().FrmLNm;
     Script({[&](QDialog&) {
       d.LNSortExt->click();
       QCOMPARE(Items(d.LNAvailLBx), (QStringList{"c", "a.pas", "d.pas", "b.txt"}));
@@ -509,7 +521,7 @@ class SelectionTest : public QObject, public UiFixture {
       d.LNSortNm->click();
       QCOMPARE(Items(d.LNAvailLBx), (QStringList{"a.pas", "b.txt", "c", "d.pas"}));
     }});
-    window.MnBtnStart->click();
+    window.PressStart();
   }
 
   void likeNamedFilter() {
@@ -518,7 +530,7 @@ class SelectionTest : public QObject, public UiFixture {
       WriteFile(QStringLiteral("old/") + name);
     }
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
-    TFrmLNm& d = *window.FrmLNm;
+    TFrmLNm& d = *window.ForTests().FrmLNm;
     Script({[&](QDialog&) {
       d.LNSelAllBtn->click();
       EnterFilter(d.LnEdFileFilter, QStringLiteral("*.xyz"));
@@ -532,14 +544,15 @@ class SelectionTest : public QObject, public UiFixture {
       QCOMPARE(Items(d.LNAvailLBx), (QStringList{"b.pas", "c.pas"}));
       QCOMPARE(History(d.LnEdFileFilter), (QStringList{"*.*", "*.txt", "*.xyz"}));
     }});
-    window.MnBtnStart->click();
+    window.PressStart();
     QVERIFY(dialogs.messages.isEmpty());
   }
 
   void likeNamedRunEqualsTheCliReport() {
     MakePairDirs();
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
-    TFrmLNm& d = *window.FrmLNm;
+    MainWindowParts& ui = window.ForTests();
+    TFrmLNm& d = *ui.FrmLNm;
     Script({[&](QDialog& dialog) {
       QCOMPARE(Items(d.LNAvailLBx), (QStringList{"a.txt", "b.txt", "c.pas"}));
       Highlight(d.LNAvailLBx, {"c.pas", "b.txt"});
@@ -547,34 +560,34 @@ class SelectionTest : public QObject, public UiFixture {
       d.LNStartBtn->click();
       QVERIFY(dialog.isHidden());
     }});
-    window.MnBtnStart->click();
+    window.PressStart();
     QCOMPARE(window.Run().inputs.NewPairNames, (std::vector<std::string>{"B.TXT", "c.pas"}));
     QCOMPARE(Report(window), CliReport({"-t", "3", "--select", "c.pas", "--select", "b.txt",
                                         Path("new"), Path("old")}));
     QVERIFY(Report(window).contains(QStringLiteral("b.txt")));
     QCOMPARE(window.Run().inputs.LikeNamedDialogOpen, Switch{0});
-    QVERIFY(window.AATabbedNotebook1->isEnabled());
+    QVERIFY(ui.AATabbedNotebook1->isEnabled());
   }
 
   void theMainWindowTakesNoInputWhileADialogIsOpen() {
     MakePairDirs();
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
+    MainWindowParts& ui = window.ForTests();
     window.show();
     bool heldDuringRun = false;
     // The run happens while the dialog is hidden; its viewer finds the main window still held.
-    window.MnCkViewResults->setChecked(false);
-    Script({[&](QDialog&) {
-              AddPair(*window.FrmULNm, QStringLiteral("a.txt"), QStringLiteral("a.txt"));
-              QVERIFY(!window.AATabbedNotebook1->isEnabled());
-              QVERIFY(!window.close());
-              window.FrmULNm->ULStartBtn->click();
-            },
-            [&](QDialog&) {
-              heldDuringRun = !window.AATabbedNotebook1->isEnabled() && !window.close();
-            }});
-    window.MnBtnStart->click();
+    ui.MnCkViewResults->setChecked(false);
+    Script(
+        {[&](QDialog&) {
+           AddPair(*ui.FrmULNm, QStringLiteral("a.txt"), QStringLiteral("a.txt"));
+           QVERIFY(!ui.AATabbedNotebook1->isEnabled());
+           QVERIFY(!window.close());
+           ui.FrmULNm->ULStartBtn->click();
+         },
+         [&](QDialog&) { heldDuringRun = !ui.AATabbedNotebook1->isEnabled() && !window.close(); }});
+    window.PressStart();
     QVERIFY(heldDuringRun);
-    QVERIFY(window.AATabbedNotebook1->isEnabled());
+    QVERIFY(ui.AATabbedNotebook1->isEnabled());
     QVERIFY(window.isVisible());
     QVERIFY(window.close());
   }
@@ -583,15 +596,15 @@ class SelectionTest : public QObject, public UiFixture {
     MakePairDirs();
     WriteIni("[Trelmox]\nSvLList=C.PAS;vanished.txt;a.txt;\n");
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
-    TFrmLNm& d = *window.FrmLNm;
+    TFrmLNm& d = *window.ForTests().FrmLNm;
     Script({[&](QDialog&) {
               QCOMPARE(Items(d.LNSelLBx), (QStringList{"a.txt", "c.pas"}));
               QCOMPARE(Items(d.LNAvailLBx), QStringList{"b.txt"});
               d.LNUndoBtn->click();
             },
             [&](QDialog&) { QCOMPARE(Items(d.LNSelLBx), QStringList{}); }});
-    window.MnBtnStart->click();
-    window.MnBtnStart->click();
+    window.PressStart();
+    window.PressStart();
     QCOMPARE(dialogs.modals.size(), 2);
   }
 
@@ -599,17 +612,18 @@ class SelectionTest : public QObject, public UiFixture {
     MakePairDirs();
     {
       TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+      MainWindowParts& ui = window.ForTests();
       Script({[&](QDialog&) {
-                Highlight(window.FrmLNm->LNAvailLBx, {"c.pas", "a.txt"});
-                window.FrmLNm->LNSelHighBtn->click();
+                Highlight(ui.FrmLNm->LNAvailLBx, {"c.pas", "a.txt"});
+                ui.FrmLNm->LNSelHighBtn->click();
               },
               [&](QDialog&) {
-                AddPair(*window.FrmULNm, QStringLiteral("B.TXT"), QStringLiteral("a.txt"));
-                AddPair(*window.FrmULNm, QStringLiteral("only.txt"), QStringLiteral("gone.txt"));
+                AddPair(*ui.FrmULNm, QStringLiteral("B.TXT"), QStringLiteral("a.txt"));
+                AddPair(*ui.FrmULNm, QStringLiteral("only.txt"), QStringLiteral("gone.txt"));
               }});
-      window.MnBtnStart->click();
-      window.MnCbCompareType->setCurrentIndex(3);
-      window.MnBtnStart->click();
+      window.PressStart();
+      ui.MnCbCompareType->setCurrentIndex(3);
+      window.PressStart();
       QVERIFY(window.close());
     }
     QByteArray ini = ReadIni();
@@ -620,12 +634,13 @@ class SelectionTest : public QObject, public UiFixture {
     Open();
     QVERIFY(Window().close());
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+    MainWindowParts& ui = window.ForTests();
     QStringList likeNamed, pairs;
-    Script({[&](QDialog&) { likeNamed = Items(window.FrmLNm->LNSelLBx); },
-            [&](QDialog&) { pairs = Items(window.FrmULNm->ULSelListBox); }});
-    window.MnBtnStart->click();
-    window.MnCbCompareType->setCurrentIndex(3);
-    window.MnBtnStart->click();
+    Script({[&](QDialog&) { likeNamed = Items(ui.FrmLNm->LNSelLBx); },
+            [&](QDialog&) { pairs = Items(ui.FrmULNm->ULSelListBox); }});
+    window.PressStart();
+    ui.MnCbCompareType->setCurrentIndex(3);
+    window.PressStart();
     QCOMPARE(likeNamed, (QStringList{"a.txt", "c.pas"}));
     QCOMPARE(pairs, (QStringList{"B.TXT : a.txt", "only.txt : gone.txt"}));
   }
@@ -634,17 +649,73 @@ class SelectionTest : public QObject, public UiFixture {
     MakePairDirs();
     WriteIni("[Trelmox]\nSvLList=a.txt;\nSvULList=a.txt : a.txt;\n");
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
-    Script({[&](QDialog&) { window.FrmLNm->LNUndoBtn->click(); },
+    MainWindowParts& ui = window.ForTests();
+    Script({[&](QDialog&) { ui.FrmLNm->LNUndoBtn->click(); },
             [&](QDialog&) {
-              window.FrmULNm->ULSelListBox->selectAll();
-              window.FrmULNm->ULUndoBtn->click();
+              ui.FrmULNm->ULSelListBox->selectAll();
+              ui.FrmULNm->ULUndoBtn->click();
             }});
-    window.MnBtnStart->click();
-    window.MnCbCompareType->setCurrentIndex(3);
-    window.MnBtnStart->click();
+    window.PressStart();
+    ui.MnCbCompareType->setCurrentIndex(3);
+    window.PressStart();
     QVERIFY(window.close());
     QVERIFY(!ReadIni().contains("SvLList"));
     QVERIFY(!ReadIni().contains("SvULList"));
+  }
+
+  // The pair dialogs and the directory panel open inside the screen's available area. Where the
+  // screen has room they keep their laid-out sizes; on a smaller screen they are resizable and
+  // their contents scroll, so that the last control can still be scrolled into view.
+  void dialogsOpenFullyOnTheScreen() {
+    MakePairDirs();
+    TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
+    MainWindowParts& ui = window.ForTests();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    QStringList faults;
+    auto look = [&](QDialog& dialog, QWidget* last, QSize laidOut, bool fixedWhereRoom) {
+      const QString name = dialog.windowTitle();
+      if (!QTest::qWaitForWindowExposed(&dialog)) faults << name + ": not shown";
+      if (!area.contains(dialog.frameGeometry()))
+        faults << name + QStringLiteral(": ") + PlaceOn(dialog.frameGeometry(), area);
+      const bool roomy =
+          dialog.frameGeometry().size().width() - dialog.width() + laidOut.width() <=
+              area.width() &&
+          dialog.frameGeometry().size().height() - dialog.height() + laidOut.height() <=
+              area.height();
+      if (roomy && fixedWhereRoom && dialog.size() != laidOut)
+        faults << name + QStringLiteral(": not its laid-out size");
+      if (!roomy && dialog.minimumSize() == dialog.maximumSize())
+        faults << name + QStringLiteral(": not resizable on a small screen");
+      auto* scroller = dialog.findChild<QScrollArea*>();
+      if (scroller == nullptr) {
+        faults << name + QStringLiteral(": contents do not scroll");
+        return;
+      }
+      // The focus is on a control, as where the dialog has room, not on the scrolling area.
+      if (dialog.focusWidget() == scroller)
+        faults << name + QStringLiteral(": the focus is on the scrolling area");
+      scroller->ensureWidgetVisible(last);
+      if (!scroller->viewport()->rect().contains(
+              last->mapTo(scroller->viewport(), last->rect().center())))
+        faults << name + QStringLiteral(": last control out of reach");
+    };
+    Script(
+        {[&](QDialog& dialog) {
+           look(dialog, ui.FrmLNm->LNCancelBtn, QSize(482, 341), true);
+           ui.FrmLNm->DSLookUpBut->click();
+         },
+         [&](QDialog& dialog) {
+           look(dialog, ui.FrmDirLookUp2->DSButCancel, QSize(514, 363), true);
+         },
+         [&](QDialog&) {},
+         [&](QDialog& dialog) { look(dialog, ui.FrmULNm->ULReturnBtn, QSize(506, 440), false); }});
+    window.PressStart();
+    ui.MnCbCompareType->setCurrentIndex(3);
+    window.PressStart();
+    QCOMPARE(dialogs.modals.size(), 4);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
   // ---- the directory selection panel ----
@@ -653,8 +724,9 @@ class SelectionTest : public QObject, public UiFixture {
     MakePairDirs();
     for (const char* name : {"other/x.txt", "other/a.txt"}) WriteFile(name);
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
-    TFrmLNm& d = *window.FrmLNm;
-    TFrmDirLookUp2& panel = *window.FrmDirLookUp2;
+    MainWindowParts& ui = window.ForTests();
+    TFrmLNm& d = *ui.FrmLNm;
+    TFrmDirLookUp2& panel = *ui.FrmDirLookUp2;
     QStringList secondAvailable;
     Script({[&](QDialog&) {
               Highlight(d.LNAvailLBx, {"a.txt", "b.txt"});
@@ -679,12 +751,12 @@ class SelectionTest : public QObject, public UiFixture {
               secondAvailable = Items(d.LNAvailLBx);
               QCOMPARE(Items(d.LNSelLBx), QStringList{"a.txt"});
             }});
-    window.MnBtnStart->click();
+    window.PressStart();
     QVERIFY(dialogs.questions.isEmpty());
     QCOMPARE(dialogs.modals.size(), 3);
-    QCOMPARE(window.MnCbOldDirNm->currentText(), Path("other"));
-    QCOMPARE(window.DSInDirO->text(), Path("other"));
-    QCOMPARE(History(window.MnCbOldDirNm), QStringList{Path("old")});
+    QCOMPARE(window.Input(InputSide::kOld), Path("other"));
+    QCOMPARE(ui.DSInDirO->text(), Path("other"));
+    QCOMPARE(History(ui.MnCbOldDirNm), QStringList{Path("old")});
     QVERIFY(secondAvailable.isEmpty());
     QVERIFY(window.Run().MainReport.Lines().empty());
   }
@@ -693,8 +765,9 @@ class SelectionTest : public QObject, public UiFixture {
     MakePairDirs();
     MakeDir("other");
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 3);
-    TFrmDirLookUp2& panel = *window.FrmDirLookUp2;
-    Script({[&](QDialog&) { window.FrmLNm->DSLookUpBut->click(); },
+    MainWindowParts& ui = window.ForTests();
+    TFrmDirLookUp2& panel = *ui.FrmDirLookUp2;
+    Script({[&](QDialog&) { ui.FrmLNm->DSLookUpBut->click(); },
             [&](QDialog&) {
               DoubleClick(panel.DSDirectoryListBox1, Path("other"));
               panel.DSUButNewDir->click();
@@ -702,17 +775,17 @@ class SelectionTest : public QObject, public UiFixture {
               panel.DSButCancel->click();
               QCOMPARE(panel.DSInDirN->text(), Path("new"));
             },
-            [&](QDialog& shown) { QCOMPARE(&shown, static_cast<QDialog*>(window.FrmLNm)); }});
-    window.MnBtnStart->click();
+            [&](QDialog& shown) { QCOMPARE(&shown, static_cast<QDialog*>(ui.FrmLNm)); }});
+    window.PressStart();
     QCOMPARE(dialogs.modals.size(), 3);
-    QCOMPARE(window.MnCbNewDirNm->currentText(), Path("new"));
+    QCOMPARE(window.Input(InputSide::kNew), Path("new"));
   }
 
   void panelClosedByItsCloseBoxEndsThePairSelection() {
     MakePairDirs();
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
-    Script({[&](QDialog&) { window.FrmULNm->ULLookUpBut->click(); }});
-    window.MnBtnStart->click();
+    Script({[&](QDialog&) { window.ForTests().FrmULNm->ULLookUpBut->click(); }});
+    window.PressStart();
     QCOMPARE(dialogs.modals.size(), 2);
     QVERIFY(dialogs.messages.isEmpty());
   }
@@ -722,7 +795,7 @@ class SelectionTest : public QObject, public UiFixture {
   void pairDialogRefusalsAndDuplicates() {
     MakePairDirs();
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
-    TFrmULNm& d = *window.FrmULNm;
+    TFrmULNm& d = *window.ForTests().FrmULNm;
     Script({[&](QDialog&) {
       QCOMPARE(d.windowTitle(), QStringLiteral("Trelmox File Selection of Unlike/Like Named File "
                                                "Pairs for Comparison"));
@@ -746,7 +819,7 @@ class SelectionTest : public QObject, public UiFixture {
       AddPair(d, QStringLiteral("a.txt"), QStringLiteral("b.txt"));
       d.ULStartBtn->click();
     }});
-    window.MnBtnStart->click();
+    window.PressStart();
     QCOMPARE(dialogs.messages,
              (QStringList{"No paired filenames have been selected.\nHighlight one or more Like "
                           "Named Paired Files,\n and \"Select New-Old Pair\" button to transfer "
@@ -762,14 +835,14 @@ class SelectionTest : public QObject, public UiFixture {
   void pairRunEqualsTheCliReport() {
     MakePairDirs();
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
-    TFrmULNm& d = *window.FrmULNm;
+    TFrmULNm& d = *window.ForTests().FrmULNm;
     Script({[&](QDialog&) {
       AddPair(d, QStringLiteral("B.TXT"), QStringLiteral("b.txt"));
       AddPair(d, QStringLiteral("a.txt"), QStringLiteral("c.pas"));
       AddPair(d, QStringLiteral("only.txt"), QStringLiteral("gone.txt"));
       d.ULStartBtn->click();
     }});
-    window.MnBtnStart->click();
+    window.PressStart();
     QCOMPARE(Report(window), CliReport({"-t", "4", "--pair", "B.TXT:b.txt", "--pair", "a.txt:c.pas",
                                         "--pair", "only.txt:gone.txt", Path("new"), Path("old")}));
     QVERIFY(Report(window).contains(QStringLiteral("only.txt")));
@@ -779,7 +852,7 @@ class SelectionTest : public QObject, public UiFixture {
   void startSkipsPairsNoLongerListed() {
     MakePairDirs();
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
-    TFrmULNm& d = *window.FrmULNm;
+    TFrmULNm& d = *window.ForTests().FrmULNm;
     Script({[&](QDialog&) {
       AddPair(d, QStringLiteral("a.txt"), QStringLiteral("a.txt"));
       AddPair(d, QStringLiteral("only.txt"), QStringLiteral("gone.txt"));
@@ -789,7 +862,7 @@ class SelectionTest : public QObject, public UiFixture {
       QCOMPARE(d.ULSelNumVal->text(), QStringLiteral("(2)"));
       d.ULStartBtn->click();
     }});
-    window.MnBtnStart->click();
+    window.PressStart();
     QVERIFY(dialogs.messages.isEmpty());
     QCOMPARE(window.Run().inputs.NewPairNames, std::vector<std::string>{"a.txt"});
   }
@@ -800,13 +873,15 @@ class SelectionTest : public QObject, public UiFixture {
     WriteFile(QStringLiteral("old/") + longName, "b\n");
     {
       TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
-      Script({[&](QDialog&) { AddPair(*window.FrmULNm, longName, longName); }});
-      window.MnBtnStart->click();
+      MainWindowParts& ui = window.ForTests();
+      Script({[&](QDialog&) { AddPair(*ui.FrmULNm, longName, longName); }});
+      window.PressStart();
       QVERIFY(window.close());
     }
     TFrmMain& window = OpenOn(Path("new"), Path("old"), 4);
-    Script({[&](QDialog&) { window.FrmULNm->ULStartBtn->click(); }});
-    window.MnBtnStart->click();
+    MainWindowParts& ui = window.ForTests();
+    Script({[&](QDialog&) { ui.FrmULNm->ULStartBtn->click(); }});
+    window.PressStart();
     QCOMPARE(window.Run().inputs.NewPairNames, std::vector<std::string>{longName.toStdString()});
   }
 };

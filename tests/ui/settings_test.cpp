@@ -23,36 +23,37 @@ class SettingsTest : public QObject, public UiFixture {
  private:
   // What a probe names, as one text, so that a table row can say what it expects.
   QString Probe(TFrmMain& w, const QString& probe) {
+    MainWindowParts& ui = w.ForTests();
     auto checked = [&] {
       QStringList names;
-      for (QCheckBox* box : w.PreferenceBoxes)
+      for (QCheckBox* box : ui.PreferenceBoxes)
         if (box->isChecked()) names << box->text();
       return names.join(QLatin1Char(' '));
     };
-    if (probe == "new") return w.MnCbNewDirNm->currentText();
-    if (probe == "old") return w.MnCbOldDirNm->currentText();
-    if (probe == "newHistory") return History(w.MnCbNewDirNm).join(QLatin1Char('|'));
-    if (probe == "compareType") return w.MnCbCompareType->currentText();
-    if (probe == "listType") return w.MnCbListType->currentText();
-    if (probe == "subc") return w.PrEdSubC->text();
-    if (probe == "xtab") return w.PrCbXTab->currentText();
-    if (probe == "bypass") return w.MnCkViewResults->isChecked() ? "1" : "0";
-    if (probe == "hintOff") return w.MnCkTurnOffHint->isChecked() ? "1" : "0";
-    if (probe == "optsUsed") return w.MnlblOptsUsed->text();
+    if (probe == "new") return w.Input(InputSide::kNew);
+    if (probe == "old") return w.Input(InputSide::kOld);
+    if (probe == "newHistory") return History(ui.MnCbNewDirNm).join(QLatin1Char('|'));
+    if (probe == "compareType") return ui.MnCbCompareType->currentText();
+    if (probe == "listType") return ui.MnCbListType->currentText();
+    if (probe == "subc") return ui.PrEdSubC->text();
+    if (probe == "xtab") return ui.PrCbXTab->currentText();
+    if (probe == "bypass") return ui.MnCkViewResults->isChecked() ? "1" : "0";
+    if (probe == "hintOff") return ui.MnCkTurnOffHint->isChecked() ? "1" : "0";
+    if (probe == "optsUsed") return ui.MnlblOptsUsed->text();
     if (probe == "dp") return QString::number(w.DpItemIndex());
     if (probe == "checked") return checked();
-    if (probe == "udc") return w.DpEdUdc->text() + QLatin1Char('|') + w.DpCbUdcYN->currentText();
+    if (probe == "udc") return ui.DpEdUdc->text() + QLatin1Char('|') + ui.DpCbUdcYN->currentText();
     if (probe == "ccol")
-      return QStringList{w.PrEdCcolNw1->text(), w.PrEdCcolNw2->text(), w.PrEdCcolOd1->text(),
-                         w.PrEdCcolOd2->text()}
+      return QStringList{ui.PrEdCcolNw1->text(), ui.PrEdCcolNw2->text(), ui.PrEdCcolOd1->text(),
+                         ui.PrEdCcolOd2->text()}
           .join(QLatin1Char('|'));
     if (probe == "kept")
-      return QString::fromStdString(w.Kept.PrintFontSize + "|" + w.Kept.ListFontSize + "|" +
-                                    w.Kept.VLTop1 + "|" + w.Kept.VLWide2 + "|" + w.Kept.SpSplit +
-                                    "|" + w.Kept.OutputFileName);
+      return QString::fromStdString(ui.Kept.PrintFontSize + "|" + ui.Kept.ListFontSize + "|" +
+                                    ui.Kept.VLTop1 + "|" + ui.Kept.VLWide2 + "|" + ui.Kept.SpSplit +
+                                    "|" + ui.Kept.OutputFileName);
     if (probe == "position") return QStringLiteral("%1,%2").arg(w.x()).arg(w.y());
     if (probe == "saved")
-      return QString::fromStdString(w.SavedLikeNamedSelection + "|" + w.SavedPairSelection);
+      return QString::fromStdString(ui.SavedLikeNamedSelection + "|" + ui.SavedPairSelection);
     return QStringLiteral("unknown probe ") + probe;
   }
 
@@ -175,12 +176,13 @@ class SettingsTest : public QObject, public UiFixture {
   void hintsFollowTheStoredSwitch() {
     WriteIni("[Trelmox]\nTurnOffHint=1\n");
     TFrmMain& window = Open();
+    MainWindowParts& ui = window.ForTests();
     window.show();
-    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), window.MnBtnStart->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(window.MnBtnStart, &tip);
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), ui.MnBtnStart->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(ui.MnBtnStart, &tip);
     QVERIFY(!QToolTip::isVisible());
-    window.MnCkTurnOffHint->click();
-    QApplication::sendEvent(window.MnBtnStart, &tip);
+    ui.MnCkTurnOffHint->click();
+    QApplication::sendEvent(ui.MnBtnStart, &tip);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(),
              QStringLiteral("Starts processing of Selected Directories or Files"));
@@ -191,16 +193,17 @@ class SettingsTest : public QObject, public UiFixture {
     WriteIni("; kept\n[Other]\nA=1\n[Trelmox]\nSvULList=\nStale=1\n");
     QString file = WriteFile(QStringLiteral("in.txt"));
     TFrmMain& window = Open();
+    MainWindowParts& ui = window.ForTests();
     window.move(40, 30);
-    window.MnCbNewDirNm->setEditText(file);
-    window.MnCbNewDirNm->addItem(file);
-    window.MnCbNewDirNm->addItem(QStringLiteral("/second"));
-    window.MnCbOldDirNm->setEditText(QStringLiteral("/Old/Dir"));
-    window.PrCkIcas->setChecked(true);
+    window.SetInput(InputSide::kNew, file);
+    ui.MnCbNewDirNm->addItem(file);
+    ui.MnCbNewDirNm->addItem(QStringLiteral("/second"));
+    window.SetInput(InputSide::kOld, QStringLiteral("/Old/Dir"));
+    ui.PrCkIcas->setChecked(true);
     window.SetDpItemIndex(3);
     window.ShowOptionsUsed();
-    window.MnCkViewResults->setChecked(true);
-    window.Kept.VLWide1 = "1234";
+    ui.MnCkViewResults->setChecked(true);
+    ui.Kept.VLWide1 = "1234";
     QVERIFY(window.close());
     QByteArray expected =
         "; kept\n[Other]\nA=1\n[Trelmox]\nTop=30\nLeft=40\nNewDirNm=" + file.toUtf8() +
@@ -216,23 +219,25 @@ class SettingsTest : public QObject, public UiFixture {
   void writtenSettingsComeBack() {
     QString file = WriteFile(QStringLiteral("Mixed/Case.TXT"));
     TFrmMain& first = Open();
-    first.MnCbOldDirNm->setEditText(file);
-    first.MnCbOldDirNm->addItem(file);
-    first.PrEdSubC->setText(QStringLiteral("\"+\""));
-    first.PrCkFmvl->setChecked(true);
-    first.PrCkCcol->setChecked(true);
+    MainWindowParts& firstUi = first.ForTests();
+    first.SetInput(InputSide::kOld, file);
+    firstUi.MnCbOldDirNm->addItem(file);
+    firstUi.PrEdSubC->setText(QStringLiteral("\"+\""));
+    firstUi.PrCkFmvl->setChecked(true);
+    firstUi.PrCkCcol->setChecked(true);
     first.SetDpItemIndex(10);
     first.ShowOptionsUsed();
-    first.SavedLikeNamedSelection = "a.c;";
+    firstUi.SavedLikeNamedSelection = "a.c;";
     QVERIFY(first.close());
     CloseWindow();
     TFrmMain& second = Open();
-    QCOMPARE(second.MnCbOldDirNm->currentText(), file);
-    QCOMPARE(History(second.MnCbOldDirNm), QStringList{file});
-    QCOMPARE(second.PrEdSubC->text(), QStringLiteral("\"+\""));
-    QCOMPARE(second.MnlblOptsUsed->text(), QStringLiteral("Dudc Fmvl Ccol"));
-    QVERIFY(second.PrCkFmvl->isChecked() && second.PrCkCcol->isChecked());
-    QCOMPARE(second.SavedLikeNamedSelection, std::string("a.c;"));
+    MainWindowParts& secondUi = second.ForTests();
+    QCOMPARE(second.Input(InputSide::kOld), file);
+    QCOMPARE(History(secondUi.MnCbOldDirNm), QStringList{file});
+    QCOMPARE(secondUi.PrEdSubC->text(), QStringLiteral("\"+\""));
+    QCOMPARE(secondUi.MnlblOptsUsed->text(), QStringLiteral("Dudc Fmvl Ccol"));
+    QVERIFY(secondUi.PrCkFmvl->isChecked() && secondUi.PrCkCcol->isChecked());
+    QCOMPARE(secondUi.SavedLikeNamedSelection, std::string("a.c;"));
     QVERIFY(!ReadIni().contains("SvULList"));
   }
 

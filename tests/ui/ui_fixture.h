@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -57,6 +58,17 @@ class UiFixture {
   }
   TFrmMain& Window() { return *window_; }
   void CloseWindow() { window_.reset(); }
+
+  // Where a window stands, frame included, on the screen area it must stay inside.
+  static QString PlaceOn(const QRect& frame, const QRect& area) {
+    return QStringLiteral("at %1,%2 %3x%4 on %5x%6")
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(area.width())
+        .arg(area.height());
+  }
 
   static QStringList History(const QComboBox* box) {
     QStringList items;

@@ -40,19 +40,21 @@ class ViewerTest : public QObject, public UiFixture {
   // The viewers as the main window made them, shown as ShowResults shows them.
   TFrmVList& Single(const ReportList& report) {
     TFrmMain& w = Open();
-    w.FrmVList->Prepare(report, false, QStringLiteral("/n/dir/new.txt"),
-                        QStringLiteral("/o/dir/old.txt"), QDateTime(QDate(2024, 3, 5), QTime(7, 9)),
-                        "8");
-    w.FrmVList->show();
-    return *w.FrmVList;
+    MainWindowParts& ui = w.ForTests();
+    ui.FrmVList->Prepare(report, false, QStringLiteral("/n/dir/new.txt"),
+                         QStringLiteral("/o/dir/old.txt"),
+                         QDateTime(QDate(2024, 3, 5), QTime(7, 9)), "8");
+    ui.FrmVList->show();
+    return *ui.FrmVList;
   }
   TFrmVSplit& Split(const ReportList& left, const ReportList& right) {
     TFrmMain& w = Open();
-    w.FrmVSplit->Prepare(left, right, QStringLiteral("/n/dir/new.txt"),
-                         QStringLiteral("/o/dir/old.txt"),
-                         QDateTime(QDate(2024, 3, 5), QTime(7, 9)));
-    w.FrmVSplit->show();
-    return *w.FrmVSplit;
+    MainWindowParts& ui = w.ForTests();
+    ui.FrmVSplit->Prepare(left, right, QStringLiteral("/n/dir/new.txt"),
+                          QStringLiteral("/o/dir/old.txt"),
+                          QDateTime(QDate(2024, 3, 5), QTime(7, 9)));
+    ui.FrmVSplit->show();
+    return *ui.FrmVSplit;
   }
   static ReportList ListOf(std::initializer_list<const char*> lines) {
     ReportList list;
@@ -330,16 +332,17 @@ class ViewerTest : public QObject, public UiFixture {
     const QString oldName = dir + QStringLiteral("old-end.txt");
     ReportList report = Lines(3);
     TFrmMain& w = Open();
-    w.FrmVList->Prepare(report, false, newName, oldName, QDateTime(), "8");
-    w.FrmVSplit->Prepare(report, report, newName, oldName, QDateTime());
+    MainWindowParts& ui = w.ForTests();
+    ui.FrmVList->Prepare(report, false, newName, oldName, QDateTime(), "8");
+    ui.FrmVSplit->Prepare(report, report, newName, oldName, QDateTime());
     struct Case {
       QDialog* viewer;
       ElidedLabel* label;
       QString whole;
     };
-    for (const Case& c : {Case{w.FrmVList, w.FrmVList->NDirName, newName},
-                          Case{w.FrmVList, w.FrmVList->ODirName, oldName},
-                          Case{w.FrmVSplit, w.FrmVSplit->VsNDirName, dir.chopped(1)}}) {
+    for (const Case& c : {Case{ui.FrmVList, ui.FrmVList->NDirName, newName},
+                          Case{ui.FrmVList, ui.FrmVList->ODirName, oldName},
+                          Case{ui.FrmVSplit, ui.FrmVSplit->VsNDirName, dir.chopped(1)}}) {
       c.viewer->resize(700, 400);
       c.viewer->show();
       QVERIFY(QTest::qWaitForWindowExposed(c.viewer));
@@ -431,6 +434,27 @@ class ViewerTest : public QObject, public UiFixture {
     split.VsButTop->click();
     QCOMPARE(split.VsListbox2->SelectedRow(), 0);
     QCOMPARE(split.VsListbox3->SelectedRow(), 0);
+  }
+
+  // The rows are laid out in batches after the viewer shows; a jump to a row not laid out yet
+  // must still land on it, in view, on both sides.
+  void rowsBeyondTheFirstLayoutBatchAreReachedAtOnce() {
+    constexpr int kRows = 120001;
+    ReportList report = Lines(kRows);
+    TFrmVList& single = Single(report);
+    single.LsButBottom->click();
+    QVERIFY(QTest::qWaitForWindowExposed(&single));
+    QCOMPARE(single.VLbListBox1->SelectedRow(), kRows - 1);
+    QListView* list = single.VLbListBox1->List();
+    QVERIFY(list->viewport()->rect().intersects(
+        list->visualRect(single.VLbListBox1->Model()->index(kRows - 1, 0))));
+
+    ReportList left = Lines(kRows), right = Lines(kRows);
+    TFrmVSplit& split = Split(left, right);
+    split.VsListbox2->SetTopRow(kRows - 100);
+    QVERIFY(QTest::qWaitForWindowExposed(&split));
+    QCOMPARE(split.VsListbox2->TopRow(), kRows - 100);
+    QCOMPARE(split.VsListbox3->TopRow(), kRows - 100);
   }
 
   void emptyReportIgnoresTheButtons() {
@@ -880,41 +904,44 @@ class ViewerTest : public QObject, public UiFixture {
         "[Trelmox]\nVLTop1=120\nVLHt1=300\nVLLeft1=x1\nVLWide1=700\nVLFontSz=11\n"
         "PFontSz=6\nSpSplit=200\nVLTop2=abc\nVLWide2=650\n");
     TFrmMain& w = Open();
-    QCOMPARE(w.FrmVList->y(), 120);
-    QCOMPARE(w.FrmVList->height(), 300);
-    QCOMPARE(w.FrmVList->width(), 634);
-    QCOMPARE(w.FrmVList->LsCbLBFontSz->currentText(), QStringLiteral("11"));
-    QCOMPARE(w.FrmVList->VLbListBox1->FontSize(), 11);
-    QCOMPARE(w.FrmVList->LsCbPFontSz->currentText(), QStringLiteral("6"));
-    QCOMPARE(w.FrmVSplit->LeftWidth(), 200);
-    QCOMPARE(w.FrmVSplit->width(), 605);
-    QCOMPARE(w.FrmVSplit->VsListbox3->FontSize(), 11);
+    MainWindowParts& ui = w.ForTests();
+    QCOMPARE(ui.FrmVList->y(), 120);
+    QCOMPARE(ui.FrmVList->height(), 300);
+    QCOMPARE(ui.FrmVList->width(), 634);
+    QCOMPARE(ui.FrmVList->LsCbLBFontSz->currentText(), QStringLiteral("11"));
+    QCOMPARE(ui.FrmVList->VLbListBox1->FontSize(), 11);
+    QCOMPARE(ui.FrmVList->LsCbPFontSz->currentText(), QStringLiteral("6"));
+    QCOMPARE(ui.FrmVSplit->LeftWidth(), 200);
+    QCOMPARE(ui.FrmVSplit->width(), 605);
+    QCOMPARE(ui.FrmVSplit->VsListbox3->FontSize(), 11);
   }
 
   void closingTheViewerKeepsItsValues() {
     TFrmMain& w = Open();
+    MainWindowParts& ui = w.ForTests();
     w.Run().MainReport.Add("x");
     dialogs.onModal = [&](QDialog&) {
-      w.FrmVList->setGeometry(50, 60, 700, 500);
-      w.FrmVList->LsCbLBFontSz->setCurrentText(QStringLiteral("9"));
-      w.FrmVList->LsButLegend->click();
-      QVERIFY(w.FrmChgFlag->isVisible());
-      QCOMPARE(w.FrmChgFlag->windowTitle(), QStringLiteral("Trelmoxia Change Flagging Legend"));
+      ui.FrmVList->setGeometry(50, 60, 700, 500);
+      ui.FrmVList->LsCbLBFontSz->setCurrentText(QStringLiteral("9"));
+      ui.FrmVList->LsButLegend->click();
+      QVERIFY(ui.FrmChgFlag->isVisible());
+      QCOMPARE(ui.FrmChgFlag->windowTitle(), QStringLiteral("Trelmoxia Change Flagging Legend"));
     };
     w.ShowResults();
-    QVERIFY(!w.FrmChgFlag->isVisible());
-    QCOMPARE(w.Kept.ListFontSize, std::string("9"));
-    QCOMPARE(w.Kept.VLWide1, std::string("700"));
-    QCOMPARE(w.Kept.VLHt1, std::string("500"));
-    QCOMPARE(w.Kept.VLLeft1, std::to_string(w.FrmVList->x()));
+    QVERIFY(!ui.FrmChgFlag->isVisible());
+    QCOMPARE(ui.Kept.ListFontSize, std::string("9"));
+    QCOMPARE(ui.Kept.VLWide1, std::string("700"));
+    QCOMPARE(ui.Kept.VLHt1, std::string("500"));
+    QCOMPARE(ui.Kept.VLLeft1, std::to_string(ui.FrmVList->x()));
   }
 
   void wholeRunOnExamples() {
     TFrmMain& w = Open();
+    MainWindowParts& ui = w.ForTests();
     QString examples = QStringLiteral(TRELMOX_SOURCE_DIR "/examples");
-    w.MnCbNewDirNm->setEditText(examples + "/new");
-    w.MnCbOldDirNm->setEditText(examples + "/old");
-    w.MnCbCompareType->setCurrentIndex(1);
+    w.SetInput(InputSide::kNew, examples + "/new");
+    w.SetInput(InputSide::kOld, examples + "/old");
+    ui.MnCbCompareType->setCurrentIndex(1);
     QStringList single, left, right;
     QList<QColor> singleColours;
     auto rowsOf = [](ReportPanel* panel) {
@@ -923,17 +950,17 @@ class ViewerTest : public QObject, public UiFixture {
       return rows;
     };
     dialogs.onModal = [&](QDialog& viewer) {
-      if (&viewer == w.FrmVList) {
-        single = rowsOf(w.FrmVList->VLbListBox1);
+      if (&viewer == ui.FrmVList) {
+        single = rowsOf(ui.FrmVList->VLbListBox1);
         for (int i = 0; i < single.size(); ++i)
-          singleColours << w.FrmVList->VLbListBox1->Model()->RowColour(i);
+          singleColours << ui.FrmVList->VLbListBox1->Model()->RowColour(i);
       }
-      if (&viewer == w.FrmVSplit) {
-        left = rowsOf(w.FrmVSplit->VsListbox2);
-        right = rowsOf(w.FrmVSplit->VsListbox3);
+      if (&viewer == ui.FrmVSplit) {
+        left = rowsOf(ui.FrmVSplit->VsListbox2);
+        right = rowsOf(ui.FrmVSplit->VsListbox3);
       }
     };
-    w.MnBtnStart->click();
+    w.PressStart();
     const ReportList& report = w.Run().MainReport;
     QCOMPARE(single.size(), static_cast<qsizetype>(report.size()));
     QVERIFY(single.size() > 10);
@@ -943,8 +970,7 @@ class ViewerTest : public QObject, public UiFixture {
     QVERIFY(AnyRow(single, "^ +\\d+  I - #include <stdlib.h> "));
     QVERIFY(AnyRow(single, "^ +\\d+  D - int main\\(void\\)"));
     QCOMPARE(single.back().mid(6), QStringLiteral("INFORM: The processed files have differences."));
-    QCOMPARE(w.MnCurrStatus->text(),
-             QStringLiteral("INFORM: The processed files have differences."));
+    QCOMPARE(w.StatusText(), QStringLiteral("INFORM: The processed files have differences."));
     QVERIFY(AnyRow(single, "^ +\\d+      #include <stdio.h> "));
     QVERIFY(AnyRow(single, "^ +\\d+  RN-         printf\\( \"Hello, world\\\\n\" \\);"));
     QVERIFY(!singleColours.isEmpty());
@@ -957,8 +983,8 @@ class ViewerTest : public QObject, public UiFixture {
         QCOMPARE(singleColours[i], QColor(0, 128, 128));
     }
 
-    w.PrCkSbsl->setChecked(true);
-    w.MnBtnStart->click();
+    ui.PrCkSbsl->setChecked(true);
+    w.PressStart();
     QCOMPARE(dialogs.modals.size(), 2);
     QCOMPARE(left.size(), static_cast<qsizetype>(w.Run().MainReport.size()));
     QCOMPARE(right.size(), static_cast<qsizetype>(w.Run().OldSideReport.size()));
