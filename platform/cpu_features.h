@@ -4,7 +4,14 @@
 #define TRELMOX_PLATFORM_CPU_FEATURES_H_
 
 #if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+#if defined(__clang__)
+// The header is written in C, and clang's C++ has no _Bool of its own.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace trelmox {
