@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "engine/run_context.h"
 
@@ -46,6 +47,44 @@ inline CompareColumns CompareColumnsOf(const ColumnRanges& ranges, int len) {
     columns.spans[1] = {start2 - 1, std::min(count2, len - count1)};
   }
   return columns;
+}
+
+// The characters that ranges take from every line, as 1-based inclusive column stretches
+// (kToLineEnd for a stop at the end of the line): stretches that take nothing left out, those
+// that meet joined. A line of len characters takes each stretch's columns up to len.
+struct TakenColumns {
+  static constexpr int kToLineEnd = kLineLimit + 1;
+  int count = 0;
+  std::array<std::pair<int, int>, 2> stretches{};
+  bool operator==(const TakenColumns&) const = default;
+};
+
+// REQUIRES: ranges as decoded with Ccol on (a second range starts after the first one stops).
+inline TakenColumns TakenColumnsOf(const ColumnRanges& ranges) {
+  auto stop = [](int column) { return column == 0 ? TakenColumns::kToLineEnd : column; };
+  std::array<std::pair<int, int>, 2> written{};
+  int n = 0;
+  written[n++] = {std::max(ranges.ColStart1, 1), stop(ranges.ColStop1)};
+  // A first range to the end of the line takes no second one.
+  if (ranges.ColStop1 != 0 && ranges.Range2Valid)
+    written[n++] = {std::max(ranges.ColStart2, 1), stop(ranges.ColStop2)};
+  TakenColumns taken;
+  for (int k = 0; k < n; ++k) {
+    const auto [from, to] = written[k];
+    if (to < from) continue;
+    if (taken.count > 0 && taken.stretches[taken.count - 1].second + 1 == from)
+      taken.stretches[taken.count - 1].second = to;
+    else
+      taken.stretches[taken.count++] = {from, to};
+  }
+  return taken;
+}
+
+// True when the two ranges take the same characters of every line, so that equal lines give
+// equal compare texts although the ranges may be written otherwise.
+// REQUIRES: both as decoded with Ccol on.
+inline bool SameCompareColumns(const ColumnRanges& a, const ColumnRanges& b) {
+  return a.ColStart1 == b.ColStart1 && TakenColumnsOf(a) == TakenColumnsOf(b);
 }
 
 }  // namespace trelmox

@@ -441,13 +441,6 @@ void ReadLineInto(const LineReading& ctx, InputFile& input, char* line) {
     state.lineStarts.push_back(NextOffset(input));
 }
 
-// The columns that the compare takes from each line of an input, as ExtractColumns reads them.
-bool SameColumns(const ColumnRanges& a, const ColumnRanges& b) {
-  if (a.ColStart1 != b.ColStart1 || a.ColStop1 != b.ColStop1 || a.Range2Valid != b.Range2Valid)
-    return false;
-  return !a.Range2Valid || (a.ColStart2 == b.ColStart2 && a.ColStop2 == b.ColStop2);
-}
-
 }  // namespace
 
 int ShortRoomCount(const InputFile& input) { return input.reader.shortRoomLines; }
@@ -647,7 +640,8 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
     if (oldIn.reader.fileSize >= kLargePagesFileSize) ctx.oldTable.UseLargePages();
   }
   // Equal bytes are no equal compare texts when the two sides compare other columns.
-  if (ctx.run.Ccol && !SameColumns(ctx.run.newColumns, ctx.run.oldColumns)) ctx.pair.Differs = 1;
+  if (ctx.run.Ccol && !SameCompareColumns(ctx.run.newColumns, ctx.run.oldColumns))
+    ctx.pair.Differs = 1;
   // The first window is read here: a pair of one window gains nothing from the feed, whose
   // lines it would wait for all the same. From the second on the feed reads ahead.
   if (!newIn.reader.feedTried && newIn.reader.windowsRead == 1) {

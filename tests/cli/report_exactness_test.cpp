@@ -1125,6 +1125,321 @@ TEST_F(ReportExactnessTest, CcolWithOtherColumnsPerSideComparesEqualFiles) {
   }
 }
 
+// Ranges written otherwise that take the same characters of every line leave equal files
+// equal: a second range after a first one to the end of the line is never taken, a first range
+// whose stop lies before its start takes nothing, and two ranges that meet are one. Neither
+// pair is changed, so no pair gets its totals; "q" is shorter than column 3 on both sides.
+TEST_F(ReportExactnessTest, CcolRangesTakingTheSameColumnsLeaveEqualFilesEqual) {
+  for (const char* side : {"e/n/", "e/o/"}) {
+    Write(std::string(side) + "a.txt", "abcdef\nxyzabc\n");
+    Write(std::string(side) + "b.txt", "q\n");
+  }
+  const std::string row = "       0       0        0       0";  // inserts to total changes
+  const std::vector<std::string> report = {
+      "New Dir = e/n ",
+      "Old Dir = e/o ",
+      "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION",
+      " ",
+      "CI New-Fi-Name        Old-Fi-Name     New-Proc Old-Proc Num-Mat New-Ins Old-Del "
+      "Num-Refm Tot-Chg N-DpLns O-DpLns",
+      "   a.txt              a.txt                  2        2       2" + row + "       0       0",
+      "   b.txt              b.txt                  1        1       0" + row + "       1       1",
+      "  Legend:\"CI\"-Change Ind., *Bin* - Binary File, \"T/D=\", Time-Date-Len "
+      "Equal(Old File Not Checked).",
+      " ",
+      "      2 Total New/Old Paired Text Files Processed.",
+      "      0 Total New/Old Paired Binary Files Processed.",
+      "      0 Total New/Old Paired Files Processed had Changes.",
+      "      2 Total New/Old Paired Files Processed had No Changes.",
+      "      2 Total Files in New Directory.",
+      "      2 Total Files in Old Directory.",
+      "      4 Total New + Old Files Processed.",
+      "      0 Total UnPaired New Files Not Processed.",
+      "      0 Total UnPaired Old Files Not Processed.",
+      " ",
+      "Trelmox GROUPED PAIRED TEXT/BINARY FILE COMPARE SUMMARY TOTALS SECTION ",
+      "      2 Number Of Line Matches         0 Total Changes (Paired+NonPaired Chg)",
+      "      0 Total Reformatted Lines        0 Paired Changes (Refm+Paired Ins/Del)",
+      "      0 New File Line Insertions       0 Non-Paired Inserts (Extra Ins in Seq.)",
+      "      0 Old File Line Deletions        0 Non-Paired Deletes (Extra Del in Seq.)",
+      "      2 New File Lines Processed ",
+      "      2 Old File Lines Processed ",
+      "LISTING TYPE = Chng  OPTIONS = Ccol",
+      "INFORM: The processed files compare as filtered equivalent files. "};
+  const struct {
+    const char* newRanges;
+    const char* oldRanges;
+  } cases[] = {{"3:eol", "3:eol"},
+               {"3:eol,6:8", "3:eol"},
+               {"3:eol", "3:eol,5:eol"},
+               {"3:4,5:eol", "3:eol"},
+               {"3:2,3:eol", "3:eol"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.newRanges) + " / " + c.oldRanges);
+    ExpectReport({"-t", "2", "-o", "Ccol", "--ccol-new", c.newRanges, "--ccol-old", c.oldRanges,
+                  "e/n", "e/o"},
+                 report, 0);
+  }
+}
+
+// Two ranges on lines that end inside them: "12345" ends in the first range and takes "345"
+// alone, "1234" takes "34", "xy" is shorter than column 3. The compare texts are "cdehij",
+// "cXYhij" and "345" against "cdehij", "cdehiK" and "34", so only line 1 matches.
+TEST_F(ReportExactnessTest, CcolTwoRangesOnLinesEndingInsideThem) {
+  Write("t/n.txt", "abcdefghij\nxy\nabcXYZghij\n12345\n");
+  Write("t/o.txt", "abcdefghij\nxy\nabcdeQghiK\n1234\n");
+  ExpectReport({"-l", "Long", "-o", "Ccol", "--ccol-new", "3:5,8:eol", "--ccol-old", "3:5,8:eol",
+                "t/n.txt", "t/o.txt"},
+               {Stamped("New File = t/n.txt"),
+                Stamped("Old File = t/o.txt"),
+                kRuler + " N-REF#  CHG-TYPE   O-REF# LEN ",
+                Row("    abcdefghij", " 00001              00001   1    "),
+                Row("    xy", " 00002 DPLINE(NEW) "),
+                Row("I - abcXYZghij", " 00003 INSERT(NEW)          2    "),
+                Row("D - abcdeQghiK", "       DELETED(OLD) 00003   2    "),
+                Row("I - 12345", " 00004 INSERT"),
+                Row("D - 1234", "       DELETED      00004"),
+                " ",
+                Stamped("New File(2) = t/n.txt"),
+                Stamped("Old File(2) = t/o.txt"),
+                " ",
+                "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
+                "      1 Number Of Line Matches          2 Total Changes (Paired+NonPaired Chg) ",
+                "      0 Reformatted Lines               2 Paired Changes (Refm+Paired Ins/Del)",
+                "      2 New File Line Insertions        0 Non-Paired Inserts (Ins Paired-Chg)",
+                "      2 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+                "      3 New File Lines Processed ",
+                "      3 Old File Lines Processed ",
+                "LISTING-TYPE = Long  OPTIONS = Ccol  LONGEST-LINE = (10/10)",
+                "NEW-COMPARE-COLUMNS (3:5) + (8:eol)  MAX-NEW-COMP-LEN = 6",
+                "OLD-COMPARE-COLUMNS (3:5) + (8:eol)  MAX-OLD-COMP-LEN = 6",
+                "WARN: \"CCOL\" start value < some line lengths. New Lines = 1  Old Lines = 1 "
+                "treated as null blank lines.",
+                "INFORM: The processed files have differences."},
+               1);
+}
+
+// A matched pair is judged on its compare columns as read, over the shorter column text: "ab cd"
+// and "abc d" are reformatted, "ab  " and "ab" equal. Icas folds the columns ("ABC" = "abc");
+// under Xtab the listing reads the TAB that the compare pass took as a blank, so "a<TAB>b" and
+// "a b" become reformatted.
+TEST_F(ReportExactnessTest, CcolJudgesMatchedPairsOnTheirColumnsAsRead) {
+  Write("j/n.txt", "XXab cd\nQQsame\nZZab  \nZZABC\nZZa\tb\n");
+  Write("j/o.txt", "YYabc d\nRRsame\nZZab\nZZabc\nZZa b\n");
+  const std::vector<std::string> reformat = {
+      Row("RN- XXab cd", " 00001 REFORM(NEW)  00001   1    "),
+      Row("RO- YYabc d", " 00001 REFORM(OLD)  00001")};
+  const std::vector<std::string> changed = {Row("I - ZZABC", " 00004 INSERT(NEW)          1    "),
+                                            Row("D - ZZabc", "       DELETED(OLD) 00004   1    ")};
+  struct Case {
+    const char* options;
+    std::vector<std::string> listing;
+    std::vector<std::string> counts;  // matches, reformats, inserts, deletes, total, paired
+    const char* optionsText;
+  } cases[] = {
+      {"Ccol,Lorl",
+       {reformat[0], reformat[1], Row("    QQsame", " 00002              00002   2    "),
+        Row("    ZZab", " 00003              00003"), changed[0], changed[1],
+        Row("    ZZa b", " 00005              00005   1    ")},
+       {"3", "1", "1", "1", "2", "2"},
+       "Lorl Ccol"},
+      {"Ccol,Icas,Lorl",
+       {reformat[0], reformat[1], Row("    QQsame", " 00002              00002   4    "),
+        Row("    ZZab", " 00003              00003"), Row("    ZZABC", " 00004              00004"),
+        Row("    ZZa b", " 00005              00005")},
+       {"4", "1", "0", "0", "1", "1"},
+       "Icas Lorl Ccol"},
+      {"Ccol,Xtab,Lorl",
+       {reformat[0], reformat[1], Row("    QQsame", " 00002              00002   2    "),
+        Row("    ZZab", " 00003              00003"), changed[0], changed[1],
+        Row("RN- ZZa    b", " 00005 REFORM(NEW)  00005   1    "),
+        Row("RO- ZZa b", " 00005 REFORM(OLD)  00005")},
+       {"2", "2", "1", "1", "3", "3"},
+       "Lorl Xtab Ccol"},
+  };
+  auto count = [](const std::string& n) { return std::string(7 - n.size(), ' ') + n; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::vector<std::string> report = {Stamped("New File = j/n.txt"), Stamped("Old File = j/o.txt"),
+                                       kRuler + " N-REF#  CHG-TYPE   O-REF# LEN "};
+    report.insert(report.end(), c.listing.begin(), c.listing.end());
+    const std::vector<std::string> totals = {
+        " ",
+        Stamped("New File(2) = j/n.txt"),
+        Stamped("Old File(2) = j/o.txt"),
+        " ",
+        "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
+        count(c.counts[0]) + " Number Of Line Matches    " + count(c.counts[4]) +
+            " Total Changes (Paired+NonPaired Chg) ",
+        count(c.counts[1]) + " Reformatted Lines         " + count(c.counts[5]) +
+            " Paired Changes (Refm+Paired Ins/Del)",
+        count(c.counts[2]) +
+            " New File Line Insertions        0 Non-Paired Inserts (Ins Paired-Chg)",
+        count(c.counts[3]) +
+            " Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+        "      5 New File Lines Processed ",
+        "      5 Old File Lines Processed ",
+        "LISTING-TYPE = Long  OPTIONS = " + std::string(c.optionsText) + "  LONGEST-LINE = (7/7)",
+        "NEW-COMPARE-COLUMNS (3:eol) MAX-NEW-COMP-LEN = 5",
+        "OLD-COMPARE-COLUMNS (3:eol) MAX-OLD-COMP-LEN = 5",
+        "INFORM: The processed files have differences."};
+    report.insert(report.end(), totals.begin(), totals.end());
+    ExpectReport({"-l", "Long", "-o", c.options, "--ccol-new", "3:eol", "--ccol-old", "3:eol",
+                  "j/n.txt", "j/o.txt"},
+                 report, 1);
+  }
+}
+
+// Ranges that the column texts of the totals show as written: a first range to the end of the
+// line with a second one (never taken; its first stop is written as 0), and a stop before its
+// start, which takes nothing, so every line long enough matches every other.
+TEST_F(ReportExactnessTest, CcolOddRangesAsTheyAreShownAndTaken) {
+  Write("q/n.txt", "abcdefghij\nabcd\nabXdefghij\n");
+  Write("q/o.txt", "abcdefghij\nabcd\nabcdefgYij\n");
+  struct Case {
+    const char* ranges;
+    std::vector<std::string> listing;
+    std::vector<std::string> totals;
+    int status;
+  } cases[] = {
+      {"3:eol,6:8",
+       {Row("    abcdefghij", " 00001              00001   2    "),
+        Row("    abcd", " 00002              00002"),
+        Row("I - abXdefghij", " 00003 INSERT(NEW)          1    "),
+        Row("D - abcdefgYij", "       DELETED(OLD) 00003   1    ")},
+       {"      2 Number Of Line Matches          1 Total Changes (Paired+NonPaired Chg) ",
+        "      0 Reformatted Lines               1 Paired Changes (Refm+Paired Ins/Del)",
+        "      1 New File Line Insertions        0 Non-Paired Inserts (Ins Paired-Chg)",
+        "      1 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+        "      3 New File Lines Processed ", "      3 Old File Lines Processed ",
+        "LISTING-TYPE = Long  OPTIONS = Ccol  LONGEST-LINE = (10/10)",
+        "NEW-COMPARE-COLUMNS (3:0) + (6:8)  MAX-NEW-COMP-LEN = 8",
+        "OLD-COMPARE-COLUMNS (3:0) + (6:8)  MAX-OLD-COMP-LEN = 8",
+        "INFORM: The processed files have differences."},
+       1},
+      {"5:3",
+       {Row("    abcdefghij", " 00001              00001   2    "),
+        Row("    abcd", " 00002 DPLINE(NEW) "), Row("    abXdefghij", " 00003              00003")},
+       {"      2 Number Of Line Matches          0 Total Changes (Paired+NonPaired Chg) ",
+        "      0 Reformatted Lines               0 Paired Changes (Refm+Paired Ins/Del)",
+        "      0 New File Line Insertions        0 Non-Paired Inserts (Ins Paired-Chg)",
+        "      0 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+        "      2 New File Lines Processed ", "      2 Old File Lines Processed ",
+        "LISTING-TYPE = Long  OPTIONS = Ccol  LONGEST-LINE = (10/10)",
+        "NEW-COMPARE-COLUMNS (5:3) MAX-NEW-COMP-LEN = 0",
+        "OLD-COMPARE-COLUMNS (5:3) MAX-OLD-COMP-LEN = 0",
+        "WARN: \"CCOL\" start value < some line lengths. New Lines = 1  Old Lines = 1 treated "
+        "as null blank lines.",
+        "INFORM: The processed files compare as filtered equivalent files. "},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ranges);
+    std::vector<std::string> report = {Stamped("New File = q/n.txt"), Stamped("Old File = q/o.txt"),
+                                       kRuler + " N-REF#  CHG-TYPE   O-REF# LEN "};
+    report.insert(report.end(), c.listing.begin(), c.listing.end());
+    for (const std::string& line :
+         {std::string(" "), Stamped("New File(2) = q/n.txt"), Stamped("Old File(2) = q/o.txt"),
+          std::string(" "),
+          std::string("INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION")})
+      report.push_back(line);
+    report.insert(report.end(), c.totals.begin(), c.totals.end());
+    ExpectReport({"-l", "Long", "-o", "Ccol", "--ccol-new", c.ranges, "--ccol-old", c.ranges,
+                  "q/n.txt", "q/o.txt"},
+                 report, c.status);
+  }
+}
+
+// A directory run under Ccol: each pair shows its own longest compare text, and only the pair
+// with lines shorter than column 3 ("ab") warns of them; the equal pair gets no totals.
+TEST_F(ReportExactnessTest, CcolDirectoryRunKeepsEachPairsColumnFigures) {
+  Write("d/n/a.txt", "abcdef\nab\nxyzabc\n");
+  Write("d/o/a.txt", "abcdef\nab\nxyzabX\n");
+  Write("d/n/b.txt", "long line one\nline two\n");
+  Write("d/o/b.txt", "long line one\nline 2\n");
+  Write("d/n/c.txt", "same\n");
+  Write("d/o/c.txt", "same\n");
+  auto totals = [](const std::string& name) {
+    return std::vector<std::string>{
+        " ",
+        Stamped("New File(2) = d/n/" + name),
+        Stamped("Old File(2) = d/o/" + name),
+        " ",
+        "INDIVIDUAL PAIRED FILE COMPARE TOTALS AND STATISTICS SECTION",
+        "      1 Number Of Line Matches          1 Total Changes (Paired+NonPaired Chg) ",
+        "      0 Reformatted Lines               1 Paired Changes (Refm+Paired Ins/Del)",
+        "      1 New File Line Insertions        0 Non-Paired Inserts (Ins Paired-Chg)",
+        "      1 Old File Line Deletions         0 Non-Paired Deletes (Del Paired-Chg)",
+        "      2 New File Lines Processed ",
+        "      2 Old File Lines Processed "};
+  };
+  std::vector<std::string> report;
+  auto append = [&report](const std::vector<std::string>& lines) {
+    report.insert(report.end(), lines.begin(), lines.end());
+  };
+  append({Stamped("New File = d/n/a.txt"), Stamped("Old File = d/o/a.txt"),
+          kRuler + " N-REF#  CHG-TYPE   O-REF# LEN ",
+          Row("    abcdef", " 00001              00001   1    "),
+          Row("    ab", " 00002 DPLINE(NEW) "),
+          Row("I - xyzabc", " 00003 INSERT(NEW)          1    "),
+          Row("D - xyzabX", "       DELETED(OLD) 00003   1    ")});
+  append(totals("a.txt"));
+  append({"LISTING-TYPE = Chng  LONGEST-LINE = (6/6)",
+          "NEW-COMPARE-COLUMNS (3:eol) MAX-NEW-COMP-LEN = 4",
+          "OLD-COMPARE-COLUMNS (3:eol) MAX-OLD-COMP-LEN = 4",
+          "WARN: \"CCOL\" start value < some line lengths. New Lines = 1  Old Lines = 1 treated as "
+          "null blank lines.",
+          " "});
+  append({Stamped("New File = d/n/b.txt"), Stamped("Old File = d/o/b.txt"),
+          kRuler + " N-REF#  CHG-TYPE   O-REF# LEN ",
+          Row("    long line one", " 00001              00001   1    "),
+          Row("I - line two", " 00002 INSERT(NEW)          1    "),
+          Row("D - line 2", "       DELETED(OLD) 00002   1    ")});
+  append(totals("b.txt"));
+  const std::string zeros = "       0       0        0       0";
+  append({"LISTING-TYPE = Chng  LONGEST-LINE = (13/13)",
+          "NEW-COMPARE-COLUMNS (3:eol) MAX-NEW-COMP-LEN = 11",
+          "OLD-COMPARE-COLUMNS (3:eol) MAX-OLD-COMP-LEN = 11",
+          "  ",
+          "New Dir = d/n ",
+          "Old Dir = d/o ",
+          "Trelmox GROUPED COMPARE SUMMARY FOR NAMED PAIRED FILES TOTALS SECTION",
+          " ",
+          "CI New-Fi-Name        Old-Fi-Name     New-Proc Old-Proc Num-Mat New-Ins Old-Del "
+          "Num-Refm Tot-Chg N-DpLns O-DpLns",
+          "*  a.txt              a.txt                  3        3       1       1       1        0"
+          "       1       1       1",
+          "*  b.txt              b.txt                  2        2       1       1       1        0"
+          "       1       0       0",
+          "   c.txt              c.txt                  1        1       1" + zeros +
+              "       0       0",
+          "  Legend:\"CI\"-Change Ind., *Bin* - Binary File, \"T/D=\", Time-Date-Len "
+          "Equal(Old File Not Checked).",
+          " ",
+          "      3 Total New/Old Paired Text Files Processed.",
+          "      0 Total New/Old Paired Binary Files Processed.",
+          "      2 Total New/Old Paired Files Processed had Changes.",
+          "      1 Total New/Old Paired Files Processed had No Changes.",
+          "      3 Total Files in New Directory.",
+          "      3 Total Files in Old Directory.",
+          "      6 Total New + Old Files Processed.",
+          "      0 Total UnPaired New Files Not Processed.",
+          "      0 Total UnPaired Old Files Not Processed.",
+          " ",
+          "Trelmox GROUPED PAIRED TEXT/BINARY FILE COMPARE SUMMARY TOTALS SECTION ",
+          "      3 Number Of Line Matches         2 Total Changes (Paired+NonPaired Chg)",
+          "      0 Total Reformatted Lines        2 Paired Changes (Refm+Paired Ins/Del)",
+          "      2 New File Line Insertions       0 Non-Paired Inserts (Extra Ins in Seq.)",
+          "      2 Old File Line Deletions        0 Non-Paired Deletes (Extra Del in Seq.)",
+          "      5 New File Lines Processed ",
+          "      5 Old File Lines Processed ",
+          "LISTING TYPE = Chng  OPTIONS = Ccol",
+          "INFORM: The processed files have differences."});
+  ExpectReport(
+      {"-t", "2", "-o", "Ccol", "--ccol-new", "3:eol", "--ccol-old", "3:eol", "d/n", "d/o"}, report,
+      1);
+}
+
 // Files whose names differ only in case: one of each set is paired, every other one is counted
 // unpaired and gets its own row of the unpaired list, even when the other directory holds a
 // file of the same real name.

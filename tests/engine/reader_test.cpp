@@ -211,6 +211,62 @@ TEST(CompareColumnsTest, TextOfEachRangeSet) {
   }
 }
 
+// Whether two sides take the same characters: held to the plain reading, the compare texts of
+// lines of every length, and to the answer worked out for each pair of ranges.
+TEST(CompareColumnsTest, SameColumnsOfRangesWrittenOtherwise) {
+  struct Ranges {
+    int start1, stop1, start2, stop2;
+    bool range2;
+  };
+  const struct {
+    Ranges a, b;
+    bool same;
+  } cases[] = {
+      {{3, 0, 0, 0, false}, {3, 0, 0, 0, false}, true},
+      {{3, 0, 6, 8, true}, {3, 0, 0, 0, false}, true},  // the second range is never taken
+      {{3, 4, 5, 0, true}, {3, 0, 0, 0, false}, true},  // two ranges that meet
+      {{3, 2, 3, 0, true}, {3, 0, 0, 0, false}, true},  // the first takes nothing
+      {{1, 2, 5, 4, true}, {1, 2, 0, 0, false}, true},  // the second takes nothing
+      {{5, 3, 0, 0, false}, {5, 1, 0, 0, false}, true},
+      {{5, 3, 0, 0, false}, {4, 3, 0, 0, false}, false},  // other lines are short
+      {{1, 2, 4, 4, true}, {1, 4, 0, 0, false}, false},
+      {{3, 5, 8, 0, true}, {3, 5, 8, 9, true}, false},
+      {{3, 5, 8, 0, true}, {3, 5, 9, 0, true}, false},
+  };
+  auto decoded = [](const Ranges& r) {
+    ColumnRanges ranges;
+    ranges.Range1Valid = 1;
+    ranges.ColStart1 = r.start1;
+    ranges.ColStop1 = r.stop1;
+    ranges.ColStart2 = r.start2;
+    ranges.ColStop2 = r.stop2;
+    ranges.Range2Valid = r.range2;
+    return ranges;
+  };
+  std::string line;
+  for (int k = 0; k < kLineLimit; ++k) line += static_cast<char>('!' + k % 90);
+  auto text = [&line](const ColumnRanges& ranges, int len) {
+    const CompareColumns columns = CompareColumnsOf(ranges, len);
+    if (columns.shortLine) return std::string("short");
+    std::string taken;
+    for (const ColumnSpan& span : columns.spans) taken += line.substr(span.from, span.count);
+    return taken;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.a.start1 << ":" << c.a.stop1 << "," << c.a.start2 << ":" << c.a.stop2 << " / "
+                 << c.b.start1 << ":" << c.b.stop1 << "," << c.b.start2 << ":" << c.b.stop2);
+    const ColumnRanges a = decoded(c.a);
+    const ColumnRanges b = decoded(c.b);
+    bool sameTexts = true;
+    for (int len = 1; len <= kLineLimit && sameTexts; ++len)
+      sameTexts = text(a, len) == text(b, len);
+    EXPECT_EQ(sameTexts, c.same);
+    EXPECT_EQ(SameCompareColumns(a, b), c.same);
+    EXPECT_EQ(SameCompareColumns(b, a), c.same);
+  }
+}
+
 TEST_F(ReaderTest, CobolCommentLinesNeedAStarInColumnSeven) {
   EditConfig(ctx).Dcob = 1;
   // The six-character line follows one whose seventh character was a star.
