@@ -81,26 +81,39 @@ bool LongWindow(const InputFile& input) {
   return before / input.WinStart * kWindowLineLimit > kFedWindowBytes;
 }
 
+// Whether the pair's lines can be prepared apart from the reading on the run's thread: no compare
+// columns and no Dudc (whose tag the host gives at each line), both files open with their sizes
+// known, and windows of ordinary lines.
+bool Feedable(const RunConfig& config, const InputFile& newInput, const InputFile& oldInput) {
+  return !config.Ccol && DpRuleRunsAhead(config) && newInput.reader.fileSize >= 0 &&
+         oldInput.reader.fileSize >= 0 && !newInput.OpenError && !oldInput.OpenError &&
+         !LongWindow(newInput) && !LongWindow(oldInput);
+}
+
 }  // namespace
 
 void LineFeedRelease::operator()(LineFeed* feed) const { delete feed; }
 
 bool LineFeed::Wanted(const RunConfig& config, const FeedPlan& plan, const InputFile& newInput,
                       const InputFile& oldInput) {
-  const std::int64_t newSize = newInput.reader.fileSize;
-  const std::int64_t oldSize = oldInput.reader.fileSize;
-  return plan.jobs > 1 && !plan.aheadOfTurn && !config.Ccol && DpRuleRunsAhead(config) &&
-         newSize >= 0 && oldSize >= 0 && newSize + oldSize >= plan.minBytes &&
-         !newInput.OpenError && !oldInput.OpenError && !LongWindow(newInput) &&
-         !LongWindow(oldInput);
+  return plan.jobs > 1 && !plan.aheadOfTurn &&
+         newInput.reader.fileSize + oldInput.reader.fileSize >= plan.minBytes &&
+         Feedable(config, newInput, oldInput);
 }
+
+bool LineFeed::KeepsCutTails(const RunConfig& config, const FeedPlan& plan,
+                             const InputFile& newInput, const InputFile& oldInput) {
+  return plan.keepCutTails && Feedable(config, newInput, oldInput);
+}
+
+int LineFeed::WorkersOf(const FeedPlan& plan) { return std::clamp(plan.jobs - 1, 1, kFeedWorkers); }
 
 LineFeed::LineFeed(const RunConfig& run) : run_(run) {}
 
 std::unique_ptr<LineFeed, LineFeedRelease> LineFeed::Start(const RunConfig& config,
                                                            const FeedPlan& plan,
                                                            const InputFile& newInput,
-                                                           const InputFile& oldInput) {
+                                                           const InputFile& oldInput, int workers) {
   std::unique_ptr<LineFeed, LineFeedRelease> feed(new LineFeed(config));
   const InputFile* inputs[2] = {&newInput, &oldInput};
   for (int s = 0; s < 2; ++s) {
@@ -122,8 +135,8 @@ std::unique_ptr<LineFeed, LineFeedRelease> LineFeed::Start(const RunConfig& conf
     side.ring.assign(kRingChunks, nullptr);
     side.window.assign(kLineTableSlots, nullptr);
   }
-  const int workers = std::clamp(plan.jobs - 1, 1, kFeedWorkers);
-  for (int w = 0; w < workers; ++w) feed->workers_.emplace_back([f = feed.get()] { f->Work(); });
+  for (int w = 0; w < std::min(workers, kFeedWorkers); ++w)
+    feed->workers_.emplace_back([f = feed.get()] { f->Work(); });
   return feed;
 }
 
@@ -323,17 +336,9 @@ void LineFeed::Prepare(Chunk& chunk) {
   }
 }
 
-const FedLine* LineFeed::Line(int sideIndex, std::int32_t line) {
+const FedLine* LineFeed::FindLine(int sideIndex, std::int32_t line) {
   Side& side = sides_[sideIndex];
-  Chunk* chunk = side.cached;
-  if (chunk != nullptr && line >= chunk->first && line - chunk->first < chunk->count) {
-    // The records were written on other processors; the lines are taken in order.
-    constexpr std::int32_t kPrefetchAhead = 4;
-    const std::int32_t at = line - chunk->first;
-    if (at + kPrefetchAhead < chunk->count)
-      __builtin_prefetch(&chunk->lines[static_cast<std::size_t>(at + kPrefetchAhead)]);
-    return &chunk->lines[static_cast<std::size_t>(at)];
-  }
+  const Chunk* chunk = side.cached;
   side.wanted.store(line + 1, std::memory_order_relaxed);
   if (sleepers_.load(std::memory_order_relaxed) > 0) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -353,6 +358,7 @@ const FedLine* LineFeed::Line(int sideIndex, std::int32_t line) {
       }
       if (line - at.first < at.count) {
         side.cached = &at;
+        side.inHand = {at.first, at.count, at.lines.data()};
         side.cursor = n;
         return &at.lines[static_cast<std::size_t>(line - at.first)];
       }
@@ -367,6 +373,8 @@ const FedLine* LineFeed::Line(int sideIndex, std::int32_t line) {
     if (side.published.load(std::memory_order_relaxed) > published || RunTask(lock, &side))
       continue;
     // The chunk it waits for is in a worker's hands: the other side's next step is wanted soon.
+    // Without workers the side's own step is always there to take.
+    assert(!workers_.empty());
     if (RunTask(lock, &sides_[1 - sideIndex])) continue;
     // A step takes some tens of microseconds: the run's thread looks on for about that long
     // before it sleeps, since on a loaded machine a sleeping thread waits for a processor again.
@@ -407,7 +415,10 @@ void LineFeed::Release(int sideIndex, std::int32_t line) {
   const std::int32_t published = side.published.load(std::memory_order_acquire);
   std::int32_t n = side.released.load(std::memory_order_relaxed);
   while (n < published && At(side, n).first + At(side, n).count <= line && !At(side, n).last) ++n;
-  if (side.cached != nullptr && side.cursor < n) side.cached = nullptr;
+  if (side.cached != nullptr && side.cursor < n) {
+    side.cached = nullptr;
+    side.inHand = {};
+  }
   side.released.store(n, std::memory_order_release);
 }
 

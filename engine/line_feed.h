@@ -52,6 +52,9 @@ struct FeedPlan {
   std::int64_t minBytes = 0;
   // A pair compared ahead of its turn is itself on a worker; its reading stays on that thread.
   bool aheadOfTurn = false;
+  // Once the matcher cuts a window, the rest of the pair is read through a feed without workers,
+  // so that the lines the cut left over are not read and prepared again for the next window.
+  bool keepCutTails = true;
 };
 
 class LineFeed {
@@ -61,14 +64,21 @@ class LineFeed {
   // thread (no compare columns, no Dudc, whose tag the host gives at each line).
   static bool Wanted(const RunConfig& config, const FeedPlan& plan, const InputFile& newInput,
                      const InputFile& oldInput);
+  // Whether a pair not read through a threaded feed keeps the lines a cut window leaves over in
+  // a feed of the run's own thread (FeedPlan::keepCutTails), under the same options as Wanted.
+  static bool KeepsCutTails(const RunConfig& config, const FeedPlan& plan,
+                            const InputFile& newInput, const InputFile& oldInput);
   // Opens both files of the pair again and starts reading them from the lines the window about
-  // to be read starts with (WinStart, the carry switches as they stand) on jobs - 1 workers (at
-  // most kFeedWorkers); nullptr when a file cannot be opened or positioned again, or the reader
-  // does not know where the window starts.
+  // to be read starts with (WinStart, the carry switches as they stand) on the given number of
+  // workers (at most kFeedWorkers; with none, each line is split and prepared on the run's
+  // thread when it is first asked for); nullptr when a file cannot be opened or positioned again,
+  // or the reader does not know where the window starts.
   static std::unique_ptr<LineFeed, LineFeedRelease> Start(const RunConfig& config,
                                                           const FeedPlan& plan,
                                                           const InputFile& newInput,
-                                                          const InputFile& oldInput);
+                                                          const InputFile& oldInput, int workers);
+  // The workers a threaded feed of the plan takes: jobs - 1, at least 1, at most kFeedWorkers.
+  static int WorkersOf(const FeedPlan& plan);
 
   LineFeed(const LineFeed&) = delete;
   LineFeed& operator=(const LineFeed&) = delete;
@@ -77,7 +87,18 @@ class LineFeed {
 
   // Line number line (0-based) of side 0 (new) or 1 (old), once a worker has it; nullptr when
   // the file ends before it, End then holding what the last read left. Rethrows a worker's fault.
-  const FedLine* Line(int side, std::int32_t line);
+  // Inline: the run's thread asks it for every line of every window.
+  const FedLine* Line(int side, std::int32_t line) {
+    const ChunkView& chunk = sides_[side].inHand;
+    const std::int32_t at = line - chunk.first;
+    if (at >= 0 && at < chunk.count) {
+      // The records were written on other processors; the lines are taken in order.
+      constexpr std::int32_t kPrefetchAhead = 4;
+      if (at + kPrefetchAhead < chunk.count) __builtin_prefetch(chunk.line + at + kPrefetchAhead);
+      return chunk.line + at;
+    }
+    return FindLine(side, line);
+  }
   const FeedEnd& End(int side) const;
   // The file offset at which line starts. REQUIRES: the side's last Line call gave that line.
   std::int64_t StartOf(int side, std::int32_t line) const;
@@ -95,6 +116,13 @@ class LineFeed {
   // The chunks a side holds at once at most, ring fashion: a window of the longest lines and as
   // many again read ahead.
   static constexpr int kRingChunks = 1024;
+  // The lines of the chunk the run's thread took its last line from (none: count 0), so that
+  // taking the next line of it reads nothing of the chunk but its records.
+  struct ChunkView {
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+    const FedLine* line = nullptr;
+  };
   struct Chunk;
   struct Side {
     InputFile input{};  // the worker's own reading of the file
@@ -120,10 +148,13 @@ class LineFeed {
     // The run thread's own.
     std::int32_t cursor = 0;  // the chunk it took its last line from
     Chunk* cached = nullptr;
+    ChunkView inHand;
     std::vector<const FedLine*> window;
   };
 
   explicit LineFeed(const RunConfig& run);
+  // Line beyond the chunk in hand: found among the published chunks, or split and prepared.
+  const FedLine* FindLine(int side, std::int32_t line);
   // A worker: prepares split chunks, the side furthest behind first, and splits when none waits.
   void Work();
   // Takes one step of the work (a chunk to prepare, else one to split) and does it, the lock

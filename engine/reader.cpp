@@ -574,8 +574,10 @@ void StartFedWindow(InputFile& input, LineFeed& feed, int side) {
 }
 
 // The window's entry k from the feed, as ReadEntryLine reads it from the file; gives its text, or
-// nullptr at the input's end.
-const char* TakeFedLine(InputFile& input, LineFeed& feed, int side, LineTable& table, int k) {
+// nullptr at the input's end. Inlined into the window's loop: a window cut early takes most of
+// its lines again in the next, so this runs many times per line of the file.
+__attribute__((always_inline)) inline const char* TakeFedLine(InputFile& input, LineFeed& feed,
+                                                              int side, LineTable& table, int k) {
   const FedLine* line = feed.Line(side, input.WinStart + k - 1);
   if (line == nullptr) {
     const FeedEnd& end = feed.End(side);
@@ -606,6 +608,17 @@ const char* TakeFedLine(InputFile& input, LineFeed& feed, int side, LineTable& t
   return line->text;
 }
 
+// FillWindow's take from the feed: a type of its own rather than a lambda, so that its calls can
+// be inlined into the window's loop too.
+struct TakeFed {
+  const WindowReading& ctx;
+  LineFeed& feed;
+  __attribute__((always_inline)) const char* operator()(InputFile& input, LineTable& table,
+                                                        int k) const {
+    return TakeFedLine(input, feed, &input == &ctx.newInput ? 0 : 1, table, k);
+  }
+};
+
 // ReadWindow from the line feed: the same lines, flags, progress and Halt polls, each line taken
 // as the feed prepared it.
 void ReadFedWindow(const WindowReading& ctx, LineFeed& feed) {
@@ -615,9 +628,20 @@ void ReadFedWindow(const WindowReading& ctx, LineFeed& feed) {
   ctx.oldTable.Clear();
   StartFedWindow(newIn, feed, 0);
   StartFedWindow(oldIn, feed, 1);
-  FillWindow(ctx, [&ctx, &feed](InputFile& input, LineTable& table, int k) {
-    return TakeFedLine(input, feed, &input == &ctx.newInput ? 0 : 1, table, k);
-  });
+  FillWindow(ctx, TakeFed{ctx, feed});
+}
+
+// The lines a cut leaves over, against the lines it kept, from which on the pair's tails are kept
+// in a feed rather than read again; and the fewest lines left over that repay the feed.
+constexpr std::int64_t kEarlyCutTail = 4;
+constexpr std::int64_t kEarlyCutMinTail = kWindowLineLimit / 2;
+
+// Whether the matcher cut the window read last within its first fifth, leaving half a window.
+bool CutEarly(const InputFile& input) {
+  const ReaderState& state = input.reader;
+  const std::int64_t kept = std::int64_t{input.WinStart} - state.readStart;
+  const std::int64_t tail = std::int64_t{state.readEnd} - input.WinStart;
+  return kept >= 0 && tail >= kEarlyCutMinTail && tail > kEarlyCutTail * kept;
 }
 
 }  // namespace
@@ -644,15 +668,26 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
     ctx.pair.Differs = 1;
   // The first window is read here: a pair of one window gains nothing from the feed, whose
   // lines it would wait for all the same. From the second on the feed reads ahead.
+  const bool fedBefore = feed != nullptr;
   if (!newIn.reader.feedTried && newIn.reader.windowsRead == 1) {
     newIn.reader.feedTried = true;
     if (LineFeed::Wanted(config, plan, newIn, oldIn))
-      feed = LineFeed::Start(config, plan, newIn, oldIn);
-    if (feed != nullptr) {
-      // The first window's room is not taken again: the feed holds the lines from here on.
-      ctx.newTable.ClearAndRelease();
-      ctx.oldTable.ClearAndRelease();
-    }
+      feed = LineFeed::Start(config, plan, newIn, oldIn, LineFeed::WorkersOf(plan));
+  }
+  // A window cut early leaves most of its lines to be read, split and squeezed again, and a
+  // shape cut so once is mostly cut so again (a log of a dozen lines, a few hundred lines in,
+  // window after window): from such a cut on, the pair's lines come from a feed that prepares
+  // each once. A later cut leaves less than the feed costs: its room is new memory, each page
+  // a fault, where the tables' room was touched by the first window already.
+  if (feed == nullptr && !newIn.reader.tailFeedTried && (CutEarly(newIn) || CutEarly(oldIn))) {
+    newIn.reader.tailFeedTried = true;
+    if (LineFeed::KeepsCutTails(config, plan, newIn, oldIn))
+      feed = LineFeed::Start(config, plan, newIn, oldIn, 0);
+  }
+  if (feed != nullptr && !fedBefore) {
+    // The earlier windows' room is not taken again: the feed holds the lines from here on.
+    ctx.newTable.ClearAndRelease();
+    ctx.oldTable.ClearAndRelease();
   }
   ++newIn.reader.windowsRead;
   if (feed != nullptr) return ReadFedWindow(ctx, *feed);
@@ -667,6 +702,10 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
     return ReadEntryLine(ctx, input, table, k);
   });
   newIn.reader.keeping = oldIn.reader.keeping = false;
+  for (InputFile* input : {&newIn, &oldIn}) {
+    input->reader.readStart = input->WinStart;
+    input->reader.readEnd = input->WinStart + input->WinCount;
+  }
 }
 
 void EndWindow(PairControl& pair, PairWindow window, int newLines, int oldLines) {

@@ -67,6 +67,12 @@ struct ReaderState {
   // (engine/line_feed.h).
   std::int32_t windowsRead = 0;
   bool feedTried = false;
+  // The first line of the window read last and the line after the last one it read, before the
+  // matcher cut it; and whether a cut window's left-over lines started a feed of the run's own
+  // thread.
+  std::int32_t readStart = 0;
+  std::int32_t readEnd = 0;
+  bool tailFeedTried = false;
   std::int64_t identicalLines = -1;
   std::int32_t identicalLongest = 0;
   bool identicalSplit = false;

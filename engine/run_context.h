@@ -382,6 +382,9 @@ struct RunContext {
   // pay: a pair of one window waits for its lines all the same, and pairs of 40,000 ordinary
   // lines a side (5 MB) take as long either way.
   std::int64_t feedMinBytes = std::int64_t{8} << 20;
+  // From a pair's first cut window on, its lines are read once through a feed of the run's own
+  // thread (FeedPlan::keepCutTails); off, every window reads its lines from the file again.
+  bool keepCutTails = true;
 
   // The busy pictures lie on top of each other; toggling swaps both visible states.
   bool busyFirstVisible = false;

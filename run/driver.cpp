@@ -276,8 +276,9 @@ void CompareTextPair(RunContext& ctx) {
     ctx.ToggleBusy();
     host.LetEventsRun();
 
-    ReadWindow(config, FeedPlan{ctx.env, ctx.jobs, ctx.feedMinBytes, ctx.tap != nullptr}, pair,
-               WindowOf(ctx), ctx.feed, StageHost(ctx));
+    ReadWindow(config,
+               FeedPlan{ctx.env, ctx.jobs, ctx.feedMinBytes, ctx.tap != nullptr, ctx.keepCutTails},
+               pair, WindowOf(ctx), ctx.feed, StageHost(ctx));
     if (host.HaltRequested()) continue;
 
     // Identical raw lines with no filter to count need neither preparation nor matching.

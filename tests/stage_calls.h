@@ -18,7 +18,7 @@
 namespace trelmox {
 
 inline FeedPlan FeedPlanOf(const RunContext& ctx) {
-  return {ctx.env, ctx.jobs, ctx.feedMinBytes, ctx.tap != nullptr};
+  return {ctx.env, ctx.jobs, ctx.feedMinBytes, ctx.tap != nullptr, ctx.keepCutTails};
 }
 
 inline DpPass DpPassOf(RunContext& ctx) {

@@ -550,19 +550,24 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
     bool ieof;
     std::int64_t chunk;
     unsigned longShare;  // of 200 lines; at 80 a window holds more than the reader keeps
+    // The first windows are cut a few hundred lines in, so that the rest of the pair is read
+    // once with the cut tails kept.
+    bool cutEarly = false;
   };
   const Case cases[] = {{false, std::int64_t{1} << 20, 3},
                         {false, 4093, 3},
                         {true, std::int64_t{1} << 20, 3},
                         {true, 4093, 3},
-                        {false, std::int64_t{1} << 20, 80}};
+                        {false, std::int64_t{1} << 20, 80},
+                        {false, std::int64_t{1} << 20, 3, true},
+                        {true, 4093, 3, true}};
   for (const Case& c : cases) {
     const bool ieof = c.ieof;
     const std::int64_t chunk = c.chunk;
     // Without Xtab the listing pass gets the compare pass's lines again from memory.
     const bool xtab = chunk == 4093;
     SCOPED_TRACE(std::string("Ieof ") + (ieof ? "on" : "off") + " chunk " + std::to_string(chunk) +
-                 " long lines " + std::to_string(c.longShare));
+                 " long lines " + std::to_string(c.longShare) + (c.cutEarly ? " cut early" : ""));
     ReferenceInput refNew;
     ReferenceInput refOld;
     refNew.bytes = Generated(17500, 7, ieof, c.longShare);
@@ -576,6 +581,10 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
     EditConfig(ctx).Xtab = xtab;
     env.SetReadChunk(chunk);
     Open(refNew.bytes, refOld.bytes);
+    // The sizes the pair's set-up finds; a pair without them is never fed.
+    ctx.newInput.reader.fileSize = static_cast<std::int64_t>(refNew.bytes.size());
+    ctx.oldInput.reader.fileSize = static_cast<std::int64_t>(refOld.bytes.size());
+    const int opensBefore = env.openCount;
     bool refDiffers = false;
     int windows = 0;
     while (!ctx.pair.Finished && windows < 20) {
@@ -617,7 +626,10 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
       const int readNew = ctx.newInput.WinCount;
       const int readOld = ctx.oldInput.WinCount;
       // The matcher may keep fewer lines; the cut ones are read again with the next window.
-      if (!ctx.pair.Finished) {
+      if (!ctx.pair.Finished && c.cutEarly && windows <= 4) {
+        ctx.newInput.WinCount = std::min(ctx.newInput.WinCount, 150 + 11 * windows);
+        ctx.oldInput.WinCount = std::min(ctx.oldInput.WinCount, 190);
+      } else if (!ctx.pair.Finished) {
         ctx.newInput.WinCount = std::max(0, ctx.newInput.WinCount - 37 * windows);
         ctx.oldInput.WinCount = std::max(0, ctx.oldInput.WinCount - 101);
       }
@@ -646,7 +658,73 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
     EXPECT_GE(windows, 3);
     EXPECT_TRUE(ctx.pair.Finished);
     EXPECT_EQ(keptPart, c.longShare > 3);
+    // Kept tails come from both files opened once more.
+    EXPECT_EQ(env.openCount - opensBefore, c.cutEarly ? 2 : 0);
+    ctx.work.Release();
   }
+}
+
+// A window cut inside a block comment: the next window's lines, whether kept from the cut tail or
+// read again, are classified from the comment still open, and prepared alike.
+TEST_F(ReaderTest, AKeptTailIsPreparedAsAReadAgainOne) {
+  std::string text;
+  for (int k = 0; k < 12000; ++k) {
+    if (k == 100) text += "int opened; /* a comment that runs on\n";
+    if (k == 3000) text += "   and ends */ int closed;\n";
+    text += "Value_" + std::to_string(k % 40) + " = \"Text\"; " + std::to_string(k) + "\n";
+  }
+  const std::string oldText = text + "one more line\n";
+  Open(text, oldText);
+  EditConfig(ctx).DpActive = 1;
+  EditConfig(ctx).Dcpp = 1;
+  EditConfig(ctx).Icas = 1;
+  ctx.newInput.reader.fileSize = ctx.oldInput.reader.fileSize =
+      static_cast<std::int64_t>(text.size());
+  struct Prepared {
+    std::string text;
+    int dpLine, partDp, cmpLen, key;
+    bool operator==(const Prepared&) const = default;
+  };
+  // Each window's prepared new lines, the windows cut at 150 and 400 lines.
+  auto windows = [this](bool keep) {
+    ctx.keepCutTails = keep;
+    std::vector<std::vector<Prepared>> seen;
+    for (int cut : {150, 400, 0}) {
+      ctx.newInput.WinStart = ctx.newInput.LinesDone;
+      ctx.oldInput.WinStart = ctx.oldInput.LinesDone;
+      ReadWindowOf(ctx);
+      PrepareWindowOf(ctx);
+      std::vector<Prepared>& lines = seen.emplace_back();
+      for (int k = 1; k <= ctx.newInput.WinCount; ++k) {
+        const LineEntry& e = ctx.newTable[k];
+        lines.push_back({e.DpLine ? "" : std::string(e.Text, e.CmpLen), e.DpLine, e.PartDp,
+                         e.CmpLen, e.DpLine ? 0 : e.Key});
+      }
+      if (cut > 0) ctx.newInput.WinCount = ctx.oldInput.WinCount = cut;
+      for (InputFile* input : {&ctx.newInput, &ctx.oldInput}) {
+        DpRestoreCarry(ctx.PairIndex, *input,
+                       input == &ctx.newInput ? ctx.dp.newSide : ctx.dp.oldSide,
+                       input->WinCount + 1);
+        input->LinesDone += input->WinCount;
+      }
+    }
+    return seen;
+  };
+  const auto kept = windows(true);
+  EXPECT_EQ(env.openCount, 4);
+  ctx.work.Release();
+  ctx.pair = PairControl{};
+  Open(text, oldText);
+  ctx.newInput.reader.fileSize = ctx.oldInput.reader.fileSize =
+      static_cast<std::int64_t>(text.size());
+  const auto reread = windows(false);
+  ASSERT_EQ(kept.size(), reread.size());
+  for (std::size_t w = 0; w < kept.size(); ++w) {
+    SCOPED_TRACE("window " + std::to_string(w + 1));
+    EXPECT_EQ(kept[w], reread[w]);
+  }
+  // The second window starts inside the comment: its first lines are Dp lines.
+  EXPECT_EQ(reread[1][0].dpLine, 1);
 }
 
 TEST_F(ReaderTest, AWindowStartBeforeTheRememberedLinesReadsFromTheFileStart) {

@@ -1,5 +1,6 @@
-// A text pair read through the line feed (its lines read and prepared on workers) against the
-// same pair read on the run's thread: the same report lists, end message, return code and host
+// A text pair read through the line feed (its lines read and prepared on workers, or once on the
+// run's thread for the tails of windows the matcher cuts early) against the same pair read again
+// from its files at every window: the same report lists, end message, return code and host
 // calls, for inputs whose lines the reader cuts in every way it can and for the option sets that
 // change how a line is prepared, over windows that the matcher cuts.
 #include <gtest/gtest.h>
@@ -87,6 +88,35 @@ std::string RawLines(bool edited) {
   return text + "last line without a newline";
 }
 
+// A log of a dozen distinct lines, edited at about one line in a hundred: the matcher cuts its
+// windows early, so that most of a window is its predecessor's tail. Among the texts a comment
+// and a string that open and others that close them, so the Dp carry crosses the cuts; TABs,
+// CR LF ends, long lines cut by the reader and no newline at the end.
+std::string LogLines(int count, bool edited, std::uint32_t seed = 777) {
+  static const char* const kTexts[] = {"INFO  request served in 12 ms",
+                                       "WARN  slow disk\tqueue",
+                                       "INFO  user logged in /* audit",
+                                       "DEBUG cache hit */ key=alpha",
+                                       "ERROR Timeout waiting for lock",
+                                       "INFO  msg = \"a string left open",
+                                       "DEBUG \t\tnested\tvalue",
+                                       "INFO  closed\" here // and a note",
+                                       "TRACE x = \"/* not a comment\" // tail",
+                                       "INFO  <!-- html --> note",
+                                       "WARN  retry 3 of 5 # noted",
+                                       "INFO  shutdown requested"};
+  std::string text;
+  std::uint32_t state = seed;
+  auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 8; };
+  for (int k = 0; k < count; ++k) {
+    std::string line = kTexts[next() % 12];
+    if (edited && next() % 100 == 0) line = kTexts[next() % 12];
+    if (k % 2999 == 17) line += std::string(2100 + k % 50, 'z');
+    text += line + (k % 5 == 0 ? "\r\n" : "\n");
+  }
+  return text + "end without a newline";
+}
+
 struct Shape {
   const char* name;
   std::string newBytes, oldBytes;
@@ -96,7 +126,8 @@ struct OptionSet {
   const char* name;
   const char* listType;
   std::vector<const char*> keywords;
-  int dpItem;  // the Dp radio item: 0 None, 2 Drem, 4 Ddlc, 6 Dcpp, 8 Dhtm, 9 Dcob
+  int dpItem;  // the Dp radio item: 0 None, 2 Drem, 4 Ddlc, 6 Dcpp, 8 Dhtm, 9 Dcob, 10 Dudc
+  const char* columns = nullptr;  // both sides' Ccol range
 };
 
 const OptionSet kOptionSets[] = {
@@ -111,6 +142,15 @@ const OptionSet kOptionSets[] = {
     {"Chng Drem Xtab", "Chng", {"Xtab"}, 2},
 };
 
+// Where and how a pair is run: jobs, the event run at which Halt is pressed (0: never), whether
+// cut tails are kept, and the files that cannot be opened a second time.
+struct Way {
+  int jobs = 1;
+  int haltAtEventRun = 0;
+  bool keepCutTails = true;
+  bool denyReopen = false;
+};
+
 struct Seen {
   std::vector<std::string> mainReport, oldReport;
   std::string message;
@@ -118,12 +158,19 @@ struct Seen {
   std::vector<std::string> statuses;
   std::vector<int> busyStates;
   int eventRuns = 0;
+  int opens = 0;
 };
 
-Seen RunPair(const Shape& shape, const OptionSet& set, int jobs, int haltAtEventRun) {
+Seen RunPair(const Shape& shape, const OptionSet& set, const Way& way) {
   MemEnv env;
   env.AddFile("/new/pair.txt", shape.newBytes);
   env.AddFile("/old/pair.txt", shape.oldBytes);
+  if (way.denyReopen) {
+    env.SetOpenHook([&env](const std::string& path) {
+      if (env.opens > 2) env.Data(path)->denyOpen = true;
+    });
+  }
+  const int haltAtEventRun = way.haltAtEventRun;
   FakeHost host;
   if (haltAtEventRun > 0) {
     host.onEvents = [haltAtEventRun](FakeHost& h) {
@@ -132,8 +179,10 @@ Seen RunPair(const Shape& shape, const OptionSet& set, int jobs, int haltAtEvent
   }
   RunContext ctx(host);
   ctx.env = &env;
-  ctx.jobs = jobs;
+  ctx.jobs = way.jobs;
   ctx.feedMinBytes = 0;
+  ctx.keepCutTails = way.keepCutTails;
+  if (set.columns != nullptr) ctx.options.ccolNew1 = ctx.options.ccolOld1 = set.columns;
   ctx.options.listType = set.listType;
   ctx.options.dpItemIndex = set.dpItem;
   for (PreferenceBox& box : ctx.options.preferences)
@@ -144,7 +193,22 @@ Seen RunPair(const Shape& shape, const OptionSet& set, int jobs, int haltAtEvent
   ctx.inputs.NewPairNames = ctx.inputs.OldPairNames = {"pair.txt"};
   const RunResult result = RunCompare(ctx);
   return {ctx.MainReport.Lines(), ctx.OldSideReport.Lines(), result.message, result.returnCode,
-          host.statuses,          host.busyStates,           host.eventRuns};
+          host.statuses,          host.busyStates,           host.eventRuns, env.opens};
+}
+
+// The pair read again from its files at every window, on one thread.
+Seen Reread(const Shape& shape, const OptionSet& set, int halt) {
+  return RunPair(shape, set, Way{1, halt, false});
+}
+
+void ExpectSameRun(const Seen& expected, const Seen& seen) {
+  EXPECT_EQ(expected.mainReport, seen.mainReport);
+  EXPECT_EQ(expected.oldReport, seen.oldReport);
+  EXPECT_EQ(expected.message, seen.message);
+  EXPECT_EQ(expected.returnCode, seen.returnCode);
+  EXPECT_EQ(expected.statuses, seen.statuses);
+  EXPECT_EQ(expected.busyStates, seen.busyStates);
+  EXPECT_EQ(expected.eventRuns, seen.eventRuns);
 }
 
 TEST(LineFeedTest, EveryWorkerCountGivesTheOneThreadRun) {
@@ -158,18 +222,11 @@ TEST(LineFeedTest, EveryWorkerCountGivesTheOneThreadRun) {
       for (int halt : {0, 25}) {
         SCOPED_TRACE(std::string(shape.name) + ", " + set.name + ", Halt at event run " +
                      std::to_string(halt));
-        const Seen serial = RunPair(shape, set, 1, halt);
+        const Seen serial = Reread(shape, set, halt);
         ASSERT_GT(serial.mainReport.size(), halt == 0 ? 10u : 1u);
-        for (int jobs : {2, 3, 5}) {
+        for (int jobs : {1, 2, 3, 5}) {
           SCOPED_TRACE("jobs " + std::to_string(jobs));
-          const Seen fed = RunPair(shape, set, jobs, halt);
-          EXPECT_EQ(serial.mainReport, fed.mainReport);
-          EXPECT_EQ(serial.oldReport, fed.oldReport);
-          EXPECT_EQ(serial.message, fed.message);
-          EXPECT_EQ(serial.returnCode, fed.returnCode);
-          EXPECT_EQ(serial.statuses, fed.statuses);
-          EXPECT_EQ(serial.busyStates, fed.busyStates);
-          EXPECT_EQ(serial.eventRuns, fed.eventRuns);
+          ExpectSameRun(serial, RunPair(shape, set, Way{jobs, halt}));
         }
       }
     }
@@ -188,10 +245,10 @@ TEST(LineFeedTest, ReadingAheadHeldBackByItsBytesGivesTheOneThreadRun) {
     oldBytes += (k % 1499 == 7 ? line + " edited" : line) + "\n";
   }
   const Shape shape{"wide lines", newBytes, oldBytes};
-  const Seen serial = RunPair(shape, kOptionSets[0], 1, 0);
+  const Seen serial = Reread(shape, kOptionSets[0], 0);
   for (int jobs : {2, 4}) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
-    const Seen fed = RunPair(shape, kOptionSets[0], jobs, 0);
+    const Seen fed = RunPair(shape, kOptionSets[0], Way{jobs});
     EXPECT_EQ(serial.mainReport, fed.mainReport);
     EXPECT_EQ(serial.statuses, fed.statuses);
   }
@@ -201,7 +258,7 @@ TEST(LineFeedTest, ReadingAheadHeldBackByItsBytesGivesTheOneThreadRun) {
 // taken by the next.
 TEST(LineFeedTest, TheCodeShapeCutsItsWindows) {
   const Shape shape{"code", CodeLines(17500, 5, true), CodeLines(17500, 5, false)};
-  const Seen run = RunPair(shape, kOptionSets[0], 3, 0);
+  const Seen run = RunPair(shape, kOptionSets[0], Way{3});
   bool cut = false;
   for (const std::string& s : run.statuses) {
     const std::size_t at = s.find("Start Line = ");
@@ -210,6 +267,57 @@ TEST(LineFeedTest, TheCodeShapeCutsItsWindows) {
     cut = cut || (line > 1 && (line - 1) % 7999 != 0);
   }
   EXPECT_TRUE(cut);
+}
+
+// The option sets a kept tail must give exactly as a re-read does, beyond those of the feed:
+// compare columns and Dudc keep the re-read (their preparation needs the run's thread per line);
+// the others take their lines from the kept tails.
+const OptionSet kTailOptionSets[] = {
+    {"Delta", "Delta", {}, 0},
+    {"Chng Lorl Rovr Fmvl", "Chng", {"Lorl", "Rovr", "Fmvl"}, 0},
+    {"Long Sbsl Xtab Icas", "Long", {"Sbsl", "Xtab", "Icas"}, 0},
+    {"Chng Dcpp Xdpl", "Chng", {"Xdpl"}, 6},
+    {"Long Dcpp Xtab", "Long", {"Xtab"}, 6},
+    {"Delta Dhtm Ieof", "Delta", {"Ieof"}, 8},
+    {"Chng Dudc", "Chng", {}, 10},
+    {"Delta Ccol", "Delta", {"Ccol"}, 0, "1:20"},
+    {"Long Ccol Dcpp Icas", "Long", {"Ccol", "Icas"}, 6, "3:30"},
+};
+
+// Windows cut a few hundred lines in, window after window: read once with their tails kept, the
+// pair reports as when each window reads its lines again, with Halt pressed or not. Logs drawn
+// from other seeds are cut elsewhere, with a comment open or closed where the tails start.
+TEST(LineFeedTest, KeptTailsOfEarlyCutWindowsGiveTheRereadingRun) {
+  for (std::uint32_t seed : {777u, 2024u}) {
+    const Shape shape{"log", LogLines(17000, true, seed), LogLines(17000, false, seed)};
+    for (const OptionSet& set : kTailOptionSets) {
+      for (int halt : {0, 40}) {
+        if (halt != 0 && seed != 777u) continue;
+        SCOPED_TRACE(std::string(set.name) + ", seed " + std::to_string(seed) +
+                     ", Halt at event run " + std::to_string(halt));
+        const Seen reread = Reread(shape, set, halt);
+        ASSERT_GT(reread.mainReport.size(), halt == 0 ? 10u : 1u);
+        ExpectSameRun(reread, RunPair(shape, set, Way{1, halt}));
+      }
+    }
+  }
+}
+
+// The log shape is cut early, so its tails are kept: the files are opened once more for them;
+// under compare columns they are read again from the open files.
+TEST(LineFeedTest, EarlyCutWindowsKeepTheirTails) {
+  const Shape shape{"log", LogLines(17000, true), LogLines(17000, false)};
+  EXPECT_EQ(RunPair(shape, kTailOptionSets[0], Way{1}).opens, 4);
+  EXPECT_EQ(RunPair(shape, kTailOptionSets[0], Way{1, 0, false}).opens, 2);
+  EXPECT_EQ(RunPair(shape, kTailOptionSets[7], Way{1}).opens, 2);
+}
+
+// Files that cannot be opened a second time: the tails are read again from the open files.
+TEST(LineFeedTest, TailsThatCannotBeKeptAreReadAgain) {
+  const Shape shape{"log", LogLines(17000, true), LogLines(17000, false)};
+  const Seen denied = RunPair(shape, kTailOptionSets[3], Way{1, 0, true, true});
+  EXPECT_GT(denied.opens, 2);
+  ExpectSameRun(Reread(shape, kTailOptionSets[3], 0), denied);
 }
 
 }  // namespace
