@@ -702,10 +702,10 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
     return ReadEntryLine(ctx, input, table, k);
   });
   newIn.reader.keeping = oldIn.reader.keeping = false;
-  for (InputFile* input : {&newIn, &oldIn}) {
-    input->reader.readStart = input->WinStart;
-    input->reader.readEnd = input->WinStart + input->WinCount;
-  }
+  newIn.reader.readStart = newIn.WinStart;
+  newIn.reader.readEnd = newIn.WinStart + newIn.WinCount;
+  oldIn.reader.readStart = oldIn.WinStart;
+  oldIn.reader.readEnd = oldIn.WinStart + oldIn.WinCount;
 }
 
 void EndWindow(PairControl& pair, PairWindow window, int newLines, int oldLines) {
