@@ -574,10 +574,12 @@ void StartFedWindow(InputFile& input, LineFeed& feed, int side) {
 }
 
 // The window's entry k from the feed, as ReadEntryLine reads it from the file; gives its text, or
-// nullptr at the input's end. Inlined into the window's loop: a window cut early takes most of
-// its lines again in the next, so this runs many times per line of the file.
+// nullptr at the input's end. With prepared, the entry is left as PrepareWindow leaves it too.
+// Inlined into the window's loop: a window cut early takes most of its lines again in the next,
+// so this runs many times per line of the file.
 __attribute__((always_inline)) inline const char* TakeFedLine(InputFile& input, LineFeed& feed,
-                                                              int side, LineTable& table, int k) {
+                                                              int side, LineTable& table, int k,
+                                                              bool prepared) {
   const FedLine* line = feed.Line(side, input.WinStart + k - 1);
   if (line == nullptr) {
     const FeedEnd& end = feed.End(side);
@@ -596,8 +598,17 @@ __attribute__((always_inline)) inline const char* TakeFedLine(InputFile& input, 
   input.EofCharSeen |= line->eofChar;
   LineEntry& entry = table[k];
   entry.Len = line->len;
-  entry.Text = line->text;
   entry.DpLine = line->cobolComment;
+  if (prepared) {
+    entry.Text = line->Compare();
+    entry.CmpLen = line->cmpLen;
+    entry.Key = line->key;
+    // Written on another processor, if a worker prepared it: in this one's cache by the time the
+    // matcher hashes and compares it.
+    __builtin_prefetch(entry.Text);
+  } else {
+    entry.Text = line->text;
+  }
   ReaderState& state = input.reader;
   state.keptLines.push_back(KeptLine{line->text, line->len});
   ++state.keptCount;
@@ -613,9 +624,10 @@ __attribute__((always_inline)) inline const char* TakeFedLine(InputFile& input, 
 struct TakeFed {
   const WindowReading& ctx;
   LineFeed& feed;
+  bool prepared;
   __attribute__((always_inline)) const char* operator()(InputFile& input, LineTable& table,
                                                         int k) const {
-    return TakeFedLine(input, feed, &input == &ctx.newInput ? 0 : 1, table, k);
+    return TakeFedLine(input, feed, &input == &ctx.newInput ? 0 : 1, table, k, prepared);
   }
 };
 
@@ -628,7 +640,12 @@ void ReadFedWindow(const WindowReading& ctx, LineFeed& feed) {
   ctx.oldTable.Clear();
   StartFedWindow(newIn, feed, 0);
   StartFedWindow(oldIn, feed, 1);
-  FillWindow(ctx, TakeFed{ctx, feed});
+  // A pair known to differ is prepared after every window, and without a Dp code (whose carries
+  // PrepareWindow records) its entries can be left prepared as they are taken: one pass over a
+  // window's lines instead of two, where most of them are the last window's tail again.
+  const bool prepared = ctx.pair.Differs && !ctx.run.DpActive;
+  newIn.reader.fedPrepared = oldIn.reader.fedPrepared = prepared;
+  FillWindow(ctx, TakeFed{ctx, feed, prepared});
 }
 
 // The lines a cut leaves over, against the lines it kept, from which on the pair's tails are kept
@@ -1028,6 +1045,7 @@ __attribute__((flatten)) void PrepareTable(const Preparing& ctx, InputFile& inpu
 // The prepared lines of a window read from the feed: their compare texts, keys and Dp marks
 // made ahead, and the Dp records the listing pass and the next window start from.
 void PrepareFedTable(const Preparing& ctx, InputFile& input, LineTable& table, int side) {
+  if (input.reader.fedPrepared) return;
   // The compare texts were written on other processors: asked for a few lines ahead, they are
   // in this one's cache by the time the matcher hashes and compares them.
   constexpr int kPrefetchAhead = 8;

@@ -16,8 +16,10 @@ struct FeedPlan;  // engine/line_feed.h
 
 // Reads the next window of both inputs into the two line tables, or counts it off for a pair of
 // identical files. From the pair's second window on, when the plan allows, the lines come from
-// a line feed started into feed (kept for the pair's later windows and its listing). Writes the
-// pair's Differs, Finished and window counts; the progress and Halt polls go to the host.
+// a line feed started into feed (kept for the pair's later windows and its listing); a fed window
+// of a pair that differed before it, without a Dp code, is left prepared as PrepareWindow leaves
+// it. Writes the pair's Differs, Finished and window counts; the progress and Halt polls go to
+// the host.
 void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair, PairWindow window,
                 std::unique_ptr<LineFeed, LineFeedRelease>& feed, StageHost host);
 // Closes a window of newLines and oldLines lines: the counts, the end sentinels, and Differs and

@@ -73,6 +73,8 @@ struct ReaderState {
   std::int32_t readStart = 0;
   std::int32_t readEnd = 0;
   bool tailFeedTried = false;
+  // The window's entries were left prepared as they were taken from the feed.
+  bool fedPrepared = false;
   std::int64_t identicalLines = -1;
   std::int32_t identicalLongest = 0;
   bool identicalSplit = false;

@@ -40,6 +40,18 @@ class ReaderTest : public ::testing::Test {
     return texts;
   }
   std::vector<std::string> NewLines() { return Texts(ctx.newTable, ctx.newInput.WinCount); }
+  // The window's lines as read, side 0 (new) or 1 (old): from the feed when the lines came from
+  // one (whose window of a pair known to differ is left prepared), else from the table.
+  std::vector<std::string> LinesAsRead(int side) {
+    const InputFile& input = side == 0 ? ctx.newInput : ctx.oldInput;
+    if (ctx.feed == nullptr) return Texts(side == 0 ? ctx.newTable : ctx.oldTable, input.WinCount);
+    std::vector<std::string> texts;
+    for (int k = 1; k <= input.WinCount; ++k) {
+      const FedLine& line = ctx.feed->WindowLine(side, k);
+      texts.emplace_back(line.text, line.len);
+    }
+    return texts;
+  }
   // Reads windows as the driver does, until the pair is finished; gives each window's size.
   std::vector<int> WindowSizes() {
     std::vector<int> sizes;
@@ -612,8 +624,8 @@ TEST_F(ReaderTest, PositioningByLineStartsEqualsReadingFromTheStart) {
         if (refNew.eof && refOld.eof) break;
       }
       if (newLines.size() != oldLines.size()) refDiffers = true;
-      ASSERT_EQ(NewLines(), newLines);
-      ASSERT_EQ(Texts(ctx.oldTable, ctx.oldInput.WinCount), oldLines);
+      ASSERT_EQ(LinesAsRead(0), newLines);
+      ASSERT_EQ(LinesAsRead(1), oldLines);
       EXPECT_EQ(ctx.pair.Differs != 0, refDiffers);
       EXPECT_EQ(ctx.pair.Finished != 0, refNew.eof && refOld.eof);
       for (auto [input, ref] : {std::pair{&ctx.newInput, &refNew}, {&ctx.oldInput, &refOld}}) {
