@@ -613,8 +613,9 @@ __attribute__((always_inline)) inline const char* TakeFedLine(InputFile& input, 
   state.keptLines.push_back(KeptLine{line->text, line->len});
   ++state.keptCount;
   ++state.linesSinceRewind;
-  if (state.lineStarts.size() <= static_cast<std::size_t>(kWindowLineLimit))
-    state.lineStarts.push_back(line->end);
+  // No line start beyond the window's first is noted: a fed window is positioned only at its
+  // start (the listing pass under Xtab, a second listing pass), and a read from there notes
+  // the starts of the lines it reads.
   feed.SetWindowLine(side, k, line);
   return line->text;
 }
