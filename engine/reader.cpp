@@ -654,11 +654,11 @@ void ReadFedWindow(const WindowReading& ctx, LineFeed& feed) {
 constexpr std::int64_t kEarlyCutTail = 4;
 constexpr std::int64_t kEarlyCutMinTail = kWindowLineLimit / 2;
 
-// Whether the matcher cut the window read last within its first fifth, leaving half a window.
-bool CutEarly(const InputFile& input) {
-  const ReaderState& state = input.reader;
-  const std::int64_t kept = std::int64_t{input.WinStart} - state.readStart;
-  const std::int64_t tail = std::int64_t{state.readEnd} - input.WinStart;
+// Whether the matcher cut the window read last, of read lines, within its first fifth, leaving
+// half a window.
+bool CutEarly(const InputFile& input, std::int32_t read) {
+  const std::int64_t kept = std::int64_t{input.WinStart} - input.reader.readStart;
+  const std::int64_t tail = read - kept;
   return kept >= 0 && tail >= kEarlyCutMinTail && tail > kEarlyCutTail * kept;
 }
 
@@ -697,7 +697,8 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
   // window after window): from such a cut on, the pair's lines come from a feed that prepares
   // each once. A later cut leaves less than the feed costs: its room is new memory, each page
   // a fault, where the tables' room was touched by the first window already.
-  if (feed == nullptr && !newIn.reader.tailFeedTried && (CutEarly(newIn) || CutEarly(oldIn))) {
+  if (feed == nullptr && !newIn.reader.tailFeedTried &&
+      (CutEarly(newIn, pair.NewCount) || CutEarly(oldIn, pair.OldCount))) {
     newIn.reader.tailFeedTried = true;
     if (LineFeed::KeepsCutTails(config, plan, newIn, oldIn))
       feed = LineFeed::Start(config, plan, newIn, oldIn, 0);
@@ -712,6 +713,8 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
   ctx.newTable.Clear();
   ctx.oldTable.Clear();
   newIn.reader.keeping = oldIn.reader.keeping = true;
+  newIn.reader.readStart = newIn.WinStart;
+  oldIn.reader.readStart = oldIn.WinStart;
   // Without compare columns each line is stored as read, so the table holds the kept lines.
   newIn.reader.keptInTable = oldIn.reader.keptInTable = !ctx.run.Ccol;
   RewindInput(ctx.Lines(), newIn);
@@ -720,10 +723,6 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
     return ReadEntryLine(ctx, input, table, k);
   });
   newIn.reader.keeping = oldIn.reader.keeping = false;
-  newIn.reader.readStart = newIn.WinStart;
-  newIn.reader.readEnd = newIn.WinStart + newIn.WinCount;
-  oldIn.reader.readStart = oldIn.WinStart;
-  oldIn.reader.readEnd = oldIn.WinStart + oldIn.WinCount;
 }
 
 void EndWindow(PairControl& pair, PairWindow window, int newLines, int oldLines) {

@@ -67,11 +67,10 @@ struct ReaderState {
   // (engine/line_feed.h).
   std::int32_t windowsRead = 0;
   bool feedTried = false;
-  // The first line of the window read last and the line after the last one it read, before the
-  // matcher cut it; and whether a cut window's left-over lines started a feed of the run's own
-  // thread.
+  // The first line of the window read last from the file (PairControl's NewCount and OldCount
+  // are the lines it read, before the matcher cut it); and whether a cut window's left-over
+  // lines started a feed of the run's own thread.
   std::int32_t readStart = 0;
-  std::int32_t readEnd = 0;
   bool tailFeedTried = false;
   // The window's entries were left prepared as they were taken from the feed.
   bool fedPrepared = false;
