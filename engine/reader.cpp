@@ -650,12 +650,16 @@ void ReadFedWindow(const WindowReading& ctx, LineFeed& feed) {
 }
 
 // The lines a cut leaves over, against the lines it kept, from which on the pair's tails are kept
-// in a feed rather than read again; and the fewest lines left over that repay the feed.
-constexpr std::int64_t kEarlyCutTail = 4;
+// in a feed rather than read again; and the fewest lines left over that repay the feed. The
+// feed's room is new memory, a page fault for every page of a window's lines, which a pair cut
+// a thousand lines in, window after window, repays only over a dozen windows or so (runs of one
+// line and one block repeated, 16,000 lines: 5 % slower through the feed, for 1 % and 6 % fewer
+// instructions); cut a few hundred lines in (the log of a dozen lines) it pays at once.
+constexpr std::int64_t kEarlyCutTail = 16;
 constexpr std::int64_t kEarlyCutMinTail = kWindowLineLimit / 2;
 
-// Whether the matcher cut the window read last, of read lines, within its first fifth, leaving
-// half a window.
+// Whether the matcher cut the window read last, of read lines, within its first seventeenth
+// (470 lines of a full window), leaving half a window.
 bool CutEarly(const InputFile& input, std::int32_t read) {
   const std::int64_t kept = std::int64_t{input.WinStart} - input.reader.readStart;
   const std::int64_t tail = read - kept;
@@ -695,8 +699,7 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
   // A window cut early leaves most of its lines to be read, split and squeezed again, and a
   // shape cut so once is mostly cut so again (a log of a dozen lines, a few hundred lines in,
   // window after window): from such a cut on, the pair's lines come from a feed that prepares
-  // each once. A later cut leaves less than the feed costs: its room is new memory, each page
-  // a fault, where the tables' room was touched by the first window already.
+  // each once. A later cut leaves less than the feed costs (kEarlyCutTail).
   if (feed == nullptr && !newIn.reader.tailFeedTried &&
       (CutEarly(newIn, pair.NewCount) || CutEarly(oldIn, pair.OldCount))) {
     newIn.reader.tailFeedTried = true;
