@@ -657,6 +657,8 @@ void ReadFedWindow(const WindowReading& ctx, LineFeed& feed) {
 // instructions); cut a few hundred lines in (the log of a dozen lines) it pays at once.
 constexpr std::int64_t kEarlyCutTail = 16;
 constexpr std::int64_t kEarlyCutMinTail = kWindowLineLimit / 2;
+// Windows cut early, counted over the pair, from which on its tails are kept.
+constexpr std::int32_t kEarlyCutsToFeed = 2;
 
 // Whether the matcher cut the window read last, of read lines, within its first seventeenth
 // (470 lines of a full window), leaving half a window.
@@ -697,11 +699,14 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
       feed = LineFeed::Start(config, plan, newIn, oldIn, LineFeed::WorkersOf(plan));
   }
   // A window cut early leaves most of its lines to be read, split and squeezed again, and a
-  // shape cut so once is mostly cut so again (a log of a dozen lines, a few hundred lines in,
-  // window after window): from such a cut on, the pair's lines come from a feed that prepares
-  // each once. A later cut leaves less than the feed costs (kEarlyCutTail).
+  // shape cut so twice is mostly cut so again (a log of a dozen lines, a few hundred lines in,
+  // window after window): from then on, the pair's lines come from a feed that prepares each
+  // once. A later cut leaves less than the feed costs (kEarlyCutTail), and so does one early
+  // cut alone (runs of one line at 100,000 lines: the feed's page faults for no instruction
+  // saved).
   if (feed == nullptr && !newIn.reader.tailFeedTried &&
-      (CutEarly(newIn, pair.NewCount) || CutEarly(oldIn, pair.OldCount))) {
+      (CutEarly(newIn, pair.NewCount) || CutEarly(oldIn, pair.OldCount)) &&
+      ++newIn.reader.earlyCuts >= kEarlyCutsToFeed) {
     newIn.reader.tailFeedTried = true;
     if (LineFeed::KeepsCutTails(config, plan, newIn, oldIn))
       feed = LineFeed::Start(config, plan, newIn, oldIn, 0);

@@ -68,9 +68,10 @@ struct ReaderState {
   std::int32_t windowsRead = 0;
   bool feedTried = false;
   // The first line of the window read last from the file (PairControl's NewCount and OldCount
-  // are the lines it read, before the matcher cut it); and whether a cut window's left-over
-  // lines started a feed of the run's own thread.
+  // are the lines it read, before the matcher cut it), the windows cut early so far, and
+  // whether the cut windows' left-over lines started a feed of the run's own thread.
   std::int32_t readStart = 0;
+  std::int32_t earlyCuts = 0;
   bool tailFeedTried = false;
   // The window's entries were left prepared as they were taken from the feed.
   bool fedPrepared = false;
