@@ -74,21 +74,33 @@ void RunLadder::Build(const std::vector<std::int32_t>& newClasses,
 
 int RunLadder::EqualSteps(int a, int b, int limit) const {
   assert(a >= 0 && a <= newSize_ && b >= 0 && b <= oldSize_);
-  limit = std::min({limit, newSize_ - a, oldSize_ - b});
-  auto agree = [this, a, b, limit](int level, int length) {
+  return StepsAlike(a, newSize_ + b, std::min({limit, newSize_ - a, oldSize_ - b}));
+}
+
+int RunLadder::SameOldSteps(int p, int q, int limit) const {
+  assert(p >= 0 && p <= oldSize_ && q >= 0 && q <= oldSize_);
+  return StepsAlike(newSize_ + p, newSize_ + q, std::min({limit, oldSize_ - p, oldSize_ - q}));
+}
+
+int RunLadder::StepsAlike(int x, int y, int limit) const {
+  auto agree = [this, x, y, limit](int level, int length) {
     if (length + (1 << level) > limit) return false;
     const std::vector<std::int32_t>& names = names_[static_cast<std::size_t>(level)];
-    return names[static_cast<std::size_t>(a + length)] ==
-           names[static_cast<std::size_t>(newSize_ + b + length)];
+    return names[static_cast<std::size_t>(x + length)] ==
+           names[static_cast<std::size_t>(y + length)];
   };
   // Up by blocks of 1, 2, 4, ... while they agree, then down: a stretch of L pairs costs about
-  // twice log L lookups, however large the window.
+  // twice log L lookups, however large the window. The levels stop where no block is on both
+  // sides, so a stretch of the old side against itself may reach past the top: climb again.
   int length = 0;
-  int level = 0;
-  for (; level < levels_ && agree(level, length); ++level) length += 1 << level;
-  for (--level; level >= 0; --level)
-    if (agree(level, length)) length += 1 << level;
-  return length;
+  for (;;) {
+    int level = 0;
+    for (; level < levels_ && agree(level, length); ++level) length += 1 << level;
+    const bool atTop = level == levels_;
+    for (--level; level >= 0; --level)
+      if (agree(level, length)) length += 1 << level;
+    if (!atTop) return length;
+  }
 }
 
 }  // namespace trelmox

@@ -26,8 +26,15 @@ class RunLadder {
   // REQUIRES: Build; a and b within the sequences or at their ends.
   int EqualSteps(int a, int b, int limit) const;
 
+  // How many old positions from p and from q on hold the same classes one after the other, at
+  // most limit: how far the old side repeats itself with period q - p.
+  // REQUIRES: Build; p and q within the old sequence or at its end.
+  int SameOldSteps(int p, int q, int limit) const;
+
  private:
   std::int32_t Intern(std::uint64_t halves);
+  // Equal names from positions x and y on (new positions first, then old), at most limit.
+  int StepsAlike(int x, int y, int limit) const;
 
   int newSize_ = 0, oldSize_ = 0;
   // names_[j][p] names the block of 2^j lines from p, the new side's positions first, then the
