@@ -127,6 +127,9 @@ struct MatchState {
   std::vector<std::int32_t> newNextLive, newPrevLive, oldNextLive, oldPrevLive;
   bool skipLinksReady = false;
   std::vector<ScanMemo> scanMemo;  // per new line, for the window being matched
+  // Per old line of the window: how far along its class a candidate walk from it has got (0:
+  // not yet), so that the walks of a class's scan lines share their steps.
+  std::vector<std::int32_t> chainReached;
   std::vector<MemoRun> memoRuns;
   std::vector<MemoRun> memoScratch;  // the runs of the scan line in hand, one per candidate
   bool scanRecording = false;        // RecordRun notes the runs of the scan line in hand
@@ -183,6 +186,7 @@ struct MatchState {
     fresh.classSlot.swap(classSlot);
     fresh.classSlotHash.swap(classSlotHash);
     fresh.scanMemo.swap(scanMemo);
+    fresh.chainReached.swap(chainReached);
     fresh.memoRuns.swap(memoRuns);
     fresh.memoScratch.swap(memoScratch);
     fresh.walkTrace.swap(walkTrace);

@@ -29,8 +29,10 @@ constexpr int kStatusEvery = 50;
 // At most this many segments are noted for the scan lines of one window (12 bytes each).
 constexpr std::size_t kMemoRunsCap = 1 << 20;
 // A window's run walks may step this many times per line of the two windows before the block
-// names are built: an ordinary window steps a few times per line and never pays for them.
-constexpr int kWalkStepsPerLine = 32;
+// names are built: an ordinary window steps about once per line (edited text, code, logs and
+// tables drawn from a few dozen rows stay under two) and never pays for them, while a window
+// of long repeats would otherwise walk for as long again as the names then take.
+constexpr int kWalkStepsPerLine = 4;
 // A run shorter than this goes on step by step: most end within a few pairs, where a step costs
 // less than a lookup.
 constexpr int kLadderFromLength = 8;
@@ -75,6 +77,7 @@ class WindowMatcher {
   void BuildClasses();
   void Cycle();
   void ScanRegion();
+  int AdvanceCandidate(int cand);
   bool ReplayScanLine(int cand);
   void ScanLine();
   void TryCandidates();
@@ -151,6 +154,7 @@ void WindowMatcher::Match() {
   StartTextCompares(w_, m_);
   BuildSkipLinks(config_, w_, m_);
   m_.scanMemo.assign(static_cast<std::size_t>(NewCount()) + 2, ScanMemo{});
+  m_.chainReached.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
   m_.memoRuns.clear();
   m_.ladderReady = false;
   m_.walkSteps = 0;
@@ -223,8 +227,7 @@ void WindowMatcher::ScanRegion() {
   m_.cur = m_.NewCounter;
   while (m_.cur < m_.NewLimit) {
     m_.furthestNext = NextNew(m_.cur);
-    int cand = new_[m_.cur].Partner;
-    while (cand < m_.OldCounter && cand != 0) cand = old_[cand].NextSame;
+    const int cand = AdvanceCandidate(new_[m_.cur].Partner);
     new_[m_.cur].Partner = static_cast<std::int16_t>(cand);
     m_.cand = cand;
     if (cand == 0 || cand >= m_.OldLimit) {
@@ -237,6 +240,28 @@ void WindowMatcher::ScanRegion() {
     m_.cur = m_.furthestNext;
     while (new_[m_.cur].Matched) m_.cur = NextNew(m_.cur);
   }
+}
+
+// The first member of cand's class at or after the old sync line, following NextSame as the
+// scan does. Every scan line of a class walks the same chain from its own old candidate, and a
+// class of a thousand lines walked from its front by each of its new lines would cost the
+// square of them: each member passed notes where the walk got to, and since the sync line only
+// moves on within a window, a later walk from that member may start there.
+int WindowMatcher::AdvanceCandidate(int cand) {
+  if (cand >= m_.OldCounter || cand == 0) return cand;
+  std::vector<std::int32_t>& reached = m_.chainReached;
+  auto step = [this, &reached](int member) {
+    const int known = reached[static_cast<std::size_t>(member)];
+    return known > member ? known : static_cast<int>(old_[member].NextSame);
+  };
+  int first = cand;
+  while (first < m_.OldCounter && first != 0) first = step(first);
+  for (int member = cand; member < m_.OldCounter && member != 0;) {
+    const int next = step(member);
+    reached[static_cast<std::size_t>(member)] = first;
+    member = next;
+  }
+  return first;
 }
 
 bool WindowMatcher::ReplayScanLine(int cand) {
