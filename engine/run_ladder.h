@@ -33,6 +33,7 @@ class RunLadder {
 
  private:
   std::int32_t Intern(std::uint64_t halves);
+  void StartLevel();
   // Equal names from positions x and y on (new positions first, then old), at most limit.
   int StepsAlike(int x, int y, int limit) const;
 
@@ -41,10 +42,11 @@ class RunLadder {
   // old side's; only blocks that fit inside their own side are named.
   std::vector<std::vector<std::int32_t>> names_;
   int levels_ = 0;
-  std::vector<std::uint64_t> slotKeys_;  // open addressing for one level's names; 0 is empty
+  std::vector<std::uint64_t> slotKeys_;  // open addressing for one level's names
   std::vector<std::int32_t> slotNames_;
+  std::vector<std::uint32_t> slotLevel_;  // the level a slot was filled for
+  std::uint32_t level_ = 0;
   std::int32_t nextName_ = 0;
-  std::vector<std::uint8_t> onNewSide_;  // per name of the level in hand: a new block has it
 };
 
 }  // namespace trelmox
