@@ -700,6 +700,22 @@ int WindowMatcher::SkipOld(int o, int skip) const {
 
 bool WindowMatcher::BridgeGap(int& n, int& o) const {
   if (n + kBridgeRoom > NewCount() || o + kBridgeRoom > OldCount()) return false;
+  // With no line stepped over, a pattern's lines follow one another and all lie well inside
+  // the windows, so its three pairs are three comparisons of class numbers.
+  if (m_.classesNumbered && !SkipsDpLines(config_)) {
+    const std::int32_t* newText = m_.newClass.data();
+    const std::int32_t* oldText = m_.oldClass.data();
+    for (const GapPattern& pattern : kGapPatterns) {
+      const int a = n + pattern.newSkip, b = o + pattern.oldSkip;
+      if (newText[a] == oldText[b] && newText[a + 1] == oldText[b + 1] &&
+          newText[a + 2] == oldText[b + 2]) {
+        n = a;
+        o = b;
+        return true;
+      }
+    }
+    return false;
+  }
   for (const GapPattern& pattern : kGapPatterns) {
     const int newPos = SkipNew(n, pattern.newSkip);
     const int oldPos = SkipOld(o, pattern.oldSkip);
