@@ -339,6 +339,15 @@ void MovedLineFinder::MeasureMembers(int cur, MovedScanEntry& entry) const {
             furthestRun = run;
             anyFurthest = true;
           }
+          // The members after it up to the next one whose stretch ends together with the scan
+          // line's reach no further, and none is longer than the two stretches allow: when the
+          // table takes no run that long, they are passed over together.
+          if (std::min(forward + backward, stretchEnd - stretchStart) <= table[kRunSlots].Length) {
+            int resume = stretchEnd;
+            for (const int tie : {stretchEnd - forward, std::max(stretchStart, 2) + backward})
+              if (tie > o && tie < resume) resume = tie;
+            member += resume - o - 1;
+          }
           continue;
         }
       }
