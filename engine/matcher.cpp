@@ -128,6 +128,16 @@ void WindowMatcher::Match() {
   m_.lastRun = Run{};
 
   StartTextCompares(w_, m_);
+  m_.equalOld.assign(static_cast<std::size_t>(NewCount()) + 1, 0);
+  m_.sameReadOld.assign(static_cast<std::size_t>(NewCount()) + 1, 0);
+  m_.notedLines = NewCount();
+  const ReaderState& newRead = w_.newInput.reader;
+  const ReaderState& oldRead = w_.oldInput.reader;
+  const bool readDecides = !config_.DpActive && newRead.keptInTable && oldRead.keptInTable;
+  m_.newRead = newRead.keptLines.data();
+  m_.oldRead = oldRead.keptLines.data();
+  m_.newReadLines = readDecides ? static_cast<std::int32_t>(newRead.keptLines.size()) : 0;
+  m_.oldReadLines = readDecides ? static_cast<std::int32_t>(oldRead.keptLines.size()) : 0;
   BuildSkipLinks(config_, w_, m_);
   m_.scanMemo.assign(static_cast<std::size_t>(NewCount()) + 2, ScanMemo{});
   m_.memoRuns.clear();
@@ -158,6 +168,8 @@ void WindowMatcher::Match() {
 
   if (config_.Fmvl) FindMovedLines(config_, w_, m_);
   m_.skipLinksReady = false;
+  // The notes name this window's lines: a pass over another window must not take them.
+  m_.notedLines = m_.newReadLines = m_.oldReadLines = 0;
   ShowStatus();
 }
 
@@ -702,6 +714,7 @@ void WindowMatcher::ApplyRun(int k) {
       old_[o].Partner = static_cast<std::int16_t>(n);
       new_[n].Matched = 1;
       old_[o].Matched = 1;
+      new_[n].SameAsRead = m_.sameReadOld[static_cast<std::size_t>(n)] == o;
       ++m_.progress;
       n = NextNew(n);
       o = NextOld(o);
