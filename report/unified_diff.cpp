@@ -717,14 +717,19 @@ bool UnifiedDiffWriter::TakeContextRun() {
   const std::string_view oldAhead = oldLines.BufferedAhead();
   // Lines that end at a line feed are one patch line and one of the reader's lines each, so
   // the reader's numbering and the patch's go on in step through the stretch.
+  const SideInfo::Entry* newKnown = newInfo_->At(newFirst);
+  const SideInfo::Entry* oldKnown = oldInfo_->At(oldFirst);
+  if (newKnown == nullptr || oldKnown == nullptr) return false;
+  const std::int32_t known =
+      std::min(newInfo_->Known() - newFirst, oldInfo_->Known() - oldFirst) + 1;
   std::int32_t count = 0;
   std::size_t newBytes = 0, oldBytes = 0;
-  for (;; ++count) {
-    const SideInfo::Entry* n = newInfo_->At(newFirst + count);
-    const SideInfo::Entry* o = oldInfo_->At(oldFirst + count);
-    if (n == nullptr || o == nullptr || n->partner != oldFirst + count) break;
-    const auto newLength = static_cast<std::size_t>(n->length);
-    const auto oldLength = static_cast<std::size_t>(o->length);
+  for (; count < known; ++count) {
+    const SideInfo::Entry& n = newKnown[count];
+    const SideInfo::Entry& o = oldKnown[count];
+    if (n.partner != oldFirst + count) break;
+    const auto newLength = static_cast<std::size_t>(n.length);
+    const auto oldLength = static_cast<std::size_t>(o.length);
     if (newLength == 0 || oldLength == 0) break;
     if (!looseEqual_ && newLength != oldLength) break;
     if (newBytes + newLength > newAhead.size() || oldBytes + oldLength > oldAhead.size()) break;
