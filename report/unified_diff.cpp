@@ -520,39 +520,45 @@ void UnifiedDiffWriter::TakeWindow(const RunContext& ctx) {
                       reader.lineStarts.size() > static_cast<std::size_t>(in.WinCount);
     return kept ? reader.lineStarts.data() : nullptr;
   };
-  const auto place = [](const std::int64_t* starts, std::int32_t k, SideInfo::Entry& entry) {
+  // Lengths beyond a segment and its line end are no plain lines: they stay unknown.
+  const auto placeAll = [](const std::int64_t* starts, std::int32_t from, std::int32_t to,
+                           SideInfo::Entry* entries) {
     if (starts == nullptr) return;
-    const std::int64_t length = starts[k] - starts[k - 1];
-    if (length <= 0 || length > kLineLimit + 2) return;
-    entry.length = static_cast<std::int16_t>(length);
+    for (std::int32_t k = from; k <= to; ++k) {
+      const std::int64_t length = starts[k] - starts[k - 1];
+      if (length > 0 && length <= kLineLimit + 2)
+        entries[k - from].length = static_cast<std::int16_t>(length);
+    }
   };
-  const std::int64_t* newStarts = startsOf(newIn);
-  const std::int64_t* oldStarts = startsOf(oldIn);
+  // Only a Dp filter's marks are asked for.
+  const bool dpMarks = dpActive_ && !inStep;
   // Windows follow each other; a line the tables hold again is known already.
   const std::int32_t oldFrom = std::max(1, oldInfo_->Known() - oldIn.WinStart + 1);
   SideInfo::Entry* olds = oldInfo_->Extend(oldIn.WinCount - oldFrom + 1);
-  for (std::int32_t k = oldFrom; k <= oldIn.WinCount; ++k) {
-    SideInfo::Entry& info = olds[k - oldFrom];
-    info.dp = !inStep && ctx.oldTable[k].DpLine != 0;
-    place(oldStarts, k, info);
-  }
+  placeAll(startsOf(oldIn), oldFrom, oldIn.WinCount, olds);
+  if (dpMarks)
+    for (std::int32_t k = oldFrom; k <= oldIn.WinCount; ++k)
+      olds[k - oldFrom].dp = ctx.oldTable[k].DpLine != 0;
   const std::int32_t newFrom = std::max(1, newInfo_->Known() - newIn.WinStart + 1);
   SideInfo::Entry* news = newInfo_->Extend(newIn.WinCount - newFrom + 1);
+  placeAll(startsOf(newIn), newFrom, newIn.WinCount, news);
   for (std::int32_t k = newFrom; k <= newIn.WinCount; ++k) {
     const LineEntry& entry = ctx.newTable[k];
-    std::int32_t partner = 0;
+    std::int32_t partner = 0;  // of the window's lines
     if (inStep) {
-      if (k <= oldIn.WinCount) partner = oldIn.WinStart + k;
+      if (k <= oldIn.WinCount) partner = k;
     } else if (entry.Matched && !entry.Reformatted && entry.Partner > 0 &&
                entry.Partner <= oldIn.WinCount) {
-      partner = oldIn.WinStart + entry.Partner;
+      partner = entry.Partner;
     }
     SideInfo::Entry& info = news[k - newFrom];
-    info.partner = partner;
-    info.dp = !inStep && entry.DpLine != 0;
-    place(newStarts, k, info);
-    if (partner != 0)
-      if (SideInfo::Entry* old = oldInfo_->At(partner)) old->partner = newIn.WinStart + k;
+    if (dpMarks) info.dp = entry.DpLine != 0;
+    if (partner == 0) continue;
+    info.partner = oldIn.WinStart + partner;
+    // A partner known from an earlier window may have gone out already.
+    SideInfo::Entry* old =
+        partner >= oldFrom ? &olds[partner - oldFrom] : oldInfo_->At(oldIn.WinStart + partner);
+    if (old != nullptr) old->partner = newIn.WinStart + k;
   }
 }
 
