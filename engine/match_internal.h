@@ -76,33 +76,15 @@ inline void StartTextCompares(const PairWindow& window, MatchState& m) {
       8 * static_cast<std::int64_t>(window.newInput.WinCount + window.oldInput.WinCount) + 64;
 }
 
-// LinesEqual, with what it finds noted in equalOld and sameReadOld. Two lines of the same length
-// as read are compared as read first: when those bytes agree the compare texts do too, and the
-// listing then knows the pair is no reformat without comparing it.
-inline bool ComparedLinesEqual(const PairWindow& window, MatchState& m, int n, int o) {
-  const LineEntry& a = static_cast<const LineTable&>(window.newTable)[n];
-  const LineEntry& b = static_cast<const LineTable&>(window.oldTable)[o];
-  if (a.Key != b.Key || a.CmpLen != b.CmpLen) return false;
-  if (n < 1 || n > m.notedLines || o < 1) return LinesEqual(window, n, o);
-  if (a.Len == b.Len && n <= m.newReadLines && o <= m.oldReadLines &&
-      std::memcmp(m.newRead[n - 1].text, m.oldRead[o - 1].text, static_cast<std::size_t>(a.Len)) ==
-          0) {
-    m.equalOld[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(o);
-    m.sameReadOld[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(o);
-    return true;
-  }
-  if (!LinesEqual(window, n, o)) return false;
-  m.equalOld[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(o);
-  return true;
-}
-
+// A pair found equal by its texts is noted in equalOld, so that applying the run it was
+// measured in need not compare it again; pairs found by class numbers cost no more than that.
 inline bool WindowLinesEqual(const PairWindow& window, MatchState& m, int n, int o) {
   if (!m.classesNumbered) {
-    // A pair found equal before counts towards the budget all the same, so that the classes are
-    // numbered at the same compare as ever.
     if (++m.textCompares <= m.textCompareBudget) {
-      if (n >= 1 && n <= m.notedLines && m.equalOld[static_cast<std::size_t>(n)] == o) return true;
-      return ComparedLinesEqual(window, m, n, o);
+      if (!LinesEqual(window, n, o)) return false;
+      if (n >= 1 && n <= m.notedLines)
+        m.equalOld[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(o);
+      return true;
     }
     NumberTextClasses(window, m);
   }

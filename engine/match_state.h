@@ -117,10 +117,9 @@ struct MatchState {
   std::vector<std::int32_t> newClass, oldClass;
   bool classesNumbered = false;  // newClass and oldClass hold the current windows' classes
   std::int64_t textCompares = 0, textCompareBudget = 0;
-  // Per new line of the window: the old line it was last found equal to, and the old line whose
-  // line as read it was found to be byte for byte (0 for none). A run is measured before it is
-  // applied, and the applied walk would compare each pair again.
-  std::vector<std::int16_t> equalOld, sameReadOld;
+  // Per new line of the window, the old line a run walk last found it equal to (0 for none):
+  // a run is measured before it is applied, and the applied walk would compare each pair again.
+  std::vector<std::int16_t> equalOld;
   // The window's lines as read, where they decide equality: the same bytes make the same compare
   // text unless a Dp filter's state, carried from line to line, takes part. Set per window, with
   // the counts of lines noted and kept (0 when the lines as read do not decide).
