@@ -81,10 +81,9 @@ inline void StartTextCompares(const PairWindow& window, MatchState& m) {
 inline bool WindowLinesEqual(const PairWindow& window, MatchState& m, int n, int o) {
   if (!m.classesNumbered) {
     if (++m.textCompares <= m.textCompareBudget) {
-      const bool noted = n >= 1 && n <= m.notedLines;
-      if (noted && m.equalOld[static_cast<std::size_t>(n)] == o) return true;
       if (!LinesEqual(window, n, o)) return false;
-      if (noted) m.equalOld[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(o);
+      if (n >= 1 && n <= m.notedLines)
+        m.equalOld[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(o);
       return true;
     }
     NumberTextClasses(window, m);

@@ -779,11 +779,6 @@ void WindowMatcher::TruncateWindow(int lastNew, int lastOld) {
   if (lastNew != NewCount() || lastOld != OldCount()) ++m_.progress;
   cut(new_, w_.newInput, lastNew, lastOld + 1);
   cut(old_, w_.oldInput, lastOld, lastNew + 1);
-  // The lines cut away have no texts now: what was found equal to them no longer holds.
-  m_.notedLines = std::min(m_.notedLines, lastNew);
-  for (int n = 1; n <= m_.notedLines; ++n)
-    if (m_.equalOld[static_cast<std::size_t>(n)] > lastOld)
-      m_.equalOld[static_cast<std::size_t>(n)] = 0;
 }
 
 void WindowMatcher::ShowStatus() {
