@@ -7,6 +7,7 @@
 
 #include "engine/dp_state.h"
 #include "engine/run_context.h"
+#include "engine/squeeze.h"
 
 namespace trelmox {
 
@@ -18,6 +19,10 @@ inline constexpr int kTextSpare = 4;
 // the rules of reading a line say; keepTabs keeps TABs, ieof reads on over the end-of-text mark.
 // Nothing of the reader's bookkeeping (kept lines, line starts) is touched.
 void SplitNextLine(InputFile& input, char* line, bool keepTabs, bool ieof);
+// SplitNextLine for the compare pass (TABs made blanks) that also packs the line's non-blanks
+// into trail as it copies them. REQUIRES: SqueezesWhileCopying(form), SqueezeFormRuns(form).
+void SplitNextLineSqueezed(InputFile& input, char* line, bool ieof, SqueezeForm form,
+                           SqueezeTrail& trail);
 // The file offset of the input's next unread byte.
 std::int64_t NextLineOffset(const InputFile& input);
 
