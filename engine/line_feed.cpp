@@ -261,10 +261,18 @@ void LineFeed::Split(Side& side, Chunk& chunk) {
   chunk.last = false;
   std::size_t used = 0;
   char* bytes = chunk.bytes.get();
+  // Compare texts packed as the lines are split leave Prepare nothing to do.
+  const bool squeeze = SqueezedAsSplit(run_);
+  alignas(64) char packed[kLineLimit + kSqueezeTrailSlack];
   while (chunk.lines.size() < kChunkLines && used + kLineRoom <= kChunkBytes) {
     const std::int64_t start = NextLineOffset(input);
     char* text = bytes + used;
-    SplitNextLine(input, text, false, run_.Ieof != 0);
+    SqueezeTrail trail;
+    trail.to = packed;
+    if (squeeze)
+      SplitNextLineSqueezed(input, text, run_.Ieof != 0, trail);
+    else
+      SplitNextLine(input, text, false, run_.Ieof != 0);
     if (input.Eof) {
       chunk.last = true;
       chunk.end = {NextLineOffset(input), input.LongestLine, input.LineSplit, input.EofCharSeen};
@@ -287,6 +295,11 @@ void LineFeed::Split(Side& side, Chunk& chunk) {
     entry.DpLine = line.cobolComment;
     line.carryBefore = side.carry;
     FilterFedLine(run_, side.carry, entry, text, bytes + used);
+    if (squeeze) {
+      PutSqueezedText(trail, bytes + used, entry);
+      line.cmpLen = entry.CmpLen;
+      line.key = entry.Key;
+    }
     used += static_cast<std::size_t>(len) + kTextSpare;
     line.carryAfter = side.carry;
     line.dpLine = entry.DpLine;
@@ -312,6 +325,7 @@ std::int64_t LineFeed::BytesAhead(const Side& side, std::int32_t wanted) const {
 }
 
 void LineFeed::Prepare(Chunk& chunk) {
+  if (SqueezedAsSplit(run_)) return;
   for (FedLine& line : chunk.lines) {
     LineEntry entry{};
     entry.Len = line.len;

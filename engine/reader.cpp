@@ -69,8 +69,7 @@ struct WindowReading {
         stage(h),
         host(h.host()),
         lines(LineReadingOf(config, control, h.host())),
-        squeezeAhead(SqueezesWhileCopying(MachineSqueezeForm()) && !control.ListingPass &&
-                     !config.Ccol && !config.DpActive && !config.Icas) {}
+        squeezeAhead(!control.ListingPass && SqueezedAsSplit(config)) {}
   const LineReading& Lines() const { return lines; }
   PairWindow Window() const { return {newInput, oldInput, newTable, oldTable}; }
   const ColumnRanges& ColumnsOf(const InputFile& input) const {
@@ -330,11 +329,7 @@ const char* ReadSqueezedLine(const WindowReading& ctx, InputFile& input, LineTab
     table.GiveBackText(kRoom - len - kTextSpare);
   } else {
     LineEntry& entry = table[k];
-    entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(packed, trail.k));
-    entry.Key = KeyOfWordSum(trail.wordSum);
-    // Two bytes at least: an all-blank line's compare text is one zero and the key's word two.
-    std::memcpy(room + len + kTextSpare, packed,
-                static_cast<std::size_t>(std::max<int>(entry.CmpLen, 2)));
+    PutSqueezedText(trail, room + len + kTextSpare, entry);
     table.GiveBackText(kRoom - len - entry.CmpLen - 2 * kTextSpare);
     state.squeezedAhead = k;
   }
@@ -457,9 +452,19 @@ void SplitNextLine(InputFile& input, char* line, bool keepTabs, bool ieof) {
   SplitLine<false>(input, line, keepTabs, ieof, SqueezeForm::kPlain, nullptr);
 }
 
-void SplitNextLineSqueezed(InputFile& input, char* line, bool ieof, SqueezeForm form,
-                           SqueezeTrail& trail) {
-  SplitLine<true>(input, line, false, ieof, form, &trail);
+bool SqueezedAsSplit(const RunConfig& run) {
+  return SqueezesWhileCopying(MachineSqueezeForm()) && !run.Ccol && !run.DpActive && !run.Icas;
+}
+
+void SplitNextLineSqueezed(InputFile& input, char* line, bool ieof, SqueezeTrail& trail) {
+  SplitLine<true>(input, line, false, ieof, MachineSqueezeForm(), &trail);
+}
+
+void PutSqueezedText(const SqueezeTrail& trail, char* room, LineEntry& entry) {
+  entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(trail.to, trail.k));
+  entry.Key = KeyOfWordSum(trail.wordSum);
+  // Two bytes at least: an all-blank line's compare text is one zero and the key's word two.
+  std::memcpy(room, trail.to, static_cast<std::size_t>(std::max<int>(entry.CmpLen, 2)));
 }
 
 std::int64_t NextLineOffset(const InputFile& input) { return NextOffset(input); }

@@ -219,9 +219,35 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline __m128i HalvesAdded
   return _mm_add_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
 }
 
+// Copies the c bytes at from to to, c at most 32, storing no byte beyond them.
+__attribute__((target("avx2,popcnt"), always_inline)) inline void CopyExactly(const char* from,
+                                                                              int c, char* to) {
+  const auto copyPair = [&](auto word) {
+    decltype(word) first;
+    decltype(word) last;
+    std::memcpy(&first, from, sizeof word);
+    std::memcpy(&last, from + c - static_cast<int>(sizeof word), sizeof word);
+    std::memcpy(to, &first, sizeof word);
+    std::memcpy(to + c - static_cast<int>(sizeof word), &last, sizeof word);
+  };
+  if (c >= 16) {
+    copyPair(__m128i{});
+  } else if (c >= 8) {
+    copyPair(std::uint64_t{});
+  } else if (c >= 4) {
+    copyPair(std::uint32_t{});
+  } else {
+    for (int b = 0; b < c; ++b) to[b] = from[b];
+  }
+}
+
 __attribute__((target("avx2,popcnt"))) int PackShuffle32(const char* from, int n, char* to,
                                                          std::uint32_t* wordSum) {
+  if (n < 32) return PackPieces(from, n, 0, to, 0, _mm_setzero_si128(), wordSum);
   const __m256i blank = _mm256_set1_epi8(' ');
+  // The last 32 bytes, loaded before a store can overwrite them: the bytes after the last whole
+  // step are packed from them as one more step.
+  const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 32));
   __m256i sum = _mm256_setzero_si256();
   int k = 0;
   int p = 0;
@@ -230,7 +256,20 @@ __attribute__((target("avx2,popcnt"))) int PackShuffle32(const char* from, int n
     const unsigned keep = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, blank)));
     k = Pack32(v, keep, to, k, sum);
   }
-  return PackPieces(from, n, p, to, k, HalvesAdded(sum), wordSum);
+  if (p < n) {
+    // Packed apart at k's parity (for the key's words) and copied in exactly: the step's stores
+    // would reach past the room.
+    const unsigned keep =
+        ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(last, blank))) &
+        (~0u << (32 - (n - p)));
+    alignas(32) char piece[64];
+    const int odd = k & 1;
+    const int count = Pack32(last, keep, piece, odd, sum) - odd;
+    CopyExactly(piece + odd, count, to + k);
+    k += count;
+  }
+  *wordSum = FoldWords(HalvesAdded(sum));
+  return k;
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"), always_inline)) inline std::uint32_t
@@ -303,7 +342,9 @@ __attribute__((target("avx2,popcnt"))) int CopyPlainShuffle32(const unsigned cha
   const __m256i limit = _mm256_set1_epi8(static_cast<char>(reader_bytes::kEndOfText));
   const __m256i blank = _mm256_set1_epi8(' ');
   __m256i sum = _mm256_setzero_si256();
-  SqueezeTrail single{trail.to, trail.k, 0};
+  // Held apart: the stores through char pointers would make the compiler load it at each step.
+  char* const to = trail.to;
+  SqueezeTrail single{to, trail.k, 0};
   int q = 0;
   while (q + 32 <= n) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + q));
@@ -315,7 +356,7 @@ __attribute__((target("avx2,popcnt"))) int CopyPlainShuffle32(const unsigned cha
     const unsigned before = (low & (0u - low)) - 1;
     const unsigned keep =
         ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, blank))) & before;
-    single.k = Pack32(v, keep, trail.to, single.k, sum);
+    single.k = Pack32(v, keep, to, single.k, sum);
     if (low == 0) {
       q += 32;
       continue;
@@ -335,7 +376,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"))) int CopyPlainCompre
   const __m512i limit = _mm512_set1_epi8(static_cast<char>(reader_bytes::kEndOfText));
   const __m512i blank = _mm512_set1_epi8(' ');
   __m512i sum = _mm512_setzero_si512();
-  SqueezeTrail single{trail.to, trail.k, 0};
+  char* const to = trail.to;
+  SqueezeTrail single{to, trail.k, 0};
   int q = 0;
   while (q + 64 <= n) {
     const __m512i v = _mm512_loadu_si512(p + q);
@@ -344,7 +386,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"))) int CopyPlainCompre
     const __mmask64 keep = _mm512_mask_cmpneq_epi8_mask((low & (0 - low)) - 1, v, blank);
     const __m512i packed = _mm512_maskz_compress_epi8(keep, v);
     // Stored whole: the trail's room reaches past the line.
-    _mm512_storeu_si512(trail.to + single.k, packed);
+    _mm512_storeu_si512(to + single.k, packed);
     sum = _mm512_add_epi16(sum, LandedWords512(packed, single.k));
     single.k += static_cast<int>(__builtin_popcountll(keep));
     if (low == 0) {
