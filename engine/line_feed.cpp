@@ -263,16 +263,18 @@ void LineFeed::Split(Side& side, Chunk& chunk) {
   char* bytes = chunk.bytes.get();
   // Compare texts packed as the lines are split leave Prepare nothing to do.
   const bool squeeze = SqueezedAsSplit(run_);
-  alignas(64) char packed[kLineLimit + kSqueezeTrailSlack];
+  SqueezeTrails trails;
   while (chunk.lines.size() < kChunkLines && used + kLineRoom <= kChunkBytes) {
     const std::int64_t start = NextLineOffset(input);
     char* text = bytes + used;
-    SqueezeTrail trail;
-    trail.to = packed;
-    if (squeeze)
-      SplitNextLineSqueezed(input, text, run_.Ieof != 0, trail);
-    else
+    SqueezeTrail* trail = nullptr;
+    if (squeeze) {
+      trail = &trails.Start();
+      SplitNextLineSqueezed(input, text, run_.Ieof != 0, *trail);
+      trails.CopyPending();
+    } else {
       SplitNextLine(input, text, false, run_.Ieof != 0);
+    }
     if (input.Eof) {
       chunk.last = true;
       chunk.end = {NextLineOffset(input), input.LongestLine, input.LineSplit, input.EofCharSeen};
@@ -296,15 +298,18 @@ void LineFeed::Split(Side& side, Chunk& chunk) {
     line.carryBefore = side.carry;
     FilterFedLine(run_, side.carry, entry, text, bytes + used);
     if (squeeze) {
-      PutSqueezedText(trail, bytes + used, entry);
+      trails.Hold(bytes + used, EndSqueezedText(*trail, entry));
       line.cmpLen = entry.CmpLen;
       line.key = entry.Key;
     }
     used += static_cast<std::size_t>(len) + kTextSpare;
     line.carryAfter = side.carry;
-    line.dpLine = entry.DpLine;
-    line.partDp = entry.PartDp;
+    // A byte at a time: taken as one word, the two would be loaded across the entry's separate
+    // stores of them, which cannot be forwarded and wait for the stores to reach the cache.
+    line.dpLine = entry.DpLine != 0;
+    line.partDp = entry.PartDp != 0;
   }
+  trails.CopyPending();
   chunk.count = static_cast<std::int32_t>(chunk.lines.size());
   chunk.used = static_cast<std::int64_t>(used);
 }

@@ -311,11 +311,11 @@ void ReadLineInto(const LineReading& ctx, InputFile& input, char* line,
 const char* ReadSqueezedLine(const WindowReading& ctx, InputFile& input, LineTable& table, int k) {
   ReaderState& state = input.reader;
   constexpr int kRoom = 2 * (kLineLimit + kTextSpare);
-  alignas(64) char packed[kLineLimit + kSqueezeTrailSlack];
-  SqueezeTrail trail;
-  trail.to = packed;
+  if (k == 1) state.trails.Drop();
+  SqueezeTrail& trail = state.trails.Start();
   char* room = table.AllocText(kRoom);
   ReadLineInto(ctx.Lines(), input, room, &trail);
+  state.trails.CopyPending();
   if (input.Eof) {
     table.GiveBackText(kRoom);
     return nullptr;
@@ -329,7 +329,7 @@ const char* ReadSqueezedLine(const WindowReading& ctx, InputFile& input, LineTab
     table.GiveBackText(kRoom - len - kTextSpare);
   } else {
     LineEntry& entry = table[k];
-    PutSqueezedText(trail, room + len + kTextSpare, entry);
+    state.trails.Hold(room + len + kTextSpare, EndSqueezedText(trail, entry));
     table.GiveBackText(kRoom - len - entry.CmpLen - 2 * kTextSpare);
     state.squeezedAhead = k;
   }
@@ -460,11 +460,12 @@ void SplitNextLineSqueezed(InputFile& input, char* line, bool ieof, SqueezeTrail
   SplitLine<true>(input, line, false, ieof, MachineSqueezeForm(), &trail);
 }
 
-void PutSqueezedText(const SqueezeTrail& trail, char* room, LineEntry& entry) {
+int EndSqueezedText(const SqueezeTrail& trail, LineEntry& entry) {
+  static_assert(kLineLimit <= kSqueezeLongestText);
   entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(trail.to, trail.k));
   entry.Key = KeyOfWordSum(trail.wordSum);
   // Two bytes at least: an all-blank line's compare text is one zero and the key's word two.
-  std::memcpy(room, trail.to, static_cast<std::size_t>(std::max<int>(entry.CmpLen, 2)));
+  return std::max<int>(entry.CmpLen, 2);
 }
 
 std::int64_t NextLineOffset(const InputFile& input) { return NextOffset(input); }
@@ -817,6 +818,7 @@ __attribute__((flatten)) void PrepareTable(const Preparing& ctx, InputFile& inpu
   // to the arena. The Dp filter may take room of its own between, so its lines keep theirs.
   const bool giveBack = !ctx.run.DpActive;
   // Lines squeezed as they were read have their compare texts after them already.
+  input.reader.trails.CopyPending();
   const int ahead = std::min(input.reader.squeezedAhead, input.WinCount);
   for (int k = 1; k <= ahead; ++k) {
     LineEntry& entry = table[k];

@@ -26,9 +26,9 @@ bool SqueezedAsSplit(const RunConfig& run);
 // SplitNextLine for the compare pass (TABs made blanks) that also packs the line's non-blanks
 // into trail (from its count on) as it copies them. REQUIRES: SqueezedAsSplit.
 void SplitNextLineSqueezed(InputFile& input, char* line, bool ieof, SqueezeTrail& trail);
-// Ends the compare text a trail packed and puts it at room (the line's Len + kTextSpare bytes
-// of its own): sets entry's CmpLen and Key.
-void PutSqueezedText(const SqueezeTrail& trail, char* room, LineEntry& entry);
+// Ends the compare text a trail packed: sets entry's CmpLen and Key, and gives the bytes to
+// copy to the compare text's room (the line's Len + kTextSpare bytes of its own).
+int EndSqueezedText(const SqueezeTrail& trail, LineEntry& entry);
 // The file offset of the input's next unread byte.
 std::int64_t NextLineOffset(const InputFile& input);
 

@@ -4,6 +4,7 @@
 #define TRELMOX_ENGINE_SQUEEZE_H_
 
 #include <cstdint>
+#include <vector>
 
 namespace trelmox {
 
@@ -52,6 +53,45 @@ struct SqueezeTrail {
   }
 };
 inline constexpr int kSqueezeTrailSlack = 64;
+// The longest text a trail takes: a line segment.
+inline constexpr int kSqueezeLongestText = 2048;
+
+// Two trails taken in turn by the lines of one text, so that a line's packed text is copied to
+// its place only after the next line was packed: copied at once, its loads wait for the packing's
+// overlapping stores to leave the processor's store buffer, which cost more than the packing.
+class SqueezeTrails {
+ public:
+  // An empty trail for the next line (the one not waiting to be copied).
+  SqueezeTrail& Start() {
+    if (room_.empty()) room_.resize(2 * kTrailRoom);
+    next_ = pendingBytes_ > 0 && pendingFrom_ == room_.data() ? 1 : 0;
+    trail_ = SqueezeTrail{};
+    trail_.to = room_.data() + next_ * kTrailRoom;
+    return trail_;
+  }
+  // Copies the text waiting to its place.
+  void CopyPending() {
+    if (pendingBytes_ > 0) __builtin_memcpy(pendingTo_, pendingFrom_, pendingBytes_);
+    pendingBytes_ = 0;
+  }
+  // The first bytes of the trail Start gave go to to once CopyPending is called.
+  void Hold(char* to, int bytes) {
+    pendingFrom_ = trail_.to;
+    pendingTo_ = to;
+    pendingBytes_ = static_cast<unsigned>(bytes);
+  }
+  // Forgets the text waiting: its place is gone.
+  void Drop() { pendingBytes_ = 0; }
+
+ private:
+  static constexpr int kTrailRoom = kSqueezeLongestText + kSqueezeTrailSlack;
+  std::vector<char> room_;
+  SqueezeTrail trail_;
+  int next_ = 0;
+  const char* pendingFrom_ = nullptr;
+  char* pendingTo_ = nullptr;
+  unsigned pendingBytes_ = 0;
+};
 
 // Whether form packs while copying (CopyPlainSqueezed); the others are left to their own pass.
 bool SqueezesWhileCopying(SqueezeForm form);
