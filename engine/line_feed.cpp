@@ -261,20 +261,10 @@ void LineFeed::Split(Side& side, Chunk& chunk) {
   chunk.last = false;
   std::size_t used = 0;
   char* bytes = chunk.bytes.get();
-  // Compare texts packed as the lines are split leave Prepare nothing to do.
-  const bool squeeze = SqueezedAsSplit(run_);
-  SqueezeTrails trails;
   while (chunk.lines.size() < kChunkLines && used + kLineRoom <= kChunkBytes) {
     const std::int64_t start = NextLineOffset(input);
     char* text = bytes + used;
-    SqueezeTrail* trail = nullptr;
-    if (squeeze) {
-      trail = &trails.Start();
-      SplitNextLineSqueezed(input, text, run_.Ieof != 0, *trail);
-      trails.CopyPending();
-    } else {
-      SplitNextLine(input, text, false, run_.Ieof != 0);
-    }
+    SplitNextLine(input, text, false, run_.Ieof != 0);
     if (input.Eof) {
       chunk.last = true;
       chunk.end = {NextLineOffset(input), input.LongestLine, input.LineSplit, input.EofCharSeen};
@@ -297,11 +287,6 @@ void LineFeed::Split(Side& side, Chunk& chunk) {
     entry.DpLine = line.cobolComment;
     line.carryBefore = side.carry;
     FilterFedLine(run_, side.carry, entry, text, bytes + used);
-    if (squeeze) {
-      trails.Hold(bytes + used, EndSqueezedText(*trail, entry));
-      line.cmpLen = entry.CmpLen;
-      line.key = entry.Key;
-    }
     used += static_cast<std::size_t>(len) + kTextSpare;
     line.carryAfter = side.carry;
     // A byte at a time: taken as one word, the two would be loaded across the entry's separate
@@ -309,7 +294,6 @@ void LineFeed::Split(Side& side, Chunk& chunk) {
     line.dpLine = entry.DpLine != 0;
     line.partDp = entry.PartDp != 0;
   }
-  trails.CopyPending();
   chunk.count = static_cast<std::int32_t>(chunk.lines.size());
   chunk.used = static_cast<std::int64_t>(used);
 }
@@ -330,7 +314,6 @@ std::int64_t LineFeed::BytesAhead(const Side& side, std::int32_t wanted) const {
 }
 
 void LineFeed::Prepare(Chunk& chunk) {
-  if (SqueezedAsSplit(run_)) return;
   for (FedLine& line : chunk.lines) {
     LineEntry entry{};
     entry.Len = line.len;

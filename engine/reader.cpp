@@ -43,6 +43,12 @@ LineReading LineReadingOf(const RunConfig& config, const PairControl& pair, Host
   return {{pair.ListingPass != 0}, {config.Xtab != 0, config.Ieof != 0}, host};
 }
 
+// Whether the compare pass packs a line's compare text as it splits the line: the processor
+// has a copying squeeze, and the compare text is the line without its blanks.
+bool SqueezedAsSplit(const RunConfig& run) {
+  return SqueezesWhileCopying(MachineSqueezeForm()) && !run.Ccol && !run.DpActive && !run.Icas;
+}
+
 // What reading a window works on: the options (copied, as they are read at every line), the
 // pair's control record, both sides' inputs and tables, and the host.
 struct WindowReading {
@@ -305,6 +311,16 @@ bool ReplayLine(const LineReading& ctx, InputFile& input, char* line) {
 void ReadLineInto(const LineReading& ctx, InputFile& input, char* line,
                   SqueezeTrail* trail = nullptr);
 
+// Ends the compare text a trail packed: sets entry's CmpLen and Key, and gives the bytes to
+// copy to the compare text's room.
+int EndSqueezedText(const SqueezeTrail& trail, LineEntry& entry) {
+  static_assert(kLineLimit <= kSqueezeLongestText);
+  entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(trail.to, trail.k));
+  entry.Key = KeyOfWordSum(trail.wordSum);
+  // Two bytes at least: an all-blank line's compare text is one zero and the key's word two.
+  return std::max<int>(entry.CmpLen, 2);
+}
+
 // ReadEntryLine for a window whose kept lines are squeezed as they are split: the line as read
 // goes to room of the table, its compare text right after it (where PrepareWindow would have
 // put it), with the compare length and key in the entry.
@@ -312,7 +328,7 @@ const char* ReadSqueezedLine(const WindowReading& ctx, InputFile& input, LineTab
   ReaderState& state = input.reader;
   constexpr int kRoom = 2 * (kLineLimit + kTextSpare);
   if (k == 1) state.trails.Drop();
-  SqueezeTrail& trail = state.trails.Start();
+  SqueezeTrail& trail = state.trails.Start(kTextSpare);
   char* room = table.AllocText(kRoom);
   ReadLineInto(ctx.Lines(), input, room, &trail);
   state.trails.CopyPending();
@@ -329,7 +345,8 @@ const char* ReadSqueezedLine(const WindowReading& ctx, InputFile& input, LineTab
     table.GiveBackText(kRoom - len - kTextSpare);
   } else {
     LineEntry& entry = table[k];
-    state.trails.Hold(room + len + kTextSpare, EndSqueezedText(trail, entry));
+    const int bytes = EndSqueezedText(trail, entry);
+    if (!trail.placed) state.trails.Hold(room + len + kTextSpare, bytes);
     table.GiveBackText(kRoom - len - entry.CmpLen - 2 * kTextSpare);
     state.squeezedAhead = k;
   }
@@ -450,22 +467,6 @@ __attribute__((always_inline)) inline void SplitLine(InputFile& input, char* lin
 
 void SplitNextLine(InputFile& input, char* line, bool keepTabs, bool ieof) {
   SplitLine<false>(input, line, keepTabs, ieof, SqueezeForm::kPlain, nullptr);
-}
-
-bool SqueezedAsSplit(const RunConfig& run) {
-  return SqueezesWhileCopying(MachineSqueezeForm()) && !run.Ccol && !run.DpActive && !run.Icas;
-}
-
-void SplitNextLineSqueezed(InputFile& input, char* line, bool ieof, SqueezeTrail& trail) {
-  SplitLine<true>(input, line, false, ieof, MachineSqueezeForm(), &trail);
-}
-
-int EndSqueezedText(const SqueezeTrail& trail, LineEntry& entry) {
-  static_assert(kLineLimit <= kSqueezeLongestText);
-  entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(trail.to, trail.k));
-  entry.Key = KeyOfWordSum(trail.wordSum);
-  // Two bytes at least: an all-blank line's compare text is one zero and the key's word two.
-  return std::max<int>(entry.CmpLen, 2);
 }
 
 std::int64_t NextLineOffset(const InputFile& input) { return NextOffset(input); }

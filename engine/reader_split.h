@@ -7,7 +7,6 @@
 
 #include "engine/dp_state.h"
 #include "engine/run_context.h"
-#include "engine/squeeze.h"
 
 namespace trelmox {
 
@@ -19,16 +18,6 @@ inline constexpr int kTextSpare = 4;
 // the rules of reading a line say; keepTabs keeps TABs, ieof reads on over the end-of-text mark.
 // Nothing of the reader's bookkeeping (kept lines, line starts) is touched.
 void SplitNextLine(InputFile& input, char* line, bool keepTabs, bool ieof);
-// Whether the compare pass packs a line's compare text as it splits the line
-// (SplitNextLineSqueezed): the processor has a copying squeeze, and the compare text is the
-// line without its blanks (no Dp code, Icas or compare columns).
-bool SqueezedAsSplit(const RunConfig& run);
-// SplitNextLine for the compare pass (TABs made blanks) that also packs the line's non-blanks
-// into trail (from its count on) as it copies them. REQUIRES: SqueezedAsSplit.
-void SplitNextLineSqueezed(InputFile& input, char* line, bool ieof, SqueezeTrail& trail);
-// Ends the compare text a trail packed: sets entry's CmpLen and Key, and gives the bytes to
-// copy to the compare text's room (the line's Len + kTextSpare bytes of its own).
-int EndSqueezedText(const SqueezeTrail& trail, LineEntry& entry);
 // The file offset of the input's next unread byte.
 std::int64_t NextLineOffset(const InputFile& input);
 

@@ -335,6 +335,24 @@ inline int EndCopy(int q, const SqueezeTrail& single, std::uint32_t vectorSum,
   return q;
 }
 
+// Whether a step that meets byte c at at, with nothing of its line packed before, packs the
+// line's compare text to its place: c ends the line, and the trail asks for it. Not at the
+// copy's first byte: an empty line is read as one blank, one byte longer than it lies.
+inline bool PlacesHere(const SqueezeTrail& trail, const SqueezeTrail& single, int at,
+                       unsigned char c) {
+  return trail.placeGap >= 0 && single.k == 0 && at > 0 &&
+         (c == reader_bytes::kLf || c == reader_bytes::kCr);
+}
+
+// EndCopy for a line packed to its place: the trail holds that place and nothing else.
+inline int EndPlaced(int q, const SqueezeTrail& single, std::uint32_t vectorSum,
+                     SqueezeTrail& trail) {
+  trail.to = single.to;
+  trail.placed = true;
+  trail.wordSum = 0;
+  return EndCopy(q, single, vectorSum, trail);
+}
+
 // The splitting's plain copy, 32 bytes a step, packing each step's non-blanks before the first
 // byte that ends or changes the line as the step's bytes lie in their register.
 __attribute__((target("avx2,popcnt"))) int CopyPlainShuffle32(const unsigned char* p, int n,
@@ -356,12 +374,19 @@ __attribute__((target("avx2,popcnt"))) int CopyPlainShuffle32(const unsigned cha
     const unsigned before = (low & (0u - low)) - 1;
     const unsigned keep =
         ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, blank))) & before;
-    single.k = Pack32(v, keep, to, single.k, sum);
     if (low == 0) {
+      single.k = Pack32(v, keep, to, single.k, sum);
       q += 32;
       continue;
     }
-    q += __builtin_ctz(low);
+    const int at = q + __builtin_ctz(low);
+    if (PlacesHere(trail, single, at, p[at])) {
+      single.to = out + at + trail.placeGap;
+      single.k = Pack32(v, keep, single.to, 0, sum);
+      return EndPlaced(at, single, FoldWords(HalvesAdded(sum)), trail);
+    }
+    single.k = Pack32(v, keep, to, single.k, sum);
+    q = at;
     // A control byte below 27 that is plain all the same is no blank: go on after it.
     if (!PlainByte(p[q], false)) return EndCopy(q, single, FoldWords(HalvesAdded(sum)), trail);
     single.Take(p[q++]);
@@ -385,15 +410,26 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"))) int CopyPlainCompre
     const __mmask64 low = _mm512_cmple_epu8_mask(v, limit);
     const __mmask64 keep = _mm512_mask_cmpneq_epi8_mask((low & (0 - low)) - 1, v, blank);
     const __m512i packed = _mm512_maskz_compress_epi8(keep, v);
-    // Stored whole: the trail's room reaches past the line.
-    _mm512_storeu_si512(to + single.k, packed);
-    sum = _mm512_add_epi16(sum, LandedWords512(packed, single.k));
-    single.k += static_cast<int>(__builtin_popcountll(keep));
+    const int count = static_cast<int>(__builtin_popcountll(keep));
     if (low == 0) {
+      // Stored whole: the trail's room reaches past the line.
+      _mm512_storeu_si512(to + single.k, packed);
+      sum = _mm512_add_epi16(sum, LandedWords512(packed, single.k));
+      single.k += count;
       q += 64;
       continue;
     }
-    q += static_cast<int>(__builtin_ctzll(low));
+    const int at = q + static_cast<int>(__builtin_ctzll(low));
+    if (PlacesHere(trail, single, at, p[at])) {
+      single.to = out + at + trail.placeGap;
+      _mm512_storeu_si512(single.to, packed);
+      single.k = count;
+      return EndPlaced(at, single, FoldWords512(_mm512_add_epi16(sum, packed)), trail);
+    }
+    _mm512_storeu_si512(to + single.k, packed);
+    sum = _mm512_add_epi16(sum, LandedWords512(packed, single.k));
+    single.k += count;
+    q = at;
     if (!PlainByte(p[q], false)) return EndCopy(q, single, FoldWords512(sum), trail);
     single.Take(p[q++]);
   }

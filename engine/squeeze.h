@@ -44,6 +44,12 @@ struct SqueezeTrail {
   char* to = nullptr;
   int k = 0;                  // non-blanks packed so far
   std::uint32_t wordSum = 0;  // their word sum, as PackNonBlanks gives it
+  // When at least 0: a line whose non-blanks all lie in the copy's step that meets its CR or LF
+  // (the common short line) is packed straight to its compare text's place, this many bytes
+  // after the line's end, with room there for the step's whole stores; placed says so, and to
+  // is then that place.
+  int placeGap = -1;
+  bool placed = false;
   // Appends one byte that the splitting handled on its own.
   void Take(unsigned char c) {
     to[k] = static_cast<char>(c);
@@ -61,12 +67,14 @@ inline constexpr int kSqueezeLongestText = 2048;
 // overlapping stores to leave the processor's store buffer, which cost more than the packing.
 class SqueezeTrails {
  public:
-  // An empty trail for the next line (the one not waiting to be copied).
-  SqueezeTrail& Start() {
+  // An empty trail for the next line (the one not waiting to be copied), placing with
+  // placeGap.
+  SqueezeTrail& Start(int placeGap) {
     if (room_.empty()) room_.resize(2 * kTrailRoom);
     next_ = pendingBytes_ > 0 && pendingFrom_ == room_.data() ? 1 : 0;
     trail_ = SqueezeTrail{};
     trail_.to = room_.data() + next_ * kTrailRoom;
+    trail_.placeGap = placeGap;
     return trail_;
   }
   // Copies the text waiting to its place.
@@ -97,8 +105,9 @@ class SqueezeTrails {
 bool SqueezesWhileCopying(SqueezeForm form);
 // Copies the bytes among the first n at p that the compare pass copies as they are (all but CR,
 // LF, TAB and the end-of-text mark) to out and gives their count, as the line splitting's plain
-// copy does, and appends their non-blanks to trail. out has room for n bytes; those after the
-// count may be overwritten. REQUIRES: SqueezesWhileCopying(form) and SqueezeFormRuns(form).
+// copy does, and appends their non-blanks to trail (or places them, as its placeGap says). out
+// has room for n bytes; those after the count may be overwritten. REQUIRES:
+// SqueezesWhileCopying(form) and SqueezeFormRuns(form).
 int CopyPlainSqueezed(SqueezeForm form, const unsigned char* p, int n, char* out,
                       SqueezeTrail& trail);
 

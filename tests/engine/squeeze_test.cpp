@@ -149,25 +149,37 @@ std::vector<SqueezeForm> CopyingForms() {
 }
 
 // Copies bytes after a trail that holds `before` already (a line continued after a byte the
-// splitting took on its own), and checks the copy, its count and the trail.
-void ExpectCopiedAndPacked(SqueezeForm form, const std::string& before, const std::string& bytes) {
+// splitting took on its own), and checks the copy, its count and the trail. With a placeGap
+// the packed text may go to its place after the copied bytes instead: then it must be there.
+// Gives whether it was placed.
+bool ExpectCopiedAndPacked(SqueezeForm form, const std::string& before, const std::string& bytes,
+                           int placeGap = -1) {
   SCOPED_TRACE(std::string(NameOf(form)) + ", after " + std::to_string(before.size()) + " bytes, " +
-               std::to_string(bytes.size()) + " to copy");
+               std::to_string(bytes.size()) + " to copy, gap " + std::to_string(placeGap));
   const int span = PlainSpan(bytes);
   const Packed want = PlainPack(before + bytes.substr(0, static_cast<std::size_t>(span)));
   std::vector<char> room(4096 + kSqueezeTrailSlack, '?');
   SqueezeTrail trail;
   trail.to = room.data();
+  trail.placeGap = placeGap;
   for (const char c : before) trail.Take(static_cast<unsigned char>(c));
-  std::string out(bytes.size(), '?');
+  std::string out(bytes.size() + 8 + kSqueezeTrailSlack, '?');
   const int copied = CopyPlainSqueezed(form, reinterpret_cast<const unsigned char*>(bytes.data()),
                                        static_cast<int>(bytes.size()), out.data(), trail);
-  ASSERT_EQ(copied, span);
+  EXPECT_EQ(copied, span);
+  if (copied != span) return false;
   EXPECT_EQ(out.substr(0, static_cast<std::size_t>(span)),
             bytes.substr(0, static_cast<std::size_t>(span)));
-  ASSERT_EQ(trail.k, static_cast<int>(want.bytes.size()));
-  EXPECT_EQ(std::string(room.data(), want.bytes.size()), want.bytes);
+  EXPECT_EQ(trail.k, static_cast<int>(want.bytes.size()));
+  if (trail.placed) {
+    EXPECT_GE(placeGap, 0);
+    EXPECT_EQ(trail.to, out.data() + span + placeGap);
+  } else {
+    EXPECT_EQ(trail.to, room.data());
+  }
+  EXPECT_EQ(std::string(trail.to, want.bytes.size()), want.bytes);
   EXPECT_EQ(static_cast<std::uint16_t>(trail.wordSum), want.sum);
+  return trail.placed;
 }
 
 TEST(SqueezeTest, CopyingFormsStopAtALineEndOrTabAndPackWhatTheyCopied) {
@@ -184,7 +196,18 @@ TEST(SqueezeTest, CopyingFormsStopAtALineEndOrTabAndPackWhatTheyCopied) {
   for (SqueezeForm form : CopyingForms())
     for (const std::string& bytes : cases)
       for (const std::string& before : {std::string(), std::string("x"), std::string("xy ")})
-        ExpectCopiedAndPacked(form, before, bytes);
+        for (int placeGap : {-1, 4}) ExpectCopiedAndPacked(form, before, bytes, placeGap);
+}
+
+TEST(SqueezeTest, CopyingFormsPlaceAShortLineStraightAfterIt) {
+  // The lines after it: the steps run only over whole registers of the buffer.
+  const std::string next(130, 'n');
+  for (SqueezeForm form : CopyingForms()) {
+    EXPECT_TRUE(ExpectCopiedAndPacked(form, "", "  ab c d\n" + next, 4));
+    EXPECT_TRUE(ExpectCopiedAndPacked(form, "", " x \r\n" + next, 0));
+    // Not an empty line: it is read as a blank, longer than it lies.
+    EXPECT_FALSE(ExpectCopiedAndPacked(form, "", "\n" + next, 4));
+  }
 }
 
 TEST(SqueezeTest, CopyingFormsAgreeWithThePlainRulesOnRandomBytes) {
@@ -200,7 +223,8 @@ TEST(SqueezeTest, CopyingFormsAgreeWithThePlainRulesOnRandomBytes) {
                                    : alphabet[random() % alphabet.size()];
     if (random() % 2 == 0) bytes += '\n';
     const std::string before(random() % 3, 'q');
-    for (SqueezeForm form : CopyingForms()) ExpectCopiedAndPacked(form, before, bytes);
+    const int placeGap = static_cast<int>(random() % 3) - 1;
+    for (SqueezeForm form : CopyingForms()) ExpectCopiedAndPacked(form, before, bytes, placeGap);
   }
 }
 
