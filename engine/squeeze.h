@@ -71,7 +71,7 @@ class SqueezeTrails {
   // placeGap.
   SqueezeTrail& Start(int placeGap) {
     if (room_.empty()) room_.resize(2 * kTrailRoom);
-    next_ = pendingBytes_ > 0 && pendingFrom_ == room_.data() ? 1 : 0;
+    next_ = pendingBytes_ > 0 && pendingHalf_ == 0 ? 1 : 0;
     trail_ = SqueezeTrail{};
     trail_.to = room_.data() + next_ * kTrailRoom;
     trail_.placeGap = placeGap;
@@ -79,12 +79,13 @@ class SqueezeTrails {
   }
   // Copies the text waiting to its place.
   void CopyPending() {
-    if (pendingBytes_ > 0) __builtin_memcpy(pendingTo_, pendingFrom_, pendingBytes_);
+    if (pendingBytes_ > 0)
+      __builtin_memcpy(pendingTo_, room_.data() + pendingHalf_ * kTrailRoom, pendingBytes_);
     pendingBytes_ = 0;
   }
   // The first bytes of the trail Start gave go to to once CopyPending is called.
   void Hold(char* to, int bytes) {
-    pendingFrom_ = trail_.to;
+    pendingHalf_ = next_;
     pendingTo_ = to;
     pendingBytes_ = static_cast<unsigned>(bytes);
   }
@@ -93,10 +94,12 @@ class SqueezeTrails {
 
  private:
   static constexpr int kTrailRoom = kSqueezeLongestText + kSqueezeTrailSlack;
+  // The two trails' room; the halves are named by number, so that a copy of the reader's state
+  // points into its own room.
   std::vector<char> room_;
   SqueezeTrail trail_;
   int next_ = 0;
-  const char* pendingFrom_ = nullptr;
+  int pendingHalf_ = 0;
   char* pendingTo_ = nullptr;
   unsigned pendingBytes_ = 0;
 };
