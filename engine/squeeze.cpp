@@ -203,9 +203,10 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline int Pack32(__m256i 
   const __m128i low = _mm256_castsi256_si128(packed);
   const __m128i high = _mm256_extracti128_si256(packed, 1);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), low);
-  _mm_storeh_pd(reinterpret_cast<double*>(to + k1), _mm_castsi128_pd(low));
+  // movhps through the builtin's form: the double form's plain store asks for an alignment.
+  _mm_storeh_pi(reinterpret_cast<__m64*>(to + k1), _mm_castsi128_ps(low));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k2), high);
-  _mm_storeh_pd(reinterpret_cast<double*>(to + k3), _mm_castsi128_pd(high));
+  _mm_storeh_pi(reinterpret_cast<__m64*>(to + k3), _mm_castsi128_ps(high));
   const __m256i swapBytes = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
                                              1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
   const unsigned odd = (k & 1) | (k1 & 1) << 1 | (k2 & 1) << 2 | (k3 & 1) << 3;
