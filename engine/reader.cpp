@@ -64,6 +64,7 @@ struct WindowReading {
   // The compare pass packs each kept line's compare text as it splits the line, where the
   // processor has a copying squeeze and the compare text is the line without its blanks.
   const bool squeezeAhead;
+  const SqueezeForm squeezeForm;
 
   WindowReading(const RunConfig& config, PairControl& control, PairWindow window, StageHost h)
       : run(config),
@@ -75,7 +76,8 @@ struct WindowReading {
         stage(h),
         host(h.host()),
         lines(LineReadingOf(config, control, h.host())),
-        squeezeAhead(!control.ListingPass && SqueezedAsSplit(config)) {}
+        squeezeAhead(!control.ListingPass && SqueezedAsSplit(config)),
+        squeezeForm(MachineSqueezeForm()) {}
   const LineReading& Lines() const { return lines; }
   PairWindow Window() const { return {newInput, oldInput, newTable, oldTable}; }
   const ColumnRanges& ColumnsOf(const InputFile& input) const {
@@ -309,7 +311,7 @@ bool ReplayLine(const LineReading& ctx, InputFile& input, char* line) {
 }
 
 void ReadLineInto(const LineReading& ctx, InputFile& input, char* line,
-                  SqueezeTrail* trail = nullptr);
+                  SqueezeTrail* trail = nullptr, SqueezeForm form = SqueezeForm::kPlain);
 
 // Ends the compare text a trail packed: sets entry's CmpLen and Key, and gives the bytes to
 // copy to the compare text's room.
@@ -330,7 +332,7 @@ const char* ReadSqueezedLine(const WindowReading& ctx, InputFile& input, LineTab
   if (k == 1) state.trails.Drop();
   SqueezeTrail& trail = state.trails.Start(kTextSpare);
   char* room = table.AllocText(kRoom);
-  ReadLineInto(ctx.Lines(), input, room, &trail);
+  ReadLineInto(ctx.Lines(), input, room, &trail, ctx.squeezeForm);
   state.trails.CopyPending();
   if (input.Eof) {
     table.GiveBackText(kRoom);
@@ -474,9 +476,10 @@ std::int64_t NextLineOffset(const InputFile& input) { return NextOffset(input); 
 namespace {
 
 // ReadLine into line, which has room for kLineLimit bytes. With a trail (only in the compare
-// pass), the line's non-blanks are packed into it as it is split; a line given otherwise leaves
-// the trail's to null.
-void ReadLineInto(const LineReading& ctx, InputFile& input, char* line, SqueezeTrail* trail) {
+// pass), the line's non-blanks are packed into it by form as it is split; a line given
+// otherwise leaves the trail's to null.
+void ReadLineInto(const LineReading& ctx, InputFile& input, char* line, SqueezeTrail* trail,
+                  SqueezeForm form) {
   assert(input.ReadBuf != nullptr);
   if (input.OpenError) {
     // An input that could not be positioned gives no further lines in this pair, whoever asks.
@@ -490,7 +493,7 @@ void ReadLineInto(const LineReading& ctx, InputFile& input, char* line, SqueezeT
     return;
   }
   if (trail != nullptr) {
-    SplitLine<true>(input, line, false, ctx.run.Ieof, MachineSqueezeForm(), trail);
+    SplitLine<true>(input, line, false, ctx.run.Ieof, form, trail);
   } else {
     SplitLine<false>(input, line, ctx.pair.ListingPass && ctx.run.Xtab, ctx.run.Ieof,
                      SqueezeForm::kPlain, nullptr);

@@ -354,6 +354,8 @@ inline int EndPlaced(int q, const SqueezeTrail& single, std::uint32_t vectorSum,
   return EndCopy(q, single, vectorSum, trail);
 }
 
+}  // namespace
+
 // The splitting's plain copy, 32 bytes a step, packing each step's non-blanks before the first
 // byte that ends or changes the line as the step's bytes lie in their register.
 __attribute__((target("avx2,popcnt"))) int CopyPlainShuffle32(const unsigned char* p, int n,
@@ -438,7 +440,26 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"))) int CopyPlainCompre
   return EndCopy(q, single, FoldWords512(sum), trail);
 }
 
+#else
+
+// Without the vector forms nothing asks for these (SqueezesWhileCopying says no); the plain
+// copy keeps the splitting's inline dispatch linkable.
+int CopyPlainShuffle32(const unsigned char* p, int n, char* out, SqueezeTrail& trail) {
+  int q = 0;
+  for (; q < n && PlainByte(p[q], false); ++q) {
+    out[q] = static_cast<char>(p[q]);
+    trail.Take(p[q]);
+  }
+  return q;
+}
+
+int CopyPlainCompress64(const unsigned char* p, int n, char* out, SqueezeTrail& trail) {
+  return CopyPlainShuffle32(p, n, out, trail);
+}
+
 #endif  // __x86_64__
+
+namespace {
 
 SqueezeForm PickSqueezeForm() {
 #if defined(__x86_64__)
@@ -489,35 +510,8 @@ int PackNonBlanks(SqueezeForm form, const char* from, int n, char* to, std::uint
   }
 }
 
-int EndSqueezed(char* to, int k) {
-  if (k == 0) {
-    to[0] = 0;
-    to[1] = 0;
-    return 1;
-  }
-  if (k % 2 == 0) return k;
-  to[k] = 0;
-  return k + 1;
-}
-
 bool SqueezesWhileCopying(SqueezeForm form) {
   return form == SqueezeForm::kShuffle32 || form == SqueezeForm::kCompress64;
-}
-
-int CopyPlainSqueezed(SqueezeForm form, const unsigned char* p, int n, char* out,
-                      SqueezeTrail& trail) {
-#if defined(__x86_64__)
-  if (form == SqueezeForm::kCompress64) return CopyPlainCompress64(p, n, out, trail);
-  return CopyPlainShuffle32(p, n, out, trail);
-#else
-  (void)form;
-  int q = 0;
-  for (; q < n && PlainByte(p[q], false); ++q) {
-    out[q] = static_cast<char>(p[q]);
-    trail.Take(p[q]);
-  }
-  return q;
-#endif
 }
 
 }  // namespace trelmox

@@ -29,8 +29,17 @@ bool SqueezeFormRuns(SqueezeForm form);
 int PackNonBlanks(SqueezeForm form, const char* from, int n, char* to, std::uint32_t* wordSum);
 // The compare length of k packed non-blanks at to: padded with a zero to an even length, and
 // an all-blank text compares as one zero byte (two zeros, for the key's word). Writes at most
-// to[k + 1].
-int EndSqueezed(char* to, int k);
+// to[k + 1]. Inline: the reader ends every line's compare text with it.
+inline int EndSqueezed(char* to, int k) {
+  if (k == 0) {
+    to[0] = 0;
+    to[1] = 0;
+    return 1;
+  }
+  if (k % 2 == 0) return k;
+  to[k] = 0;
+  return k + 1;
+}
 // The key of a compare text whose little-endian 16-bit words sum to wordSum.
 inline std::uint16_t KeyOfWordSum(std::uint32_t wordSum) {
   const auto key = static_cast<std::uint16_t>(wordSum & 0xFFFF);
@@ -111,8 +120,14 @@ bool SqueezesWhileCopying(SqueezeForm form);
 // copy does, and appends their non-blanks to trail (or places them, as its placeGap says). out
 // has room for n bytes; those after the count may be overwritten. REQUIRES:
 // SqueezesWhileCopying(form) and SqueezeFormRuns(form).
-int CopyPlainSqueezed(SqueezeForm form, const unsigned char* p, int n, char* out,
-                      SqueezeTrail& trail);
+// CopyPlainSqueezed's forms, called straight from the splitting's loop.
+int CopyPlainShuffle32(const unsigned char* p, int n, char* out, SqueezeTrail& trail);
+int CopyPlainCompress64(const unsigned char* p, int n, char* out, SqueezeTrail& trail);
+inline int CopyPlainSqueezed(SqueezeForm form, const unsigned char* p, int n, char* out,
+                             SqueezeTrail& trail) {
+  return form == SqueezeForm::kCompress64 ? CopyPlainCompress64(p, n, out, trail)
+                                          : CopyPlainShuffle32(p, n, out, trail);
+}
 
 }  // namespace trelmox
 
