@@ -396,7 +396,10 @@ bool Unchanged(InputFile& input) {
 // mostly such pairs, and most of them identical.
 void CheckPrimedPair(const IdenticalCheck& ctx, const char* newBytes, std::int64_t size) {
   const char* oldBytes = nullptr;
-  if (PrimeFirstRefill(ctx.oldInput, size, &oldBytes) != size) return;
+  // The set-up primes the old file of a listed pair too.
+  std::int64_t oldHeld = PrimedBytes(ctx.oldInput, &oldBytes);
+  if (oldHeld == 0) oldHeld = PrimeFirstRefill(ctx.oldInput, size, &oldBytes);
+  if (oldHeld != size) return;
   LineCounter counter(ctx.run.Ieof != 0, kAllLines);
   if (!counter.FeedAlike(reinterpret_cast<const unsigned char*>(newBytes),
                          reinterpret_cast<const unsigned char*>(oldBytes),

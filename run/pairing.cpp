@@ -207,8 +207,11 @@ Status ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view m
                             std::vector<LeftOutEntry>* leftOut = nullptr) {
   std::vector<std::string> names;
   std::vector<DirEntry> special;
-  Status listed = ListFilesByMask(env, dir, mask, &names, leftOut ? &special : nullptr);
+  bool readsWhole = false;
+  Status listed =
+      ListFilesByMask(env, dir, mask, &names, leftOut ? &special : nullptr, &readsWhole);
   SortDirFiles(std::move(names), list, reals);
+  list->readsWhole = readsWhole;
   if (leftOut != nullptr) {
     leftOut->clear();
     for (DirEntry& entry : special)
@@ -386,6 +389,8 @@ PairingResult BuildAllLikeNamedPairs(Env& env, const std::string& newDir, const 
     inputs->NewPairNames.push_back(*newReal);
     inputs->OldPairNames.push_back(*oldReal);
   }
+  inputs->PairReadsWhole.assign(realPairs.size(),
+                                newFiles.readsWhole && oldFiles.readsWhole ? 1 : 0);
   const auto pairs = static_cast<std::int32_t>(common.size());
   inputs->UnpairedNewCount = static_cast<std::int32_t>(inputs->NewDirFiles.size()) - pairs;
   inputs->UnpairedOldCount = static_cast<std::int32_t>(inputs->OldDirFiles.size()) - pairs;
@@ -601,6 +606,7 @@ namespace {
 // A file or subdirectory of one level of a tree walk.
 struct LevelEntry {
   std::string lower, real;
+  bool readsWhole = false;  // a file the listing says may be opened as OpenListedForRead opens
 };
 
 // One directory of a tree walk, as one listing gives it: the files by the mask and the
@@ -648,7 +654,7 @@ void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, Tree
       } else if (entry.IsSpecial()) {
         level->leftOut.push_back({std::move(entry.name), std::move(entry.leftOut), false});
       } else {
-        level->files.push_back({LowerName(entry.name), std::move(entry.name)});
+        level->files.push_back({LowerName(entry.name), std::move(entry.name), entry.readsWhole});
       }
     }
   } else {
@@ -670,6 +676,7 @@ bool HasLower(const std::vector<LevelEntry>& sorted, const std::string& lower) {
 struct WalkPair {
   std::string key;
   NamePair names;
+  bool readsWhole = false;  // both files
 };
 
 // What one level of the walk gives: its directory-list names and pairs, each named by what
@@ -778,8 +785,9 @@ void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
       newOnly(news.files[atNew++]);
     if (atNew < news.files.size() && news.files[atNew].lower == file.lower) {
       newSide->push_back(file.lower);
-      out.pairs.push_back(
-          {file.lower, {level.newReal + news.files[atNew].real, level.oldReal + file.real}});
+      out.pairs.push_back({file.lower,
+                           {level.newReal + news.files[atNew].real, level.oldReal + file.real},
+                           news.files[atNew].readsWhole && file.readsWhole});
       ++atNew;
     } else {
       noteReal(oldWalk, file.lower, level.oldReal + file.real);
@@ -828,6 +836,7 @@ void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
 struct WalkLists {
   std::vector<std::string> newNames, oldNames;
   std::vector<NamePair> pairs;
+  std::vector<std::uint8_t> readsWhole;  // of each pair
 };
 
 void PutInOrder(std::vector<LevelNames>& levels, std::size_t at, WalkLists* lists) {
@@ -847,8 +856,10 @@ void PutInOrder(std::vector<LevelNames>& levels, std::size_t at, WalkLists* list
          ++atOld)
       lists->oldNames.push_back(level.lower + level.oldNames[atOld]);
     for (; atPair < level.pairs.size() && (key == nullptr || level.pairs[atPair].key < *key);
-         ++atPair)
+         ++atPair) {
       lists->pairs.push_back(std::move(level.pairs[atPair].names));
+      lists->readsWhole.push_back(level.pairs[atPair].readsWhole ? 1 : 0);
+    }
   };
   for (const auto& [key, deeper] : level.below) {
     upTo(&key);
@@ -922,6 +933,7 @@ PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
     inputs->NewPairNames.push_back(std::move(pair.newName));
     inputs->OldPairNames.push_back(std::move(pair.oldName));
   }
+  inputs->PairReadsWhole = std::move(lists.readsWhole);
   const auto paired = static_cast<std::int32_t>(inputs->NewPairNames.size());
   inputs->NewDirFiles = std::move(newSide);
   inputs->OldDirFiles = std::move(oldSide);
