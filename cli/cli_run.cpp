@@ -1,7 +1,10 @@
 // trelmox-cli's run: the headless front end over the compare core. It does what the Start button
 // of the desktop program does, with the command line in place of the main window, and writes the
 // report lines to standard output or a file.
+#include "cli/cli_run.h"
+
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,7 +16,6 @@
 #include "cli/brief_compare.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
-#include "cli/cli_run.h"
 #include "cli/coloured_files.h"
 #include "cli/report_file.h"
 #include "cli/shard_cli.h"
@@ -221,11 +223,11 @@ int PairInputs(CliOptions& cli, Env& env, CliHost& host, RunInputs* inputs) {
       built = StartFilePair(env, cli.newInput, cli.oldInput, inputs);
       break;
     case 2:
-      built = cli.recursive
-                  ? BuildRecursiveLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, inputs,
-                                                 progress, cli.jobs > 0 ? cli.jobs : CoreCount())
-                  : BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, inputs,
-                                           progress);
+      built =
+          cli.recursive
+              ? BuildRecursiveLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, inputs,
+                                             progress, cli.jobs > 0 ? cli.jobs : CoreCount())
+              : BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, inputs, progress);
       break;
     case 3:
       built = StartLikeNamedSelection(env, cli.newInput, cli.oldInput, cli.mask, cli.selectNames,
@@ -267,6 +269,10 @@ int RunCli(int argc, char** argv) {
     return RunBrief(
         {cli.newInput, cli.oldInput, cli.recursive, cli.jobs > 0 ? cli.jobs : CoreCount()}, stdout,
         stderr);
+  // The report's header dates follow the user's LC_TIME; nothing else reads the locale, and
+  // loading every category of it costs a small compare a quarter of its time. --brief writes
+  // no dates: its run, mostly the process's start, skips even this one.
+  std::setlocale(LC_TIME, "");
   if (RefuseCollidingOutputs(cli)) return kExitUsage;
   Env& env = Env::Default();
   CliHost host(cli.options, cli.quiet);
@@ -286,7 +292,6 @@ int RunCli(int argc, char** argv) {
   const bool listingFailed = ListingFailed(inputs);
   // The unified diff exits as diff does, with 2 for every kind of trouble.
   const int fileFault = cli.unified ? kExitDiffTrouble : kExitFileFault;
-
 
   if (RefuseOutputOverInput(cli, inputs)) return kExitUsage;
   // Opened before the run so that a bad path costs nothing.
