@@ -1,8 +1,6 @@
 // trelmox-cli's run: the headless front end over the compare core. It does what the Start button
 // of the desktop program does, with the command line in place of the main window, and writes the
 // report lines to standard output or a file.
-#include "cli/cli_run.h"
-
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "cli/brief_compare.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
+#include "cli/cli_run.h"
 #include "cli/coloured_files.h"
 #include "cli/report_file.h"
 #include "cli/shard_cli.h"
@@ -223,11 +222,11 @@ int PairInputs(CliOptions& cli, Env& env, CliHost& host, RunInputs* inputs) {
       built = StartFilePair(env, cli.newInput, cli.oldInput, inputs);
       break;
     case 2:
-      built =
-          cli.recursive
-              ? BuildRecursiveLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, inputs,
-                                             progress, cli.jobs > 0 ? cli.jobs : CoreCount())
-              : BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, inputs, progress);
+      built = cli.recursive
+                  ? BuildRecursiveLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, inputs,
+                                                 progress, cli.jobs > 0 ? cli.jobs : CoreCount())
+                  : BuildAllLikeNamedPairs(env, cli.newInput, cli.oldInput, cli.mask, inputs,
+                                           progress);
       break;
     case 3:
       built = StartLikeNamedSelection(env, cli.newInput, cli.oldInput, cli.mask, cli.selectNames,
