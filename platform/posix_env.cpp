@@ -5,9 +5,12 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/dos_time.h"
 #include "platform/file.h"
@@ -143,6 +146,54 @@ const char* KindOfEntry(unsigned char type) {
   }
 }
 
+// Listings made so far: a directory's descriptor is good while no listing has been made since
+// it was opened, and a new listing (the next run's pairing) has it opened again, so that a
+// directory renamed or replaced between two runs is not read through its old descriptor.
+std::atomic<std::uint64_t> listingsMade{0};
+
+// The directories of the last few listed files opened on this thread, kept open so that the
+// next file of the same directory is looked up by its name alone: a tree's paths are walked
+// from the top for every file otherwise. A pair's two files lie in two directories.
+class ListedDirCache {
+ public:
+  ~ListedDirCache() {
+    for (Slot& slot : slots_)
+      if (slot.fd >= 0) ::close(slot.fd);
+  }
+  // The directory's descriptor, -1 when it cannot be opened.
+  int Of(std::string_view dir) {
+    const std::uint64_t made = listingsMade.load(std::memory_order_relaxed);
+    for (Slot& slot : slots_)
+      if (slot.fd >= 0 && slot.made == made && slot.dir == dir) {
+        slot.used = ++uses_;
+        return slot.fd;
+      }
+    Slot* oldest = &slots_[0];
+    for (Slot& slot : slots_)
+      if (slot.used < oldest->used) oldest = &slot;
+    if (oldest->fd >= 0) ::close(oldest->fd);
+    oldest->dir.assign(dir);
+    oldest->fd = ::open(oldest->dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    oldest->made = made;
+    oldest->used = ++uses_;
+    return oldest->fd;
+  }
+
+ private:
+  struct Slot {
+    std::string dir;
+    int fd = -1;
+    std::uint64_t made = 0, used = 0;
+  };
+  Slot slots_[2];
+  std::uint64_t uses_ = 0;
+};
+
+ListedDirCache& ListedDirs() {
+  thread_local ListedDirCache cache;
+  return cache;
+}
+
 class PosixEnv final : public Env {
  public:
   StatusOr<std::unique_ptr<File>> OpenForRead(const std::string& path) override {
@@ -168,7 +219,16 @@ class PosixEnv final : public Env {
     // The listing said regular file: the open's look would only say it again. Should the name
     // have become something else since, a directory fails at its first read, and O_NONBLOCK
     // keeps a FIFO from hanging it.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::size_t slash = path.rfind('/');
+    int fd = -1;
+    const int dirFd = slash == std::string::npos || slash == 0
+                          ? -1
+                          : ListedDirs().Of(std::string_view(path.data(), slash));
+    // A directory that cannot be opened leaves the reason to the open of the whole path.
+    if (dirFd >= 0)
+      fd = ::openat(dirFd, path.c_str() + slash + 1, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    else
+      fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Status::FromErrno(errno);
     return std::unique_ptr<File>(std::make_unique<PosixFile>(fd));
   }
@@ -183,6 +243,7 @@ class PosixEnv final : public Env {
   StatusOr<std::vector<DirEntry>> ListDirectory(const std::string& path) override {
     // The directory's own descriptor and getdents64 rather than opendir, which looks at the
     // directory once more to size its buffer; the look at its file system takes that call.
+    listingsMade.fetch_add(1, std::memory_order_relaxed);
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Status::FromErrno(errno);
     struct statfs fs;

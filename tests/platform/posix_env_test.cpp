@@ -116,6 +116,32 @@ TEST_F(PosixEnvTest, ListedNameThatIsADirectoryFailsToRead) {
   EXPECT_EQ((*opened)->Read(buffer, sizeof buffer).status().code(), EISDIR);
 }
 
+// A listed file is opened through its directory as the latest listing found it: a directory
+// replaced and listed again is read anew, and one that cannot be opened gives the file's open
+// its reason.
+TEST_F(PosixEnvTest, ListedFileIsOpenedInTheDirectoryListedLast) {
+  namespace fs = std::filesystem;
+  const std::string sub = dir_ + "/sub";
+  fs::create_directory(sub);
+  Write("sub/f.txt", "first");
+  auto readListed = [this](const std::string& path) {
+    StatusOr<std::unique_ptr<File>> opened = env.OpenListedForRead(path);
+    if (!opened.ok()) return std::string("error ") + std::to_string(opened.status().code());
+    char buffer[16];
+    const std::int64_t got = (*opened)->Read(buffer, sizeof buffer).value_or(0);
+    return std::string(buffer, static_cast<std::size_t>(got));
+  };
+  ASSERT_TRUE(env.ListDirectory(sub).ok());
+  EXPECT_EQ(readListed(sub + "/f.txt"), "first");
+  fs::rename(sub, dir_ + "/sub.old");
+  fs::create_directory(sub);
+  Write("sub/f.txt", "second");
+  ASSERT_TRUE(env.ListDirectory(sub).ok());
+  EXPECT_EQ(readListed(sub + "/f.txt"), "second");
+  EXPECT_EQ(readListed(dir_ + "/none/f.txt"), "error " + std::to_string(ENOENT));
+  EXPECT_EQ(readListed(sub + "/none.txt"), "error " + std::to_string(ENOENT));
+}
+
 // Only a file system that reads a regular file whole lets a short read stand for the end:
 // procfs files read short of their size of 0, and a link may lead to another file system.
 TEST_F(PosixEnvTest, ListingTellsWhichFilesReadWhole) {
