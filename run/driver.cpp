@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "engine/dp_filter.h"
 #include "engine/host.h"
@@ -19,6 +22,7 @@
 #include "engine/reader.h"
 #include "engine/reader_prime.h"
 #include "platform/cores.h"
+#include "platform/cpu_features.h"
 #include "report/report_window.h"
 #include "run/option_decode.h"
 #include "run/pair_step.h"
@@ -96,6 +100,34 @@ int BitCount16(unsigned x) {
   return static_cast<int>((x + (x >> 8)) & 0x1Fu);
 }
 
+#if defined(__x86_64__)
+// The binary test's blocks of 32 bytes from p on, while a block holds no CR and its control
+// characters cannot reach the threshold; gives where the 16-byte and byte loops go on. Half the
+// steps of theirs over the sample every pair of a directory run takes.
+__attribute__((target("avx2,popcnt"))) std::int64_t CountControls32(const unsigned char* sample,
+                                                                    std::int64_t p,
+                                                                    std::int64_t got,
+                                                                    int* controls) {
+  const __m256i k31 = _mm256_set1_epi8(31);
+  const __m256i cr = _mm256_set1_epi8(13);
+  const __m256i tab = _mm256_set1_epi8(9);
+  const __m256i lf = _mm256_set1_epi8(10);
+  for (; p + 32 <= got; p += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sample + p));
+    if (!_mm256_testz_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, cr))) break;
+    const __m256i low = _mm256_cmpeq_epi8(_mm256_max_epu8(v, k31), k31);
+    const __m256i tabOrLf = _mm256_or_si256(_mm256_cmpeq_epi8(v, tab), _mm256_cmpeq_epi8(v, lf));
+    const auto found32 =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_andnot_si256(tabOrLf, low)));
+    if (found32 == 0) continue;
+    const int found = __builtin_popcount(found32);
+    if (*controls + found >= kBinaryThreshold) break;
+    *controls += found;
+  }
+  return p;
+}
+#endif
+
 // Reads a listed file's first refill for its first window (at least the binary test's sample
 // unless the file ends first); gives whether it holds bytes, else the file stands at its start.
 bool PrimeListedFile(InputFile& input) {
@@ -131,6 +163,10 @@ bool BinaryTest(InputFile& input, PairControl& pair, PairSummary& summary, std::
   std::memset(sample + held, 0, static_cast<std::size_t>(kBinarySample - held));
   int controls = 0;
   std::int64_t p = 0;
+#if defined(__x86_64__)
+  static const bool wide = CpuHasAvx2Popcnt();
+  if (wide) p = CountControls32(sample, p, got, &controls);
+#endif
 #if defined(__SSE2__)
   // Sixteen bytes at a time while a block holds no CR and cannot reach the threshold: then only
   // its count of control characters matters. The rest goes byte by byte.
