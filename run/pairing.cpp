@@ -627,8 +627,14 @@ void SortLevelEntries(std::vector<LevelEntry>* entries, std::vector<std::string>
   // strings each) at every step of the sort was most of its time in a directory of hundreds.
   std::vector<std::uint32_t> order(entries->size());
   std::iota(order.begin(), order.end(), 0u);
+  // NameLess of the real names, from the lower-cased ones the entries hold: where they first
+  // differ is where the folded real names first differ, and equal ones leave the real names'
+  // tie. Qt's headers pair "QString" with "qstring.h": NameLess walked such names byte by byte.
   std::sort(order.begin(), order.end(), [entries](std::uint32_t a, std::uint32_t b) {
-    return NameLess((*entries)[a].real, (*entries)[b].real);
+    const LevelEntry& x = (*entries)[a];
+    const LevelEntry& y = (*entries)[b];
+    const int folded = x.lower.compare(y.lower);
+    return folded != 0 ? folded < 0 : x.real > y.real;
   });
   std::vector<LevelEntry> sorted;
   sorted.reserve(entries->size());
