@@ -621,6 +621,34 @@ class Bench:
                 os.remove(new)
                 os.remove(old)
 
+    def case24(self):
+        """Pairs whose listing is mostly changed lines (bench/gen_inputs.py CHANGED_SHAPES), in
+        every listing form and the unified diff, against diff and diff -u in alternating rounds:
+        the listing's own cost per line, which pairs of few changes never reach. At most diff's
+        time."""
+        lines = self.args.changed_lines
+        for shape in gen_inputs.CHANGED_SHAPES:
+            new, old = self.path(f"{shape}_new.txt"), self.path(f"{shape}_old.txt")
+            gen_inputs.write_changed_pair(new, old, shape, lines, self.args.seed)
+            commands = [(listing, self.trelmox(listing, new, old))
+                        for listing in ("Chng", "Delta", "Long")]
+            commands += [("unified", [self.cli, "-q", "--format", "unified", "--report",
+                                      "/dev/null", new, old]),
+                         ("diff", ["diff", old, new]), ("diff -u", ["diff", "-u", old, new])]
+            t, _ = self.rounds(commands)
+            print(f"24 {shape} {lines} lines: diff {t['diff']:.4f} s, diff -u {t['diff -u']:.4f} s",
+                  flush=True)
+            for label in ("Chng", "Delta", "Long", "unified"):
+                peer = "diff -u" if label == "unified" else "diff"
+                ratio = t[label] / t[peer] if t[peer] > 0 else float("inf")
+                verdict = "ok" if ratio <= 1.0 else f"OVER {peer}"
+                if verdict != "ok":
+                    self.failures.append(f"24 {shape} {label}")
+                print(f"   {label:<8} trelmox {t[label]:8.4f} s | ratio to {peer} {ratio:6.2f}  "
+                      f"{verdict}", flush=True)
+            os.remove(new)
+            os.remove(old)
+
     def run(self):
         cases = {1: self.case1, 2: self.case2, 3: self.case3, 4: self.case4, 5: self.case5,
                  6: self.case6, 7: self.growth, 8: self.case8,
@@ -628,7 +656,7 @@ class Bench:
                  13: self.case13, 14: self.case14, 15: self.case15, 16: self.case16,
                  17: self.case17, 18: self.case18, 19: self.case19, 20: self.case20,
                  21: self.case21, 22: self.case22,
-                 23: self.case23}
+                 23: self.case23, 24: self.case24}
         chosen = self.args.case or sorted(cases)
         print(f"inputs under {self.work} (seed {self.args.seed}), median of "
               f"{self.args.repeats} runs after one warm-up", flush=True)
@@ -681,6 +709,8 @@ def main():
                         help="the source tree case 13 copies (a header tree of the system)")
     parser.add_argument("--shape", action="append", help="case 23: only this shape (log, csv, "
                         "alternating, runs, blocks, moved-code); may repeat")
+    parser.add_argument("--changed-lines", type=int, default=200000,
+                        help="case 24: the new file's lines")
     parser.add_argument("--shape-sizes", type=int, nargs="+", help="case 23: the sizes in lines")
     parser.add_argument("--dir-flag", dest="dir_flags", action="append", default=None,
                         help="extra trelmox-cli arguments for the directory cases")

@@ -370,6 +370,32 @@ def write_moved_code_pair(new_path, old_path, lines, seed, roots=("/usr/include"
     _write_lines(old_path, old)
 
 
+CHANGED_SHAPES = ("middle-removed", "nothing-shared", "all-new", "reversed")
+
+
+def write_changed_pair(new_path, old_path, shape, lines, seed):
+    """Pairs where most lines are listed as changed: the old file without the middle half of the
+    new one, two files without a line in common, a new file against an empty old one, and a
+    file against itself in reverse order."""
+    rng = random.Random(seed)
+    new = [f"{n} {source_line(rng).strip()}" for n in range(lines)]
+    if shape == "middle-removed":
+        old = new[:lines // 4] + new[3 * lines // 4:]
+    elif shape == "nothing-shared":
+        old = [f"{source_line(rng).strip()} {n}" for n in range(lines)]
+    elif shape == "all-new":
+        old = []
+    elif shape == "reversed":
+        old = new[::-1]
+    else:
+        raise ValueError(shape)
+    _write_lines(new_path, new)
+    if old:
+        _write_lines(old_path, old)
+    else:
+        open(old_path, "w").close()
+
+
 def _write_lines(path, lines):
     with open(path, "w", newline="\n") as f:
         f.write("\n".join(lines) + "\n")

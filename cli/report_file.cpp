@@ -113,15 +113,16 @@ bool ReportFile::Open(const std::string& target, const std::string& option, std:
 
 void ReportFile::TakeLine(std::string_view line) {
   if (!writeError_.ok()) return;
-  if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() ||
-      std::fputc('\n', out_) == EOF)
+  // Unlocked: one thread writes a report file, and the lock cost a line as much as its copy.
+  if (::fwrite_unlocked(line.data(), 1, line.size(), out_) != line.size() ||
+      ::putc_unlocked('\n', out_) == EOF)
     writeError_ = Status::FromErrno(errno);
   StartWriteback(line.size() + 1);
 }
 
 void ReportFile::TakeLinePart(std::string_view part) {
   if (!writeError_.ok()) return;
-  if (std::fwrite(part.data(), 1, part.size(), out_) != part.size())
+  if (::fwrite_unlocked(part.data(), 1, part.size(), out_) != part.size())
     writeError_ = Status::FromErrno(errno);
   StartWriteback(part.size());
 }

@@ -66,42 +66,82 @@ std::string Format(const char* format, int value) {
   return text;
 }
 
-std::string Format(const char* format, int first, int second) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, first, second);
-  return text;
-}
-
 // Writes a non-negative value with at least minDigits digits, zero-padded in front, as printf's
 // "%.Nd" does; gives the count written (at most 10).
-std::size_t WriteDigits(char* out, int value, int minDigits) {
+std::size_t WriteDigits(char* out, unsigned value, int minDigits) {
   char digits[12];
   int count = 0;
-  unsigned v = static_cast<unsigned>(value);
   do {
-    digits[count++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
   while (count < minDigits) digits[count++] = '0';
   for (int d = 0; d < count; ++d) out[d] = digits[count - 1 - d];
   return static_cast<std::size_t>(count);
 }
 
+// A listing line built in place. Inserted, deleted and matched lines come by the hundred
+// thousand, where a string per piece and printf per number cost more than the text itself.
+class LineText {
+ public:
+  // A UTF-8 character takes up to four bytes for its column or two; the reference columns
+  // after the text take at most 64.
+  static constexpr std::size_t kRoom = 4 + 4 * kFreeTextWidth + 64;
+
+  LineText& Add(std::string_view text) {
+    std::memcpy(text_ + len_, text.data(), text.size());
+    len_ += text.size();
+    return *this;
+  }
+  LineText& Blanks(int count) {
+    std::memset(text_ + len_, ' ', static_cast<std::size_t>(count));
+    len_ += static_cast<std::size_t>(count);
+    return *this;
+  }
+  // As printf's "%.Nd": at least minDigits digits, a minus sign in front of them.
+  LineText& Number(int value, int minDigits) {
+    if (value < 0) text_[len_++] = '-';
+    len_ += WriteDigits(text_ + len_, Magnitude(value), minDigits);
+    return *this;
+  }
+  // As printf's "%-Nd": the number, then blanks to width columns.
+  LineText& LeftNumber(int value, int width) {
+    const std::size_t from = len_;
+    Number(value, 1);
+    const int written = static_cast<int>(len_ - from);
+    if (written < width) Blanks(width - written);
+    return *this;
+  }
+  char* End() { return text_ + len_; }
+  void Grow(std::size_t bytes) { len_ += bytes; }
+  std::string_view View() const { return {text_, len_}; }
+
+ private:
+  static unsigned Magnitude(int value) {
+    return value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  }
+
+  char text_[kRoom];
+  std::size_t len_ = 0;
+};
+
 int NewNumber(const Lister& ctx, int i) { return ctx.newInput.WinStart + i; }
 int OldNumber(const Lister& ctx, int j) { return ctx.oldInput.WinStart + j; }
 
-// The text field of a listing line: under Fscl the first 128 columns, otherwise the first 80
-// padded to 80 (UTF-8 characters take their display columns, other bytes one each). An entry
+// Adds the text field of a listing line: under Fscl the first 128 columns, otherwise the first
+// 80 padded to 80 (UTF-8 characters take their display columns, other bytes one each). An entry
 // without text gives blanks.
-std::string TextField(const Lister& ctx, const LineEntry& entry) {
+void AddTextField(const Lister& ctx, const LineEntry& entry, LineText& line) {
   const bool free = ctx.run.Fscl;
   const int width = free ? kFreeTextWidth : kFixedTextWidth;
-  if (entry.Text == nullptr || entry.Len <= 0) return std::string(width, ' ');
-  const std::string_view whole(entry.Text, static_cast<std::size_t>(entry.Len));
+  if (entry.Text == nullptr || entry.Len <= 0) {
+    line.Blanks(width);
+    return;
+  }
   int used = 0;
-  std::string text(whole.substr(0, FitColumns(whole, width, &used)));
-  if (!free) text.append(static_cast<std::size_t>(width - used), ' ');
-  return text;
+  const std::string_view whole(entry.Text, static_cast<std::size_t>(entry.Len));
+  line.Add(whole.substr(0, FitColumns(whole, width, &used)));
+  if (!free) line.Blanks(width - used);
 }
 
 // Listing lines of the walks go straight to the report in the Delta form, through the context
@@ -468,61 +508,22 @@ void BlockWalk(Lister& ctx) {
   }
 }
 
-// Room for a matched line: a UTF-8 character takes up to four bytes for its column or two.
-constexpr std::size_t kMatchedLineRoom = 4 + 4 * kFreeTextWidth + 64;
-
 // Writes the listing line of matched new line i with old line j, the k-th line of a run of
-// runLength, to line and gives its length. Most lines of a listing are matched lines: built in
-// place, without heap or printf.
-std::size_t MakeMatchedLine(const Lister& ctx, int i, int j, int k, int runLength,
-                            char (&line)[kMatchedLineRoom]) {
-  std::memset(line, ' ', 4);
-  const LineEntry& entry = ctx.newTable[i];
-  const bool free = ctx.run.Fscl;
-  const int width = free ? kFreeTextWidth : kFixedTextWidth;
-  int used = 0;
-  const std::size_t taken =
-      entry.Text == nullptr || entry.Len <= 0
-          ? 0
-          : FitColumns(std::string_view(entry.Text, static_cast<std::size_t>(entry.Len)), width,
-                       &used);
-  if (taken > 0) std::memcpy(line + 4, entry.Text, taken);
-  // No text gives a field of blanks in either form; a text is padded in the fixed form only.
-  const int padding = free && taken > 0 ? 0 : width - used;
-  std::memset(line + 4 + taken, ' ', static_cast<std::size_t>(padding));
-  std::size_t len = 4 + taken + static_cast<std::size_t>(padding);
-  if (!free) {
-    const int newNumber = NewNumber(ctx, i);
-    const int oldNumber = OldNumber(ctx, j);
-    if (newNumber < 0 || oldNumber < 0 || runLength < 0) {
-      std::string numbers = Format(" %.5d              %.5d", newNumber, oldNumber);
-      if (k == 0) numbers += Format("   %-5d", runLength);
-      std::memcpy(line + len, numbers.data(), numbers.size());
-      return len + numbers.size();
-    }
-    line[len++] = ' ';
-    len += WriteDigits(line + len, newNumber, 5);
-    std::memset(line + len, ' ', 14);
-    len += 14;
-    len += WriteDigits(line + len, oldNumber, 5);
-    if (k == 0) {
-      std::memset(line + len, ' ', 3);
-      len += 3;
-      const std::size_t digits = WriteDigits(line + len, runLength, 1);
-      len += digits;
-      // Left-justified in five columns.
-      for (std::size_t d = digits; d < 5; ++d) line[len++] = ' ';
-    }
-  }
-  return len;
+// runLength. Most lines of a listing are matched lines.
+void MakeMatchedLine(const Lister& ctx, int i, int j, int k, int runLength, LineText& line) {
+  line.Blanks(4);
+  AddTextField(ctx, ctx.newTable[i], line);
+  if (ctx.run.Fscl) return;
+  line.Add(" ").Number(NewNumber(ctx, i), 5).Blanks(14).Number(OldNumber(ctx, j), 5);
+  if (k == 0) line.Blanks(3).LeftNumber(runLength, 5);
 }
 
 // The held line's text, made now if it waits to be.
 const std::string& HeldText(const Lister& ctx, HeldLine& held) {
   if (held.pending) {
-    char line[kMatchedLineRoom];
-    held.text.assign(line, MakeMatchedLine(ctx, held.newLine, held.oldLine, held.runIndex,
-                                           held.runLength, line));
+    LineText line;
+    MakeMatchedLine(ctx, held.newLine, held.oldLine, held.runIndex, held.runLength, line);
+    held.text.assign(line.View());
     held.pending = false;
   }
   return held.text;
@@ -581,8 +582,9 @@ void MatchedLine(Lister& ctx, int i, int j, int k, int runLength) {
     ContextRule(ctx, false);
     return;
   }
-  char line[kMatchedLineRoom];
-  Emit(ctx, std::string_view(line, MakeMatchedLine(ctx, i, j, k, runLength, line)));
+  LineText line;
+  MakeMatchedLine(ctx, i, j, k, runLength, line);
+  Emit(ctx, line.View());
 }
 
 class OrderedWalk {
@@ -710,61 +712,72 @@ namespace {
 
 void InsertedLine(Lister& ctx, int i, int k) {
   const LineEntry& entry = ctx.newTable[i];
-  std::string line = (entry.Moved ? "IM- " : "I - ") + TextField(ctx, entry);
+  LineText line;
+  line.Add(entry.Moved ? "IM- " : "I - ");
+  AddTextField(ctx, entry, line);
   if (!ctx.run.Fscl) {
+    line.Add(" ").Number(NewNumber(ctx, i), 5);
     if (entry.Moved) {
-      line += Format(" %.5d MOVE(N TO O) %.5d", NewNumber(ctx, i), OldNumber(ctx, entry.Partner));
+      line.Add(" MOVE(N TO O) ").Number(OldNumber(ctx, entry.Partner), 5);
     } else {
-      line += Format(" %.5d INSERT", NewNumber(ctx, i));
-      if (k == 0) line += "(NEW)          " + Format("%-5d", entry.RunLength);
+      line.Add(" INSERT");
+      if (k == 0) line.Add("(NEW)          ").LeftNumber(entry.RunLength, 5);
     }
   }
-  Emit(ctx, line);
+  Emit(ctx, line.View());
 }
 
 void DeletedLine(Lister& ctx, int j, int k) {
   const LineEntry& entry = ctx.oldTable[j];
-  std::string line = (entry.Moved ? "DM- " : "D - ") + TextField(ctx, entry);
+  LineText line;
+  line.Add(entry.Moved ? "DM- " : "D - ");
+  AddTextField(ctx, entry, line);
   if (!ctx.run.Fscl) {
     if (entry.Moved) {
-      line += Format(" %.5d MOVE(O TO N) %.5d", NewNumber(ctx, entry.Partner), OldNumber(ctx, j));
+      line.Add(" ").Number(NewNumber(ctx, entry.Partner), 5).Add(" MOVE(O TO N) ");
+      line.Number(OldNumber(ctx, j), 5);
+    } else if (k == 0) {
+      line.Add("       DELETED(OLD) ").Number(OldNumber(ctx, j), 5).Blanks(3);
+      line.LeftNumber(entry.RunLength, 5);
     } else {
-      line += "       DELETED";
-      if (k == 0) {
-        line += Format("(OLD) %.5d   %-5d", OldNumber(ctx, j), entry.RunLength);
-      } else {
-        line += Format("      %.5d", OldNumber(ctx, j));
-      }
+      line.Add("       DELETED      ").Number(OldNumber(ctx, j), 5);
     }
   }
-  Emit(ctx, line);
+  Emit(ctx, line.View());
 }
 
 void ReformatPair(Lister& ctx, int i, int j, int k) {
   const LineEntry& entry = ctx.newTable[i];
-  std::string line = "RN- " + TextField(ctx, entry);
+  LineText line;
+  line.Add("RN- ");
+  AddTextField(ctx, entry, line);
   if (!ctx.run.Fscl) {
-    line += Format(" %.5d ", NewNumber(ctx, i));
+    line.Add(" ").Number(NewNumber(ctx, i), 5).Add(" ");
     if (k == 0) {
-      line += Format("REFORM(NEW)  %.5d   %-5d", OldNumber(ctx, j), entry.RunLength);
+      line.Add("REFORM(NEW)  ").Number(OldNumber(ctx, j), 5).Blanks(3);
+      line.LeftNumber(entry.RunLength, 5);
     } else {
-      line += Format("REFORM       %.5d", OldNumber(ctx, j));
+      line.Add("REFORM       ").Number(OldNumber(ctx, j), 5);
     }
   }
-  Emit(ctx, line);
+  Emit(ctx, line.View());
   if (!ctx.run.Lorl) return;
-  line = "RO- " + TextField(ctx, ctx.oldTable[j]);
+  LineText oldLine;
+  oldLine.Add("RO- ");
+  AddTextField(ctx, ctx.oldTable[j], oldLine);
   if (!ctx.run.Fscl) {
-    line += Format(" %.5d REFORM", NewNumber(ctx, i));
-    line += Format(k == 0 ? "(OLD)  %.5d" : "       %.5d", OldNumber(ctx, j));
+    oldLine.Add(" ").Number(NewNumber(ctx, i), 5).Add(" REFORM");
+    oldLine.Add(k == 0 ? "(OLD)  " : "       ").Number(OldNumber(ctx, j), 5);
   }
-  Emit(ctx, line);
+  Emit(ctx, oldLine.View());
 }
 
 void DpLineOf(Lister& ctx, int i) {
-  std::string line = "    " + TextField(ctx, ctx.newTable[i]);
-  if (!ctx.run.Fscl) line += Format(" %.5d DPLINE(NEW) ", NewNumber(ctx, i));
-  Emit(ctx, line);
+  LineText line;
+  line.Blanks(4);
+  AddTextField(ctx, ctx.newTable[i], line);
+  if (!ctx.run.Fscl) line.Add(" ").Number(NewNumber(ctx, i), 5).Add(" DPLINE(NEW) ");
+  Emit(ctx, line.View());
 }
 
 void FilterContext(Lister& ctx, std::string_view line) {
@@ -801,11 +814,19 @@ void EndChngPair(Lister& ctx) {
 
 void BlockLine(Lister& ctx, int matches, int inserts, int deletes, int reformats) {
   LevelReportLists(ctx.run, ctx.out);
-  std::string line = matches > 0 ? Format("   MATCH = %-5d", matches) : std::string(16, ' ');
-  line += inserts > 0 ? Format(" INS = %-5d", inserts) : std::string(12, ' ');
-  line += deletes > 0 ? Format(" DEL = %-5d", deletes) : std::string(12, ' ');
-  line += reformats > 0 ? Format(" RFM = %-5d", reformats) : std::string(12, ' ');
-  AppendReportLine(ctx.run, ctx.out, line);
+  LineText line;
+  auto count = [&line](const char* label, int value, int blanks) {
+    if (value > 0) {
+      line.Add(label).LeftNumber(value, 5);
+    } else {
+      line.Blanks(blanks);
+    }
+  };
+  count("   MATCH = ", matches, 16);
+  count(" INS = ", inserts, 12);
+  count(" DEL = ", deletes, 12);
+  count(" RFM = ", reformats, 12);
+  AppendReportLine(ctx.run, ctx.out, line.View());
 }
 
 }  // namespace
@@ -955,15 +976,18 @@ void ReadEqualStampFile(Lister& ctx, const std::int32_t* runLength) {
     }
     if (runLength == nullptr || (entry.DpLine && run.Xdpl)) continue;
     int used = 0;
-    std::string line = "    " + text.substr(0, FitColumns(text, kFixedTextWidth, &used));
-    line.append(static_cast<std::size_t>(kFixedTextWidth - used), ' ');
-    line += Format(" %.5d              %.5d", pair.counts.NewLines, pair.counts.NewLines);
+    LineText line;
+    line.Blanks(4).Add(text.substr(0, FitColumns(text, kFixedTextWidth, &used)));
+    line.Blanks(kFixedTextWidth - used).Add(" ").Number(pair.counts.NewLines, 5);
+    line.Blanks(14).Number(pair.counts.NewLines, 5);
     // The run length belongs on the first matched line, not on a Dp line listed after it.
     if (!remembered && !entry.DpLine && pair.counts.Matches == 1) {
       remembered = true;
-      AppendListingLine(ctx.run, ctx.out, line, true, Format("   %-5d", *runLength));
+      LineText length;
+      length.Blanks(3).LeftNumber(*runLength, 5);
+      AppendListingLine(ctx.run, ctx.out, line.View(), true, length.View());
     } else {
-      AppendListingLine(ctx.run, ctx.out, line, true);
+      AppendListingLine(ctx.run, ctx.out, line.View(), true);
     }
   }
 }

@@ -3,7 +3,9 @@
 #include "report/report_output.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/host.h"
 #include "platform/local_time.h"
@@ -55,10 +57,9 @@ bool LevelLists(ReportOutput& out) {
   return true;
 }
 
-void StoreSideBySide(const RunConfig& run, ReportOutput& out, const std::string& line,
+void StoreSideBySide(const RunConfig& run, ReportOutput& out, std::string_view line,
                      std::string_view mainSuffix) {
-  // A view of the line itself: a view of substr's temporary would dangle.
-  const std::string_view flag = std::string_view(line).substr(0, 3);
+  const std::string_view flag = line.substr(0, 3);
   if (flag == "RN-") {
     if (!LevelLists(out) || !Store(out, out.MainReport, line)) return;
     if (!run.Lorl) Store(out, out.OldSideReport, " ");
@@ -69,7 +70,7 @@ void StoreSideBySide(const RunConfig& run, ReportOutput& out, const std::string&
   } else if (mainSuffix.empty()) {
     if (LevelLists(out) && Store(out, out.MainReport, line)) Store(out, out.OldSideReport, line);
   } else {
-    if (LevelLists(out) && Store(out, out.MainReport, line + std::string(mainSuffix)))
+    if (LevelLists(out) && Store(out, out.MainReport, std::string(line).append(mainSuffix)))
       Store(out, out.OldSideReport, line);
   }
 }
@@ -105,14 +106,16 @@ std::string ReportName(std::string_view name) {
   return shown;
 }
 
-std::string CleanListingLine(const RunConfig& run, std::string_view line, bool fixedField) {
+namespace {
+
+void CleanLineInto(const RunConfig& run, std::string_view line, bool fixedField, std::string& out) {
   // Columns, not bytes: a UTF-8 character takes its display columns, so that the reference
   // columns after the text field stay in place. ASCII text has a column per byte.
   // A line of no more bytes than the limit has no more columns either.
   if (line.size() > static_cast<std::size_t>(kReportLineLimit))
     line = line.substr(0, FitColumns(line, kReportLineLimit));
-  std::string out(line.substr(0, std::min<std::size_t>(line.size(), kFlagWidth)));
-  if (line.size() <= static_cast<std::size_t>(kFlagWidth)) return out;
+  out.assign(line.substr(0, std::min<std::size_t>(line.size(), kFlagWidth)));
+  if (line.size() <= static_cast<std::size_t>(kFlagWidth)) return;
   out.reserve(line.size() + kFixedTextWidth);
   std::string_view field = line.substr(kFlagWidth);
   std::string_view rest;
@@ -169,6 +172,41 @@ std::string CleanListingLine(const RunConfig& run, std::string_view line, bool f
   for (std::size_t at = restAt; at < out.size(); ++at) out[at] = clean(out[at]);
   if (out.size() > static_cast<std::size_t>(kReportLineLimit))
     out.resize(FitColumns(out, kReportLineLimit));
+}
+
+// True when no byte of text lies below 32 or above 127. Eight bytes a step: the lowest byte
+// below 32 wraps to 224 or more when 32 is taken away (no borrow reaches it from below), so its
+// high bit shows; a borrow it passes on can only mark bytes above it.
+bool PlainAscii(std::string_view text) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    if (((word | (word - kBlanks)) & kHighBits) != 0) return false;
+  }
+  for (; at < text.size(); ++at)
+    if (static_cast<unsigned char>(text[at]) - 32u >= 96u) return false;
+  return true;
+}
+
+std::string_view CleanedLine(const RunConfig& run, std::string_view line, bool fixedField,
+                             std::string& room) {
+  // Printable ASCII after the flag column takes a column a byte, so both field forms keep it as
+  // it stands up to the line limit: the common line, which the column walk copies byte by byte.
+  if (line.size() <= static_cast<std::size_t>(kFlagWidth) ||
+      PlainAscii(line.substr(kFlagWidth)))
+    return Cut(line);
+  CleanLineInto(run, line, fixedField, room);
+  return room;
+}
+
+}  // namespace
+
+std::string CleanListingLine(const RunConfig& run, std::string_view line, bool fixedField) {
+  std::string out;
+  CleanLineInto(run, line, fixedField, out);
   return out;
 }
 
@@ -180,12 +218,16 @@ void AppendListingLine(const RunConfig& config, ReportOutput& out, std::string_v
                        bool fixedField, std::string_view mainSuffix) {
   if (out.HeaderPending) PairHeader(config, out);
   if (!out.ReportSuspended) {
-    std::string stored = CleanListingLine(config, line, fixedField);
+    // The room of the lines that need cleaning, kept from line to line (one per thread: pairs of
+    // a directory run are listed on several at once).
+    thread_local std::string room;
+    const std::string_view stored = CleanedLine(config, line, fixedField, room);
     if (config.Sbsl) {
       StoreSideBySide(config, out, stored, mainSuffix);
-    } else {
-      stored += mainSuffix;
+    } else if (mainSuffix.empty()) {
       Store(out, out.MainReport, stored);
+    } else {
+      Store(out, out.MainReport, std::string(stored).append(mainSuffix));
     }
   }
   if (PairTap* tap = out.host.tap(); tap != nullptr)
