@@ -698,6 +698,15 @@ struct LevelNames {
   std::vector<std::pair<std::string, std::size_t>> below;
 };
 
+// a followed by b, in one allocation where a + b takes two (a copy of a, then room for both): a
+// tree's paths are made this way by the thousand.
+std::string Joined(std::string_view a, std::string_view b) {
+  std::string joined;
+  joined.reserve(a.size() + b.size());
+  joined.append(a).append(b);
+  return joined;
+}
+
 std::string SubPath(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir.back() == '/') return dir + name;
   return dir + "/" + name;
@@ -791,9 +800,10 @@ void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
       newOnly(news.files[atNew++]);
     if (atNew < news.files.size() && news.files[atNew].lower == file.lower) {
       newSide->push_back(file.lower);
-      out.pairs.push_back({file.lower,
-                           {level.newReal + news.files[atNew].real, level.oldReal + file.real},
-                           news.files[atNew].readsWhole && file.readsWhole});
+      out.pairs.push_back(
+          {file.lower,
+           {Joined(level.newReal, news.files[atNew].real), Joined(level.oldReal, file.real)},
+           news.files[atNew].readsWhole && file.readsWhole});
       ++atNew;
     } else {
       noteReal(oldWalk, file.lower, level.oldReal + file.real);
@@ -845,22 +855,32 @@ struct WalkLists {
   std::vector<std::uint8_t> readsWhole;  // of each pair
 };
 
+// The indexes of names in NameLess order. The indexes are sorted, not the names: moving a short
+// name copies its bytes, and the sorts of a tree's levels moved each name a dozen times.
+std::vector<std::uint32_t> NameOrder(const std::vector<std::string>& names) {
+  std::vector<std::uint32_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(),
+            [&names](std::uint32_t a, std::uint32_t b) { return NameLess(names[a], names[b]); });
+  return order;
+}
+
 void PutInOrder(std::vector<LevelNames>& levels, std::size_t at, WalkLists* lists) {
   LevelNames& level = levels[at];
-  std::sort(level.newNames.begin(), level.newNames.end(), NameLess);
-  std::sort(level.oldNames.begin(), level.oldNames.end(), NameLess);
+  const std::vector<std::uint32_t> newOrder = NameOrder(level.newNames);
+  const std::vector<std::uint32_t> oldOrder = NameOrder(level.oldNames);
   std::sort(level.below.begin(), level.below.end());
   std::size_t atNew = 0, atOld = 0, atPair = 0;
   // Everything of the level before key, or all of it for an empty key.
   const auto upTo = [&](const std::string* key) {
-    for (;
-         atNew < level.newNames.size() && (key == nullptr || NameLess(level.newNames[atNew], *key));
+    for (; atNew < newOrder.size() &&
+           (key == nullptr || NameLess(level.newNames[newOrder[atNew]], *key));
          ++atNew)
-      lists->newNames.push_back(level.lower + level.newNames[atNew]);
-    for (;
-         atOld < level.oldNames.size() && (key == nullptr || NameLess(level.oldNames[atOld], *key));
+      lists->newNames.push_back(Joined(level.lower, level.newNames[newOrder[atNew]]));
+    for (; atOld < oldOrder.size() &&
+           (key == nullptr || NameLess(level.oldNames[oldOrder[atOld]], *key));
          ++atOld)
-      lists->oldNames.push_back(level.lower + level.oldNames[atOld]);
+      lists->oldNames.push_back(Joined(level.lower, level.oldNames[oldOrder[atOld]]));
     for (; atPair < level.pairs.size() && (key == nullptr || level.pairs[atPair].key < *key);
          ++atPair) {
       lists->pairs.push_back(std::move(level.pairs[atPair].names));
