@@ -159,8 +159,8 @@ bool BinaryTest(InputFile& input, PairControl& pair, PairSummary& summary, std::
       std::memcpy(sample, bytes, static_cast<std::size_t>(got));
     }
   }
-  const std::int64_t held = primed ? got : 0;
-  std::memset(sample + held, 0, static_cast<std::size_t>(kBinarySample - held));
+  // The rest of the sample stays as the pair's start left the line buffer: all zero bytes.
+  static_assert(kBinarySample <= kLineLimit);
   int controls = 0;
   std::int64_t p = 0;
 #if defined(__x86_64__)
