@@ -127,6 +127,9 @@ struct MatchState {
   std::vector<std::int32_t> newNextLive, newPrevLive, oldNextLive, oldPrevLive;
   bool skipLinksReady = false;
   std::vector<ScanMemo> scanMemo;  // per new line, for the window being matched
+  // Per old line of the window: how far along its class a candidate walk from it has got (0:
+  // not yet), so that the walks of a class's scan lines share their steps.
+  std::vector<std::int32_t> chainReached;
   std::vector<MemoRun> memoRuns;
   std::vector<MemoRun> memoScratch;  // the runs of the scan line in hand, one per candidate
   bool scanRecording = false;        // RecordRun notes the runs of the scan line in hand
@@ -140,12 +143,22 @@ struct MatchState {
   RunLadder ladder;
   bool ladderReady = false;
   std::int64_t walkSteps = 0, walkStepBudget = 0;
+  // Builds the block names at a window's first run step: tests set it, so that small windows
+  // take the paths that only large repetitive ones reach otherwise.
+  bool ladderAtOnce = false;
   std::vector<std::int32_t> newWalkLines, oldWalkLines, newWalkPos, oldWalkPos;
   std::vector<std::int32_t> newWalkClasses, oldWalkClasses;
   // Per old walk position, where the stretch of equal lines holding it begins: runs from the
   // candidates of one such stretch follow from each other without a walk.
   std::vector<std::int32_t> oldWalkStretch, oldWalkStretchEnd;  // and where it ends
   std::int32_t newWalkEnd = 0, oldWalkEnd = 0;
+  // The states the run walk of the candidate in hand passed through, each where the walk's loop
+  // took its next decision; the old line as a walk position past the candidate's own.
+  struct WalkState {
+    std::int32_t runLength, nx, oldAhead;
+    bool bridged;
+  };
+  std::vector<WalkState> walkTrace;
   RunTable runs;
   bool LongRunPass = false;
   bool LastWindow = false;
@@ -173,8 +186,10 @@ struct MatchState {
     fresh.classSlot.swap(classSlot);
     fresh.classSlotHash.swap(classSlotHash);
     fresh.scanMemo.swap(scanMemo);
+    fresh.chainReached.swap(chainReached);
     fresh.memoRuns.swap(memoRuns);
     fresh.memoScratch.swap(memoScratch);
+    fresh.walkTrace.swap(walkTrace);
     fresh.newNextLive.swap(newNextLive);
     fresh.newPrevLive.swap(newPrevLive);
     fresh.oldNextLive.swap(oldNextLive);
