@@ -5,6 +5,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -259,6 +260,11 @@ class PosixEnv final : public Env {
         if (got < 0) readError = errno;
         break;
       }
+      // A record takes at least 24 bytes: room for all a batch may hold in one step, and at
+      // least twice the room so far, so that a directory of many batches grows as a doubling
+      // list would.
+      const std::size_t wanted = entries.size() + static_cast<std::size_t>(got) / 24;
+      if (entries.capacity() < wanted) entries.reserve(std::max(wanted, 2 * entries.capacity()));
       for (ssize_t at = 0; at < got;) {
         const auto* e = reinterpret_cast<const struct dirent64*>(records + at);
         at += e->d_reclen;

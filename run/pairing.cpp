@@ -652,6 +652,8 @@ void SortLevelEntries(std::vector<LevelEntry>* entries, std::vector<std::string>
 void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, TreeLevel* level) {
   StatusOr<std::vector<DirEntry>> listed = env.ListDirectory(dir);
   if (listed.ok()) {
+    // Most entries of a tree are its files: their list grows once, not a doubling at a time.
+    level->files.reserve(listed->size());
     for (DirEntry& entry : *listed) {
       if (entry.isDirectory) {
         if (!entry.isSymlink) level->dirs.push_back({LowerName(entry.name), std::move(entry.name)});
