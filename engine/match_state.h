@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/reader_state.h"
 #include "engine/run_ladder.h"
 
 namespace trelmox {
@@ -116,6 +117,16 @@ struct MatchState {
   std::vector<std::int32_t> newClass, oldClass;
   bool classesNumbered = false;  // newClass and oldClass hold the current windows' classes
   std::int64_t textCompares = 0, textCompareBudget = 0;
+  // Per new line of the window, the old line a run walk last found it equal to (0 for none):
+  // a run is measured before it is applied, and the applied walk would compare each pair again.
+  std::vector<std::int16_t> equalOld;
+  // The window's lines as read, where they decide equality: the same bytes make the same compare
+  // text unless a Dp filter's state, carried from line to line, takes part. Set per window, with
+  // the counts of lines noted and kept (0 when the lines as read do not decide).
+  std::int32_t notedLines = 0;
+  const KeptLine* newRead = nullptr;
+  const KeptLine* oldRead = nullptr;
+  std::int32_t newReadLines = 0, oldReadLines = 0;
   std::vector<std::int32_t> classSlot;  // open-addressing table: 0 empty, else a class member
   std::vector<std::uint64_t> classSlotHash;
   // Skip links over the Dp lines of the windows being matched, for lines 1..WinCount + 1 of

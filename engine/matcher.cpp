@@ -69,6 +69,15 @@ class WindowMatcher {
   int PrevOld(int i) const { return LinkedPrevOld(config_, w_, m_, i - 1); }
   bool Equal(int n, int o) const { return WindowLinesEqual(w_, m_, n, o); }
 
+  // The two lines as read are the same bytes; false where that is not known.
+  bool SameAsRead(int n, int o) const {
+    const LineEntry& a = static_cast<const LineTable&>(new_)[n];
+    const LineEntry& b = static_cast<const LineTable&>(old_)[o];
+    return n <= m_.newReadLines && o <= m_.oldReadLines && a.Len == b.Len &&
+           std::memcmp(m_.newRead[n - 1].text, m_.oldRead[o - 1].text,
+                       static_cast<std::size_t>(a.Len)) == 0;
+  }
+
   void SetNoPartner(int n) {
     if (!new_[n].NoPartner) ++m_.progress;
     new_[n].NoPartner = 1;
@@ -152,6 +161,15 @@ void WindowMatcher::Match() {
   m_.lastRun = Run{};
 
   StartTextCompares(w_, m_);
+  m_.equalOld.assign(static_cast<std::size_t>(NewCount()) + 1, 0);
+  m_.notedLines = NewCount();
+  const ReaderState& newRead = w_.newInput.reader;
+  const ReaderState& oldRead = w_.oldInput.reader;
+  const bool readDecides = !config_.DpActive && newRead.keptInTable && oldRead.keptInTable;
+  m_.newRead = newRead.keptLines.data();
+  m_.oldRead = oldRead.keptLines.data();
+  m_.newReadLines = readDecides ? static_cast<std::int32_t>(newRead.keptLines.size()) : 0;
+  m_.oldReadLines = readDecides ? static_cast<std::int32_t>(oldRead.keptLines.size()) : 0;
   BuildSkipLinks(config_, w_, m_);
   m_.scanMemo.assign(static_cast<std::size_t>(NewCount()) + 2, ScanMemo{});
   m_.chainReached.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
@@ -186,6 +204,8 @@ void WindowMatcher::Match() {
 
   if (config_.Fmvl) FindMovedLines(config_, w_, m_);
   m_.skipLinksReady = false;
+  // The notes name this window's lines: a pass over another window must not take them.
+  m_.notedLines = m_.newReadLines = m_.oldReadLines = 0;
   ShowStatus();
 }
 
@@ -891,12 +911,14 @@ void WindowMatcher::ApplyRun(int k) {
     m_.OldLimit = o;
   }
   for (int i = 1; i <= run.Length;) {
-    if (Equal(n, o)) {
+    const bool walked = n <= m_.notedLines && m_.equalOld[static_cast<std::size_t>(n)] == o;
+    if (walked || Equal(n, o)) {
       if (new_[n].Matched || old_[o].Matched) break;
       new_[n].Partner = static_cast<std::int16_t>(o);
       old_[o].Partner = static_cast<std::int16_t>(n);
       new_[n].Matched = 1;
       old_[o].Matched = 1;
+      new_[n].SameAsRead = SameAsRead(n, o);
       ++m_.progress;
       n = NextNew(n);
       o = NextOld(o);
