@@ -178,7 +178,7 @@ void MovedLineFinder::Start() {
   bool anyDpLine = false;
   for (int n = 1; n <= NewCount() && !anyDpLine; ++n) anyDpLine = new_[n].DpLine != 0;
   for (int o = 1; o <= OldCount() && !anyDpLine; ++o) anyDpLine = old_[o].DpLine != 0;
-  dpLines_ = config_.DpActive && anyDpLine;
+  dpLines_ = SkipsDpLines(config_) && anyDpLine;
   plainSteps_ = !anyDpLine;
   ladderReady_ = false;
   memberSteps_ = 0;

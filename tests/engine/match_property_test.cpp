@@ -23,6 +23,8 @@ namespace {
 struct Scenario {
   std::vector<TestLine> newLines, oldLines;
   bool dpActive = false, fmvl = false, lastWindow = true;
+  // Lines shorter than the first compare column are Dp lines with no Dp code in force.
+  bool ccol = false;
 };
 
 // Lines from a small alphabet, so that duplicates, crossings and moves are common; some texts
@@ -101,6 +103,7 @@ class MatchPropertyTest : public MatchFixture {
  protected:
   void Run(const Scenario& s) {
     EditConfig(ctx).DpActive = s.dpActive;
+    EditConfig(ctx).Ccol = s.ccol;
     EditConfig(ctx).Fmvl = s.fmvl;
     Match(s.newLines, s.oldLines, s.lastWindow);
   }
@@ -108,10 +111,11 @@ class MatchPropertyTest : public MatchFixture {
   // The plain matcher's result on the same prepared windows, in the form of Outcome.
   std::vector<int> ReferenceOutcome(const Scenario& s) {
     EditConfig(ctx).DpActive = s.dpActive;
+    EditConfig(ctx).Ccol = s.ccol;
     EditConfig(ctx).Fmvl = s.fmvl;
     LoadWindows(ctx, s.newLines, s.oldLines);
     reference::PlainWindow window;
-    window.stepOverDp = s.dpActive;
+    window.stepOverDp = s.dpActive || s.ccol;
     window.fmvl = s.fmvl;
     window.lastWindow = s.lastWindow;
     for (auto [table, count, lines] :
@@ -308,6 +312,10 @@ TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
       for (TestLine& line : *side) line.dp = rng() % 9 == 0;
     s.lastWindow = false;
     cases.push_back({"few distinct texts, Dp lines, cut window, Fmvl", s});
+    s.dpActive = false;
+    s.ccol = true;
+    s.lastWindow = true;
+    cases.push_back({"few distinct texts, short lines under Ccol, Fmvl", s});
   }
   // Log and table rows drawn from fifty texts, independently on each side: most lines end up
   // moved, in short runs, many sweeps long.
