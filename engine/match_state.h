@@ -82,6 +82,43 @@ struct MovedLineScratch {
   // The lines that are not free, one bit each (the end sentinels too): how far a free stretch
   // reaches, for member walks measured by block names.
   std::vector<std::uint64_t> newTaken, oldTaken;
+
+  // Windows of q lines in a row (Dp lines passed over), for a class whose free members are too
+  // many to visit from every scan line: every run of at least q pairs through a scan line holds
+  // a free window of q lines around it on both sides, so the longest runs are found from the
+  // old windows named like the new ones around the scan line. Positions count the lines that
+  // are not Dp lines, from 0.
+  struct WindowLevel {
+    // Per position, the name of the q classes from there: equal exactly when the classes are;
+    // -1 when the window runs past the end or (new side) no old window holds those classes.
+    std::vector<std::int32_t> newName, oldName;
+    std::vector<std::int32_t> head, size;  // per name: the first old window listed, how many
+    // Per old position: the old windows of one name whose lines are all free, in increasing
+    // order; prev is kUnlisted for a window that is not listed.
+    std::vector<std::int32_t> next, prev;
+  };
+  static constexpr std::int32_t kUnlisted = -2;
+  std::vector<WindowLevel> levels;  // levels[q] for q = 2 .. builtLevels
+  int builtLevels = 1;
+  // The line at each position, then the line a step from the last one lands on.
+  std::vector<std::int32_t> liveNew, liveOld;
+  // Per position + 1, the class of a free line, else -1 (new) or -2 (old); also at 0 and past
+  // the end. A run grows while the two numbers agree.
+  std::vector<std::int32_t> liveNewFree, liveOldFree;
+  std::vector<std::int32_t> newLivePos, oldLivePos;  // per line, its position
+  std::vector<std::int32_t> liveNewClass, liveOldClass;
+  // Bit k + 1 for position k is set when that line is not free; bit 0 and the bits past the end
+  // are set, so that a free stretch ends at a set bit on either side.
+  std::vector<std::uint64_t> newTakenLive, oldTakenLive;
+  std::vector<std::uint64_t> internKeys;  // open addressing while a level is named; 0 empty
+  std::vector<std::int32_t> internNames;
+  // Per old line, the run measured from the scan line in hand (valid while runStamp matches)
+  // and whether the collection in hand has met it.
+  std::vector<std::uint32_t> runStamp, seenStamp;
+  std::vector<Run> memberRun;
+  std::vector<std::int32_t> memberNext;  // where that run's forward part stopped
+  std::uint32_t runStampNow = 0, seenStampNow = 0;
+  std::vector<std::int32_t> chosen;
 };
 
 // What the scan of a normal cycle found from one scan line whose runs all stayed out of the run
