@@ -74,8 +74,10 @@ struct MovedLineScratch {
   std::int64_t liveNotes = 0;
   std::vector<std::int32_t> touched;  // chain lines a sweep's marks took or cut the jump of
   // The free old lines of each text class, in increasing order and side by side, so that
-  // measuring a scan line runs through only the members that can still start a run.
+  // measuring a scan line runs through only the members that can still start a run; members
+  // taken since are passed over until they are cleared out.
   std::vector<std::int32_t> freeMembers, membersBegin, membersEnd;
+  std::vector<std::int32_t> membersFree;  // per class, its members that are still free
   // The class number of each free line, -1 (new) or -2 (old) for a line that is not free and
   // for the end sentinels: a run grows while the two numbers agree.
   std::vector<std::int32_t> freeNewText, freeOldText;

@@ -24,10 +24,13 @@ constexpr int kMemberStepsPerLine = 32;
 // A class of at most this many free members is measured member by member: looking its runs up
 // by windows would cost as much.
 constexpr int kMembersVisited = 48;
-// The longest windows named. Runs longer than this are measured one by one from the members
-// whose window of this length matches; few members have one but in text that repeats whole
-// blocks, where the walks are measured by block names anyway.
-constexpr int kLongestWindow = 8;
+// The longest windows named. Runs longer than the longest named are measured one by one from
+// the members whose window of that length matches: few members have one but in text that
+// repeats whole blocks, where the walks are measured by block names anyway.
+constexpr int kLongestWindow = 16;
+// Windows stop getting longer once no name lists more old windows than this: the members of a
+// longest window are then few enough to be measured one by one.
+constexpr std::int32_t kFewWindows = 4;
 // Looking runs up by windows is given up for the visit of every member once the windows list
 // this many times as many old windows as the class has free members.
 constexpr std::int64_t kWindowCostFactor = 2;
@@ -126,6 +129,7 @@ class MovedLineFinder {
   bool ladderReady_ = false;
   mutable std::int64_t memberSteps_ = 0;
   int newFloor_ = 0, oldFloor_ = 0;  // the first position a run may reach back to
+  int windowCap_ = kLongestWindow;   // the longest windows that will be named
   std::int64_t memberStepBudget_ = 0;
   std::vector<std::int32_t> newClasses_, oldClasses_;
 };
@@ -185,16 +189,24 @@ void MovedLineFinder::LinkFreeOldLines() {
     const auto text = static_cast<std::size_t>(m_.oldClass[o]);
     if (FreeOld(o) && text < classes) s_.freeMembers[s_.membersEnd[text]++] = o;
   }
+  s_.membersFree.resize(classes);
+  for (std::size_t c = 0; c < classes; ++c)
+    s_.membersFree[c] = s_.membersEnd[c] - s_.membersBegin[c];
 }
 
+// Taken members stay in place, passed over by the walks, until they outnumber the free ones:
+// taking each out at once would move half a class of thousands for every mark.
 void MovedLineFinder::UnlinkFreeOldLine(int o) {
   const auto text = static_cast<std::size_t>(m_.oldClass[o]);
   if (text >= s_.membersEnd.size()) return;
+  const std::int32_t free = --s_.membersFree[text];
   const auto first = s_.freeMembers.begin() + s_.membersBegin[text];
   const auto last = s_.freeMembers.begin() + s_.membersEnd[text];
-  const auto at = std::lower_bound(first, last, o);
-  std::copy(at + 1, last, at);
-  --s_.membersEnd[text];
+  if (last - first <= 2 * static_cast<std::ptrdiff_t>(free) + 16) return;
+  const auto kept = std::remove_if(first, last, [this, o](std::int32_t member) {
+    return member == o || s_.freeOldText[static_cast<std::size_t>(member)] == kTakenOld;
+  });
+  s_.membersEnd[text] = static_cast<std::int32_t>(kept - s_.freeMembers.begin());
 }
 
 void MovedLineFinder::Start() {
@@ -327,6 +339,7 @@ void MovedLineFinder::MeasureMembers(int cur, MovedScanEntry& entry) const {
     const std::int32_t* const last = s_.freeMembers.data() + s_.membersEnd[text];
     for (; member != last; ++member) {
       const int o = *member;
+      if (freeOld[o] == kTakenOld) continue;
       const int nextOld = kDpLines ? NextOld(o) : o + 1;
       const int prevOld = kDpLines ? PrevOld(o) : o - 1;
       if (freeOld[nextOld] != nextText && freeOld[prevOld] != prevText) {
@@ -648,6 +661,7 @@ void MovedLineFinder::StartWindows() {
   taken(s_.liveNewFree, kTakenNew, s_.newTakenLive);
   taken(s_.liveOldFree, kTakenOld, s_.oldTakenLive);
   s_.builtLevels = 1;
+  windowCap_ = kLongestWindow;
   if (s_.levels.size() < 2) s_.levels.resize(2);
   s_.runStamp.resize(static_cast<std::size_t>(OldCount()) + 2);
   s_.seenStamp.resize(static_cast<std::size_t>(OldCount()) + 2);
@@ -730,6 +744,8 @@ void MovedLineFinder::NameWindows(int q) {
     ++level.size[static_cast<std::size_t>(name)];
   }
   s_.builtLevels = q;
+  if (level.size.empty() || *std::max_element(level.size.begin(), level.size.end()) <= kFewWindows)
+    windowCap_ = q;
 }
 
 void MovedLineFinder::TakeNewWindowLine(int n) {
@@ -813,7 +829,7 @@ bool MovedLineFinder::MeasureByWindows(int cur, MovedScanEntry& entry) {
   if (text >= s_.membersEnd.size()) return false;
   const std::int32_t* const firstMember = s_.freeMembers.data() + s_.membersBegin[text];
   const std::int32_t* const lastMember = s_.freeMembers.data() + s_.membersEnd[text];
-  const auto members = static_cast<std::int64_t>(lastMember - firstMember);
+  const std::int64_t members = s_.membersFree[text];
   if (members <= kMembersVisited) return false;
   const int p = s_.newLivePos[static_cast<std::size_t>(cur)];
   // The free stretch of new positions around the scan line: [lo, hi).
@@ -827,7 +843,7 @@ bool MovedLineFinder::MeasureByWindows(int cur, MovedScanEntry& entry) {
     s_.runStampNow = 1;
   }
   int reach = 1;
-  while (reach < kLongestWindow && p + reach + 1 <= hi) {
+  while (reach < windowCap_ && p + reach + 1 <= hi) {
     const MovedLineScratch::WindowLevel& level = Level(reach + 1);
     const std::int32_t name = level.newName[static_cast<std::size_t>(p)];
     if (name < 0 || level.size[static_cast<std::size_t>(name)] == 0) break;
@@ -838,7 +854,7 @@ bool MovedLineFinder::MeasureByWindows(int cur, MovedScanEntry& entry) {
     const MovedLineScratch::WindowLevel& level = s_.levels[static_cast<std::size_t>(reach)];
     std::int32_t w =
         level.head[static_cast<std::size_t>(level.newName[static_cast<std::size_t>(p)])];
-    if (reach < kLongestWindow) {
+    if (reach < windowCap_) {
       furthestMember = s_.liveOld[static_cast<std::size_t>(w)];
       CachedRun(p, w);
     } else {
@@ -862,7 +878,7 @@ bool MovedLineFinder::MeasureByWindows(int cur, MovedScanEntry& entry) {
   }
   // Visiting every member would cost this many list steps.
   std::int64_t budget = kWindowCostFactor * members;
-  const int first = std::min(reach + kFirstWindowOver, kLongestWindow);
+  const int first = std::min(reach + kFirstWindowOver, windowCap_);
   for (int q = first;; --q) {
     const MovedLineScratch::WindowLevel& level = Level(q);
     // Each window's old windows, from the lowest member on: (old window, member - window).
@@ -917,7 +933,8 @@ bool MovedLineFinder::MeasureByWindows(int cur, MovedScanEntry& entry) {
   // Fewer than nine runs of two pairs or more: the first members of one pair fill the table.
   for (const std::int32_t* member = firstMember;
        member != lastMember && static_cast<int>(chosen.size()) < kRunSlots; ++member)
-    if (s_.seenStamp[static_cast<std::size_t>(*member)] != s_.seenStampNow)
+    if (s_.seenStamp[static_cast<std::size_t>(*member)] != s_.seenStampNow &&
+        s_.freeOldText[static_cast<std::size_t>(*member)] != kTakenOld)
       chosen.push_back(*member);
   std::sort(chosen.begin(), chosen.end());
   RunTable table;
