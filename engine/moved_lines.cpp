@@ -30,13 +30,13 @@ constexpr int kMembersVisited = 48;
 constexpr int kLongestWindow = 16;
 // Windows stop getting longer once no name lists more old windows than this: the members of a
 // longest window are then few enough to be measured one by one.
-constexpr std::int32_t kFewWindows = 4;
+constexpr std::int32_t kFewWindows = 8;
 // Looking runs up by windows is given up for the visit of every member once the windows list
 // this many times as many old windows as the class has free members.
 constexpr std::int64_t kWindowCostFactor = 2;
 // The first windows looked up are this much longer than the furthest forward part: the
 // longest runs also reach back.
-constexpr int kFirstWindowOver = 2;
+constexpr int kFirstWindowOver = 4;
 
 void SetTaken(std::vector<std::uint64_t>& bits, int line) {
   bits[static_cast<std::size_t>(line) >> 6] |= std::uint64_t{1} << (line & 63);
@@ -93,8 +93,8 @@ class MovedLineFinder {
   void TakeOldWindowLine(int o);
   int NewLiveCount() const { return static_cast<int>(s_.liveNew.size()) - 1; }
   int OldLiveCount() const { return static_cast<int>(s_.liveOld.size()) - 1; }
-  Run LiveRun(int p, int w, int& nx) const;
-  const Run& CachedRun(int p, int w);
+  Run LiveRun(int p, int w, int back, int forward, int& nx) const;
+  const Run& CachedRun(int p, int w, int back = 0, int forward = 1);
   bool MeasureByWindows(int cur, MovedScanEntry& entry);
   int NextScanLine(int from);
   void Join(int after, int line);
@@ -779,14 +779,13 @@ void MovedLineFinder::TakeOldWindowLine(int o) {
 }
 
 // MemberRun for the scan line at new position p and the member at old position w, stepping
-// over positions instead of lines.
-Run MovedLineFinder::LiveRun(int p, int w, int& nx) const {
+// over positions instead of lines, from a back and forward part known to be in the run.
+Run MovedLineFinder::LiveRun(int p, int w, int back, int forward, int& nx) const {
   const std::int32_t* const newFree = s_.liveNewFree.data() + 1;
   const std::int32_t* const oldFree = s_.liveOldFree.data() + 1;
-  int forward = 1;
   if (ladderReady_) {
     // Taken lines equal nothing: the walk would end at the first one on either side.
-    const int a = p + 1, b = w + 1;
+    const int a = p + forward, b = w + forward;
     const int free = std::min(NextTaken(s_.newTakenLive, a + 1) - 1 - a,
                               NextTaken(s_.oldTakenLive, b + 1) - 1 - b);
     forward += free > 0 ? m_.ladder.EqualSteps(a, b, free) : 0;
@@ -795,7 +794,6 @@ Run MovedLineFinder::LiveRun(int p, int w, int& nx) const {
     memberSteps_ += forward;
   }
   // Lines above line 1 only: the first position is line 1 unless that is a Dp line.
-  int back = 0;
   while (p - back > newFloor_ && w - back > oldFloor_ &&
          newFree[p - back - 1] == oldFree[w - back - 1])
     ++back;
@@ -807,12 +805,12 @@ Run MovedLineFinder::LiveRun(int p, int w, int& nx) const {
              line(s_.liveNew, p + forward - 1), line(s_.liveOld, w + forward - 1)};
 }
 
-const Run& MovedLineFinder::CachedRun(int p, int w) {
+const Run& MovedLineFinder::CachedRun(int p, int w, int back, int forward) {
   const auto at = static_cast<std::size_t>(s_.liveOld[static_cast<std::size_t>(w)]);
   if (s_.runStamp[at] != s_.runStampNow) {
     s_.runStamp[at] = s_.runStampNow;
     int nx = 0;
-    s_.memberRun[at] = LiveRun(p, w, nx);
+    s_.memberRun[at] = LiveRun(p, w, back, forward, nx);
     s_.memberNext[at] = nx;
   }
   return s_.memberRun[at];
@@ -832,12 +830,12 @@ bool MovedLineFinder::MeasureByWindows(int cur, MovedScanEntry& entry) {
   const std::int64_t members = s_.membersFree[text];
   if (members <= kMembersVisited) return false;
   const int p = s_.newLivePos[static_cast<std::size_t>(cur)];
-  // The free stretch of new positions around the scan line: [lo, hi).
-  // No window reaches further than the longest from the scan line.
+  // The free stretch of new positions around the scan line, [lo, hi), as far as the longest
+  // windows reach.
   int lo = p, hi = p + 1;
   const std::int32_t* const newFree = s_.liveNewFree.data() + 1;
-  while (lo > 0 && lo > p - kLongestWindow && newFree[lo - 1] != kTakenNew) --lo;
-  while (hi < p + kLongestWindow && newFree[hi] != kTakenNew) ++hi;
+  while (lo > 0 && lo > p - windowCap_ && newFree[lo - 1] != kTakenNew) --lo;
+  while (hi < p + windowCap_ && newFree[hi] != kTakenNew) ++hi;
   if (++s_.runStampNow == 0) {
     std::fill(s_.runStamp.begin(), s_.runStamp.end(), 0);
     s_.runStampNow = 1;
@@ -856,13 +854,13 @@ bool MovedLineFinder::MeasureByWindows(int cur, MovedScanEntry& entry) {
         level.head[static_cast<std::size_t>(level.newName[static_cast<std::size_t>(p)])];
     if (reach < windowCap_) {
       furthestMember = s_.liveOld[static_cast<std::size_t>(w)];
-      CachedRun(p, w);
+      CachedRun(p, w, 0, reach);
     } else {
       // Members that share the longest window may reach further still: each is measured.
       int furthestNext = 0;
       for (; w >= 0; w = level.next[static_cast<std::size_t>(w)]) {
         const int member = s_.liveOld[static_cast<std::size_t>(w)];
-        CachedRun(p, w);
+        CachedRun(p, w, 0, reach);
         if (s_.memberNext[static_cast<std::size_t>(member)] > furthestNext) {
           furthestNext = s_.memberNext[static_cast<std::size_t>(member)];
           furthestMember = member;
@@ -917,11 +915,11 @@ bool MovedLineFinder::MeasureByWindows(int cur, MovedScanEntry& entry) {
       s_.seenStamp[member] = s_.seenStampNow;
       chosen.push_back(static_cast<std::int32_t>(member));
       if (s_.runStamp[member] == s_.runStampNow) continue;
+      const int start = p - (at - window);
       if (q == first) {
-        CachedRun(p, at);
+        CachedRun(p, at, p - start, start + q - p);
         continue;
       }
-      const int start = p - (at - window);
       s_.runStamp[member] = s_.runStampNow;
       s_.memberRun[member] = Run{q, s_.liveNew[static_cast<std::size_t>(start)],
                                  s_.liveOld[static_cast<std::size_t>(window)],
