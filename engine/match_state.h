@@ -114,11 +114,15 @@ struct MovedLineScratch {
   std::vector<std::uint64_t> newTakenLive, oldTakenLive;
   std::vector<std::uint64_t> internKeys;  // open addressing while a level is named; 0 empty
   std::vector<std::int32_t> internNames;
-  // Per old line, the run measured from the scan line in hand (valid while runStamp matches)
-  // and whether the collection in hand has met it.
-  std::vector<std::uint32_t> runStamp, seenStamp;
-  std::vector<Run> memberRun;
-  std::vector<std::int32_t> memberNext;  // where that run's forward part stopped
+  // Per old position, the run measured from the scan line in hand (valid while runStamp
+  // matches), where its forward part stopped, and whether the scan line's windows have met it;
+  // side by side, since a member's look-up reads them together.
+  struct MemberNote {
+    std::uint32_t runStamp, seenStamp;
+    std::int32_t next;
+    Run run;
+  };
+  std::vector<MemberNote> memberNotes;
   std::uint32_t runStampNow = 0, seenStampNow = 0;
   std::vector<std::int32_t> chosen;
 };

@@ -663,13 +663,8 @@ void MovedLineFinder::StartWindows() {
   s_.builtLevels = 1;
   windowCap_ = kLongestWindow;
   if (s_.levels.size() < 2) s_.levels.resize(2);
-  s_.runStamp.resize(static_cast<std::size_t>(OldCount()) + 2);
-  s_.seenStamp.resize(static_cast<std::size_t>(OldCount()) + 2);
-  s_.memberRun.resize(static_cast<std::size_t>(OldCount()) + 2);
-  s_.memberNext.resize(static_cast<std::size_t>(OldCount()) + 2);
   // Stamps from an earlier window must not pass for this one's.
-  std::fill(s_.runStamp.begin(), s_.runStamp.end(), 0);
-  std::fill(s_.seenStamp.begin(), s_.seenStamp.end(), 0);
+  s_.memberNotes.assign(static_cast<std::size_t>(OldCount()) + 2, {});
   s_.runStampNow = s_.seenStampNow = 0;
 }
 
@@ -806,14 +801,14 @@ Run MovedLineFinder::LiveRun(int p, int w, int back, int forward, int& nx) const
 }
 
 const Run& MovedLineFinder::CachedRun(int p, int w, int back, int forward) {
-  const auto at = static_cast<std::size_t>(s_.liveOld[static_cast<std::size_t>(w)]);
-  if (s_.runStamp[at] != s_.runStampNow) {
-    s_.runStamp[at] = s_.runStampNow;
+  const auto at = static_cast<std::size_t>(w);
+  if (s_.memberNotes[at].runStamp != s_.runStampNow) {
+    s_.memberNotes[at].runStamp = s_.runStampNow;
     int nx = 0;
-    s_.memberRun[at] = LiveRun(p, w, back, forward, nx);
-    s_.memberNext[at] = nx;
+    s_.memberNotes[at].run = LiveRun(p, w, back, forward, nx);
+    s_.memberNotes[at].next = nx;
   }
-  return s_.memberRun[at];
+  return s_.memberNotes[at].run;
 }
 
 // The scan line's table is the nine longest of its runs, the earlier member first at equal
@@ -837,7 +832,7 @@ bool MovedLineFinder::MeasureByWindows(int cur, MovedScanEntry& entry) {
   while (lo > 0 && lo > p - windowCap_ && newFree[lo - 1] != kTakenNew) --lo;
   while (hi < p + windowCap_ && newFree[hi] != kTakenNew) ++hi;
   if (++s_.runStampNow == 0) {
-    std::fill(s_.runStamp.begin(), s_.runStamp.end(), 0);
+    for (MovedLineScratch::MemberNote& note : s_.memberNotes) note.runStamp = 0;
     s_.runStampNow = 1;
   }
   int reach = 1;
@@ -847,22 +842,22 @@ bool MovedLineFinder::MeasureByWindows(int cur, MovedScanEntry& entry) {
     if (name < 0 || level.size[static_cast<std::size_t>(name)] == 0) break;
     ++reach;
   }
-  int furthestMember = 0;
+  int furthestMember = -1;  // old position
   if (reach >= 2) {
     const MovedLineScratch::WindowLevel& level = s_.levels[static_cast<std::size_t>(reach)];
     std::int32_t w =
         level.head[static_cast<std::size_t>(level.newName[static_cast<std::size_t>(p)])];
     if (reach < windowCap_) {
-      furthestMember = s_.liveOld[static_cast<std::size_t>(w)];
+      furthestMember = w;
       CachedRun(p, w, 0, reach);
     } else {
       // Members that share the longest window may reach further still: each is measured.
       int furthestNext = 0;
       for (; w >= 0; w = level.next[static_cast<std::size_t>(w)]) {
-        const int member = s_.liveOld[static_cast<std::size_t>(w)];
+        const int member = w;
         CachedRun(p, w, 0, reach);
-        if (s_.memberNext[static_cast<std::size_t>(member)] > furthestNext) {
-          furthestNext = s_.memberNext[static_cast<std::size_t>(member)];
+        if (s_.memberNotes[static_cast<std::size_t>(member)].next > furthestNext) {
+          furthestNext = s_.memberNotes[static_cast<std::size_t>(member)].next;
           furthestMember = member;
         }
       }
@@ -871,7 +866,7 @@ bool MovedLineFinder::MeasureByWindows(int cur, MovedScanEntry& entry) {
   std::vector<std::int32_t>& chosen = s_.chosen;
   chosen.clear();
   if (++s_.seenStampNow == 0) {
-    std::fill(s_.seenStamp.begin(), s_.seenStamp.end(), 0);
+    for (MovedLineScratch::MemberNote& note : s_.memberNotes) note.seenStamp = 0;
     s_.seenStampNow = 1;
   }
   // Visiting every member would cost this many list steps.
@@ -910,45 +905,49 @@ bool MovedLineFinder::MeasureByWindows(int cur, MovedScanEntry& entry) {
       w = level.next[static_cast<std::size_t>(w)];
       if (w < 0)
         lists[static_cast<std::size_t>(lowest)] = lists[static_cast<std::size_t>(--listCount)];
-      const auto member = static_cast<std::size_t>(s_.liveOld[static_cast<std::size_t>(at)]);
-      if (s_.seenStamp[member] == s_.seenStampNow) continue;
-      s_.seenStamp[member] = s_.seenStampNow;
+      const auto member = static_cast<std::size_t>(at);
+      if (s_.memberNotes[member].seenStamp == s_.seenStampNow) continue;
+      s_.memberNotes[member].seenStamp = s_.seenStampNow;
       chosen.push_back(static_cast<std::int32_t>(member));
-      if (s_.runStamp[member] == s_.runStampNow) continue;
+      if (s_.memberNotes[member].runStamp == s_.runStampNow) continue;
       const int start = p - (at - window);
       if (q == first) {
         CachedRun(p, at, p - start, start + q - p);
         continue;
       }
-      s_.runStamp[member] = s_.runStampNow;
-      s_.memberRun[member] = Run{q, s_.liveNew[static_cast<std::size_t>(start)],
-                                 s_.liveOld[static_cast<std::size_t>(window)],
-                                 s_.liveNew[static_cast<std::size_t>(start + q - 1)],
-                                 s_.liveOld[static_cast<std::size_t>(window + q - 1)]};
+      s_.memberNotes[member].runStamp = s_.runStampNow;
+      s_.memberNotes[member].run = Run{q, s_.liveNew[static_cast<std::size_t>(start)],
+                                       s_.liveOld[static_cast<std::size_t>(window)],
+                                       s_.liveNew[static_cast<std::size_t>(start + q - 1)],
+                                       s_.liveOld[static_cast<std::size_t>(window + q - 1)]};
     }
     if (static_cast<int>(chosen.size()) >= kRunSlots || q == 2) break;
   }
   // Fewer than nine runs of two pairs or more: the first members of one pair fill the table.
   for (const std::int32_t* member = firstMember;
-       member != lastMember && static_cast<int>(chosen.size()) < kRunSlots; ++member)
-    if (s_.seenStamp[static_cast<std::size_t>(*member)] != s_.seenStampNow &&
+       member != lastMember && static_cast<int>(chosen.size()) < kRunSlots; ++member) {
+    const std::int32_t at = s_.oldLivePos[static_cast<std::size_t>(*member)];
+    if (s_.memberNotes[static_cast<std::size_t>(at)].seenStamp != s_.seenStampNow &&
         s_.freeOldText[static_cast<std::size_t>(*member)] != kTakenOld)
-      chosen.push_back(*member);
+      chosen.push_back(at);
+  }
   std::sort(chosen.begin(), chosen.end());
   RunTable table;
-  for (const std::int32_t member : chosen) {
-    const auto at = static_cast<std::size_t>(member);
-    EnterRun(table, s_.seenStamp[at] == s_.seenStampNow ? s_.memberRun[at]
-                                                        : Run{1, cur, member, cur, member});
+  for (const std::int32_t position : chosen) {
+    const auto at = static_cast<std::size_t>(position);
+    const std::int32_t member = s_.liveOld[at];
+    EnterRun(table, s_.memberNotes[at].seenStamp == s_.seenStampNow
+                        ? s_.memberNotes[at].run
+                        : Run{1, cur, member, cur, member});
   }
   entry.count = static_cast<std::int8_t>(table.RunCount);
   for (int k = 0; k < table.RunCount; ++k) entry.runs[k] = table[k + 1];
   entry.furthest = -1;
   entry.furthestNext = NextNew(cur);
-  if (furthestMember != 0) {
-    entry.furthestNext = s_.memberNext[static_cast<std::size_t>(furthestMember)];
+  if (furthestMember >= 0) {
+    entry.furthestNext = s_.memberNotes[static_cast<std::size_t>(furthestMember)].next;
     entry.furthest = static_cast<std::int8_t>(entry.count);
-    entry.runs[entry.count] = s_.memberRun[static_cast<std::size_t>(furthestMember)];
+    entry.runs[entry.count] = s_.memberNotes[static_cast<std::size_t>(furthestMember)].run;
   }
   return true;
 }
