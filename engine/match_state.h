@@ -47,7 +47,11 @@ struct MovedScanEntry {
 // The moved-line pass keeps the lines its sweeps scan as one chain and mends only the part of it
 // that a sweep's marks changed, so that a sweep costs what it marks rather than the whole window.
 struct MovedLineScratch {
-  std::vector<MovedScanEntry> entries;  // per new line; kept while the line is in the chain
+  // The chain lines' entries, each at its line's entrySlot (-1 off the chain); a line leaving
+  // the chain gives its room to the next one that joins, so that the room grows with the
+  // chain and not with the window.
+  std::vector<MovedScanEntry> entries;
+  std::vector<std::int32_t> entrySlot, freeEntries;
   std::vector<std::int32_t> chainNext, chainPrev;  // 0 heads the chain, new WinCount + 1 ends it
   std::vector<std::uint8_t> inChain;
   // A mark cut the run that reaches furthest of this chain line: its jump may be shorter, so
@@ -93,13 +97,14 @@ struct MovedLineScratch {
   struct WindowLevel {
     // Per position, the name of the q classes from there: equal exactly when the classes are;
     // -1 when the window runs past the end or (new side) no old window holds those classes.
-    std::vector<std::int32_t> newName, oldName;
-    std::vector<std::int32_t> head, size;  // per name: the first old window listed, how many
+    // 16 bits each, as line numbers are: a window holds fewer than 2^15 lines and names.
+    std::vector<std::int16_t> newName, oldName;
+    std::vector<std::int16_t> head, size;  // per name: the first old window listed, how many
     // Per old position: the old windows of one name whose lines are all free, in increasing
     // order; prev is kUnlisted for a window that is not listed.
-    std::vector<std::int32_t> next, prev;
+    std::vector<std::int16_t> next, prev;
   };
-  static constexpr std::int32_t kUnlisted = -2;
+  static constexpr std::int16_t kUnlisted = -2;
   std::vector<WindowLevel> levels;  // levels[q] for q = 2 .. builtLevels
   int builtLevels = 1;
   // The line at each position, then the line a step from the last one lands on.

@@ -74,6 +74,9 @@ class MovedLineFinder {
   bool FreeNew(int n) const { return !new_[n].Matched && !new_[n].NoPartner && !new_[n].DpLine; }
   bool FreeOld(int o) const { return !old_[o].Matched && !old_[o].Moved && !old_[o].DpLine; }
   bool Taken(int n) const { return new_[n].Matched || new_[n].NoPartner; }
+  MovedScanEntry& Entry(int line) {
+    return s_.entries[static_cast<std::size_t>(s_.entrySlot[static_cast<std::size_t>(line)])];
+  }
 
   void BuildClasses();
   void LinkFreeOldLines();
@@ -239,7 +242,11 @@ void MovedLineFinder::Start() {
       SetTaken(s_.oldTaken, o);
   }
   StartWindows();
-  s_.entries.resize(newSize);
+  s_.entries.clear();
+  // Never more than one entry per line: reserved once, so that an entry never moves.
+  s_.entries.reserve(newSize);
+  s_.entrySlot.assign(newSize, -1);
+  s_.freeEntries.clear();
   s_.chainNext.assign(newSize, 0);
   s_.chainPrev.assign(newSize, 0);
   s_.chainNext[0] = ChainEnd();
@@ -288,15 +295,15 @@ void MovedLineFinder::ChooseRuns() {
   while (count < kRunSlots && s_.best[1] != 0) {
     const int line = static_cast<int>(0xFFFFFFFFu - static_cast<std::uint32_t>(s_.best[1]));
     const int given = s_.headRun[line];
-    if (!Intact(s_.entries[line].runs[given])) {
-      [[maybe_unused]] const int jump = s_.entries[line].furthestNext;
+    if (!Intact(Entry(line).runs[given])) {
+      [[maybe_unused]] const int jump = Entry(line).furthestNext;
       Measure(line);
-      assert(s_.entries[line].furthestNext == jump);
+      assert(Entry(line).furthestNext == jump);
       s_.headRun[line] = static_cast<std::int8_t>(given);
       Offer(line);
       continue;
     }
-    EnterRun(m_.runs, s_.entries[line].runs[given]);
+    EnterRun(m_.runs, Entry(line).runs[given]);
     if (given == 0) taken[count] = line;
     ++count;
     ++s_.headRun[line];
@@ -428,6 +435,13 @@ void MovedLineFinder::Join(int after, int line) {
   s_.chainNext[line] = before;
   if (before != ChainEnd()) s_.chainPrev[before] = line;
   s_.inChain[line] = 1;
+  if (s_.freeEntries.empty()) {
+    s_.entrySlot[static_cast<std::size_t>(line)] = static_cast<std::int32_t>(s_.entries.size());
+    s_.entries.emplace_back();
+  } else {
+    s_.entrySlot[static_cast<std::size_t>(line)] = s_.freeEntries.back();
+    s_.freeEntries.pop_back();
+  }
   Measure(line);
 }
 
@@ -439,6 +453,8 @@ void MovedLineFinder::Leave(int line) {
   s_.inChain[line] = 0;
   s_.jumpCut[line] = 0;
   Offer(line);
+  s_.freeEntries.push_back(s_.entrySlot[static_cast<std::size_t>(line)]);
+  s_.entrySlot[static_cast<std::size_t>(line)] = -1;
 }
 
 void MovedLineFinder::Measure(int line) {
@@ -449,7 +465,7 @@ void MovedLineFinder::Measure(int line) {
     ladderReady_ = true;
   }
   DropNotes(line);
-  MeasureScanLine(line, s_.entries[line]);
+  MeasureScanLine(line, Entry(line));
   NoteRuns(line);
   s_.jumpCut[line] = 0;
   // Dead notes are left where they are; past a bound they are cleared all at once.
@@ -462,7 +478,7 @@ void MovedLineFinder::Measure(int line) {
 // reaches a chain line whose jump still stands: from there on it is the chain of before.
 void MovedLineFinder::Mend(int from) {
   int at = from;
-  int next = NextScanLine(at == 0 ? NextNewLine(config_, w_, 1) : s_.entries[at].furthestNext);
+  int next = NextScanLine(at == 0 ? NextNewLine(config_, w_, 1) : Entry(at).furthestNext);
   for (;;) {
     int old = s_.chainNext[at];
     while (old < next) {
@@ -477,7 +493,7 @@ void MovedLineFinder::Mend(int from) {
       Join(at, next);
     }
     at = next;
-    next = NextScanLine(s_.entries[at].furthestNext);
+    next = NextScanLine(Entry(at).furthestNext);
   }
 }
 
@@ -512,7 +528,7 @@ void MovedLineFinder::Note(int line, int at) {
 // shorter, so only a mark inside that part can shorten the jump. The line itself is found
 // through the chain instead.
 void MovedLineFinder::NoteRuns(int line) {
-  const MovedScanEntry& entry = s_.entries[line];
+  const MovedScanEntry& entry = Entry(line);
   if (entry.furthest < 0) return;
   const Run& furthest = entry.runs[entry.furthest];
   int o = furthest.OldStart;
@@ -565,11 +581,11 @@ bool MovedLineFinder::Intact(const Run& run) const {
 // The run a chain line offers next wins over another's when it is longer, or as long and from
 // an earlier line (a line's own runs come in its slot order).
 void MovedLineFinder::Offer(int line) {
-  const MovedScanEntry& entry = s_.entries[line];
   const int head = s_.headRun[line];
-  const bool offers = s_.inChain[line] && head < entry.count;
+  const MovedScanEntry* const entry = s_.inChain[line] ? &Entry(line) : nullptr;
+  const bool offers = entry != nullptr && head < entry->count;
   auto node = static_cast<std::size_t>(leaves_ + line);
-  s_.best[node] = offers ? static_cast<std::uint64_t>(entry.runs[head].Length) << 32 |
+  s_.best[node] = offers ? static_cast<std::uint64_t>(entry->runs[head].Length) << 32 |
                                (0xFFFFFFFFu - static_cast<std::uint32_t>(line))
                          : 0;
   // Above a node that keeps its winner nothing changes.
@@ -711,7 +727,7 @@ void MovedLineFinder::NameWindows(int q) {
       s_.internKeys[slot] = k64;
       s_.internNames[slot] = names++;
     }
-    level.oldName[static_cast<std::size_t>(k)] = s_.internNames[slot];
+    level.oldName[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(s_.internNames[slot]);
   }
   level.newName.assign(static_cast<std::size_t>(newCount), -1);
   for (int k = 0; k + q <= newCount; ++k) {
@@ -719,7 +735,8 @@ void MovedLineFinder::NameWindows(int q) {
     if (front < 0) continue;
     const std::size_t slot =
         slotOf(key(front, s_.liveNewClass[static_cast<std::size_t>(k + q - 1)]));
-    if (s_.internKeys[slot] != 0) level.newName[static_cast<std::size_t>(k)] = s_.internNames[slot];
+    if (s_.internKeys[slot] != 0)
+      level.newName[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(s_.internNames[slot]);
   }
   level.head.assign(static_cast<std::size_t>(names), -1);
   level.size.assign(static_cast<std::size_t>(names), 0);
@@ -731,11 +748,11 @@ void MovedLineFinder::NameWindows(int q) {
     if (s_.liveOldFree[static_cast<std::size_t>(k) + 1] == kTakenOld) taken = k;
     if (k + q > oldCount || taken < k + q) continue;
     const std::int32_t name = level.oldName[static_cast<std::size_t>(k)];
-    std::int32_t& head = level.head[static_cast<std::size_t>(name)];
+    std::int16_t& head = level.head[static_cast<std::size_t>(name)];
     level.next[static_cast<std::size_t>(k)] = head;
     level.prev[static_cast<std::size_t>(k)] = -1;
-    if (head >= 0) level.prev[static_cast<std::size_t>(head)] = k;
-    head = k;
+    if (head >= 0) level.prev[static_cast<std::size_t>(head)] = static_cast<std::int16_t>(k);
+    head = static_cast<std::int16_t>(k);
     ++level.size[static_cast<std::size_t>(name)];
   }
   s_.builtLevels = q;
@@ -759,9 +776,9 @@ void MovedLineFinder::TakeOldWindowLine(int o) {
     MovedLineScratch::WindowLevel& level = s_.levels[static_cast<std::size_t>(q)];
     for (int w = std::max(0, k - q + 1); w <= k && w + q <= oldCount; ++w) {
       const auto at = static_cast<std::size_t>(w);
-      const std::int32_t before = level.prev[at];
+      const std::int16_t before = level.prev[at];
       if (before == MovedLineScratch::kUnlisted) continue;
-      const std::int32_t after = level.next[at];
+      const std::int16_t after = level.next[at];
       if (before >= 0)
         level.next[static_cast<std::size_t>(before)] = after;
       else
