@@ -261,6 +261,9 @@ void MovedLineFinder::Start() {
   s_.oldNoted.assign(oldSize, 0);
   s_.stamp.assign(newSize, 0);
   s_.lineNoteCount.assign(newSize, 0);
+  // Room the pool mostly stays within: growing it step by step would copy it into fresh pages
+  // each time.
+  s_.notes.reserve(4 * newSize + kNoteSlack);
   ResetNotePool();
   s_.touched.clear();
   Mend(0);
