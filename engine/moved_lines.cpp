@@ -23,7 +23,9 @@ constexpr std::int64_t kNoteSlack = 1 << 14;
 constexpr int kMemberStepsPerLine = 32;
 // A class of at most this many free members is measured member by member: looking its runs up
 // by windows would cost as much.
-constexpr int kMembersVisited = 48;
+constexpr int kMembersVisited = 128;
+// A class of at most this many members (free or passed over) loses a taken member at once.
+constexpr std::ptrdiff_t kMembersMovedDown = 512;
 // The longest windows named. Runs longer than the longest named are measured one by one from
 // the members whose window of that length matches: few members have one but in text that
 // repeats whole blocks, where the walks are measured by block names anyway.
@@ -197,7 +199,8 @@ void MovedLineFinder::LinkFreeOldLines() {
     s_.membersFree[c] = s_.membersEnd[c] - s_.membersBegin[c];
 }
 
-// Taken members stay in place, passed over by the walks, until they outnumber the free ones:
+// A small class loses the member at once, so that the visits of its members pass over none;
+// in a large one taken members stay in place, passed over, until they outnumber the free ones:
 // taking each out at once would move half a class of thousands for every mark.
 void MovedLineFinder::UnlinkFreeOldLine(int o) {
   const auto text = static_cast<std::size_t>(m_.oldClass[o]);
@@ -205,6 +208,12 @@ void MovedLineFinder::UnlinkFreeOldLine(int o) {
   const std::int32_t free = --s_.membersFree[text];
   const auto first = s_.freeMembers.begin() + s_.membersBegin[text];
   const auto last = s_.freeMembers.begin() + s_.membersEnd[text];
+  if (last - first <= kMembersMovedDown) {
+    const auto at = std::lower_bound(first, last, o);
+    std::copy(at + 1, last, at);
+    --s_.membersEnd[text];
+    return;
+  }
   if (last - first <= 2 * static_cast<std::ptrdiff_t>(free) + 16) return;
   const auto kept = std::remove_if(first, last, [this, o](std::int32_t member) {
     return member == o || s_.freeOldText[static_cast<std::size_t>(member)] == kTakenOld;

@@ -240,10 +240,10 @@ TEST_F(MatchPropertyTest, WindowsNearTheLongRunSize) {
   }
 }
 
-// A few texts on each side, drawn independently, Fmvl on: classes of dozens of free members
-// whose short runs tie, end at taken lines and reach back to either side's first lines.
+// A few texts on each side, drawn independently, Fmvl on: classes of a hundred or two free
+// members whose short runs tie, end at taken lines and reach back to either side's first lines.
 TEST_F(MatchPropertyTest, FewTextsDrawnOnEachSideWithFmvl) {
-  for (unsigned seed = 1; seed <= 300; ++seed) {
+  for (unsigned seed = 1; seed <= 150; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     Scenario s;
@@ -251,8 +251,8 @@ TEST_F(MatchPropertyTest, FewTextsDrawnOnEachSideWithFmvl) {
     s.dpActive = seed % 3 == 0;
     s.lastWindow = seed % 4 != 0;
     const int alphabet = 1 + static_cast<int>(seed % 3);
-    s.newLines = RandomLines(rng, 200 + static_cast<int>(rng() % 150), alphabet, s.dpActive);
-    s.oldLines = RandomLines(rng, 200 + static_cast<int>(rng() % 150), alphabet, s.dpActive);
+    s.newLines = RandomLines(rng, 600 + static_cast<int>(rng() % 400), alphabet, s.dpActive);
+    s.oldLines = RandomLines(rng, 600 + static_cast<int>(rng() % 400), alphabet, s.dpActive);
     CheckScenario(s);
     if (HasFatalFailure() || HasNonfatalFailure()) return;
   }
