@@ -341,6 +341,17 @@ CliParseOutcome ParseCliOptions(int argc, const char* const* argv, CliOptions* c
   };
 
   CliParseOutcome outcome;
+  // The parser answers these by throwing, and the first exception a statically linked program
+  // throws sorts the unwind tables of the whole program: a millisecond, three times what the
+  // rest of the answer costs. Alone on the command line they need no parsing.
+  if (args.size() == 1 && args[0] == "--version") {
+    outcome.out = std::string("trelmox-cli ") + TRELMOX_VERSION + "\n";
+    return outcome;
+  }
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    outcome.out = app.help();
+    return outcome;
+  }
   try {
     // The parser takes the arguments last to first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -76,9 +76,16 @@ inline void StartTextCompares(const PairWindow& window, MatchState& m) {
       8 * static_cast<std::int64_t>(window.newInput.WinCount + window.oldInput.WinCount) + 64;
 }
 
+// A pair found equal by its texts is noted in equalOld, so that applying the run it was
+// measured in need not compare it again; pairs found by class numbers cost no more than that.
 inline bool WindowLinesEqual(const PairWindow& window, MatchState& m, int n, int o) {
   if (!m.classesNumbered) {
-    if (++m.textCompares <= m.textCompareBudget) return LinesEqual(window, n, o);
+    if (++m.textCompares <= m.textCompareBudget) {
+      if (!LinesEqual(window, n, o)) return false;
+      if (n >= 1 && n <= m.notedLines)
+        m.equalOld[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(o);
+      return true;
+    }
     NumberTextClasses(window, m);
   }
   return SameText(window, m, n, o);

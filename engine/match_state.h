@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/reader_state.h"
 #include "engine/run_ladder.h"
 
 namespace trelmox {
@@ -164,6 +165,16 @@ struct MatchState {
   std::vector<std::int32_t> newClass, oldClass;
   bool classesNumbered = false;  // newClass and oldClass hold the current windows' classes
   std::int64_t textCompares = 0, textCompareBudget = 0;
+  // Per new line of the window, the old line a run walk last found it equal to (0 for none):
+  // a run is measured before it is applied, and the applied walk would compare each pair again.
+  std::vector<std::int16_t> equalOld;
+  // The window's lines as read, where they decide equality: the same bytes make the same compare
+  // text unless a Dp filter's state, carried from line to line, takes part. Set per window, with
+  // the counts of lines noted and kept (0 when the lines as read do not decide).
+  std::int32_t notedLines = 0;
+  const KeptLine* newRead = nullptr;
+  const KeptLine* oldRead = nullptr;
+  std::int32_t newReadLines = 0, oldReadLines = 0;
   std::vector<std::int32_t> classSlot;  // open-addressing table: 0 empty, else a class member
   std::vector<std::uint64_t> classSlotHash;
   // Skip links over the Dp lines of the windows being matched, for lines 1..WinCount + 1 of
@@ -175,6 +186,9 @@ struct MatchState {
   std::vector<std::int32_t> newNextLive, newPrevLive, oldNextLive, oldPrevLive;
   bool skipLinksReady = false;
   std::vector<ScanMemo> scanMemo;  // per new line, for the window being matched
+  // Per old line of the window: how far along its class a candidate walk from it has got (0:
+  // not yet), so that the walks of a class's scan lines share their steps.
+  std::vector<std::int32_t> chainReached;
   std::vector<MemoRun> memoRuns;
   std::vector<MemoRun> memoScratch;  // the runs of the scan line in hand, one per candidate
   bool scanRecording = false;        // RecordRun notes the runs of the scan line in hand
@@ -188,12 +202,22 @@ struct MatchState {
   RunLadder ladder;
   bool ladderReady = false;
   std::int64_t walkSteps = 0, walkStepBudget = 0;
+  // Builds the block names at a window's first run step: tests set it, so that small windows
+  // take the paths that only large repetitive ones reach otherwise.
+  bool ladderAtOnce = false;
   std::vector<std::int32_t> newWalkLines, oldWalkLines, newWalkPos, oldWalkPos;
   std::vector<std::int32_t> newWalkClasses, oldWalkClasses;
   // Per old walk position, where the stretch of equal lines holding it begins: runs from the
   // candidates of one such stretch follow from each other without a walk.
   std::vector<std::int32_t> oldWalkStretch, oldWalkStretchEnd;  // and where it ends
   std::int32_t newWalkEnd = 0, oldWalkEnd = 0;
+  // The states the run walk of the candidate in hand passed through, each where the walk's loop
+  // took its next decision; the old line as a walk position past the candidate's own.
+  struct WalkState {
+    std::int32_t runLength, nx, oldAhead;
+    bool bridged;
+  };
+  std::vector<WalkState> walkTrace;
   RunTable runs;
   bool LongRunPass = false;
   bool LastWindow = false;
@@ -221,8 +245,10 @@ struct MatchState {
     fresh.classSlot.swap(classSlot);
     fresh.classSlotHash.swap(classSlotHash);
     fresh.scanMemo.swap(scanMemo);
+    fresh.chainReached.swap(chainReached);
     fresh.memoRuns.swap(memoRuns);
     fresh.memoScratch.swap(memoScratch);
+    fresh.walkTrace.swap(walkTrace);
     fresh.newNextLive.swap(newNextLive);
     fresh.newPrevLive.swap(newPrevLive);
     fresh.oldNextLive.swap(oldNextLive);

@@ -29,8 +29,10 @@ constexpr int kStatusEvery = 50;
 // At most this many segments are noted for the scan lines of one window (12 bytes each).
 constexpr std::size_t kMemoRunsCap = 1 << 20;
 // A window's run walks may step this many times per line of the two windows before the block
-// names are built: an ordinary window steps a few times per line and never pays for them.
-constexpr int kWalkStepsPerLine = 32;
+// names are built: an ordinary window steps about once per line (edited text, code, logs and
+// tables drawn from a few dozen rows stay under two) and never pays for them, while a window
+// of long repeats would otherwise walk for as long again as the names then take.
+constexpr int kWalkStepsPerLine = 4;
 // A run shorter than this goes on step by step: most end within a few pairs, where a step costs
 // less than a lookup.
 constexpr int kLadderFromLength = 8;
@@ -67,6 +69,15 @@ class WindowMatcher {
   int PrevOld(int i) const { return LinkedPrevOld(config_, w_, m_, i - 1); }
   bool Equal(int n, int o) const { return WindowLinesEqual(w_, m_, n, o); }
 
+  // The two lines as read are the same bytes; false where that is not known.
+  bool SameAsRead(int n, int o) const {
+    const LineEntry& a = static_cast<const LineTable&>(new_)[n];
+    const LineEntry& b = static_cast<const LineTable&>(old_)[o];
+    return n <= m_.newReadLines && o <= m_.oldReadLines && a.Len == b.Len &&
+           std::memcmp(m_.newRead[n - 1].text, m_.oldRead[o - 1].text,
+                       static_cast<std::size_t>(a.Len)) == 0;
+  }
+
   void SetNoPartner(int n) {
     if (!new_[n].NoPartner) ++m_.progress;
     new_[n].NoPartner = 1;
@@ -75,10 +86,17 @@ class WindowMatcher {
   void BuildClasses();
   void Cycle();
   void ScanRegion();
+  int AdvanceCandidate(int cand);
   bool ReplayScanLine(int cand);
   void ScanLine();
   void TryCandidates();
   bool DeriveRun();
+  bool ShiftRun();
+  bool ResumeRun();
+  int ShiftBound() const;
+  int OldWalkAt(int line) const;
+  void StartTrace();
+  void NoteWalkState();
   void StepRun();
   void BuildLadder();
   void JumpRun();
@@ -113,9 +131,24 @@ class WindowMatcher {
     std::int32_t length = 0, back = 0;  // forward pairs, pairs found backwards
   };
   MeasuredRun measured_;
-  bool bridged_ = false;     // the candidate in hand had a gap bridged
+  bool bridged_ = false;         // the candidate in hand had a gap bridged
   std::int32_t knownBack_ = -1;  // the backward pairs of a derived run, -1 when they are walked
   bool knownNoBridge_ = false;   // the derived run's gap is known not to be bridged
+
+  // The run recorded last, kept while cur and its candidate stayed where they were (bridged
+  // gaps allowed): the candidates after it can be told from it where the old side repeats.
+  struct ShiftSource {
+    bool valid = false;
+    std::int32_t cand = 0, nx = 0, ox = 0;  // ox: where its walk stopped on the old side
+    std::int32_t length = 0, back = 0;      // forward pairs, pairs found backwards
+    bool bridged = false;
+  };
+  ShiftSource shift_;
+  // walkTrace holds states of the walk of the candidate at old walk position traceCand_, from
+  // its first pair on; tracing_ while the walk in hand adds to it.
+  bool traceOwned_ = false;
+  bool tracing_ = false;
+  std::int32_t traceCand_ = 0;
 };
 
 void WindowMatcher::Match() {
@@ -128,12 +161,25 @@ void WindowMatcher::Match() {
   m_.lastRun = Run{};
 
   StartTextCompares(w_, m_);
+  m_.equalOld.assign(static_cast<std::size_t>(NewCount()) + 1, 0);
+  m_.notedLines = NewCount();
+  const ReaderState& newRead = w_.newInput.reader;
+  const ReaderState& oldRead = w_.oldInput.reader;
+  const bool readDecides = !config_.DpActive && newRead.keptInTable && oldRead.keptInTable;
+  m_.newRead = newRead.keptLines.data();
+  m_.oldRead = oldRead.keptLines.data();
+  m_.newReadLines = readDecides ? static_cast<std::int32_t>(newRead.keptLines.size()) : 0;
+  m_.oldReadLines = readDecides ? static_cast<std::int32_t>(oldRead.keptLines.size()) : 0;
   BuildSkipLinks(config_, w_, m_);
   m_.scanMemo.assign(static_cast<std::size_t>(NewCount()) + 2, ScanMemo{});
+  m_.chainReached.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
   m_.memoRuns.clear();
   m_.ladderReady = false;
   m_.walkSteps = 0;
-  m_.walkStepBudget = kWalkStepsPerLine * static_cast<std::int64_t>(NewCount() + OldCount()) + 4096;
+  m_.walkStepBudget =
+      m_.ladderAtOnce
+          ? 0
+          : kWalkStepsPerLine * static_cast<std::int64_t>(NewCount() + OldCount()) + 4096;
   BuildClasses();
 
   m_.CutNew = NextNewLine(config_, w_, 1);
@@ -158,6 +204,8 @@ void WindowMatcher::Match() {
 
   if (config_.Fmvl) FindMovedLines(config_, w_, m_);
   m_.skipLinksReady = false;
+  // The notes name this window's lines: a pass over another window must not take them.
+  m_.notedLines = m_.newReadLines = m_.oldReadLines = 0;
   ShowStatus();
 }
 
@@ -199,8 +247,7 @@ void WindowMatcher::ScanRegion() {
   m_.cur = m_.NewCounter;
   while (m_.cur < m_.NewLimit) {
     m_.furthestNext = NextNew(m_.cur);
-    int cand = new_[m_.cur].Partner;
-    while (cand < m_.OldCounter && cand != 0) cand = old_[cand].NextSame;
+    const int cand = AdvanceCandidate(new_[m_.cur].Partner);
     new_[m_.cur].Partner = static_cast<std::int16_t>(cand);
     m_.cand = cand;
     if (cand == 0 || cand >= m_.OldLimit) {
@@ -213,6 +260,28 @@ void WindowMatcher::ScanRegion() {
     m_.cur = m_.furthestNext;
     while (new_[m_.cur].Matched) m_.cur = NextNew(m_.cur);
   }
+}
+
+// The first member of cand's class at or after the old sync line, following NextSame as the
+// scan does. Every scan line of a class walks the same chain from its own old candidate, and a
+// class of a thousand lines walked from its front by each of its new lines would cost the
+// square of them: each member passed notes where the walk got to, and since the sync line only
+// moves on within a window, a later walk from that member may start there.
+int WindowMatcher::AdvanceCandidate(int cand) {
+  if (cand >= m_.OldCounter || cand == 0) return cand;
+  std::vector<std::int32_t>& reached = m_.chainReached;
+  auto step = [this, &reached](int member) {
+    const int known = reached[static_cast<std::size_t>(member)];
+    return known > member ? known : static_cast<int>(old_[member].NextSame);
+  };
+  int first = cand;
+  while (first < m_.OldCounter && first != 0) first = step(first);
+  for (int member = cand; member < m_.OldCounter && member != 0;) {
+    const int next = step(member);
+    reached[static_cast<std::size_t>(member)] = first;
+    member = next;
+  }
+  return first;
 }
 
 bool WindowMatcher::ReplayScanLine(int cand) {
@@ -272,11 +341,14 @@ void WindowMatcher::TryCandidates() {
   m_.nx = NextNew(m_.cur);
   m_.ox = NextOld(m_.cand);
   measured_.valid = false;
+  shift_.valid = false;
   bridged_ = false;
   knownBack_ = -1;
   knownNoBridge_ = false;
+  StartTrace();
   for (;;) {
     while (m_.ox < m_.OldLimit) {
+      if (tracing_) NoteWalkState();
       if (m_.nx < m_.NewLimit && Equal(m_.nx, m_.ox)) {
         StepRun();
         continue;
@@ -292,10 +364,15 @@ void WindowMatcher::TryCandidates() {
       if (m_.cand < 1 || m_.cand >= m_.OldLimit) return;
       bridged_ = false;
       // A derived run stands where its walk would have stopped: the loop records it as such.
-      if (DeriveRun()) continue;
+      if (ShiftRun() || DeriveRun()) {
+        tracing_ = false;
+        continue;
+      }
+      if (ResumeRun()) continue;
       m_.runLength = 1;
       m_.ox = NextOld(m_.cand);
       m_.nx = NextNew(m_.cur);
+      StartTrace();
     }
     // The run reached the old limit; no further candidate of cur is tried.
     if (m_.runLength > 0 && RecordRun() == Recorded::kSameRun) continue;
@@ -420,6 +497,122 @@ bool WindowMatcher::DeriveRun() {
   return true;
 }
 
+int WindowMatcher::OldWalkAt(int line) const {
+  if (line < 1 || line >= static_cast<int>(m_.oldWalkPos.size())) return -1;
+  const int at = m_.oldWalkPos[static_cast<std::size_t>(line)];
+  return at < static_cast<int>(m_.oldWalkLines.size()) &&
+                 m_.oldWalkLines[static_cast<std::size_t>(at)] == line
+             ? at
+             : -1;
+}
+
+// The last old walk position at which every test of the old side that a walk makes (below the
+// old limit, room for a bridge, inside the window) still passes.
+int WindowMatcher::ShiftBound() const {
+  const int oldLimit = std::min(m_.OldLimit, OldCount() + 1);
+  const int roomEnd = OldCount() - kBridgeRoom + 1;
+  if (roomEnd < 1) return -1;
+  return std::min(m_.oldWalkPos[static_cast<std::size_t>(oldLimit)],
+                  m_.oldWalkPos[static_cast<std::size_t>(roomEnd)]) -
+         1;
+}
+
+void WindowMatcher::StartTrace() {
+  traceOwned_ = tracing_ = false;
+  if (!m_.ladderReady) return;
+  const int at = OldWalkAt(m_.cand);
+  if (at < 0) return;
+  m_.walkTrace.clear();
+  traceCand_ = at;
+  traceOwned_ = tracing_ = true;
+}
+
+void WindowMatcher::NoteWalkState() {
+  const int at = OldWalkAt(m_.ox);
+  if (at < 0) {
+    tracing_ = false;
+    return;
+  }
+  m_.walkTrace.push_back(MatchState::WalkState{m_.runLength, m_.nx, at - traceCand_, bridged_});
+}
+
+// Candidates one after the other on an old side that repeats itself with their distance d,
+// from the recorded run's backward start to a few lines past where its walk stopped, have that
+// run, shifted d old lines on: every comparison meets the same two texts, and every test of the
+// old side's limits passed as before while the shifted lines stay within ShiftBound (the tests
+// that failed fail again further on). The backward walk is the same when it stopped at the sync
+// point's new line or at unequal texts, not at the old sync line. The shifted walk reads at most
+// four lines past where it stopped (a bridge's last pattern) and one past each state before.
+// Runs that alike cannot enter the table change nothing when recorded (the furthest line is
+// theirs already, and a scan note of equal values adds no segment), so all of them but the
+// last are passed over; a run that enters is derived for the next candidate alone.
+bool WindowMatcher::ShiftRun() {
+  if (!shift_.valid || !m_.ladderReady) return false;
+  shift_.valid = false;
+  const int b0 = OldWalkAt(shift_.cand), b1 = OldWalkAt(m_.cand), stop = OldWalkAt(shift_.ox);
+  if (b0 < 0 || b1 <= b0 || stop < 0) return false;
+  const int a = m_.newWalkPos[static_cast<std::size_t>(m_.cur)];
+  if (a >= static_cast<int>(m_.newWalkLines.size()) ||
+      m_.newWalkLines[static_cast<std::size_t>(a)] != m_.cur)
+    return false;
+  const int d = b1 - b0, back = shift_.back;
+  if (m_.cur > m_.NewCounter) {
+    const int newBefore = a - back - 1, oldBefore = b0 - back - 1;
+    if (newBefore >= 0 && m_.newWalkLines[static_cast<std::size_t>(newBefore)] > m_.NewCounter &&
+        (oldBefore < 0 || m_.oldWalkLines[static_cast<std::size_t>(oldBefore)] <= m_.OldCounter))
+      return false;
+  }
+  const int from = std::max(0, b0 - back - 1);
+  const int reach = stop + 4;
+  const int bound = ShiftBound();
+  if (bound - reach < d) return false;
+  // The candidates between are then the class's next members too: a member between two of them
+  // would repeat one between the first two.
+  const int repeatedTo = from + m_.ladder.SameOldSteps(from, from + d, bound - from) - 1;
+  if (repeatedTo < reach) return false;
+  const int alike = std::min((repeatedTo - reach) / d + 1, (bound - reach) / d);
+  const int length = shift_.length + back;
+  const int j = length <= m_.runs[kRunSlots].Length ? alike : 1;
+  m_.cand = m_.oldWalkLines[static_cast<std::size_t>(b0 + j * d)];
+  m_.runLength = shift_.length;
+  m_.nx = shift_.nx;
+  m_.ox = m_.oldWalkLines[static_cast<std::size_t>(stop + j * d)];
+  bridged_ = shift_.bridged;
+  knownBack_ = back;
+  knownNoBridge_ = true;
+  return true;
+}
+
+// A candidate further along an old side that repeats itself with its distance s from the
+// candidate the trace belongs to walks through the same states, its old lines s on, as long as
+// the lines they read (at most one past each state's old line) repeat and stay within
+// ShiftBound: its walk goes on from the last such state. The backward pairs it finds are its
+// own, walked when it is recorded.
+bool WindowMatcher::ResumeRun() {
+  if (!traceOwned_ || !m_.ladderReady || m_.walkTrace.size() < 2) return false;
+  const int b = OldWalkAt(m_.cand);
+  const int shift = b - traceCand_;
+  if (b < 0 || shift <= 0) return false;
+  int reach = ShiftBound() - shift - traceCand_ - 1;
+  if (reach < 1) return false;
+  reach = std::min(reach, m_.ladder.SameOldSteps(traceCand_, b, reach + 2) - 2);
+  // The states lie in walk order, their old lines never going back.
+  const auto past = std::upper_bound(
+      m_.walkTrace.begin(), m_.walkTrace.end(), reach,
+      [](int r, const MatchState::WalkState& state) { return r < state.oldAhead; });
+  const std::size_t k = static_cast<std::size_t>(past - m_.walkTrace.begin());
+  if (k < 2) return false;
+  const MatchState::WalkState state = m_.walkTrace[k - 1];
+  m_.walkTrace.resize(k - 1);
+  traceCand_ = b;
+  tracing_ = true;
+  m_.runLength = state.runLength;
+  m_.nx = state.nx;
+  m_.ox = m_.oldWalkLines[static_cast<std::size_t>(b + state.oldAhead)];
+  bridged_ = state.bridged;
+  return true;
+}
+
 // REQUIRES: nx and ox are an equal pair below the limits.
 void WindowMatcher::JumpRun() {
   const int a = m_.newWalkPos[static_cast<std::size_t>(m_.nx)];
@@ -478,6 +671,9 @@ Recorded WindowMatcher::RecordRun() {
   if (m_.LongRunPass && m_.runLength + back >= kLongRunMinimum && !noBridge) {
     int n = m_.nx, o = m_.ox;
     if (BridgeGap(n, o)) {
+      // A gap bridged only thanks to the backward pairs ties the walk to them: a candidate
+      // further along may find fewer, so the states after it are not its states.
+      if (m_.runLength < kLongRunMinimum) tracing_ = false;
       for (int i = 0; i < kBridgePairs; ++i) {
         n = NextNew(n);
         o = NextOld(o);
@@ -502,6 +698,9 @@ Recorded WindowMatcher::RecordRun() {
   }
   if (m_.nx > m_.furthestNext) m_.furthestNext = m_.nx;
   measured_ = MeasuredRun{!bridged_ && !moved, m_.cand, m_.nx, m_.runLength, back};
+  shift_ =
+      ShiftSource{!moved && m_.ladderReady, m_.cand, m_.nx, m_.ox, m_.runLength, back, bridged_};
+  if (moved) traceOwned_ = tracing_ = false;
   const bool single = m_.runLength == 1;
   m_.runLength = 0;
   return single ? Recorded::kStop : Recorded::kNextCandidate;
@@ -521,6 +720,22 @@ int WindowMatcher::SkipOld(int o, int skip) const {
 
 bool WindowMatcher::BridgeGap(int& n, int& o) const {
   if (n + kBridgeRoom > NewCount() || o + kBridgeRoom > OldCount()) return false;
+  // With no line stepped over, a pattern's lines follow one another and all lie well inside
+  // the windows, so its three pairs are three comparisons of class numbers.
+  if (m_.classesNumbered && !SkipsDpLines(config_)) {
+    const std::int32_t* newText = m_.newClass.data();
+    const std::int32_t* oldText = m_.oldClass.data();
+    for (const GapPattern& pattern : kGapPatterns) {
+      const int a = n + pattern.newSkip, b = o + pattern.oldSkip;
+      if (newText[a] == oldText[b] && newText[a + 1] == oldText[b + 1] &&
+          newText[a + 2] == oldText[b + 2]) {
+        n = a;
+        o = b;
+        return true;
+      }
+    }
+    return false;
+  }
   for (const GapPattern& pattern : kGapPatterns) {
     const int newPos = SkipNew(n, pattern.newSkip);
     const int oldPos = SkipOld(o, pattern.oldSkip);
@@ -696,12 +911,14 @@ void WindowMatcher::ApplyRun(int k) {
     m_.OldLimit = o;
   }
   for (int i = 1; i <= run.Length;) {
-    if (Equal(n, o)) {
+    const bool walked = n <= m_.notedLines && m_.equalOld[static_cast<std::size_t>(n)] == o;
+    if (walked || Equal(n, o)) {
       if (new_[n].Matched || old_[o].Matched) break;
       new_[n].Partner = static_cast<std::int16_t>(o);
       old_[o].Partner = static_cast<std::int16_t>(n);
       new_[n].Matched = 1;
       old_[o].Matched = 1;
+      new_[n].SameAsRead = SameAsRead(n, o);
       ++m_.progress;
       n = NextNew(n);
       o = NextOld(o);

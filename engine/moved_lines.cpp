@@ -83,6 +83,7 @@ class MovedLineFinder {
   void BuildClasses();
   void LinkFreeOldLines();
   void UnlinkFreeOldLine(int o);
+  void ClearTakenMembers(std::size_t text);
   void Start();
   bool StepCounters();
   void ChooseRuns();
@@ -221,6 +222,17 @@ void MovedLineFinder::UnlinkFreeOldLine(int o) {
   s_.membersEnd[text] = static_cast<std::int32_t>(kept - s_.freeMembers.begin());
 }
 
+void MovedLineFinder::ClearTakenMembers(std::size_t text) {
+  if (text >= s_.membersEnd.size()) return;
+  const auto first = s_.freeMembers.begin() + s_.membersBegin[text];
+  const auto last = s_.freeMembers.begin() + s_.membersEnd[text];
+  if (last - first == s_.membersFree[text]) return;
+  const auto kept = std::remove_if(first, last, [this](std::int32_t member) {
+    return s_.freeOldText[static_cast<std::size_t>(member)] == kTakenOld;
+  });
+  s_.membersEnd[text] = static_cast<std::int32_t>(kept - s_.freeMembers.begin());
+}
+
 void MovedLineFinder::Start() {
   const auto newSize = static_cast<std::size_t>(NewCount()) + 2;
   const auto oldSize = static_cast<std::size_t>(OldCount()) + 2;
@@ -334,6 +346,8 @@ void MovedLineFinder::ChooseRuns() {
 // lines beside a member tells, and only the others are walked.
 void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) {
   if (MeasureByWindows(cur, entry)) return;
+  // The stretches of free members are read off the class's members side by side.
+  ClearTakenMembers(static_cast<std::size_t>(m_.newClass[cur]));
   if (dpLines_)
     MeasureMembers<true>(cur, entry);
   else
@@ -352,19 +366,62 @@ void MovedLineFinder::MeasureMembers(int cur, MovedScanEntry& entry) const {
   const std::int32_t nextText = s_.freeNewText[after];
   const int before = cur > 1 ? PrevNew(cur) : 0;
   const std::int32_t prevText = before > 1 ? s_.freeNewText[before] : kTakenNew;
+  // With no line stepped over, a member inside a stretch of free old lines of the scan line's
+  // text [stretchStart, stretchEnd) pairs with the scan line's own stretch on the new side
+  // (`forward` lines from cur on, `backward` before it above line 1) for as long as the
+  // shorter of the two lasts each way, and stops there: the longer side's next line has the
+  // text, the shorter side's has not. Only where both end together may the walk go on, so only
+  // those members (at most one each way per stretch) are walked.
+  const bool byStretches = !kDpLines && plainSteps_;
+  int forward = 0, backward = 0;
+  if (byStretches) {
+    const std::int32_t own = s_.freeNewText[cur];
+    while (s_.freeNewText[cur + forward] == own) ++forward;
+    while (cur - backward - 1 > 1 && s_.freeNewText[cur - backward - 1] == own) ++backward;
+  }
+  int stretchStart = 0, stretchEnd = 0;
   const auto text = static_cast<std::size_t>(m_.newClass[cur]);
   if (text < s_.membersEnd.size()) {
     const std::int32_t* member = s_.freeMembers.data() + s_.membersBegin[text];
     const std::int32_t* const last = s_.freeMembers.data() + s_.membersEnd[text];
     for (; member != last; ++member) {
       const int o = *member;
-      if (freeOld[o] == kTakenOld) continue;
+      if (byStretches && o >= stretchEnd) {
+        const std::int32_t* end = member;
+        while (end + 1 != last && end[1] == end[0] + 1) ++end;
+        stretchStart = o;
+        stretchEnd = *end + 1;
+      }
       const int nextOld = kDpLines ? NextOld(o) : o + 1;
       const int prevOld = kDpLines ? PrevOld(o) : o - 1;
       if (freeOld[nextOld] != nextText && freeOld[prevOld] != prevText) {
         // A table that is full takes no more runs of one pair.
         if (table.RunCount < kRunSlots) EnterRun(table, Run{1, cur, o, cur, o});
         continue;
+      }
+      if (byStretches) {
+        const int ahead = stretchEnd - o;
+        const int behind = std::max(0, o - std::max(stretchStart, 2));
+        if (ahead != forward && behind != backward) {
+          const int length = std::min(forward, ahead), back = std::min(backward, behind);
+          const Run run{length + back, cur - back, o - back, cur + length - 1, o + length - 1};
+          EnterRun(table, run);
+          if (cur + length > furthestNext) {
+            furthestNext = cur + length;
+            furthestRun = run;
+            anyFurthest = true;
+          }
+          // The members after it up to the next one whose stretch ends together with the scan
+          // line's reach no further, and none is longer than the two stretches allow: when the
+          // table takes no run that long, they are passed over together.
+          if (std::min(forward + backward, stretchEnd - stretchStart) <= table[kRunSlots].Length) {
+            int resume = stretchEnd;
+            for (const int tie : {stretchEnd - forward, std::max(stretchStart, 2) + backward})
+              if (tie > o && tie < resume) resume = tie;
+            member += resume - o - 1;
+          }
+          continue;
+        }
       }
       int nx = 0;
       const Run run = MemberRun(cur, o, nx);

@@ -552,6 +552,15 @@ void FillWindow(const WindowReading& ctx, Take take) {
   EndWindow(ctx.pair, ctx.Window(), j, i);
 }
 
+// Room for a whole window's lines in the table and in the reader's lists of a file that will
+// fill one: the lists, grown step by step, would be copied into fresh pages at every step,
+// touching twice the pages a window needs.
+void ReserveWindow(InputFile& input, LineTable& table) {
+  table.UseLargePages();
+  input.reader.lineStarts.reserve(kWindowLineLimit + 1);
+  input.reader.keptLines.reserve(kWindowLineLimit);
+}
+
 // Sets the reader's bookkeeping as reading a window from WinStart on sets it before its first line.
 void StartFedWindow(InputFile& input, LineFeed& feed, int side) {
   input.Eof = 0;
@@ -636,8 +645,8 @@ void ReadWindow(const RunConfig& config, const FeedPlan& plan, PairControl& pair
   if (newIn.reader.windowsRead == 0) {
     // A file this large fills most of a window's table and text blocks: large pages cost one
     // fault where ordinary ones cost one each, the larger part of such a pair's system time.
-    if (newIn.reader.fileSize >= kLargePagesFileSize) ctx.newTable.UseLargePages();
-    if (oldIn.reader.fileSize >= kLargePagesFileSize) ctx.oldTable.UseLargePages();
+    if (newIn.reader.fileSize >= kLargePagesFileSize) ReserveWindow(newIn, ctx.newTable);
+    if (oldIn.reader.fileSize >= kLargePagesFileSize) ReserveWindow(oldIn, ctx.oldTable);
   }
   // Equal bytes are no equal compare texts when the two sides compare other columns.
   if (ctx.run.Ccol && !SameCompareColumns(ctx.run.newColumns, ctx.run.oldColumns))

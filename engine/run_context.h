@@ -187,6 +187,9 @@ struct LineEntry {
   Switch Moved;
   Switch EndMark;
   Switch ShortLine;
+  // Matched to a partner whose line as read is the same bytes, as the matcher found on the way:
+  // the listing need not compare the pair again.
+  Switch SameAsRead;
   std::int16_t Partner;
   std::uint16_t Key;
   std::int16_t NextSame;

@@ -26,18 +26,27 @@ class RunLadder {
   // REQUIRES: Build; a and b within the sequences or at their ends.
   int EqualSteps(int a, int b, int limit) const;
 
+  // How many old positions from p and from q on hold the same classes one after the other, at
+  // most limit: how far the old side repeats itself with period q - p.
+  // REQUIRES: Build; p and q within the old sequence or at its end.
+  int SameOldSteps(int p, int q, int limit) const;
+
  private:
   std::int32_t Intern(std::uint64_t halves);
+  void StartLevel();
+  // Equal names from positions x and y on (new positions first, then old), at most limit.
+  int StepsAlike(int x, int y, int limit) const;
 
   int newSize_ = 0, oldSize_ = 0;
   // names_[j][p] names the block of 2^j lines from p, the new side's positions first, then the
   // old side's; only blocks that fit inside their own side are named.
   std::vector<std::vector<std::int32_t>> names_;
   int levels_ = 0;
-  std::vector<std::uint64_t> slotKeys_;  // open addressing for one level's names; 0 is empty
+  std::vector<std::uint64_t> slotKeys_;  // open addressing for one level's names
   std::vector<std::int32_t> slotNames_;
+  std::vector<std::uint32_t> slotLevel_;  // the level a slot was filled for
+  std::uint32_t level_ = 0;
   std::int32_t nextName_ = 0;
-  std::vector<std::uint8_t> onNewSide_;  // per name of the level in hand: a new block has it
 };
 
 }  // namespace trelmox

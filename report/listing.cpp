@@ -367,7 +367,9 @@ __attribute__((flatten)) void PhaseNewLines(Lister& ctx, bool repositioned) {
     if (entry.Matched) {
       insertFirst = 0;
       const int p = entry.Partner;
-      if (!PairIsEqual(ctx, k, p, repositioned)) {
+      // Under Xtab the lines are read again with their TABs, which the matcher's did not hold.
+      const bool knownSame = entry.SameAsRead && !ctx.run.Xtab;
+      if (!knownSame && !PairIsEqual(ctx, k, p, repositioned)) {
         entry.Reformatted = 1;
         old[p].Reformatted = 1;
         ++counts.Reformats;

@@ -343,10 +343,13 @@ const PatchLineReader::Line* PatchLineReader::Peek() {
 struct UnifiedDiffWriter::SideInfo {
   struct Entry {
     std::int32_t partner = 0;
+    // The bytes the compare's reader took for the line, its line end included (0 when the
+    // window did not say). Lines follow each other, so their lengths give their places.
+    std::int16_t length = 0;
     bool dp = false;
   };
   // entries[head..] are the lines from base on; the dropped ones before head are cleared out
-  // only once they are the larger part, so that a line costs no work of its own to drop.
+  // when the next window's lines come, so that a line costs no work of its own to drop.
   std::int32_t base = 1;
   std::size_t head = 0;
   std::vector<Entry> entries;
@@ -356,12 +359,14 @@ struct UnifiedDiffWriter::SideInfo {
     if (n < base || n > Known()) return nullptr;
     return &entries[head + static_cast<std::size_t>(n - base)];
   }
-  void Add(Entry entry) {
-    if (head > 0 && head * 2 >= entries.size()) {
-      entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(head));
-      head = 0;
-    }
-    entries.push_back(entry);
+  // Room for the next count lines, zeroed; the dropped lines go first, so that the entries hold
+  // at most the lines still waiting and the window's.
+  Entry* Extend(std::int32_t count) {
+    entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(head));
+    head = 0;
+    const std::size_t at = entries.size();
+    entries.resize(at + static_cast<std::size_t>(std::max(count, 0)));
+    return entries.data() + at;
   }
   void DropBefore(std::int32_t n) {
     if (n <= base) return;
@@ -490,6 +495,10 @@ void UnifiedDiffWriter::BeginPair(const RunContext& ctx) {
   oldLines_ = std::make_unique<PatchLineReader>(oldFile_.get(), eofCharIsText);
   newInfo_ = std::make_unique<SideInfo>();
   oldInfo_ = std::make_unique<SideInfo>();
+  // A side holds at most the lines of a window and those still waiting from the one before:
+  // room for both from the start, so that no window moves the entries to fresh pages.
+  newInfo_->entries.reserve(2 * kWindowLineLimit);
+  oldInfo_->entries.reserve(2 * kWindowLineLimit);
   oldDone_ = newDone_ = 0;
   removedCount_ = addedCount_ = 0;
   groupIgnorable_ = true;
@@ -503,32 +512,60 @@ void UnifiedDiffWriter::TakeWindow(const RunContext& ctx) {
   // A window in which nothing differed yet was neither matched nor listed: its lines pair in
   // step.
   const bool inStep = !ctx.pair.Differs;
+  // The reader's line starts of the window, when it kept them, tell where each line lies, so
+  // that a stretch of context needs no cutting of its own.
+  const auto startsOf = [](const InputFile& in) -> const std::int64_t* {
+    const ReaderState& reader = in.reader;
+    const bool kept = reader.baseLine == in.WinStart &&
+                      reader.lineStarts.size() > static_cast<std::size_t>(in.WinCount);
+    return kept ? reader.lineStarts.data() : nullptr;
+  };
+  // Lengths beyond a segment and its line end are no plain lines: they stay unknown.
+  const auto placeAll = [](const std::int64_t* starts, std::int32_t from, std::int32_t to,
+                           SideInfo::Entry* entries) {
+    if (starts == nullptr) return;
+    for (std::int32_t k = from; k <= to; ++k) {
+      const std::int64_t length = starts[k] - starts[k - 1];
+      if (length > 0 && length <= kLineLimit + 2)
+        entries[k - from].length = static_cast<std::int16_t>(length);
+    }
+  };
+  // Only a Dp filter's marks are asked for.
+  const bool dpMarks = dpActive_ && !inStep;
   // Windows follow each other; a line the tables hold again is known already.
-  const std::int32_t oldFirst = oldIn.WinStart + 1;
-  for (std::int32_t k = 1; k <= oldIn.WinCount; ++k) {
-    if (oldFirst + k - 1 <= oldInfo_->Known()) continue;
-    oldInfo_->Add({0, !inStep && ctx.oldTable[k].DpLine != 0});
-  }
-  for (std::int32_t k = 1; k <= newIn.WinCount; ++k) {
-    const std::int32_t number = newIn.WinStart + k;
-    if (number <= newInfo_->Known()) continue;
+  const std::int32_t oldFrom = std::max(1, oldInfo_->Known() - oldIn.WinStart + 1);
+  SideInfo::Entry* olds = oldInfo_->Extend(oldIn.WinCount - oldFrom + 1);
+  placeAll(startsOf(oldIn), oldFrom, oldIn.WinCount, olds);
+  if (dpMarks)
+    for (std::int32_t k = oldFrom; k <= oldIn.WinCount; ++k)
+      olds[k - oldFrom].dp = ctx.oldTable[k].DpLine != 0;
+  const std::int32_t newFrom = std::max(1, newInfo_->Known() - newIn.WinStart + 1);
+  SideInfo::Entry* news = newInfo_->Extend(newIn.WinCount - newFrom + 1);
+  placeAll(startsOf(newIn), newFrom, newIn.WinCount, news);
+  for (std::int32_t k = newFrom; k <= newIn.WinCount; ++k) {
     const LineEntry& entry = ctx.newTable[k];
-    std::int32_t partner = 0;
+    std::int32_t partner = 0;  // of the window's lines
     if (inStep) {
-      if (k <= oldIn.WinCount) partner = oldIn.WinStart + k;
+      if (k <= oldIn.WinCount) partner = k;
     } else if (entry.Matched && !entry.Reformatted && entry.Partner > 0 &&
                entry.Partner <= oldIn.WinCount) {
-      partner = oldIn.WinStart + entry.Partner;
+      partner = entry.Partner;
     }
-    newInfo_->Add({partner, !inStep && entry.DpLine != 0});
-    if (partner != 0)
-      if (SideInfo::Entry* old = oldInfo_->At(partner)) old->partner = number;
+    SideInfo::Entry& info = news[k - newFrom];
+    if (dpMarks) info.dp = entry.DpLine != 0;
+    if (partner == 0) continue;
+    info.partner = oldIn.WinStart + partner;
+    // A partner known from an earlier window may have gone out already.
+    SideInfo::Entry* old =
+        partner >= oldFrom ? &olds[partner - oldFrom] : oldInfo_->At(oldIn.WinStart + partner);
+    if (old != nullptr) old->partner = newIn.WinStart + k;
   }
 }
 
 // Flattened: the peeks, takes and context steps of each line cost more as calls than as code.
 __attribute__((flatten)) void UnifiedDiffWriter::Advance(bool pairEnded) {
   for (;;) {
+    if (TakeContextRun()) continue;
     const PatchLineReader::Line* next = newLines_->Peek();
     const PatchLineReader::Line* prev = oldLines_->Peek();
     // A line whose reader lines a later window still has to report waits for it.
@@ -657,12 +694,11 @@ void UnifiedDiffWriter::AppendContextLine(SpillText& text, const ContextLine& li
   AppendPatchLine(text, ' ', bytes, held, line.offset, line.length, *oldLines_);
 }
 
-void UnifiedDiffWriter::EmitContext(const PatchLineReader::Line& oldLine) {
-  FlushGroup();
+void UnifiedDiffWriter::PushContext(std::int64_t offset, std::int64_t length) {
   ++oldDone_;
   ++newDone_;
   const std::size_t limit = static_cast<std::size_t>(context_);
-  contextLines_.push_back({oldDone_, newDone_, oldLine.offset, oldLine.length});
+  contextLines_.push_back({oldDone_, newDone_, offset, length});
   if (hunk_ != nullptr) {
     // More than twice the context after the last change: the next change starts a hunk of its
     // own.
@@ -670,6 +706,90 @@ void UnifiedDiffWriter::EmitContext(const PatchLineReader::Line& oldLine) {
   }
   if (hunk_ == nullptr)
     while (contextLines_.size() > limit) contextLines_.pop_front();
+}
+
+void UnifiedDiffWriter::EmitContext(const PatchLineReader::Line& oldLine) {
+  FlushGroup();
+  PushContext(oldLine.offset, oldLine.length);
+}
+
+bool UnifiedDiffWriter::TakeContextRun() {
+  PatchLineReader& newLines = *newLines_;
+  PatchLineReader& oldLines = *oldLines_;
+  if (newLines.Peeked() || oldLines.Peeked() || newLines.TextEnded() || oldLines.TextEnded())
+    return false;
+  const std::int32_t newFirst = newLines.NextRead(), oldFirst = oldLines.NextRead();
+  const std::string_view newAhead = newLines.BufferedAhead();
+  const std::string_view oldAhead = oldLines.BufferedAhead();
+  // Lines that end at a line feed are one patch line and one of the reader's lines each, so
+  // the reader's numbering and the patch's go on in step through the stretch.
+  const SideInfo::Entry* newKnown = newInfo_->At(newFirst);
+  const SideInfo::Entry* oldKnown = oldInfo_->At(oldFirst);
+  if (newKnown == nullptr || oldKnown == nullptr) return false;
+  const std::int32_t known =
+      std::min(newInfo_->Known() - newFirst, oldInfo_->Known() - oldFirst) + 1;
+  std::int32_t count = 0;
+  std::size_t newBytes = 0, oldBytes = 0;
+  for (; count < known; ++count) {
+    const SideInfo::Entry& n = newKnown[count];
+    const SideInfo::Entry& o = oldKnown[count];
+    if (n.partner != oldFirst + count) break;
+    const auto newLength = static_cast<std::size_t>(n.length);
+    const auto oldLength = static_cast<std::size_t>(o.length);
+    if (newLength == 0 || oldLength == 0) break;
+    if (!looseEqual_ && newLength != oldLength) break;
+    if (newBytes + newLength > newAhead.size() || oldBytes + oldLength > oldAhead.size()) break;
+    if (newAhead[newBytes + newLength - 1] != kLf || oldAhead[oldBytes + oldLength - 1] != kLf)
+      break;
+    newBytes += newLength;
+    oldBytes += oldLength;
+  }
+  // Equal lines make equal stretches, so the bytes are compared in one go; only a stretch with
+  // a difference in it is gone through line by line, up to the first pair that differs.
+  if (!looseEqual_ && count > 0 && std::memcmp(newAhead.data(), oldAhead.data(), newBytes) != 0) {
+    std::size_t same = 0;
+    std::int32_t sameCount = 0;
+    for (; sameCount < count; ++sameCount) {
+      const auto length = static_cast<std::size_t>(newInfo_->At(newFirst + sameCount)->length);
+      if (std::memcmp(newAhead.data() + same, oldAhead.data() + same, length) != 0) break;
+      same += length;
+    }
+    count = sameCount;
+    newBytes = oldBytes = same;
+  }
+  if (count == 0) return false;
+  EmitContextRun(count, oldFirst, oldLines.NextOffset(), oldBytes);
+  newInfo_->DropBefore(newFirst + count);
+  oldInfo_->DropBefore(oldFirst + count);
+  newLines.SkipLines(count, newBytes);
+  oldLines.SkipLines(count, oldBytes);
+  return true;
+}
+
+void UnifiedDiffWriter::EmitContextRun(std::int32_t count, std::int32_t oldFirst,
+                                       std::int64_t offset, std::size_t bytes) {
+  FlushGroup();
+  const auto lengthOf = [this, oldFirst](std::int32_t k) -> std::int64_t {
+    return oldInfo_->At(oldFirst + k)->length;
+  };
+  std::int32_t k = 0;
+  for (std::int64_t at = offset; k < count && hunk_ != nullptr; ++k) {
+    PushContext(at, lengthOf(k));
+    at += lengthOf(k);
+  }
+  // With no hunk open, a context line only waits to lead the next one: of the rest, only the
+  // last few can ever be written.
+  const std::int32_t kept = std::min<std::int32_t>(count - k, context_);
+  const std::int64_t passed = count - k - kept;
+  oldDone_ += passed;
+  newDone_ += passed;
+  if (passed > 0) contextLines_.clear();
+  std::int64_t at = offset + static_cast<std::int64_t>(bytes);
+  for (k = count - kept; k < count; ++k) at -= lengthOf(k);
+  for (k = count - kept; k < count; ++k) {
+    PushContext(at, lengthOf(k));
+    at += lengthOf(k);
+  }
 }
 
 void UnifiedDiffWriter::EmitChange(bool added, const PatchLineReader::Line& line, bool ignorable) {

@@ -61,6 +61,23 @@ class PatchLineReader {
   std::string_view Buffered(std::int64_t offset, std::int64_t n) const;
   bool ReadFailed() const { return failed_; }
 
+  // Between lines (nothing peeked): where the next line starts in the file, the first of the
+  // reader's lines in it, and the bytes from there to the end of what the buffer holds.
+  bool Peeked() const { return havePeeked_; }
+  bool TextEnded() const { return textEnded_; }
+  std::int64_t NextOffset() const { return bufferOffset_ + static_cast<std::int64_t>(pos_); }
+  std::int32_t NextRead() const { return nextRead_; }
+  std::string_view BufferedAhead() const {
+    return std::string_view(buffer_.data() + pos_, count_ - pos_);
+  }
+  // Passes over the next count lines, bytes in all. REQUIRES: each is one of the reader's lines
+  // ending at a line feed, and all of them lie in BufferedAhead.
+  void SkipLines(std::int32_t count, std::size_t bytes) {
+    pos_ += bytes;
+    nextNumber_ += count;
+    nextRead_ += count;
+  }
+
  private:
   // Where the reader's rules stand within a patch line given in pieces.
   struct Count {
@@ -150,6 +167,15 @@ class UnifiedDiffWriter : public PairObserver {
   // Turns every line both sides know enough of into context, removals and additions.
   void Advance(bool pairEnded);
   void EmitContext(const PatchLineReader::Line& oldLine);
+  // Takes the stretch of paired context lines that starts at both readers' next lines, as far
+  // as the compare's own line starts and both read buffers reach; false when it is empty.
+  bool TakeContextRun();
+  // count context lines from old reader line oldFirst on, bytes of the old file from offset,
+  // as count calls of EmitContext would leave the hunks, with only the lines that can still be
+  // written kept.
+  void EmitContextRun(std::int32_t count, std::int32_t oldFirst, std::int64_t offset,
+                      std::size_t bytes);
+  void PushContext(std::int64_t offset, std::int64_t length);
   // A removed (old) or added (new) line of the change group being gathered.
   void EmitChange(bool added, const PatchLineReader::Line& line, bool ignorable);
   // The line with its prefix, as the patch has it, onto text; a line that is not held is read

@@ -328,6 +328,15 @@ TEST_F(CliOptionsTest, MissingOperandsAndHelp) {
   outcome = Parse({"--version"});
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(outcome.out.rfind("trelmox-cli ", 0), 0u);
+  // Alone they are answered without the parser, beside other options by it: alike.
+  for (const char* flag : {"--help", "-h", "--version"}) {
+    SCOPED_TRACE(flag);
+    const CliParseOutcome alone = Parse({flag});
+    const CliParseOutcome parsed = Parse({"-q", flag});
+    EXPECT_EQ(alone.out, parsed.out);
+    EXPECT_EQ(alone.exitCode, parsed.exitCode);
+    EXPECT_EQ(alone.run, parsed.run);
+  }
 }
 
 }  // namespace

@@ -139,6 +139,8 @@ TEST_F(UnifiedDiffTest, PatchTurnsTheOldFileIntoTheNewOne) {
       {"inner blanks moved (reformatted)", "be ta\nx\n", "bet a\nx\n", ""},
       {"trailing blanks added", "alpha\nbeta\n", "alpha   \nbeta\n", ""},
       {"tab against blank", "a\tb\nc\n", "a b\nc\n", ""},
+      // Equal stretches are compared whole; the pair that differs inside one is found in it.
+      {"tab against blank amid equal lines", lines + "a\tb\n" + lines, lines + "a b\n" + lines, ""},
       {"character 26 ends the text",
        "a\nb\x1a"
        "c\nd\n",
@@ -282,6 +284,12 @@ TEST_F(UnifiedDiffTest, LinesTheOptionsMakeEqualAreContext) {
   EXPECT_EQ(Unified("--dp Dcpp b/g.c a/g.c"), 1);
   EXPECT_EQ(Hunks(Patch()),
             "@@ -1,3 +1,3 @@\n int a;\n-// old comment\n-int c;\n+// new comment\n+int d;\n");
+  // Lines equal but for a comment of other length are context, written as the old file has it.
+  Write("a/h.c", "int a;\nint b; // old\nint c;\nint d;\n");
+  Write("b/h.c", "int a;\nint b; // a longer comment\nint c;\nint e;\n");
+  EXPECT_EQ(Unified("--dp Dcpp b/h.c a/h.c"), 1);
+  EXPECT_EQ(Hunks(Patch()),
+            "@@ -1,4 +1,4 @@\n int a;\n int b; // old\n int c;\n-int d;\n+int e;\n");
 }
 
 TEST_F(UnifiedDiffTest, HeadersCarryTheNamesAndGnuStamps) {

@@ -207,14 +207,19 @@ class MatchPropertyTest : public MatchFixture {
     }
   }
 
+  // Matched twice: as a run matches it, and with the block names built at once, so that the
+  // shortcuts they carry meet the small windows' edge cases too; the second run also shows that
+  // the same input gives the same result.
   void CheckScenario(const Scenario& s) {
     const std::vector<int> expected = ReferenceOutcome(s);
     Run(s);
     CheckRules(s);
-    const std::vector<int> first = Outcome();
-    EXPECT_TRUE(first == expected) << "differs from the plain matcher";
+    EXPECT_TRUE(Outcome() == expected) << "differs from the plain matcher";
+    ctx.match.ladderAtOnce = true;
     Run(s);
-    EXPECT_EQ(Outcome(), first) << "same input, different result";
+    ctx.match.ladderAtOnce = false;
+    CheckRules(s);
+    EXPECT_TRUE(Outcome() == expected) << "differs from the plain matcher, block names at once";
   }
 };
 
@@ -476,6 +481,86 @@ TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CheckScenario(c.s);
+    if (HasFatalFailure() || HasNonfatalFailure()) return;
+  }
+}
+
+// An old side that repeats itself (values taking turns, long runs of one line, a block over and
+// over) and a new side edited from it with more of the same texts, as a log or a state dump is:
+// the candidates of a scan line lie one period apart and most of their runs are the same run
+// shifted, bridged gaps included, up to where the window, the region's limit or the end of the
+// repeats cuts them short. Sizes and edit rates vary so that runs reach the window's end, the
+// table fills with runs of one length, and later cycles work inside a cut window.
+std::vector<TestLine> EditWith(std::mt19937& rng, const std::vector<TestLine>& lines,
+                               const std::vector<std::string>& texts, int startsPerThousand) {
+  std::vector<TestLine> out;
+  for (std::size_t k = 0; k < lines.size();) {
+    if (static_cast<int>(rng() % 1000) >= startsPerThousand) {
+      out.push_back(lines[k++]);
+      continue;
+    }
+    const unsigned size = 1 + rng() % 5;
+    const unsigned kind = rng() % 3;
+    if (kind != 1)
+      for (unsigned n = 0; n < size; ++n) out.emplace_back(texts[rng() % texts.size()]);
+    if (kind != 2) k += size;
+  }
+  return out;
+}
+
+// One repeating side from a seed: turns of two, three or five values, runs of one line of
+// other lengths, or a block repeated; the other side edited from it, or both edited apart.
+Scenario RepeatingScenario(std::mt19937& rng) {
+  const std::vector<std::string> texts = {"state=on", "state=off",         "state=idle",
+                                          "}",        "    return value;", "x = y;"};
+  const int lines = 150 + static_cast<int>(rng() % 2200);
+  std::vector<TestLine> repeating;
+  std::vector<std::string> used;
+  switch (rng() % 4) {
+    case 0:
+    case 1: {
+      const int values = std::vector<int>{2, 2, 3, 5}[rng() % 4];
+      used.assign(texts.begin(), texts.begin() + values);
+      for (int k = 0; k < lines; ++k)
+        repeating.emplace_back(used[static_cast<std::size_t>(k % values)]);
+      break;
+    }
+    case 2: {
+      used.assign(texts.begin(), texts.begin() + 3);
+      const unsigned longest = 5 + rng() % 400;
+      while (static_cast<int>(repeating.size()) < lines)
+        repeating.insert(repeating.end(), 1 + rng() % longest, TestLine(used[rng() % used.size()]));
+      repeating.resize(static_cast<std::size_t>(lines));
+      break;
+    }
+    default: {
+      const int block = 4 + static_cast<int>(rng() % 10);
+      for (int k = 0; k < block; ++k)
+        used.push_back(k < 4 ? texts[static_cast<std::size_t>(k)] : "line " + std::to_string(k));
+      for (int k = 0; k < lines; ++k)
+        repeating.emplace_back(used[static_cast<std::size_t>(k % block)]);
+    }
+  }
+  const int rate = 3 + static_cast<int>(rng() % 80);
+  Scenario s;
+  const unsigned sides = rng() % 3;  // 0: the old side repeats, 1: the new side, 2: neither
+  s.oldLines = sides == 0 ? repeating : EditWith(rng, repeating, used, rate);
+  s.newLines = sides == 1 ? repeating : EditWith(rng, repeating, used, rate);
+  s.fmvl = rng() % 3 == 0;
+  s.lastWindow = rng() % 2 == 0;
+  s.dpActive = rng() % 3 == 0;
+  if (s.dpActive)
+    for (auto* side : {&s.newLines, &s.oldLines})
+      for (std::size_t k = rng() % 40; k < side->size(); k += 1 + rng() % 60)
+        side->insert(side->begin() + static_cast<long>(k), TestLine("// note", true));
+  return s;
+}
+
+TEST_F(MatchPropertyTest, RepeatingSidesGiveThePlainResult) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    CheckScenario(RepeatingScenario(rng));
     if (HasFatalFailure() || HasNonfatalFailure()) return;
   }
 }

@@ -59,6 +59,15 @@ TEST(RunLadderTest, MeasuresWhatTheWalkMeasures) {
             << "from " << from << " to " << to << " limit " << limit;
       }
     }
+    // The old side against itself, also where it repeats further than any block the new side
+    // shares (a short new side names few levels).
+    for (int p = 0; p <= static_cast<int>(b.size()); p += 1 + static_cast<int>(rng() % 4)) {
+      for (int q = p; q <= static_cast<int>(b.size()); q += 1 + static_cast<int>(rng() % 5)) {
+        const int limit = rng() % 4 == 0 ? static_cast<int>(rng() % 20) : 1 << 20;
+        ASSERT_EQ(ladder.SameOldSteps(p, q, limit), WalkedSteps(b, b, p, q, limit))
+            << "old " << p << " against old " << q << " limit " << limit;
+      }
+    }
   }
 }
 

@@ -393,6 +393,39 @@ TEST_F(DriverTest, AWindowOfLongLinesListsEachLineAsRead) {
   }
 }
 
+// The new line "a b" has two old lines of its compare text: one the same as read, alone, and
+// one inside the longer run the matcher takes. The pair is judged on the partner it was given,
+// whatever the matcher compared on the way; under Xtab on the lines with their TABs.
+TEST_F(DriverTest, AMatchedPairIsJudgedOnItsOwnPartnersText) {
+  struct Case {
+    const char* name;
+    const char* keyword;
+    const char* sameAsRead;  // the old line alone, equal to the new one as read
+    const char* inRun;       // the old line the run pairs it with
+    int matches, reformats;
+  };
+  const Case cases[] = {
+      {"partner reformatted", nullptr, "a b", "ab ", 3, 1},
+      {"partner reformatted, Icas", "Icas", "a b", "ab ", 3, 1},
+      {"partner's TAB read as a blank", nullptr, "ab ", "a\tb", 4, 0},
+      {"partner's TAB kept under Xtab", "Xtab", "ab ", "a\tb", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx.inputs.NewPairNames.clear();
+    ctx.inputs.OldPairNames.clear();
+    ctx.options.preferences = DefaultPreferenceBoxes();
+    AddPair("pair.txt", "top\na b\ntail1\ntail2\n",
+            std::string(c.sameAsRead) + "\nx\ntop\n" + c.inRun + "\ntail1\ntail2\n");
+    ctx.options.listType = "Long";
+    if (c.keyword != nullptr) Check(c.keyword);
+    Run();
+    EXPECT_EQ(ctx.pair.counts.Matches, c.matches);
+    EXPECT_EQ(ctx.pair.counts.Reformats, c.reformats);
+    EXPECT_EQ(ctx.pair.counts.Deletes, 2);
+  }
+}
+
 TEST_F(DriverTest, OpenFailureAsksWhetherToStop) {
   struct Case {
     const char* name;
