@@ -23,7 +23,7 @@ constexpr std::int64_t kNoteSlack = 1 << 14;
 constexpr int kMemberStepsPerLine = 32;
 // A class of at most this many free members is measured member by member: looking its runs up
 // by windows would cost as much.
-constexpr int kMembersVisited = 128;
+constexpr int kMembersVisited = 48;
 // A class of at most this many members (free or passed over) loses a taken member at once.
 constexpr std::ptrdiff_t kMembersMovedDown = 512;
 // The longest windows named. Runs longer than the longest named are measured one by one from
