@@ -649,6 +649,41 @@ class Bench:
             os.remove(new)
             os.remove(old)
 
+    FEW_TEXT_OPTIONS = (("Fmvl", []), ("Fmvl Icas", ["-o", "Icas"]),
+                        ("Fmvl Rovr", ["-o", "Rovr"]), ("Fmvl Dcpp", ["--dp", "Dcpp"]))
+
+    def case25(self):
+        """Fmvl on one window of lines drawn from a few texts on both sides (2 to 16 texts,
+        2,000 to 7,990 lines; every class has hundreds or thousands of free members), plain and
+        with Icas, Rovr and Dcpp, in alternating rounds with the same run without Fmvl and diff
+        (and the trelmox-cli of --before, if given): at most 3 x the run without Fmvl and at
+        most diff's time."""
+        sizes = (2000,) if self.args.quick else (2000, 4000, 7990)
+        for distinct in (2, 3, 4, 8, 16):
+            for lines in sizes:
+                new, old = self.path(f"few{distinct}_new.txt"), self.path(f"few{distinct}_old.txt")
+                gen_inputs.write_few_distinct_pair(new, old, lines, self.args.seed, distinct)
+                for label, extra in self.FEW_TEXT_OPTIONS:
+                    moved = [*extra[:-1], extra[-1] + ",Fmvl"] if extra[:1] == ["-o"] \
+                        else ["-o", "Fmvl", *extra]
+                    commands = [("trelmox", self.trelmox("Delta", new, old, *moved)),
+                                ("no Fmvl", self.trelmox("Delta", new, old, *extra)),
+                                ("diff", ["diff", old, new])]
+                    if self.args.before:
+                        commands.append(("before", [self.args.before, *commands[0][1][1:]]))
+                    t, _ = self.rounds(commands)
+                    own, diff = t["trelmox"] / t["no Fmvl"], t["trelmox"] / t["diff"]
+                    verdict = "ok" if own <= 3.0 and diff <= 1.0 else "OVER"
+                    if verdict != "ok":
+                        self.failures.append(f"25 {distinct} texts {lines} {label}")
+                    before = f", before {t['before'] * 1000:7.1f}" if self.args.before else ""
+                    print(f"25 {distinct:2} texts {lines:5} lines {label:<9}: trelmox "
+                          f"{t['trelmox'] * 1000:6.1f} ms, no Fmvl {t['no Fmvl'] * 1000:5.1f}, "
+                          f"diff {t['diff'] * 1000:6.1f}{before} | {own:4.2f} x no Fmvl, "
+                          f"{diff:4.2f} x diff  {verdict}", flush=True)
+                os.remove(new)
+                os.remove(old)
+
     def run(self):
         cases = {1: self.case1, 2: self.case2, 3: self.case3, 4: self.case4, 5: self.case5,
                  6: self.case6, 7: self.growth, 8: self.case8,
@@ -656,7 +691,7 @@ class Bench:
                  13: self.case13, 14: self.case14, 15: self.case15, 16: self.case16,
                  17: self.case17, 18: self.case18, 19: self.case19, 20: self.case20,
                  21: self.case21, 22: self.case22,
-                 23: self.case23, 24: self.case24}
+                 23: self.case23, 24: self.case24, 25: self.case25}
         chosen = self.args.case or sorted(cases)
         print(f"inputs under {self.work} (seed {self.args.seed}), median of "
               f"{self.args.repeats} runs after one warm-up", flush=True)
@@ -684,12 +719,15 @@ def default_tree():
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--cli", required=True, help="the trelmox-cli binary")
+    parser.add_argument("--before", help="case 25: a trelmox-cli to time in the same rounds (the "
+                                         "code before a change)")
     parser.add_argument("--ui-bench", help="the ui_bench binary (case 9, the desktop program)")
     parser.add_argument("--case", type=int, action="append",
                         help="run only this case (1-6, 7 the growth check, 8 memory, 9 the "
                              "desktop program, 10 hard inputs, 11 small files, 12 the 16M-line "
                              "pair, 13 a real source tree, 14 to 22 the shapes of "
-                             "the speed table in README.md, 23 repetitive and real-code shapes); may repeat")
+                             "the speed table in README.md, 23 repetitive and real-code shapes, "
+                             "24 mostly changed lines, 25 a few texts with Fmvl); may repeat")
     parser.add_argument("--quick", action="store_true", help="small sizes, for a smoke run")
     parser.add_argument("--repeats", type=int)
     parser.add_argument("--lines", type=int)

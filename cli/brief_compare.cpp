@@ -88,7 +88,7 @@ ssize_t ReadUpTo(int fd, char* buffer, std::size_t size) {
   return static_cast<ssize_t>(total);
 }
 
-// Room for one piece of each side; each worker has its own.
+// The bytes of each side read at a time; each worker has its own room for them.
 constexpr std::size_t kPieceBytes = 128 * 1024;
 
 // A fault of the call just made.
@@ -98,7 +98,18 @@ void Fail(BytePair& pair, bool oldSide) {
   pair.oldSide = oldSide;
 }
 
-void CompareBytes(BytePair& pair, std::vector<char>& room) {
+// Room for one piece of each side, left as the allocator gives it: zeroing it first touched
+// all of its 64 pages, a few percent of a small tree's run, where a tree of small files reads
+// into the first few.
+struct PieceRoom {
+  std::unique_ptr<char[]> bytes;
+  char* Get() {
+    if (bytes == nullptr) bytes = std::make_unique_for_overwrite<char[]>(2 * kPieceBytes);
+    return bytes.get();
+  }
+};
+
+void CompareBytes(BytePair& pair, PieceRoom& room) {
   if (!pair.sized) {
     struct stat ns {
     }, os{};
@@ -109,9 +120,8 @@ void CompareBytes(BytePair& pair, std::vector<char>& room) {
         (ns.st_dev == os.st_dev && ns.st_ino == os.st_ino))
       return;
   }
-  room.resize(2 * kPieceBytes);
-  char* newPiece = room.data();
-  char* oldPiece = room.data() + kPieceBytes;
+  char* newPiece = room.Get();
+  char* oldPiece = newPiece + kPieceBytes;
   const int newFd = ::open(pair.newPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (newFd < 0) return Fail(pair, false);
   const int oldFd = ::open(pair.oldPath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -168,7 +178,7 @@ class PairBatches {
  private:
   static constexpr std::size_t kBatch = 16;
   void CompareSome() {
-    std::vector<char> room;
+    PieceRoom room;
     for (;;) {
       const std::size_t from = next_.fetch_add(kBatch, std::memory_order_relaxed);
       if (from >= pairs_.size()) return;

@@ -2,6 +2,7 @@
 // of the desktop program does, with the command line in place of the main window, and writes the
 // report lines to standard output or a file.
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -267,6 +268,10 @@ int RunCli(int argc, char** argv) {
     return RunBrief(
         {cli.newInput, cli.oldInput, cli.recursive, cli.jobs > 0 ? cli.jobs : CoreCount()}, stdout,
         stderr);
+  // The report's header dates follow the user's LC_TIME; nothing else reads the locale, and
+  // loading every category of it costs a small compare a quarter of its time. --brief writes
+  // no dates: its run, mostly the process's start, skips even this one.
+  std::setlocale(LC_TIME, "");
   if (RefuseCollidingOutputs(cli)) return kExitUsage;
   Env& env = Env::Default();
   CliHost host(cli.options, cli.quiet);
@@ -286,7 +291,6 @@ int RunCli(int argc, char** argv) {
   const bool listingFailed = ListingFailed(inputs);
   // The unified diff exits as diff does, with 2 for every kind of trouble.
   const int fileFault = cli.unified ? kExitDiffTrouble : kExitFileFault;
-
 
   if (RefuseOutputOverInput(cli, inputs)) return kExitUsage;
   // Opened before the run so that a bad path costs nothing.

@@ -45,6 +45,11 @@ std::string CannotWrite(const std::string& option, const std::string& target,
 
 ReportFile::ReportFile() : out_(stdout) {}
 
+void ReportFile::TakeWriteBuffer() {
+  if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(kWriteBuffer);
+  std::setvbuf(out_, buffer_.get(), _IOFBF, kWriteBuffer);
+}
+
 ReportFile::~ReportFile() { Discard(); }
 
 bool ReportFile::Open(const std::string& target, const std::string& option, std::string* error) {
@@ -70,7 +75,7 @@ bool ReportFile::Open(const std::string& target, const std::string& option, std:
       *error = cannotWrite(Status::FromErrno(errno));
       return false;
     }
-    std::setvbuf(out_, nullptr, _IOFBF, kWriteBuffer);
+    TakeWriteBuffer();
     return true;
   }
   if (exists) {
@@ -103,7 +108,7 @@ bool ReportFile::Open(const std::string& target, const std::string& option, std:
     ::unlink(pattern.c_str());
     return false;
   }
-  std::setvbuf(out_, nullptr, _IOFBF, kWriteBuffer);
+  TakeWriteBuffer();
   temp_ = pattern;
   target_ = destination;
   written_ = writeback_ = 0;

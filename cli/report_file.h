@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,7 +42,12 @@ class ReportFile final : public ReportLineSink {
   // last time.
   void StartWriteback(std::size_t bytes);
 
+  // Gives the open file the room below: the C library's own buffer would take the size of the
+  // file's blocks whatever size it is asked for.
+  void TakeWriteBuffer();
+
   std::FILE* out_;
+  std::unique_ptr<char[]> buffer_;  // the file's buffer, kept while it is open
   std::string target_, temp_;
   std::string option_, named_;  // for the messages: the option and the file as it named it
   int interruptSlot_ = -1;

@@ -302,8 +302,10 @@ void LineFeed::Split(Side& side, Chunk& chunk) {
     FilterFedLine(run_, side.carry, entry, text, bytes + used);
     used += static_cast<std::size_t>(len) + kTextSpare;
     line.carryAfter = side.carry;
-    line.dpLine = entry.DpLine;
-    line.partDp = entry.PartDp;
+    // A byte at a time: taken as one word, the two would be loaded across the entry's separate
+    // stores of them, which cannot be forwarded and wait for the stores to reach the cache.
+    line.dpLine = entry.DpLine != 0;
+    line.partDp = entry.PartDp != 0;
   }
   chunk.count = static_cast<std::int32_t>(chunk.lines.size());
   chunk.used = static_cast<std::int64_t>(used);

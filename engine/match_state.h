@@ -48,7 +48,11 @@ struct MovedScanEntry {
 // The moved-line pass keeps the lines its sweeps scan as one chain and mends only the part of it
 // that a sweep's marks changed, so that a sweep costs what it marks rather than the whole window.
 struct MovedLineScratch {
-  std::vector<MovedScanEntry> entries;  // per new line; kept while the line is in the chain
+  // The chain lines' entries, each at its line's entrySlot (-1 off the chain); a line leaving
+  // the chain gives its room to the next one that joins, so that the room grows with the
+  // chain and not with the window.
+  std::vector<MovedScanEntry> entries;
+  std::vector<std::int32_t> entrySlot, freeEntries;
   std::vector<std::int32_t> chainNext, chainPrev;  // 0 heads the chain, new WinCount + 1 ends it
   std::vector<std::uint8_t> inChain;
   // A mark cut the run that reaches furthest of this chain line: its jump may be shorter, so
@@ -75,14 +79,58 @@ struct MovedLineScratch {
   std::int64_t liveNotes = 0;
   std::vector<std::int32_t> touched;  // chain lines a sweep's marks took or cut the jump of
   // The free old lines of each text class, in increasing order and side by side, so that
-  // measuring a scan line runs through only the members that can still start a run.
+  // measuring a scan line runs through only the members that can still start a run; members
+  // taken since are passed over until they are cleared out.
   std::vector<std::int32_t> freeMembers, membersBegin, membersEnd;
+  std::vector<std::int32_t> membersFree;  // per class, its members that are still free
   // The class number of each free line, -1 (new) or -2 (old) for a line that is not free and
   // for the end sentinels: a run grows while the two numbers agree.
   std::vector<std::int32_t> freeNewText, freeOldText;
   // The lines that are not free, one bit each (the end sentinels too): how far a free stretch
   // reaches, for member walks measured by block names.
   std::vector<std::uint64_t> newTaken, oldTaken;
+
+  // Windows of q lines in a row (Dp lines passed over), for a class whose free members are too
+  // many to visit from every scan line: every run of at least q pairs through a scan line holds
+  // a free window of q lines around it on both sides, so the longest runs are found from the
+  // old windows named like the new ones around the scan line. Positions count the lines that
+  // are not Dp lines, from 0.
+  struct WindowLevel {
+    // Per position, the name of the q classes from there: equal exactly when the classes are;
+    // -1 when the window runs past the end or (new side) no old window holds those classes.
+    // 16 bits each, as line numbers are: a window holds fewer than 2^15 lines and names.
+    std::vector<std::int16_t> newName, oldName;
+    std::vector<std::int16_t> head, size;  // per name: the first old window listed, how many
+    // Per old position: the old windows of one name whose lines are all free, in increasing
+    // order; prev is kUnlisted for a window that is not listed.
+    std::vector<std::int16_t> next, prev;
+  };
+  static constexpr std::int16_t kUnlisted = -2;
+  std::vector<WindowLevel> levels;  // levels[q] for q = 2 .. builtLevels
+  int builtLevels = 1;
+  // The line at each position, then the line a step from the last one lands on.
+  std::vector<std::int32_t> liveNew, liveOld;
+  // Per position + 1, the class of a free line, else -1 (new) or -2 (old); also at 0 and past
+  // the end. A run grows while the two numbers agree.
+  std::vector<std::int32_t> liveNewFree, liveOldFree;
+  std::vector<std::int32_t> newLivePos, oldLivePos;  // per line, its position
+  std::vector<std::int32_t> liveNewClass, liveOldClass;
+  // Bit k + 1 for position k is set when that line is not free; bit 0 and the bits past the end
+  // are set, so that a free stretch ends at a set bit on either side.
+  std::vector<std::uint64_t> newTakenLive, oldTakenLive;
+  std::vector<std::uint64_t> internKeys;  // open addressing while a level is named; 0 empty
+  std::vector<std::int32_t> internNames;
+  // Per old position, the run measured from the scan line in hand (valid while runStamp
+  // matches), where its forward part stopped, and whether the scan line's windows have met it;
+  // side by side, since a member's look-up reads them together.
+  struct MemberNote {
+    std::uint32_t runStamp, seenStamp;
+    std::int32_t next;
+    Run run;
+  };
+  std::vector<MemberNote> memberNotes;
+  std::uint32_t runStampNow = 0, seenStampNow = 0;
+  std::vector<std::int32_t> chosen;
 };
 
 // What the scan of a normal cycle found from one scan line whose runs all stayed out of the run

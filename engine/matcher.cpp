@@ -26,6 +26,9 @@ constexpr int kBridgeRoom = 6;
 constexpr int kBridgePairs = 3;
 // The status line is refreshed at every 50th window.
 constexpr int kStatusEvery = 50;
+// A candidate further along its class than this goes by the notes of the walks before it; most
+// are a step or two away, and those pay nothing for the notes.
+constexpr int kPlainCandidateSteps = 16;
 // At most this many segments are noted for the scan lines of one window (12 bytes each).
 constexpr std::size_t kMemoRunsCap = 1 << 20;
 // A window's run walks may step this many times per line of the two windows before the block
@@ -87,6 +90,7 @@ class WindowMatcher {
   void Cycle();
   void ScanRegion();
   int AdvanceCandidate(int cand);
+  int AdvanceCandidateByNotes(int cand);
   bool ReplayScanLine(int cand);
   void ScanLine();
   void TryCandidates();
@@ -146,6 +150,7 @@ class WindowMatcher {
   ShiftSource shift_;
   // walkTrace holds states of the walk of the candidate at old walk position traceCand_, from
   // its first pair on; tracing_ while the walk in hand adds to it.
+  bool chainNoted_ = false;  // chainReached is sized and cleared for this window
   bool traceOwned_ = false;
   bool tracing_ = false;
   std::int32_t traceCand_ = 0;
@@ -172,7 +177,6 @@ void WindowMatcher::Match() {
   m_.oldReadLines = readDecides ? static_cast<std::int32_t>(oldRead.keptLines.size()) : 0;
   BuildSkipLinks(config_, w_, m_);
   m_.scanMemo.assign(static_cast<std::size_t>(NewCount()) + 2, ScanMemo{});
-  m_.chainReached.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
   m_.memoRuns.clear();
   m_.ladderReady = false;
   m_.walkSteps = 0;
@@ -247,7 +251,8 @@ void WindowMatcher::ScanRegion() {
   m_.cur = m_.NewCounter;
   while (m_.cur < m_.NewLimit) {
     m_.furthestNext = NextNew(m_.cur);
-    const int cand = AdvanceCandidate(new_[m_.cur].Partner);
+    int cand = new_[m_.cur].Partner;
+    if (cand < m_.OldCounter && cand != 0) cand = AdvanceCandidate(cand);
     new_[m_.cur].Partner = static_cast<std::int16_t>(cand);
     m_.cand = cand;
     if (cand == 0 || cand >= m_.OldLimit) {
@@ -268,8 +273,20 @@ void WindowMatcher::ScanRegion() {
 // square of them: each member passed notes where the walk got to, and since the sync line only
 // moves on within a window, a later walk from that member may start there.
 int WindowMatcher::AdvanceCandidate(int cand) {
-  if (cand >= m_.OldCounter || cand == 0) return cand;
+  int first = cand;
+  for (int steps = 0; first < m_.OldCounter && first != 0; ++steps) {
+    if (steps == kPlainCandidateSteps) return AdvanceCandidateByNotes(cand);
+    first = old_[first].NextSame;
+  }
+  return first;
+}
+
+int WindowMatcher::AdvanceCandidateByNotes(int cand) {
   std::vector<std::int32_t>& reached = m_.chainReached;
+  if (!chainNoted_) {
+    reached.assign(static_cast<std::size_t>(OldCount()) + 2, 0);
+    chainNoted_ = true;
+  }
   auto step = [this, &reached](int member) {
     const int known = reached[static_cast<std::size_t>(member)];
     return known > member ? known : static_cast<int>(old_[member].NextSame);
@@ -345,7 +362,7 @@ void WindowMatcher::TryCandidates() {
   bridged_ = false;
   knownBack_ = -1;
   knownNoBridge_ = false;
-  StartTrace();
+  if (m_.ladderReady) StartTrace();
   for (;;) {
     while (m_.ox < m_.OldLimit) {
       if (tracing_) NoteWalkState();
@@ -363,16 +380,19 @@ void WindowMatcher::TryCandidates() {
       m_.cand = old_[m_.cand].NextSame;
       if (m_.cand < 1 || m_.cand >= m_.OldLimit) return;
       bridged_ = false;
-      // A derived run stands where its walk would have stopped: the loop records it as such.
-      if (ShiftRun() || DeriveRun()) {
-        tracing_ = false;
-        continue;
+      // Runs are told from others only by the block names' walk positions.
+      if (m_.ladderReady) {
+        // A derived run stands where its walk would have stopped: the loop records it as such.
+        if (ShiftRun() || DeriveRun()) {
+          tracing_ = false;
+          continue;
+        }
+        if (ResumeRun()) continue;
       }
-      if (ResumeRun()) continue;
       m_.runLength = 1;
       m_.ox = NextOld(m_.cand);
       m_.nx = NextNew(m_.cur);
-      StartTrace();
+      if (m_.ladderReady) StartTrace();
     }
     // The run reached the old limit; no further candidate of cur is tried.
     if (m_.runLength > 0 && RecordRun() == Recorded::kSameRun) continue;
@@ -517,9 +537,9 @@ int WindowMatcher::ShiftBound() const {
          1;
 }
 
+// REQUIRES: ladderReady (without it no trace is ever started, so none is owned).
 void WindowMatcher::StartTrace() {
   traceOwned_ = tracing_ = false;
-  if (!m_.ladderReady) return;
   const int at = OldWalkAt(m_.cand);
   if (at < 0) return;
   m_.walkTrace.clear();
@@ -698,8 +718,8 @@ Recorded WindowMatcher::RecordRun() {
   }
   if (m_.nx > m_.furthestNext) m_.furthestNext = m_.nx;
   measured_ = MeasuredRun{!bridged_ && !moved, m_.cand, m_.nx, m_.runLength, back};
-  shift_ =
-      ShiftSource{!moved && m_.ladderReady, m_.cand, m_.nx, m_.ox, m_.runLength, back, bridged_};
+  if (m_.ladderReady)
+    shift_ = ShiftSource{!moved, m_.cand, m_.nx, m_.ox, m_.runLength, back, bridged_};
   if (moved) traceOwned_ = tracing_ = false;
   const bool single = m_.runLength == 1;
   m_.runLength = 0;

@@ -21,6 +21,24 @@ constexpr std::int64_t kNoteSlack = 1 << 14;
 // Member walks may step this many times per line of the two windows before the block names are
 // built; the matcher's walks keep the same measure (kWalkStepsPerLine there).
 constexpr int kMemberStepsPerLine = 32;
+// A class of at most this many free members is measured member by member: looking its runs up
+// by windows would cost as much.
+constexpr int kMembersVisited = 48;
+// A class of at most this many members (free or passed over) loses a taken member at once.
+constexpr std::ptrdiff_t kMembersMovedDown = 512;
+// The longest windows named. Runs longer than the longest named are measured one by one from
+// the members whose window of that length matches: few members have one but in text that
+// repeats whole blocks, where the walks are measured by block names anyway.
+constexpr int kLongestWindow = 16;
+// Windows stop getting longer once no name lists more old windows than this: the members of a
+// longest window are then few enough to be measured one by one.
+constexpr std::int32_t kFewWindows = 8;
+// Looking runs up by windows is given up for the visit of every member once the windows list
+// this many times as many old windows as the class has free members.
+constexpr std::int64_t kWindowCostFactor = 2;
+// The first windows looked up are this much longer than the furthest forward part: the
+// longest runs also reach back.
+constexpr int kFirstWindowOver = 4;
 
 void SetTaken(std::vector<std::uint64_t>& bits, int line) {
   bits[static_cast<std::size_t>(line) >> 6] |= std::uint64_t{1} << (line & 63);
@@ -58,17 +76,32 @@ class MovedLineFinder {
   bool FreeNew(int n) const { return !new_[n].Matched && !new_[n].NoPartner && !new_[n].DpLine; }
   bool FreeOld(int o) const { return !old_[o].Matched && !old_[o].Moved && !old_[o].DpLine; }
   bool Taken(int n) const { return new_[n].Matched || new_[n].NoPartner; }
+  MovedScanEntry& Entry(int line) {
+    return s_.entries[static_cast<std::size_t>(s_.entrySlot[static_cast<std::size_t>(line)])];
+  }
 
   void BuildClasses();
   void LinkFreeOldLines();
   void UnlinkFreeOldLine(int o);
+  void ClearTakenMembers(std::size_t text);
   void Start();
   bool StepCounters();
   void ChooseRuns();
-  void MeasureScanLine(int cur, MovedScanEntry& entry) const;
+  void MeasureScanLine(int cur, MovedScanEntry& entry);
   template <bool kDpLines>
   void MeasureMembers(int cur, MovedScanEntry& entry) const;
+  Run MemberRun(int cur, int member, int& nx) const;
   Run MovedRun(int cur, int member, int length, int nx, int ox) const;
+  void StartWindows();
+  const MovedLineScratch::WindowLevel& Level(int q);
+  void NameWindows(int q);
+  void TakeNewWindowLine(int n);
+  void TakeOldWindowLine(int o);
+  int NewLiveCount() const { return static_cast<int>(s_.liveNew.size()) - 1; }
+  int OldLiveCount() const { return static_cast<int>(s_.liveOld.size()) - 1; }
+  Run LiveRun(int p, int w, int back, int forward, int& nx) const;
+  const Run& CachedRun(int p, int w, int back = 0, int forward = 1);
+  bool MeasureByWindows(int cur, MovedScanEntry& entry);
   int NextScanLine(int from);
   void Join(int after, int line);
   void Leave(int line);
@@ -101,6 +134,8 @@ class MovedLineFinder {
   bool plainSteps_ = false;
   bool ladderReady_ = false;
   mutable std::int64_t memberSteps_ = 0;
+  int newFloor_ = 0, oldFloor_ = 0;  // the first position a run may reach back to
+  int windowCap_ = kLongestWindow;   // the longest windows that will be named
   std::int64_t memberStepBudget_ = 0;
   std::vector<std::int32_t> newClasses_, oldClasses_;
 };
@@ -160,16 +195,42 @@ void MovedLineFinder::LinkFreeOldLines() {
     const auto text = static_cast<std::size_t>(m_.oldClass[o]);
     if (FreeOld(o) && text < classes) s_.freeMembers[s_.membersEnd[text]++] = o;
   }
+  s_.membersFree.resize(classes);
+  for (std::size_t c = 0; c < classes; ++c)
+    s_.membersFree[c] = s_.membersEnd[c] - s_.membersBegin[c];
 }
 
+// A small class loses the member at once, so that the visits of its members pass over none;
+// in a large one taken members stay in place, passed over, until they outnumber the free ones:
+// taking each out at once would move half a class of thousands for every mark.
 void MovedLineFinder::UnlinkFreeOldLine(int o) {
   const auto text = static_cast<std::size_t>(m_.oldClass[o]);
   if (text >= s_.membersEnd.size()) return;
+  const std::int32_t free = --s_.membersFree[text];
   const auto first = s_.freeMembers.begin() + s_.membersBegin[text];
   const auto last = s_.freeMembers.begin() + s_.membersEnd[text];
-  const auto at = std::lower_bound(first, last, o);
-  std::copy(at + 1, last, at);
-  --s_.membersEnd[text];
+  if (last - first <= kMembersMovedDown) {
+    const auto at = std::lower_bound(first, last, o);
+    std::copy(at + 1, last, at);
+    --s_.membersEnd[text];
+    return;
+  }
+  if (last - first <= 2 * static_cast<std::ptrdiff_t>(free) + 16) return;
+  const auto kept = std::remove_if(first, last, [this, o](std::int32_t member) {
+    return member == o || s_.freeOldText[static_cast<std::size_t>(member)] == kTakenOld;
+  });
+  s_.membersEnd[text] = static_cast<std::int32_t>(kept - s_.freeMembers.begin());
+}
+
+void MovedLineFinder::ClearTakenMembers(std::size_t text) {
+  if (text >= s_.membersEnd.size()) return;
+  const auto first = s_.freeMembers.begin() + s_.membersBegin[text];
+  const auto last = s_.freeMembers.begin() + s_.membersEnd[text];
+  if (last - first == s_.membersFree[text]) return;
+  const auto kept = std::remove_if(first, last, [this](std::int32_t member) {
+    return s_.freeOldText[static_cast<std::size_t>(member)] == kTakenOld;
+  });
+  s_.membersEnd[text] = static_cast<std::int32_t>(kept - s_.freeMembers.begin());
 }
 
 void MovedLineFinder::Start() {
@@ -178,7 +239,7 @@ void MovedLineFinder::Start() {
   bool anyDpLine = false;
   for (int n = 1; n <= NewCount() && !anyDpLine; ++n) anyDpLine = new_[n].DpLine != 0;
   for (int o = 1; o <= OldCount() && !anyDpLine; ++o) anyDpLine = old_[o].DpLine != 0;
-  dpLines_ = config_.DpActive && anyDpLine;
+  dpLines_ = SkipsDpLines(config_) && anyDpLine;
   plainSteps_ = !anyDpLine;
   ladderReady_ = false;
   memberSteps_ = 0;
@@ -201,7 +262,12 @@ void MovedLineFinder::Start() {
     else
       SetTaken(s_.oldTaken, o);
   }
-  s_.entries.resize(newSize);
+  StartWindows();
+  s_.entries.clear();
+  // Never more than one entry per line: reserved once, so that an entry never moves.
+  s_.entries.reserve(newSize);
+  s_.entrySlot.assign(newSize, -1);
+  s_.freeEntries.clear();
   s_.chainNext.assign(newSize, 0);
   s_.chainPrev.assign(newSize, 0);
   s_.chainNext[0] = ChainEnd();
@@ -216,6 +282,9 @@ void MovedLineFinder::Start() {
   s_.oldNoted.assign(oldSize, 0);
   s_.stamp.assign(newSize, 0);
   s_.lineNoteCount.assign(newSize, 0);
+  // Room the pool mostly stays within: growing it step by step would copy it into fresh pages
+  // each time.
+  s_.notes.reserve(4 * newSize + kNoteSlack);
   ResetNotePool();
   s_.touched.clear();
   Mend(0);
@@ -250,15 +319,15 @@ void MovedLineFinder::ChooseRuns() {
   while (count < kRunSlots && s_.best[1] != 0) {
     const int line = static_cast<int>(0xFFFFFFFFu - static_cast<std::uint32_t>(s_.best[1]));
     const int given = s_.headRun[line];
-    if (!Intact(s_.entries[line].runs[given])) {
-      [[maybe_unused]] const int jump = s_.entries[line].furthestNext;
+    if (!Intact(Entry(line).runs[given])) {
+      [[maybe_unused]] const int jump = Entry(line).furthestNext;
       Measure(line);
-      assert(s_.entries[line].furthestNext == jump);
+      assert(Entry(line).furthestNext == jump);
       s_.headRun[line] = static_cast<std::int8_t>(given);
       Offer(line);
       continue;
     }
-    EnterRun(m_.runs, s_.entries[line].runs[given]);
+    EnterRun(m_.runs, Entry(line).runs[given]);
     if (given == 0) taken[count] = line;
     ++count;
     ++s_.headRun[line];
@@ -275,7 +344,10 @@ void MovedLineFinder::ChooseRuns() {
 // never free, so where the candidate stands does not change what is measured, and members that
 // are not free start no run. Most members pair only with the scan line itself; one look at the
 // lines beside a member tells, and only the others are walked.
-void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) const {
+void MovedLineFinder::MeasureScanLine(int cur, MovedScanEntry& entry) {
+  if (MeasureByWindows(cur, entry)) return;
+  // The stretches of free members are read off the class's members side by side.
+  ClearTakenMembers(static_cast<std::size_t>(m_.newClass[cur]));
   if (dpLines_)
     MeasureMembers<true>(cur, entry);
   else
@@ -351,24 +423,8 @@ void MovedLineFinder::MeasureMembers(int cur, MovedScanEntry& entry) const {
           continue;
         }
       }
-      int length = 1;
-      int nx = after, ox = nextOld;
-      if (!kDpLines && ladderReady_) {
-        // Taken lines equal nothing: the walk would end at the first one on either side.
-        const int free = std::min(NextTaken(s_.newTaken, nx) - nx, NextTaken(s_.oldTaken, ox) - ox);
-        const int steps = free > 0 ? m_.ladder.EqualSteps(nx - 1, ox - 1, free) : 0;
-        length += steps;
-        nx += steps;
-        ox += steps;
-      } else {
-        while (s_.freeNewText[nx] == freeOld[ox]) {
-          ++length;
-          nx = NextNew(nx);
-          ox = NextOld(ox);
-        }
-        memberSteps_ += length;
-      }
-      const Run run = MovedRun(cur, o, length, nx, ox);
+      int nx = 0;
+      const Run run = MemberRun(cur, o, nx);
       EnterRun(table, run);
       if (nx > furthestNext) {
         furthestNext = nx;
@@ -385,6 +441,30 @@ void MovedLineFinder::MeasureMembers(int cur, MovedScanEntry& entry) const {
     entry.furthest = static_cast<std::int8_t>(entry.count);
     entry.runs[entry.count] = furthestRun;
   }
+}
+
+// The run of scan line cur with the free member, as the rule measures it; nx is left where its
+// forward part stopped.
+Run MovedLineFinder::MemberRun(int cur, int member, int& nx) const {
+  int length = 1;
+  nx = NextNew(cur);
+  int ox = NextOld(member);
+  if (ladderReady_) {
+    // Taken lines equal nothing: the walk would end at the first one on either side.
+    const int free = std::min(NextTaken(s_.newTaken, nx) - nx, NextTaken(s_.oldTaken, ox) - ox);
+    const int steps = free > 0 ? m_.ladder.EqualSteps(nx - 1, ox - 1, free) : 0;
+    length += steps;
+    nx += steps;
+    ox += steps;
+  } else {
+    while (s_.freeNewText[nx] == s_.freeOldText[ox]) {
+      ++length;
+      nx = NextNew(nx);
+      ox = NextOld(ox);
+    }
+    memberSteps_ += length;
+  }
+  return MovedRun(cur, member, length, nx, ox);
 }
 
 Run MovedLineFinder::MovedRun(int cur, int member, int length, int nx, int ox) const {
@@ -424,6 +504,13 @@ void MovedLineFinder::Join(int after, int line) {
   s_.chainNext[line] = before;
   if (before != ChainEnd()) s_.chainPrev[before] = line;
   s_.inChain[line] = 1;
+  if (s_.freeEntries.empty()) {
+    s_.entrySlot[static_cast<std::size_t>(line)] = static_cast<std::int32_t>(s_.entries.size());
+    s_.entries.emplace_back();
+  } else {
+    s_.entrySlot[static_cast<std::size_t>(line)] = s_.freeEntries.back();
+    s_.freeEntries.pop_back();
+  }
   Measure(line);
 }
 
@@ -435,6 +522,8 @@ void MovedLineFinder::Leave(int line) {
   s_.inChain[line] = 0;
   s_.jumpCut[line] = 0;
   Offer(line);
+  s_.freeEntries.push_back(s_.entrySlot[static_cast<std::size_t>(line)]);
+  s_.entrySlot[static_cast<std::size_t>(line)] = -1;
 }
 
 void MovedLineFinder::Measure(int line) {
@@ -445,7 +534,7 @@ void MovedLineFinder::Measure(int line) {
     ladderReady_ = true;
   }
   DropNotes(line);
-  MeasureScanLine(line, s_.entries[line]);
+  MeasureScanLine(line, Entry(line));
   NoteRuns(line);
   s_.jumpCut[line] = 0;
   // Dead notes are left where they are; past a bound they are cleared all at once.
@@ -458,7 +547,7 @@ void MovedLineFinder::Measure(int line) {
 // reaches a chain line whose jump still stands: from there on it is the chain of before.
 void MovedLineFinder::Mend(int from) {
   int at = from;
-  int next = NextScanLine(at == 0 ? NextNewLine(config_, w_, 1) : s_.entries[at].furthestNext);
+  int next = NextScanLine(at == 0 ? NextNewLine(config_, w_, 1) : Entry(at).furthestNext);
   for (;;) {
     int old = s_.chainNext[at];
     while (old < next) {
@@ -473,7 +562,7 @@ void MovedLineFinder::Mend(int from) {
       Join(at, next);
     }
     at = next;
-    next = NextScanLine(s_.entries[at].furthestNext);
+    next = NextScanLine(Entry(at).furthestNext);
   }
 }
 
@@ -508,7 +597,7 @@ void MovedLineFinder::Note(int line, int at) {
 // shorter, so only a mark inside that part can shorten the jump. The line itself is found
 // through the chain instead.
 void MovedLineFinder::NoteRuns(int line) {
-  const MovedScanEntry& entry = s_.entries[line];
+  const MovedScanEntry& entry = Entry(line);
   if (entry.furthest < 0) return;
   const Run& furthest = entry.runs[entry.furthest];
   int o = furthest.OldStart;
@@ -561,11 +650,11 @@ bool MovedLineFinder::Intact(const Run& run) const {
 // The run a chain line offers next wins over another's when it is longer, or as long and from
 // an earlier line (a line's own runs come in its slot order).
 void MovedLineFinder::Offer(int line) {
-  const MovedScanEntry& entry = s_.entries[line];
   const int head = s_.headRun[line];
-  const bool offers = s_.inChain[line] && head < entry.count;
+  const MovedScanEntry* const entry = s_.inChain[line] ? &Entry(line) : nullptr;
+  const bool offers = entry != nullptr && head < entry->count;
   auto node = static_cast<std::size_t>(leaves_ + line);
-  s_.best[node] = offers ? static_cast<std::uint64_t>(entry.runs[head].Length) << 32 |
+  s_.best[node] = offers ? static_cast<std::uint64_t>(entry->runs[head].Length) << 32 |
                                (0xFFFFFFFFu - static_cast<std::uint32_t>(line))
                          : 0;
   // Above a node that keeps its winner nothing changes.
@@ -604,6 +693,8 @@ void MovedLineFinder::MarkMovedRun(int k) {
     new_[n].Partner = static_cast<std::int16_t>(o);
     old_[o].Partner = static_cast<std::int16_t>(n);
     if (FreeOld(o)) UnlinkFreeOldLine(o);
+    TakeNewWindowLine(n);
+    TakeOldWindowLine(o);
     s_.freeNewText[n] = kTakenNew;
     s_.freeOldText[o] = kTakenOld;
     SetTaken(s_.newTaken, n);
@@ -617,6 +708,334 @@ void MovedLineFinder::MarkMovedRun(int k) {
     n = NextNew(n);
     o = NextOld(o);
   }
+}
+
+void MovedLineFinder::StartWindows() {
+  auto live = [](const LineTable& table, int count, std::vector<std::int32_t>& lines,
+                 std::vector<std::int32_t>& pos, std::vector<std::int32_t>& classes,
+                 const std::vector<std::int32_t>& lineClass, std::vector<std::int32_t>& free,
+                 const std::vector<std::int32_t>& freeText, std::int32_t takenText) {
+    lines.clear();
+    classes.clear();
+    free.assign(1, takenText);
+    pos.assign(static_cast<std::size_t>(count) + 2, -1);
+    for (int k = 1; k <= count; ++k) {
+      if (table[k].DpLine) continue;
+      pos[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(lines.size());
+      lines.push_back(k);
+      classes.push_back(lineClass[static_cast<std::size_t>(k)]);
+      free.push_back(freeText[static_cast<std::size_t>(k)]);
+    }
+    // A step from the last line lands on the end sentinel.
+    lines.push_back(count + 1);
+    free.push_back(takenText);
+  };
+  live(new_, NewCount(), s_.liveNew, s_.newLivePos, s_.liveNewClass, m_.newClass, s_.liveNewFree,
+       s_.freeNewText, kTakenNew);
+  live(old_, OldCount(), s_.liveOld, s_.oldLivePos, s_.liveOldClass, m_.oldClass, s_.liveOldFree,
+       s_.freeOldText, kTakenOld);
+  newFloor_ = s_.liveNew[0] == 1 ? 1 : 0;
+  oldFloor_ = s_.liveOld[0] == 1 ? 1 : 0;
+  auto taken = [](const std::vector<std::int32_t>& free, std::int32_t takenText,
+                  std::vector<std::uint64_t>& bits) {
+    bits.assign(free.size() / 64 + 2, 0);
+    for (std::size_t bit = 0; bit < bits.size() * 64; ++bit)
+      if (bit >= free.size() || free[bit] == takenText)
+        bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  };
+  taken(s_.liveNewFree, kTakenNew, s_.newTakenLive);
+  taken(s_.liveOldFree, kTakenOld, s_.oldTakenLive);
+  s_.builtLevels = 1;
+  windowCap_ = kLongestWindow;
+  if (s_.levels.size() < 2) s_.levels.resize(2);
+  // Stamps from an earlier window must not pass for this one's.
+  s_.memberNotes.assign(static_cast<std::size_t>(OldCount()) + 2, {});
+  s_.runStampNow = s_.seenStampNow = 0;
+}
+
+// Windows are named only as long as a scan line asks for them.
+const MovedLineScratch::WindowLevel& MovedLineFinder::Level(int q) {
+  while (s_.builtLevels < q) NameWindows(s_.builtLevels + 1);
+  return s_.levels[static_cast<std::size_t>(q)];
+}
+
+void MovedLineFinder::NameWindows(int q) {
+  if (s_.levels.size() <= static_cast<std::size_t>(q))
+    s_.levels.resize(static_cast<std::size_t>(q) + 1);
+  MovedLineScratch::WindowLevel& level = s_.levels[static_cast<std::size_t>(q)];
+  const auto shorter = [&](bool newSide, int k) -> std::int32_t {
+    const auto at = static_cast<std::size_t>(k);
+    if (q == 2) return newSide ? s_.liveNewClass[at] : s_.liveOldClass[at];
+    const MovedLineScratch::WindowLevel& below = s_.levels[static_cast<std::size_t>(q - 1)];
+    return newSide ? below.newName[at] : below.oldName[at];
+  };
+  const int newCount = NewLiveCount();
+  const int oldCount = OldLiveCount();
+  std::size_t capacity = 16;
+  while (capacity < 2 * static_cast<std::size_t>(oldCount)) capacity *= 2;
+  const std::size_t mask = capacity - 1;
+  const int shift = 64 - __builtin_ctzll(capacity);
+  s_.internKeys.assign(capacity, 0);
+  s_.internNames.resize(capacity);
+  // Names and classes fit in 31 bits, so a key is never 0, the empty slot.
+  const auto key = [](std::int32_t front, std::int32_t last) {
+    return (static_cast<std::uint64_t>(front) << 32 | static_cast<std::uint32_t>(last)) + 1;
+  };
+  const auto slotOf = [&](std::uint64_t k) {
+    std::size_t slot = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ULL) >> shift);
+    while (s_.internKeys[slot] != 0 && s_.internKeys[slot] != k) slot = (slot + 1) & mask;
+    return slot;
+  };
+  std::int32_t names = 0;
+  level.oldName.assign(static_cast<std::size_t>(oldCount), -1);
+  for (int k = 0; k + q <= oldCount; ++k) {
+    const std::uint64_t k64 =
+        key(shorter(false, k), s_.liveOldClass[static_cast<std::size_t>(k + q - 1)]);
+    const std::size_t slot = slotOf(k64);
+    if (s_.internKeys[slot] == 0) {
+      s_.internKeys[slot] = k64;
+      s_.internNames[slot] = names++;
+    }
+    level.oldName[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(s_.internNames[slot]);
+  }
+  level.newName.assign(static_cast<std::size_t>(newCount), -1);
+  for (int k = 0; k + q <= newCount; ++k) {
+    const std::int32_t front = shorter(true, k);
+    if (front < 0) continue;
+    const std::size_t slot =
+        slotOf(key(front, s_.liveNewClass[static_cast<std::size_t>(k + q - 1)]));
+    if (s_.internKeys[slot] != 0)
+      level.newName[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(s_.internNames[slot]);
+  }
+  level.head.assign(static_cast<std::size_t>(names), -1);
+  level.size.assign(static_cast<std::size_t>(names), 0);
+  level.next.assign(static_cast<std::size_t>(oldCount), -1);
+  level.prev.assign(static_cast<std::size_t>(oldCount), MovedLineScratch::kUnlisted);
+  // From the last window back, so that each name's list comes out in increasing order.
+  int taken = oldCount;  // the first position at or after k whose line is not free
+  for (int k = oldCount - 1; k >= 0; --k) {
+    if (s_.liveOldFree[static_cast<std::size_t>(k) + 1] == kTakenOld) taken = k;
+    if (k + q > oldCount || taken < k + q) continue;
+    const std::int32_t name = level.oldName[static_cast<std::size_t>(k)];
+    std::int16_t& head = level.head[static_cast<std::size_t>(name)];
+    level.next[static_cast<std::size_t>(k)] = head;
+    level.prev[static_cast<std::size_t>(k)] = -1;
+    if (head >= 0) level.prev[static_cast<std::size_t>(head)] = static_cast<std::int16_t>(k);
+    head = static_cast<std::int16_t>(k);
+    ++level.size[static_cast<std::size_t>(name)];
+  }
+  s_.builtLevels = q;
+  if (level.size.empty() || *std::max_element(level.size.begin(), level.size.end()) <= kFewWindows)
+    windowCap_ = q;
+}
+
+void MovedLineFinder::TakeNewWindowLine(int n) {
+  const int k = s_.newLivePos[static_cast<std::size_t>(n)];
+  SetTaken(s_.newTakenLive, k + 1);
+  s_.liveNewFree[static_cast<std::size_t>(k) + 1] = kTakenNew;
+}
+
+// A marked old line takes every listed window that holds it out of its list.
+void MovedLineFinder::TakeOldWindowLine(int o) {
+  const int k = s_.oldLivePos[static_cast<std::size_t>(o)];
+  SetTaken(s_.oldTakenLive, k + 1);
+  s_.liveOldFree[static_cast<std::size_t>(k) + 1] = kTakenOld;
+  const int oldCount = OldLiveCount();
+  for (int q = 2; q <= s_.builtLevels; ++q) {
+    MovedLineScratch::WindowLevel& level = s_.levels[static_cast<std::size_t>(q)];
+    for (int w = std::max(0, k - q + 1); w <= k && w + q <= oldCount; ++w) {
+      const auto at = static_cast<std::size_t>(w);
+      const std::int16_t before = level.prev[at];
+      if (before == MovedLineScratch::kUnlisted) continue;
+      const std::int16_t after = level.next[at];
+      if (before >= 0)
+        level.next[static_cast<std::size_t>(before)] = after;
+      else
+        level.head[static_cast<std::size_t>(level.oldName[at])] = after;
+      if (after >= 0) level.prev[static_cast<std::size_t>(after)] = before;
+      level.prev[at] = MovedLineScratch::kUnlisted;
+      --level.size[static_cast<std::size_t>(level.oldName[at])];
+    }
+  }
+}
+
+// MemberRun for the scan line at new position p and the member at old position w, stepping
+// over positions instead of lines, from a back and forward part known to be in the run.
+Run MovedLineFinder::LiveRun(int p, int w, int back, int forward, int& nx) const {
+  const std::int32_t* const newFree = s_.liveNewFree.data() + 1;
+  const std::int32_t* const oldFree = s_.liveOldFree.data() + 1;
+  if (ladderReady_) {
+    // Taken lines equal nothing: the walk would end at the first one on either side.
+    const int a = p + forward, b = w + forward;
+    const int free = std::min(NextTaken(s_.newTakenLive, a + 1) - 1 - a,
+                              NextTaken(s_.oldTakenLive, b + 1) - 1 - b);
+    forward += free > 0 ? m_.ladder.EqualSteps(a, b, free) : 0;
+  } else {
+    while (newFree[p + forward] == oldFree[w + forward]) ++forward;
+    memberSteps_ += forward;
+  }
+  // Lines above line 1 only: the first position is line 1 unless that is a Dp line.
+  while (p - back > newFloor_ && w - back > oldFloor_ &&
+         newFree[p - back - 1] == oldFree[w - back - 1])
+    ++back;
+  const auto line = [](const std::vector<std::int32_t>& lines, int at) {
+    return lines[static_cast<std::size_t>(at)];
+  };
+  nx = line(s_.liveNew, p + forward);
+  return Run{forward + back, line(s_.liveNew, p - back), line(s_.liveOld, w - back),
+             line(s_.liveNew, p + forward - 1), line(s_.liveOld, w + forward - 1)};
+}
+
+const Run& MovedLineFinder::CachedRun(int p, int w, int back, int forward) {
+  const auto at = static_cast<std::size_t>(w);
+  if (s_.memberNotes[at].runStamp != s_.runStampNow) {
+    s_.memberNotes[at].runStamp = s_.runStampNow;
+    int nx = 0;
+    s_.memberNotes[at].run = LiveRun(p, w, back, forward, nx);
+    s_.memberNotes[at].next = nx;
+  }
+  return s_.memberNotes[at].run;
+}
+
+// The scan line's table is the nine longest of its runs, the earlier member first at equal
+// length; every run of at least q pairs is found from the windows of q lines around the scan
+// line, so once nine of them are found the shorter runs cannot enter, and with fewer than nine
+// runs of two pairs or more the rest of the table are the first members whose run is one pair.
+// The jump comes from the furthest forward part: the longest new window from the scan line on
+// that a free old window shares, whose first such window is the first member that reaches it.
+bool MovedLineFinder::MeasureByWindows(int cur, MovedScanEntry& entry) {
+  const auto text = static_cast<std::size_t>(m_.newClass[cur]);
+  if (text >= s_.membersEnd.size()) return false;
+  const std::int32_t* const firstMember = s_.freeMembers.data() + s_.membersBegin[text];
+  const std::int32_t* const lastMember = s_.freeMembers.data() + s_.membersEnd[text];
+  const std::int64_t members = s_.membersFree[text];
+  if (members <= kMembersVisited) return false;
+  const int p = s_.newLivePos[static_cast<std::size_t>(cur)];
+  // The free stretch of new positions around the scan line, [lo, hi), as far as the longest
+  // windows reach.
+  int lo = p, hi = p + 1;
+  const std::int32_t* const newFree = s_.liveNewFree.data() + 1;
+  while (lo > 0 && lo > p - windowCap_ && newFree[lo - 1] != kTakenNew) --lo;
+  while (hi < p + windowCap_ && newFree[hi] != kTakenNew) ++hi;
+  if (++s_.runStampNow == 0) {
+    for (MovedLineScratch::MemberNote& note : s_.memberNotes) note.runStamp = 0;
+    s_.runStampNow = 1;
+  }
+  int reach = 1;
+  while (reach < windowCap_ && p + reach + 1 <= hi) {
+    const MovedLineScratch::WindowLevel& level = Level(reach + 1);
+    const std::int32_t name = level.newName[static_cast<std::size_t>(p)];
+    if (name < 0 || level.size[static_cast<std::size_t>(name)] == 0) break;
+    ++reach;
+  }
+  int furthestMember = -1;  // old position
+  if (reach >= 2) {
+    const MovedLineScratch::WindowLevel& level = s_.levels[static_cast<std::size_t>(reach)];
+    std::int32_t w =
+        level.head[static_cast<std::size_t>(level.newName[static_cast<std::size_t>(p)])];
+    if (reach < windowCap_) {
+      furthestMember = w;
+      CachedRun(p, w, 0, reach);
+    } else {
+      // Members that share the longest window may reach further still: each is measured.
+      int furthestNext = 0;
+      for (; w >= 0; w = level.next[static_cast<std::size_t>(w)]) {
+        const int member = w;
+        CachedRun(p, w, 0, reach);
+        if (s_.memberNotes[static_cast<std::size_t>(member)].next > furthestNext) {
+          furthestNext = s_.memberNotes[static_cast<std::size_t>(member)].next;
+          furthestMember = member;
+        }
+      }
+    }
+  }
+  std::vector<std::int32_t>& chosen = s_.chosen;
+  chosen.clear();
+  if (++s_.seenStampNow == 0) {
+    for (MovedLineScratch::MemberNote& note : s_.memberNotes) note.seenStamp = 0;
+    s_.seenStampNow = 1;
+  }
+  // Visiting every member would cost this many list steps.
+  std::int64_t budget = kWindowCostFactor * members;
+  const int first = std::min(reach + kFirstWindowOver, windowCap_);
+  for (int q = first;; --q) {
+    const MovedLineScratch::WindowLevel& level = Level(q);
+    // Each window's old windows, from the lowest member on: (old window, member - window).
+    std::array<std::pair<std::int32_t, std::int32_t>, kLongestWindow> lists{};
+    int listCount = 0;
+    // A window that holds line 1 before the scan line is never reached back to; every run
+    // through the scan line holds one that is not.
+    for (int start = std::max({lo, p - q + 1, std::min(p, newFloor_)});
+         start <= p && start + q <= hi; ++start) {
+      const std::int32_t name = level.newName[static_cast<std::size_t>(start)];
+      if (name < 0) continue;
+      budget -= level.size[static_cast<std::size_t>(name)];
+      if (budget < 0) return false;
+      std::int32_t w = level.head[static_cast<std::size_t>(name)];
+      if (start < p)
+        while (w >= 0 && w < oldFloor_) w = level.next[static_cast<std::size_t>(w)];
+      if (w >= 0) lists[static_cast<std::size_t>(listCount++)] = {w, p - start};
+    }
+    // The longest window's members may reach further, so all are measured; below it every
+    // run longer than q was met at a longer window, so a member met first here has the window
+    // as its run, and the table wants only the lowest of those.
+    while (listCount > 0 && (q == first || static_cast<int>(chosen.size()) < kRunSlots)) {
+      int lowest = 0;
+      for (int k = 1; k < listCount; ++k)
+        if (lists[static_cast<std::size_t>(k)].first + lists[static_cast<std::size_t>(k)].second <
+            lists[static_cast<std::size_t>(lowest)].first +
+                lists[static_cast<std::size_t>(lowest)].second)
+          lowest = k;
+      auto& [w, shift] = lists[static_cast<std::size_t>(lowest)];
+      const int window = w, at = w + shift;
+      w = level.next[static_cast<std::size_t>(w)];
+      if (w < 0)
+        lists[static_cast<std::size_t>(lowest)] = lists[static_cast<std::size_t>(--listCount)];
+      const auto member = static_cast<std::size_t>(at);
+      if (s_.memberNotes[member].seenStamp == s_.seenStampNow) continue;
+      s_.memberNotes[member].seenStamp = s_.seenStampNow;
+      chosen.push_back(static_cast<std::int32_t>(member));
+      if (s_.memberNotes[member].runStamp == s_.runStampNow) continue;
+      const int start = p - (at - window);
+      if (q == first) {
+        CachedRun(p, at, p - start, start + q - p);
+        continue;
+      }
+      s_.memberNotes[member].runStamp = s_.runStampNow;
+      s_.memberNotes[member].run = Run{q, s_.liveNew[static_cast<std::size_t>(start)],
+                                       s_.liveOld[static_cast<std::size_t>(window)],
+                                       s_.liveNew[static_cast<std::size_t>(start + q - 1)],
+                                       s_.liveOld[static_cast<std::size_t>(window + q - 1)]};
+    }
+    if (static_cast<int>(chosen.size()) >= kRunSlots || q == 2) break;
+  }
+  // Fewer than nine runs of two pairs or more: the first members of one pair fill the table.
+  for (const std::int32_t* member = firstMember;
+       member != lastMember && static_cast<int>(chosen.size()) < kRunSlots; ++member) {
+    const std::int32_t at = s_.oldLivePos[static_cast<std::size_t>(*member)];
+    if (s_.memberNotes[static_cast<std::size_t>(at)].seenStamp != s_.seenStampNow &&
+        s_.freeOldText[static_cast<std::size_t>(*member)] != kTakenOld)
+      chosen.push_back(at);
+  }
+  std::sort(chosen.begin(), chosen.end());
+  RunTable table;
+  for (const std::int32_t position : chosen) {
+    const auto at = static_cast<std::size_t>(position);
+    const std::int32_t member = s_.liveOld[at];
+    EnterRun(table, s_.memberNotes[at].seenStamp == s_.seenStampNow
+                        ? s_.memberNotes[at].run
+                        : Run{1, cur, member, cur, member});
+  }
+  entry.count = static_cast<std::int8_t>(table.RunCount);
+  for (int k = 0; k < table.RunCount; ++k) entry.runs[k] = table[k + 1];
+  entry.furthest = -1;
+  entry.furthestNext = NextNew(cur);
+  if (furthestMember >= 0) {
+    entry.furthestNext = s_.memberNotes[static_cast<std::size_t>(furthestMember)].next;
+    entry.furthest = static_cast<std::int8_t>(entry.count);
+    entry.runs[entry.count] = s_.memberNotes[static_cast<std::size_t>(furthestMember)].run;
+  }
+  return true;
 }
 
 }  // namespace

@@ -11,9 +11,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "engine/compare_columns.h"
 #include "engine/dp_filter.h"
@@ -23,8 +20,8 @@
 #include "engine/reader_identical.h"
 #include "engine/reader_prime.h"
 #include "engine/reader_split.h"
+#include "engine/squeeze.h"
 #include "engine/stage_host.h"
-#include "platform/cpu_features.h"
 
 namespace trelmox {
 namespace {
@@ -46,6 +43,12 @@ LineReading LineReadingOf(const RunConfig& config, const PairControl& pair, Host
   return {{pair.ListingPass != 0}, {config.Xtab != 0, config.Ieof != 0}, host};
 }
 
+// Whether the compare pass packs a line's compare text as it splits the line: the processor
+// has a copying squeeze, and the compare text is the line without its blanks.
+bool SqueezedAsSplit(const RunConfig& run) {
+  return SqueezesWhileCopying(MachineSqueezeForm()) && !run.Ccol && !run.DpActive && !run.Icas;
+}
+
 // What reading a window works on: the options (copied, as they are read at every line), the
 // pair's control record, both sides' inputs and tables, and the host.
 struct WindowReading {
@@ -58,6 +61,10 @@ struct WindowReading {
   StageHost stage;
   Host& host;
   const LineReading lines;
+  // The compare pass packs each kept line's compare text as it splits the line, where the
+  // processor has a copying squeeze and the compare text is the line without its blanks.
+  const bool squeezeAhead;
+  const SqueezeForm squeezeForm;
 
   WindowReading(const RunConfig& config, PairControl& control, PairWindow window, StageHost h)
       : run(config),
@@ -68,7 +75,9 @@ struct WindowReading {
         oldTable(window.oldTable),
         stage(h),
         host(h.host()),
-        lines(LineReadingOf(config, control, h.host())) {}
+        lines(LineReadingOf(config, control, h.host())),
+        squeezeAhead(!control.ListingPass && SqueezedAsSplit(config)),
+        squeezeForm(MachineSqueezeForm()) {}
   const LineReading& Lines() const { return lines; }
   PairWindow Window() const { return {newInput, oldInput, newTable, oldTable}; }
   const ColumnRanges& ColumnsOf(const InputFile& input) const {
@@ -160,12 +169,6 @@ void StoreEntry(const WindowReading& ctx, InputFile& input, LineTable& table, in
   } else if (ctx.run.Ccol) {
     ExtractColumns(ctx.ColumnsOf(input), ctx.ShortLinesOf(input), input, table, k);
   }
-}
-
-// Bytes that ReadLine copies as they are: all but CR, LF, the end-of-text mark and (unless TABs
-// are kept) TAB, which all lie below 27.
-bool PlainByte(unsigned char c, bool keepTabs) {
-  return c > kEndOfText || (c != kCr && c != kLf && c != kEndOfText && (keepTabs || c != kTab));
 }
 
 // Copies the plain bytes among the first n at p to out and gives their count, sixteen at a time
@@ -307,7 +310,51 @@ bool ReplayLine(const LineReading& ctx, InputFile& input, char* line) {
   return false;
 }
 
-void ReadLineInto(const LineReading& ctx, InputFile& input, char* line);
+void ReadLineInto(const LineReading& ctx, InputFile& input, char* line,
+                  SqueezeTrail* trail = nullptr, SqueezeForm form = SqueezeForm::kPlain);
+
+// Ends the compare text a trail packed: sets entry's CmpLen and Key, and gives the bytes to
+// copy to the compare text's room.
+int EndSqueezedText(const SqueezeTrail& trail, LineEntry& entry) {
+  static_assert(kLineLimit <= kSqueezeLongestText);
+  entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(trail.to, trail.k));
+  entry.Key = KeyOfWordSum(trail.wordSum);
+  // Two bytes at least: an all-blank line's compare text is one zero and the key's word two.
+  return std::max<int>(entry.CmpLen, 2);
+}
+
+// ReadEntryLine for a window whose kept lines are squeezed as they are split: the line as read
+// goes to room of the table, its compare text right after it (where PrepareWindow would have
+// put it), with the compare length and key in the entry.
+const char* ReadSqueezedLine(const WindowReading& ctx, InputFile& input, LineTable& table, int k) {
+  ReaderState& state = input.reader;
+  constexpr int kRoom = 2 * (kLineLimit + kTextSpare);
+  if (k == 1) state.trails.Drop();
+  SqueezeTrail& trail = state.trails.Start(kTextSpare);
+  char* room = table.AllocText(kRoom);
+  ReadLineInto(ctx.Lines(), input, room, &trail, ctx.squeezeForm);
+  state.trails.CopyPending();
+  if (input.Eof) {
+    table.GiveBackText(kRoom);
+    return nullptr;
+  }
+  const int len = input.LineLen;
+  StoreEntry(ctx, input, table, k, room);
+  const bool kept = static_cast<std::int32_t>(state.keptLines.size()) < state.keptCount;
+  // A line beyond the kept ones is read again by the listing pass into its entry's room, which
+  // must stay as long as the line: it is prepared where it lies.
+  if (trail.to == nullptr || !kept || state.squeezedAhead != k - 1) {
+    table.GiveBackText(kRoom - len - kTextSpare);
+  } else {
+    LineEntry& entry = table[k];
+    const int bytes = EndSqueezedText(trail, entry);
+    if (!trail.placed) state.trails.Hold(room + len + kTextSpare, bytes);
+    table.GiveBackText(kRoom - len - entry.CmpLen - 2 * kTextSpare);
+    state.squeezedAhead = k;
+  }
+  if (kept) state.keptLines.push_back(KeptLine{room, len});
+  return room;
+}
 
 // Reads the next line of the compare pass and makes it entry k's text. Without compare columns
 // the line is read straight into room of the table, which keeps it for the listing pass; with
@@ -317,12 +364,14 @@ void ReadLineInto(const LineReading& ctx, InputFile& input, char* line);
 __attribute__((flatten)) const char* ReadEntryLine(const WindowReading& ctx, InputFile& input,
                                                    LineTable& table, int k) {
   ReaderState& state = input.reader;
+  if (k == 1) state.squeezedAhead = 0;
   if (!state.keptInTable) {
     ReadNextLine(ctx.Lines(), input);
     if (input.Eof) return nullptr;
     StoreEntry(ctx, input, table, k, input.LineBuf.get());
     return input.LineBuf.get();
   }
+  if (ctx.squeezeAhead) return ReadSqueezedLine(ctx, input, table, k);
   char* room = table.AllocText(kLineLimit + kTextSpare);
   ReadLineInto(ctx.Lines(), input, room);
   if (input.Eof) {
@@ -347,7 +396,15 @@ void ReadLine(const RunConfig& config, const PairControl& pair, Host& host, Inpu
   ReadNextLine(LineReadingOf(config, pair, host), input);
 }
 
-void SplitNextLine(InputFile& input, char* line, bool keepTabs, bool ieof) {
+namespace {
+
+// SplitNextLine, and with a trail (the compare pass, TABs made blanks) the line's non-blanks
+// packed into it as the plain bytes are copied. Inlined into both: the trail's tests are gone
+// from the plain splitting.
+template <bool kSqueeze>
+__attribute__((always_inline)) inline void SplitLine(InputFile& input, char* line, bool keepTabs,
+                                                     bool ieof, SqueezeForm form,
+                                                     SqueezeTrail* trail) {
   const unsigned char* buf = reinterpret_cast<const unsigned char*>(input.ReadBuf.get());
   int n = 0;
   for (;;) {
@@ -357,8 +414,9 @@ void SplitNextLine(InputFile& input, char* line, bool keepTabs, bool ieof) {
     }
     // Ordinary bytes go over in one copy; only the few that end a line or change it are looked
     // at one by one below.
-    const int span =
-        CopyPlain(buf + input.BufPos, std::min(input.BufCount, kLineLimit - n), keepTabs, line + n);
+    const int most = std::min(input.BufCount, kLineLimit - n);
+    const int span = kSqueeze ? CopyPlainSqueezed(form, buf + input.BufPos, most, line + n, *trail)
+                              : CopyPlain(buf + input.BufPos, most, keepTabs, line + n);
     if (span > 0) {
       n += span;
       input.BufPos += span;
@@ -396,6 +454,7 @@ void SplitNextLine(InputFile& input, char* line, bool keepTabs, bool ieof) {
     }
     if (c == kTab && !keepTabs) c = ' ';
     line[n++] = static_cast<char>(c);
+    if constexpr (kSqueeze) trail->Take(c);
     TakeByte(input);
     if (n == kLineLimit) {
       input.LineSplit = 1;
@@ -406,21 +465,39 @@ void SplitNextLine(InputFile& input, char* line, bool keepTabs, bool ieof) {
   input.LongestLine = std::max(input.LongestLine, n);
 }
 
+}  // namespace
+
+void SplitNextLine(InputFile& input, char* line, bool keepTabs, bool ieof) {
+  SplitLine<false>(input, line, keepTabs, ieof, SqueezeForm::kPlain, nullptr);
+}
+
 std::int64_t NextLineOffset(const InputFile& input) { return NextOffset(input); }
 
 namespace {
 
-// ReadLine into line, which has room for kLineLimit bytes.
-void ReadLineInto(const LineReading& ctx, InputFile& input, char* line) {
+// ReadLine into line, which has room for kLineLimit bytes. With a trail (only in the compare
+// pass), the line's non-blanks are packed into it by form as it is split; a line given
+// otherwise leaves the trail's to null.
+void ReadLineInto(const LineReading& ctx, InputFile& input, char* line, SqueezeTrail* trail,
+                  SqueezeForm form) {
   assert(input.ReadBuf != nullptr);
   if (input.OpenError) {
     // An input that could not be positioned gives no further lines in this pair, whoever asks.
     input.Eof = 1;
     input.LineLen = 0;
+    if (trail != nullptr) trail->to = nullptr;
     return;
   }
-  if (input.reader.replaying && ReplayLine(ctx, input, line)) return;
-  SplitNextLine(input, line, ctx.pair.ListingPass && ctx.run.Xtab, ctx.run.Ieof);
+  if (input.reader.replaying && ReplayLine(ctx, input, line)) {
+    if (trail != nullptr) trail->to = nullptr;
+    return;
+  }
+  if (trail != nullptr) {
+    SplitLine<true>(input, line, false, ctx.run.Ieof, form, trail);
+  } else {
+    SplitLine<false>(input, line, ctx.pair.ListingPass && ctx.run.Xtab, ctx.run.Ieof,
+                     SqueezeForm::kPlain, nullptr);
+  }
   if (input.Eof) return;
   const int n = input.LineLen;
   ReaderState& state = input.reader;
@@ -786,228 +863,14 @@ void ExtractColumns(const ColumnRanges& ranges, std::int32_t& shortLines, InputF
   input.MaxColLen = std::max(input.MaxColLen, colLen);
 }
 
-#if defined(__x86_64__)
-namespace {
-
-// Machines with byte compression (AVX-512 VBMI2) squeeze and sum a line 64 bytes at a time.
-bool HaveWideSqueeze() {
-#if defined(TRELMOX_NO_WIDE_SQUEEZE)
-  // Built to measure what a machine without the instructions gets.
-  return false;
-#else
-  static const bool have = CpuHasByteCompression();
-  return have;
-#endif
-}
-
-// For each set of non-blank positions among 8 bytes, the byte shuffle that packs them to the front.
-struct PackTable {
-  alignas(16) unsigned char index[256][8];
-  unsigned char count[256];
-  constexpr PackTable() : index(), count() {
-    for (int m = 0; m < 256; ++m) {
-      int c = 0;
-      for (int b = 0; b < 8; ++b)
-        if (m & (1 << b)) index[m][c++] = static_cast<unsigned char>(b);
-      for (int f = c; f < 8; ++f) index[m][f] = 0x80;
-      count[m] = static_cast<unsigned char>(c);
-    }
-  }
-};
-constexpr PackTable kPack;
-
-bool HaveShuffle() {
-  static const bool have = CpuHasSsse3();
-  return have;
-}
-
-// The words that the packed bytes of a piece (at most eight) add to the sum of the compare
-// text's little-endian 16-bit words when they land at offset at.
-__attribute__((target("ssse3"))) inline __m128i LandedWords(__m128i packed, int at) {
-  // All ones where a piece lands at an odd offset, so that each of its bytes goes to the other
-  // half of its word.
-  alignas(16) static constexpr std::int16_t kOddLanding[2][8] = {{0, 0, 0, 0, 0, 0, 0, 0},
-                                                                 {-1, -1, -1, -1, -1, -1, -1, -1}};
-  const __m128i swapBytes = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-  // The shuffle leaves copies of the first byte above the eight it packs.
-  packed = _mm_move_epi64(packed);
-  const __m128i odd = _mm_load_si128(reinterpret_cast<const __m128i*>(kOddLanding[at & 1]));
-  return _mm_or_si128(_mm_andnot_si128(odd, packed),
-                      _mm_and_si128(odd, _mm_shuffle_epi8(packed, swapBytes)));
-}
-
-// Packs the non-blanks of the n bytes at from to to sixteen (then eight, then four) bytes at a
-// time, and gives their count and the sum of the little-endian 16-bit words they make there. The
-// words are summed from the registers as the bytes are packed: a second pass over the packed text
-// cost as much as the packing itself. Every store lands at or below the bytes just loaded and
-// within the first n, so the packing can work in place.
-__attribute__((target("ssse3"))) int SqueezeSummed(const char* from, int n, char* to,
-                                                   std::uint32_t* wordSum) {
-  const __m128i blank = _mm_set1_epi8(' ');
-  __m128i sum = _mm_setzero_si128();
-  int k = 0;
-  int p = 0;
-  while (p + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + p));
-    const unsigned keep = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
-    const unsigned lo = keep & 0xFF;
-    const unsigned hi = (keep >> 8) & 0xFF;
-    const __m128i lowPacked =
-        _mm_shuffle_epi8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[lo])));
-    const __m128i highPacked = _mm_shuffle_epi8(
-        _mm_srli_si128(v, 8), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[hi])));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), lowPacked);
-    sum = _mm_add_epi16(sum, LandedWords(lowPacked, k));
-    k += kPack.count[lo];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), highPacked);
-    sum = _mm_add_epi16(sum, LandedWords(highPacked, k));
-    k += kPack.count[hi];
-    p += 16;
-  }
-  if (p + 8 <= n) {
-    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + p));
-    const unsigned keep =
-        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) & 0xFF;
-    const __m128i packed =
-        _mm_shuffle_epi8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[keep])));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), packed);
-    sum = _mm_add_epi16(sum, LandedWords(packed, k));
-    k += kPack.count[keep];
-    p += 8;
-  }
-  if (p + 4 <= n) {
-    // Four bytes stored, not eight: the packed text may lie in its own line's room.
-    std::int32_t four;
-    std::memcpy(&four, from + p, sizeof four);
-    const __m128i v = _mm_cvtsi32_si128(four);
-    const unsigned keep =
-        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) & 0x0F;
-    const __m128i packed =
-        _mm_shuffle_epi8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.index[keep])));
-    four = _mm_cvtsi128_si32(packed);
-    std::memcpy(to + k, &four, sizeof four);
-    sum = _mm_add_epi16(sum, LandedWords(packed, k));
-    k += kPack.count[keep];
-    p += 4;
-  }
-  // Only the low 16 bits of the total count, so the signed pairwise sums do no harm.
-  __m128i lanes = _mm_madd_epi16(sum, _mm_set1_epi16(1));
-  lanes = _mm_add_epi32(lanes, _mm_srli_si128(lanes, 8));
-  lanes = _mm_add_epi32(lanes, _mm_srli_si128(lanes, 4));
-  std::uint32_t total = static_cast<std::uint32_t>(_mm_cvtsi128_si32(lanes));
-  for (; p < n; ++p) {
-    const auto c = static_cast<unsigned char>(from[p]);
-    to[k] = static_cast<char>(c);
-    const bool kept = c != ' ';
-    total += (static_cast<std::uint32_t>(c) << ((k & 1) * 8)) & (0u - kept);
-    k += kept;
-  }
-  *wordSum = total;
-  return k;
-}
-
-// Packs the non-blanks of the n bytes at from to to, 64 at a time, and gives their count and
-// the sum of the little-endian 16-bit words they make there. The masked loads and stores touch
-// no byte beyond the n, and every store lands at or below the bytes just loaded, so from and to
-// may be the same text.
-__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"))) int SqueezeWide(
-    const char* from, int n, char* to, std::uint32_t* wordSum) {
-  const __m512i blank = _mm512_set1_epi8(' ');
-  __m512i sum = _mm512_setzero_si512();
-  int k = 0;
-  for (int p = 0; p < n; p += 64) {
-    const __mmask64 live = _bzhi_u64(~0ULL, static_cast<unsigned>(std::min(n - p, 64)));
-    const __m512i v = _mm512_maskz_loadu_epi8(live, from + p);
-    const __mmask64 keep = _mm512_mask_cmpneq_epi8_mask(live, v, blank);
-    const int count = static_cast<int>(__builtin_popcountll(keep));
-    const __m512i packed = _mm512_maskz_compress_epi8(keep, v);
-    _mm512_mask_storeu_epi8(to + k, _bzhi_u64(~0ULL, static_cast<unsigned>(count)), packed);
-    // Summed from the register: reading the stored bytes back would wait for the masked store.
-    // Packed at an odd offset, each byte lands in the other half of its word.
-    const __m512i swapped =
-        _mm512_or_si512(_mm512_slli_epi16(packed, 8), _mm512_srli_epi16(packed, 8));
-    sum = _mm512_add_epi16(sum, k % 2 == 0 ? packed : swapped);
-    k += count;
-  }
-  // Only the low 16 bits of the total count: the 32 lanes are folded onto one, wrapping as they go
-  // (the zero-masked forms, as the plain ones of GCC 12 read an uninitialised value).
-  sum = _mm512_add_epi16(sum, _mm512_maskz_shuffle_i64x2(0xFF, sum, sum, 0x4E));
-  sum = _mm512_add_epi16(sum, _mm512_maskz_shuffle_i64x2(0xFF, sum, sum, 0xB1));
-  __m128i lanes = _mm512_maskz_extracti32x4_epi32(0xF, sum, 0);
-  lanes = _mm_add_epi16(lanes, _mm_srli_si128(lanes, 8));
-  lanes = _mm_add_epi16(lanes, _mm_srli_si128(lanes, 4));
-  lanes = _mm_add_epi16(lanes, _mm_srli_si128(lanes, 2));
-  *wordSum = static_cast<std::uint32_t>(_mm_extract_epi16(lanes, 0));
-  return k;
-}
-
-}  // namespace
-#endif
-
-namespace {
-
-// The compare length of k packed non-blanks: padded with a zero to an even length, and an
-// all-blank line compares as one zero byte (two zeros, for the key's word).
-int EndSqueezed(char* to, int k) {
-  if (k == 0) {
-    to[0] = 0;
-    to[1] = 0;
-    return 1;
-  }
-  if (k % 2 == 0) return k;
-  to[k] = 0;
-  return k + 1;
-}
-
-}  // namespace
-
 int SqueezeBlanks(const char* from, int n, char* to) {
-#if defined(__x86_64__)
-  if (HaveWideSqueeze()) {
-    std::uint32_t wordSum;
-    return EndSqueezed(to, SqueezeWide(from, std::max(n, 0), to, &wordSum));
-  }
-  if (HaveShuffle()) {
-    std::uint32_t wordSum;
-    return EndSqueezed(to, SqueezeSummed(from, std::max(n, 0), to, &wordSum));
-  }
-#endif
-  // Lines without blanks are the common case; the packing only starts at the first blank.
-  const void* blank = n > 0 ? std::memchr(from, ' ', static_cast<std::size_t>(n)) : nullptr;
-  int k =
-      blank == nullptr ? std::max(n, 0) : static_cast<int>(static_cast<const char*>(blank) - from);
-  if (to != from && k > 0) std::memcpy(to, from, static_cast<std::size_t>(k));
-  for (int p = k; p < n; ++p) {
-    // Written every time, kept only when not a blank: no branch to mispredict.
-    const char c = from[p];
-    to[k] = c;
-    k += c != ' ';
-  }
-  return EndSqueezed(to, k);
+  std::uint32_t wordSum;
+  return EndSqueezed(to, PackNonBlanks(MachineSqueezeForm(), from, n, to, &wordSum));
 }
 
 int SqueezeBlanks(char* text, int n) { return SqueezeBlanks(text, n, text); }
 
 namespace {
-
-// The key of a compare text whose little-endian 16-bit words sum to wordSum.
-std::uint16_t KeyOfWordSum(std::uint32_t wordSum) {
-  const auto key = static_cast<std::uint16_t>(wordSum & 0xFFFF);
-  return key == 0 ? 65535 : key;
-}
-
-std::uint16_t LineKey(const char* text, int cmpLen) {
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-  std::uint32_t low = 0;
-  std::uint32_t high = 0;
-  const int words = (cmpLen + 1) / 2;
-  // The low and high bytes of the little-endian words summed apart, which vectorises.
-  for (int w = 0; w < words; ++w) {
-    low += bytes[2 * w];
-    high += bytes[2 * w + 1];
-  }
-  return KeyOfWordSum(low + (high << 8));
-}
 
 // Case folding, blank squeezing and the key of an entry whose text room holds the line (or its
 // compare columns) as the filter left it; from is the text to squeeze, that room or the line as
@@ -1015,19 +878,10 @@ std::uint16_t LineKey(const char* text, int cmpLen) {
 void FinishCompareText(const RunConfig& run, LineEntry& entry, const char* from) {
   if (run.Icas) FoldCase(entry.Text, entry.Len);
   const int n = run.Ccol ? entry.ColLen : entry.Len;
-#if defined(__x86_64__)
-  if (HaveShuffle()) {
-    std::uint32_t wordSum;
-    const int packed = HaveWideSqueeze()
-                           ? SqueezeWide(from, std::max(n, 0), entry.Text, &wordSum)
-                           : SqueezeSummed(from, std::max(n, 0), entry.Text, &wordSum);
-    entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(entry.Text, packed));
-    entry.Key = KeyOfWordSum(wordSum);
-    return;
-  }
-#endif
-  entry.CmpLen = static_cast<std::int16_t>(SqueezeBlanks(from, n, entry.Text));
-  entry.Key = LineKey(entry.Text, entry.CmpLen);
+  std::uint32_t wordSum;
+  const int packed = PackNonBlanks(MachineSqueezeForm(), from, n, entry.Text, &wordSum);
+  entry.CmpLen = static_cast<std::int16_t>(EndSqueezed(entry.Text, packed));
+  entry.Key = KeyOfWordSum(wordSum);
 }
 
 __attribute__((flatten)) void PrepareTable(const Preparing& ctx, InputFile& input,
@@ -1040,7 +894,14 @@ __attribute__((flatten)) void PrepareTable(const Preparing& ctx, InputFile& inpu
   // The squeezed text is seldom as long as the line: what it leaves of its own room goes back
   // to the arena. The Dp filter may take room of its own between, so its lines keep theirs.
   const bool giveBack = !ctx.run.DpActive;
-  for (int k = 1; k <= input.WinCount; ++k) {
+  // Lines squeezed as they were read have their compare texts after them already.
+  input.reader.trails.CopyPending();
+  const int ahead = std::min(input.reader.squeezedAhead, input.WinCount);
+  for (int k = 1; k <= ahead; ++k) {
+    LineEntry& entry = table[k];
+    entry.Text += entry.Len + kTextSpare;
+  }
+  for (int k = ahead + 1; k <= input.WinCount; ++k) {
     LineEntry& entry = table[k];
     const char* from = entry.Text;
     const bool ownRoom = k <= kept && entry.Text != nullptr;

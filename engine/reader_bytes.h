@@ -10,6 +10,12 @@ inline constexpr unsigned char kLf = 10;
 inline constexpr unsigned char kEndOfText = 26;
 inline constexpr unsigned char kTab = 9;
 
+// Bytes that the splitting copies as they are: all but CR, LF, the end-of-text mark and (unless
+// TABs are kept) TAB, which all lie below 27.
+inline bool PlainByte(unsigned char c, bool keepTabs) {
+  return c > kEndOfText || (c != kCr && c != kLf && c != kEndOfText && (keepTabs || c != kTab));
+}
+
 }  // namespace trelmox::reader_bytes
 
 #endif  // TRELMOX_ENGINE_READER_BYTES_H_

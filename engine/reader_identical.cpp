@@ -114,9 +114,14 @@ class LineCounter {
   __attribute__((target("avx2,popcnt"))) std::size_t FeedWide(const unsigned char* p,
                                                               const unsigned char* other,
                                                               std::size_t count) {
-    const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCr));
     const __m256i lf = _mm256_set1_epi8(static_cast<char>(kLf));
-    const __m256i eot = _mm256_set1_epi8(static_cast<char>(kEndOfText));
+    // A byte is a CR or a 26 exactly when the entry of its low four bits is the byte itself: the
+    // entries of 13 and 10 (the low bits of 26) hold those two, every other entry a byte whose
+    // low bits are not its index, and a byte with its top bit set looks up 0.
+    const __m256i crOrEot =
+        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(kEndOfText), -1,
+                         -1, static_cast<char>(kCr), -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                         static_cast<char>(kEndOfText), -1, -1, static_cast<char>(kCr), -1, 0);
     // The counts live in registers through the loop; a block that goes byte by byte takes them
     // from the members and gives them back.
     std::int64_t lines = lines_;
@@ -128,24 +133,26 @@ class LineCounter {
       __m256i v[4];
       for (int k = 0; k < 4; ++k)
         v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + q + 32 * k));
-      if (other != nullptr) {
-        __m256i apart = _mm256_setzero_si256();
+      __m256i special = _mm256_setzero_si256();
+      for (int k = 0; k < 4; ++k)
+        special =
+            _mm256_or_si256(special, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(crOrEot, v[k]), v[k]));
+      // The bytes that differ and the bytes that end a line otherwise are asked about at once;
+      // either is rare.
+      __m256i apart = _mm256_setzero_si256();
+      if (other != nullptr)
         for (int k = 0; k < 4; ++k)
           apart = _mm256_or_si256(
               apart,
               _mm256_xor_si256(
                   v[k], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(other + q + 32 * k))));
+      const __m256i either = _mm256_or_si256(apart, special);
+      if (!_mm256_testz_si256(either, either) || afterCr_ || n + 128 >= kLineLimit ||
+          lines >= limit_ - 128) {
         if (!_mm256_testz_si256(apart, apart)) {
           differs_ = true;
           break;
         }
-      }
-      __m256i special = _mm256_setzero_si256();
-      for (int k = 0; k < 4; ++k)
-        special = _mm256_or_si256(
-            special, _mm256_or_si256(_mm256_cmpeq_epi8(v[k], cr), _mm256_cmpeq_epi8(v[k], eot)));
-      if (!_mm256_testz_si256(special, special) || afterCr_ || n + 128 >= kLineLimit ||
-          lines >= limit_ - 128) {
         lines_ = lines;
         n_ = n;
         longest_ = longest;
@@ -396,7 +403,10 @@ bool Unchanged(InputFile& input) {
 // mostly such pairs, and most of them identical.
 void CheckPrimedPair(const IdenticalCheck& ctx, const char* newBytes, std::int64_t size) {
   const char* oldBytes = nullptr;
-  if (PrimeFirstRefill(ctx.oldInput, size, &oldBytes) != size) return;
+  // The set-up primes the old file of a listed pair too.
+  std::int64_t oldHeld = PrimedBytes(ctx.oldInput, &oldBytes);
+  if (oldHeld == 0) oldHeld = PrimeFirstRefill(ctx.oldInput, size, &oldBytes);
+  if (oldHeld != size) return;
   LineCounter counter(ctx.run.Ieof != 0, kAllLines);
   if (!counter.FeedAlike(reinterpret_cast<const unsigned char*>(newBytes),
                          reinterpret_cast<const unsigned char*>(oldBytes),

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/squeeze.h"
+
 namespace trelmox {
 
 // A line of the window as read, in the room of the window's line table.
@@ -41,6 +43,10 @@ struct ReaderState {
   // Lines 1 to this of the prepared window have compare texts in room of their own that ends
   // after the squeezed text, shorter than the line.
   std::int32_t shortRoomLines = 0;
+  // Lines 1 to this of the window read have their compare texts, lengths and keys made as they
+  // were split, each compare text right after its line's room.
+  std::int32_t squeezedAhead = 0;
+  SqueezeTrails trails;
   // Without compare columns the lines stay in the window's table as read (preparation writes
   // the compare texts elsewhere) and keptLines[k] is line k + 1 there. With compare columns the
   // table holds the columns, so keptEnds[k] is where line k + 1 ends in a copy, keptBytes.

@@ -307,6 +307,14 @@ struct RunInputs {
   const std::string& OldPairName(std::int32_t index) const {
     return OldPairNames.at(static_cast<std::size_t>(index - PairNamesFrom));
   }
+  // 1 where both files of the pair were listed as regular files on file systems that read
+  // whole (DirEntry::readsWhole), so that they are opened by OpenListedForRead; as long as the
+  // name lists or empty.
+  std::vector<std::uint8_t> PairReadsWhole;
+  bool PairReadsWholeAt(std::int32_t index) const {
+    const auto at = static_cast<std::size_t>(index - PairNamesFrom);
+    return at < PairReadsWhole.size() && PairReadsWhole[at] != 0;
+  }
   std::string NewInputDir, OldInputDir;
   std::vector<std::string> NewDirFiles, OldDirFiles;
   std::int32_t UnpairedNewCount = 0, UnpairedOldCount = 0;

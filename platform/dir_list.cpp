@@ -60,19 +60,24 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 }
 
 Status ListFilesByMask(Env& env, const std::string& dir, std::string_view mask,
-                       std::vector<std::string>* names, std::vector<DirEntry>* leftOut) {
+                       std::vector<std::string>* names, std::vector<DirEntry>* leftOut,
+                       bool* readsWhole) {
   names->clear();
   if (leftOut != nullptr) leftOut->clear();
+  if (readsWhole != nullptr) *readsWhole = false;
   StatusOr<std::vector<DirEntry>> entries = env.ListDirectory(dir);
   if (!entries.ok()) return entries.status();
+  bool whole = true;
   for (DirEntry& entry : *entries) {
     if (entry.isDirectory || !MatchesMask(entry.name, mask)) continue;
     if (!entry.IsSpecial()) {
+      whole = whole && entry.readsWhole;
       names->push_back(std::move(entry.name));
     } else if (leftOut != nullptr) {
       leftOut->push_back(std::move(entry));
     }
   }
+  if (readsWhole != nullptr) *readsWhole = whole;
   return Status();
 }
 

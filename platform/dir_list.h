@@ -24,9 +24,11 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // hidden files and links to regular files included; directories, FIFOs, sockets, devices and
 // dangling links left out) that match the mask, in the order the system lists them; leftOut,
 // when given, gets the entries that match the mask and were left out, each with its reason.
-// A failure, with the lists emptied, when the directory cannot be listed.
+// readsWhole, when given, tells whether every name given has DirEntry::readsWhole. A failure,
+// with the lists emptied, when the directory cannot be listed.
 Status ListFilesByMask(Env& env, const std::string& dir, std::string_view mask,
-                       std::vector<std::string>* names, std::vector<DirEntry>* leftOut = nullptr);
+                       std::vector<std::string>* names, std::vector<DirEntry>* leftOut = nullptr,
+                       bool* readsWhole = nullptr);
 
 }  // namespace trelmox
 

@@ -23,8 +23,9 @@ class File {
   virtual Status Seek(std::int64_t offset) = 0;
   // The size in bytes.
   virtual StatusOr<std::int64_t> Size() = 0;
-  // The size as the open found it while nothing has been read or moved since, else Size():
-  // a directory run of thousands of files would look at each one twice.
+  // The size as the open found it while nothing has been read or moved since, or as a read that
+  // stopped short of what it asked found it, else Size(): a directory run of thousands of files
+  // would look at each one twice.
   virtual StatusOr<std::int64_t> SizeAtOpen() { return Size(); }
   // The last-write time as a packed DOS date-time stamp of local time.
   virtual StatusOr<std::int32_t> DosStamp() = 0;
@@ -56,6 +57,9 @@ struct DirEntry {
   // leave such entries out, and say so.
   std::string leftOut = {};
   bool isSymlink = false;  // the entry itself is a symbolic link (isDirectory tells its target)
+  // The listed directory lies on a file system whose reads of a regular file stop short only
+  // at its end (local disks, tmpfs), so that OpenListedForRead may take a short read as the end.
+  bool readsWhole = false;
   bool IsSpecial() const { return !leftOut.empty(); }
 };
 
@@ -68,6 +72,13 @@ class Env {
   // Opens an existing regular file for reading; never gives a null file. A directory fails
   // with EISDIR, anything else that is no regular file (a FIFO, a device) with EINVAL.
   virtual StatusOr<std::unique_ptr<File>> OpenForRead(const std::string& path) = 0;
+  // Opens a file that a listing gave as a regular file with readsWhole set. It is not looked at
+  // until its size or stamp is asked, and a read that stops short marks its end, so that
+  // SizeAtOpen answers from it and the next read there asks the system nothing: a directory run
+  // of small files spends most of its time in the system, a third of it on such looks.
+  virtual StatusOr<std::unique_ptr<File>> OpenListedForRead(const std::string& path) {
+    return OpenForRead(path);
+  }
   // Whether the path names something that is not a directory, and a directory: questions
   // whose answer no is no failure, so they give no reason.
   virtual bool FileExists(const std::string& path) = 0;

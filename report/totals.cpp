@@ -52,8 +52,8 @@ struct Summary : Lines {
   std::int32_t PairCount;
 };
 
-void Append(const Lines& ctx, const std::string& line) {
-  AppendReportLine(ctx.config, ctx.out, std::string_view(line).substr(0, kReportLineLimit));
+void Append(const Lines& ctx, std::string_view line) {
+  AppendReportLine(ctx.config, ctx.out, line.substr(0, kReportLineLimit));
 }
 
 std::string ListTypeText(const RunConfig& config) {
@@ -97,42 +97,63 @@ bool Paired(const std::string& name, const std::vector<std::string>& otherSide) 
   return lowerCased && Contains(otherSide, name);
 }
 
-// ShortenName(ReportName(PairDisplayName(name)), width) padded to width, put straight into the
-// row: a directory run writes a row per pair, and the three copies of each name were most of
-// the row's cost.
-void AppendShownName(std::string& row, const RunInputs& inputs, std::string_view name,
-                     std::size_t width) {
-  const bool fold = inputs.CompareType != 1;
-  const auto append = [&row, fold](std::string_view part) {
-    for (char c : part) {
-      if (static_cast<unsigned char>(c) < 32 || c == 127)
-        c = '?';
-      else if (fold && c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
-      row += c;
-    }
-  };
-  const std::size_t start = row.size();
-  if (name.size() <= width) {
-    append(name);
-  } else {
-    append(name.substr(0, 10));
-    row += "..";
-    append(name.substr(name.size() - 4));
+// A row of the pair table, written into room of its own: a directory run writes a row per
+// pair, and a string grown piece by piece (each piece's room checked, each number formatted
+// apart and copied) cost more than the row's characters. The row is cut to a report line as
+// any line is.
+class TableRow {
+ public:
+  void Put(std::string_view text) {
+    const std::size_t n = std::min(text.size(), kRoom - size_);
+    std::memcpy(text_ + size_, text.data(), n);
+    size_ += n;
   }
-  const std::size_t shown = row.size() - start;
-  if (shown < width) row.append(width - shown, ' ');
-}
+  void Blanks(std::size_t n) {
+    n = std::min(n, kRoom - size_);
+    std::memset(text_ + size_, ' ', n);
+    size_ += n;
+  }
+  // "%*d": the value right-aligned in width columns, or as wide as it is.
+  void Right(std::int32_t value, std::size_t width) {
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    const auto length = static_cast<std::size_t>(end - digits);
+    if (length < width) Blanks(width - length);
+    Put(std::string_view(digits, length));
+  }
+  // ShortenName(ReportName(PairDisplayName(name)), width) padded to width: the three copies of
+  // each name were most of the row's cost once.
+  void ShownName(const RunInputs& inputs, std::string_view name, std::size_t width) {
+    const bool fold = inputs.CompareType != 1;
+    const std::size_t start = size_;
+    const auto put = [this, fold](std::string_view part) {
+      for (char c : part) {
+        if (size_ == kRoom) return;
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+          c = '?';
+        else if (fold && c >= 'A' && c <= 'Z')
+          c = static_cast<char>(c - 'A' + 'a');
+        text_[size_++] = c;
+      }
+    };
+    if (name.size() <= width) {
+      put(name);
+    } else {
+      put(name.substr(0, 10));
+      Put("..");
+      put(name.substr(name.size() - 4));
+    }
+    const std::size_t shown = size_ - start;
+    if (shown < width) Blanks(width - shown);
+  }
+  std::string_view Text() const { return std::string_view(text_, size_); }
 
-// "%*d" of the pair table's rows without a format call each: a directory run of many pairs
-// writes as many rows.
-void AppendRight(std::string& row, std::int32_t value, std::size_t width) {
-  char digits[16];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  const auto length = static_cast<std::size_t>(end - digits);
-  if (length < width) row.append(width - length, ' ');
-  row.append(digits, length);
-}
+ private:
+  // Wider than any row: two names of 16 columns and ten numbers of at most 11 characters.
+  static constexpr std::size_t kRoom = 256;
+  char text_[kRoom];
+  std::size_t size_ = 0;
+};
 
 void PairTable(const Summary& ctx) {
   const RunConfig& config = ctx.config;
@@ -143,39 +164,37 @@ void PairTable(const Summary& ctx) {
     const PairSummary& s = ctx.summaries[i];
     if (config.Chgo && !s.Changed) continue;
     if (s.Binary && config.Txfo) continue;
-    std::string row;
-    row.reserve(128);
-    row += s.Changed ? "* " : "  ";
-    row += ' ';
-    AppendShownName(row, ctx.inputs, NameAt(ctx.inputs.NewPairNames, i), 16);
-    row += "   ";
-    AppendShownName(row, ctx.inputs, NameAt(ctx.inputs.OldPairNames, i), 16);
-    row += ' ';
+    TableRow row;
+    row.Put(s.Changed ? "*  " : "   ");
+    row.ShownName(ctx.inputs, NameAt(ctx.inputs.NewPairNames, i), 16);
+    row.Put("   ");
+    row.ShownName(ctx.inputs, NameAt(ctx.inputs.OldPairNames, i), 16);
+    row.Put(" ");
     if (s.Binary) {
-      AppendRight(row, s.counts.NewBinSize, 7);
+      row.Right(s.counts.NewBinSize, 7);
       if (s.EqualStamps) {
-        row += "   *T/D=*";
+        row.Put("   *T/D=*");
       } else {
-        row += "  ";
-        AppendRight(row, s.counts.OldBinSize, 7);
+        row.Put("  ");
+        row.Right(s.counts.OldBinSize, 7);
       }
-      row += "   *Bin*";
+      row.Put("   *Bin*");
     } else {
-      AppendRight(row, s.counts.NewLines, 7);
+      row.Right(s.counts.NewLines, 7);
       if (s.EqualStamps) {
-        row += "   *T/D=* ";
+        row.Put("   *T/D=* ");
       } else {
         const std::int32_t counts[] = {s.counts.OldLines, s.counts.Matches,   s.counts.Inserts,
                                        s.counts.Deletes,  s.counts.Reformats, s.counts.TotalChanges,
                                        s.counts.NewDp,    s.counts.OldDp};
         for (std::size_t k = 0; k < std::size(counts); ++k) {
           // The old line count and the reformat count stand one blank further off.
-          row += k == 0 || k == 4 ? "  " : " ";
-          AppendRight(row, counts[k], 7);
+          row.Put(k == 0 || k == 4 ? "  " : " ");
+          row.Right(counts[k], 7);
         }
       }
     }
-    Append(ctx, row);
+    Append(ctx, row.Text());
   }
   Append(ctx,
          "  Legend:\"CI\"-Change Ind., *Bin* - Binary File, \"T/D=\", Time-Date-Len "

@@ -218,6 +218,7 @@ void DetachedPair::Bind(const RunTemplate& t, const std::atomic<bool>& cancel) {
   in.OldInputText = all.OldInputText;
   in.NewPairNames.resize(1);
   in.OldPairNames.resize(1);
+  in.PairReadsWhole.assign(1, 0);
   ctx_.options = *t.options;
   ctx_.env = t.env;
   ctx_.runRecordsExist = 1;
@@ -235,6 +236,7 @@ void DetachedPair::Name(std::int32_t index) {
   RunInputs& in = ctx_.inputs;
   in.NewPairNames.front() = t_->inputs->NewPairName(index);
   in.OldPairNames.front() = t_->inputs->OldPairName(index);
+  in.PairReadsWhole.front() = t_->inputs->PairReadsWholeAt(index) ? 1 : 0;
   in.PairNamesFrom = index;
 }
 

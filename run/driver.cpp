@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "engine/dp_filter.h"
 #include "engine/host.h"
@@ -19,6 +22,7 @@
 #include "engine/reader.h"
 #include "engine/reader_prime.h"
 #include "platform/cores.h"
+#include "platform/cpu_features.h"
 #include "report/report_window.h"
 #include "run/option_decode.h"
 #include "run/pair_step.h"
@@ -67,8 +71,9 @@ void AskExit(RunContext& ctx, const std::string& what, int code, const std::stri
   if (ctx.host.AskYesNo(question)) ctx.host.SetHaltRequested(true);
 }
 
-// Opens one side's file; on failure asks whether to stop and gives false.
-bool OpenSide(RunContext& ctx, InputFile& input, const char* side) {
+// Opens one side's file (listed: as a listing's regular file, Env::OpenListedForRead); on
+// failure asks whether to stop and gives false.
+bool OpenSide(RunContext& ctx, InputFile& input, const char* side, bool listed) {
   // The question's text is only built when it is asked.
   auto what = [side] { return std::string("open ") + side + " Input File."; };
   // A longer path would have to be cut, and the cut one may name a different file.
@@ -76,7 +81,8 @@ bool OpenSide(RunContext& ctx, InputFile& input, const char* side) {
     AskExit(ctx, what(), ENAMETOOLONG, input.FileName);
     return false;
   }
-  StatusOr<std::unique_ptr<File>> opened = ctx.env->OpenForRead(input.FileName);
+  StatusOr<std::unique_ptr<File>> opened =
+      listed ? ctx.env->OpenListedForRead(input.FileName) : ctx.env->OpenForRead(input.FileName);
   if (!opened.ok()) {
     AskExit(ctx, what(), opened.status().code(), input.FileName);
     return false;
@@ -94,8 +100,47 @@ int BitCount16(unsigned x) {
   return static_cast<int>((x + (x >> 8)) & 0x1Fu);
 }
 
-// Looks at the new file's first bytes, marking the pair and its summary binary when they say
-// so; gives true when they are primed for the first window.
+#if defined(__x86_64__)
+// The binary test's blocks of 32 bytes from p on, while a block holds no CR and its control
+// characters cannot reach the threshold; gives where the 16-byte and byte loops go on. Half the
+// steps of theirs over the sample every pair of a directory run takes.
+__attribute__((target("avx2,popcnt"))) std::int64_t CountControls32(const unsigned char* sample,
+                                                                    std::int64_t p,
+                                                                    std::int64_t got,
+                                                                    int* controls) {
+  const __m256i k31 = _mm256_set1_epi8(31);
+  const __m256i cr = _mm256_set1_epi8(13);
+  const __m256i tab = _mm256_set1_epi8(9);
+  const __m256i lf = _mm256_set1_epi8(10);
+  for (; p + 32 <= got; p += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sample + p));
+    if (!_mm256_testz_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, cr))) break;
+    const __m256i low = _mm256_cmpeq_epi8(_mm256_max_epu8(v, k31), k31);
+    const __m256i tabOrLf = _mm256_or_si256(_mm256_cmpeq_epi8(v, tab), _mm256_cmpeq_epi8(v, lf));
+    const auto found32 =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_andnot_si256(tabOrLf, low)));
+    if (found32 == 0) continue;
+    const int found = __builtin_popcount(found32);
+    if (*controls + found >= kBinaryThreshold) break;
+    *controls += found;
+  }
+  return p;
+}
+#endif
+
+// Reads a listed file's first refill for its first window (at least the binary test's sample
+// unless the file ends first); gives whether it holds bytes, else the file stands at its start.
+bool PrimeListedFile(InputFile& input) {
+  const char* bytes = nullptr;
+  if (PrimeFirstRefill(input, kBinarySample, &bytes) > 0) return true;
+  // Seeking an open regular file to its start does not fail.
+  input.Handle->Seek(0).IgnoreError();
+  return false;
+}
+
+// Looks at the new file's first bytes (those the set-up primed, else a refill primed here),
+// marking the pair and its summary binary when they say so; gives true when they are primed
+// for the first window.
 bool BinaryTest(InputFile& input, PairControl& pair, PairSummary& summary, std::int64_t size) {
   unsigned char* sample = reinterpret_cast<unsigned char*>(input.LineBuf.get());
   const std::int64_t want = std::clamp<std::int64_t>(size, 0, kBinarySample);
@@ -105,7 +150,8 @@ bool BinaryTest(InputFile& input, PairControl& pair, PairSummary& summary, std::
     // The sample is the start of the first refill, which the first window then consumes: one
     // read of the file's start instead of a sample read, a seek back and the read again.
     const char* bytes = nullptr;
-    got = PrimeFirstRefill(input, want, &bytes);
+    got = PrimedBytes(input, &bytes);
+    if (got == 0) got = PrimeFirstRefill(input, want, &bytes);
     primed = got > 0;
     if (primed) {
       got = std::min(got, want);
@@ -113,10 +159,14 @@ bool BinaryTest(InputFile& input, PairControl& pair, PairSummary& summary, std::
       std::memcpy(sample, bytes, static_cast<std::size_t>(got));
     }
   }
-  const std::int64_t held = primed ? got : 0;
-  std::memset(sample + held, 0, static_cast<std::size_t>(kBinarySample - held));
+  // The rest of the sample stays as the pair's start left the line buffer: all zero bytes.
+  static_assert(kBinarySample <= kLineLimit);
   int controls = 0;
   std::int64_t p = 0;
+#if defined(__x86_64__)
+  static const bool wide = CpuHasAvx2Popcnt();
+  if (wide) p = CountControls32(sample, p, got, &controls);
+#endif
 #if defined(__SSE2__)
   // Sixteen bytes at a time while a block holds no CR and cannot reach the threshold: then only
   // its count of control characters matters. The rest goes byte by byte.
@@ -175,8 +225,14 @@ void SetUpPair(RunContext& ctx) {
   ctx.newInput.FileName = JoinPath(ctx.inputs.NewInputDir, ctx.inputs.NewPairName(ctx.PairIndex));
   ctx.oldInput.FileName = JoinPath(ctx.inputs.OldInputDir, ctx.inputs.OldPairName(ctx.PairIndex));
 
-  if (!OpenSide(ctx, ctx.newInput, "New")) return;
-  if (!OpenSide(ctx, ctx.oldInput, "Old")) return;
+  // The files of a listing are read before their sizes are asked: one shorter than a refill,
+  // as most of a tree's are, tells its size by that read, and neither needs a look of its own.
+  // Equal stamps want the look before anything is read.
+  const bool listed = ctx.inputs.PairReadsWholeAt(ctx.PairIndex) && !ctx.config->Aeqf;
+  if (!OpenSide(ctx, ctx.newInput, "New", listed)) return;
+  if (!OpenSide(ctx, ctx.oldInput, "Old", listed)) return;
+  const bool newPrimed = listed && PrimeListedFile(ctx.newInput);
+  const bool oldPrimed = listed && PrimeListedFile(ctx.oldInput);
 
   const StatusOr<std::int64_t> newSize = ctx.newInput.Handle->SizeAtOpen();
   const StatusOr<std::int64_t> oldSize = ctx.oldInput.Handle->SizeAtOpen();
@@ -188,16 +244,19 @@ void SetUpPair(RunContext& ctx) {
   }
   work.newSize = *newSize;
   work.oldSize = *oldSize;
-  ctx.newInput.BufCount = SizeField(work.newSize);
-  ctx.oldInput.BufCount = SizeField(work.oldSize);
+  // A primed input's count is of the bytes it holds.
+  if (!newPrimed) ctx.newInput.BufCount = SizeField(work.newSize);
+  if (!oldPrimed) ctx.oldInput.BufCount = SizeField(work.oldSize);
   ctx.newInput.reader.fileSize = work.newSize;
   ctx.oldInput.reader.fileSize = work.oldSize;
 
-  // Seeking an open regular file to its start does not fail.
-  ctx.newInput.Handle->Seek(0).IgnoreError();
-  ctx.oldInput.Handle->Seek(0).IgnoreError();
-  ctx.newInput.FileAge = ctx.newInput.Handle->DosStamp().value_or(-1);
-  ctx.oldInput.FileAge = ctx.oldInput.Handle->DosStamp().value_or(-1);
+  // Seeking an open regular file to its start does not fail; a primed file stands after its
+  // primed bytes, where the first window goes on reading.
+  if (!newPrimed) ctx.newInput.Handle->Seek(0).IgnoreError();
+  if (!oldPrimed) ctx.oldInput.Handle->Seek(0).IgnoreError();
+  // Only equal stamps read the stamps here; the report's header takes its own look.
+  ctx.newInput.FileAge = listed ? -1 : ctx.newInput.Handle->DosStamp().value_or(-1);
+  ctx.oldInput.FileAge = listed ? -1 : ctx.oldInput.Handle->DosStamp().value_or(-1);
   PairSummary& summary = ctx.summaries.back();
   // Stamps that cannot be read prove nothing, even when both fail alike.
   const bool stampsKnown = ctx.newInput.FileAge != -1 && ctx.oldInput.FileAge != -1;
@@ -210,9 +269,13 @@ void SetUpPair(RunContext& ctx) {
   summary.Opened = 1;
   if (!ctx.config->Txal && BinaryTest(ctx.newInput, ctx.pair, summary, work.newSize) &&
       (ctx.pair.Binary || ctx.pair.EqualStamps)) {
-    // Not read as text: the primed bytes go unused and the file stands at its start again.
+    // Not read as text: the primed bytes go unused and the files stand at their start again.
     DropPrimedRefill(ctx.newInput);
     ctx.newInput.BufCount = SizeField(work.newSize);
+    if (oldPrimed) {
+      DropPrimedRefill(ctx.oldInput);
+      ctx.oldInput.BufCount = SizeField(work.oldSize);
+    }
   }
   ctx.pair.ChngHeld = 0;
 }

@@ -207,8 +207,11 @@ Status ListDirFilesWithReal(Env& env, const std::string& dir, std::string_view m
                             std::vector<LeftOutEntry>* leftOut = nullptr) {
   std::vector<std::string> names;
   std::vector<DirEntry> special;
-  Status listed = ListFilesByMask(env, dir, mask, &names, leftOut ? &special : nullptr);
+  bool readsWhole = false;
+  Status listed =
+      ListFilesByMask(env, dir, mask, &names, leftOut ? &special : nullptr, &readsWhole);
   SortDirFiles(std::move(names), list, reals);
+  list->readsWhole = readsWhole;
   if (leftOut != nullptr) {
     leftOut->clear();
     for (DirEntry& entry : special)
@@ -386,6 +389,8 @@ PairingResult BuildAllLikeNamedPairs(Env& env, const std::string& newDir, const 
     inputs->NewPairNames.push_back(*newReal);
     inputs->OldPairNames.push_back(*oldReal);
   }
+  inputs->PairReadsWhole.assign(realPairs.size(),
+                                newFiles.readsWhole && oldFiles.readsWhole ? 1 : 0);
   const auto pairs = static_cast<std::int32_t>(common.size());
   inputs->UnpairedNewCount = static_cast<std::int32_t>(inputs->NewDirFiles.size()) - pairs;
   inputs->UnpairedOldCount = static_cast<std::int32_t>(inputs->OldDirFiles.size()) - pairs;
@@ -601,6 +606,7 @@ namespace {
 // A file or subdirectory of one level of a tree walk.
 struct LevelEntry {
   std::string lower, real;
+  bool readsWhole = false;  // a file the listing says may be opened as OpenListedForRead opens
 };
 
 // One directory of a tree walk, as one listing gives it: the files by the mask and the
@@ -621,8 +627,14 @@ void SortLevelEntries(std::vector<LevelEntry>* entries, std::vector<std::string>
   // strings each) at every step of the sort was most of its time in a directory of hundreds.
   std::vector<std::uint32_t> order(entries->size());
   std::iota(order.begin(), order.end(), 0u);
+  // NameLess of the real names, from the lower-cased ones the entries hold: where they first
+  // differ is where the folded real names first differ, and equal ones leave the real names'
+  // tie. Qt's headers pair "QString" with "qstring.h": NameLess walked such names byte by byte.
   std::sort(order.begin(), order.end(), [entries](std::uint32_t a, std::uint32_t b) {
-    return NameLess((*entries)[a].real, (*entries)[b].real);
+    const LevelEntry& x = (*entries)[a];
+    const LevelEntry& y = (*entries)[b];
+    const int folded = x.lower.compare(y.lower);
+    return folded != 0 ? folded < 0 : x.real > y.real;
   });
   std::vector<LevelEntry> sorted;
   sorted.reserve(entries->size());
@@ -640,6 +652,8 @@ void SortLevelEntries(std::vector<LevelEntry>* entries, std::vector<std::string>
 void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, TreeLevel* level) {
   StatusOr<std::vector<DirEntry>> listed = env.ListDirectory(dir);
   if (listed.ok()) {
+    // Most entries of a tree are its files: their list grows once, not a doubling at a time.
+    level->files.reserve(listed->size());
     for (DirEntry& entry : *listed) {
       if (entry.isDirectory) {
         if (!entry.isSymlink) level->dirs.push_back({LowerName(entry.name), std::move(entry.name)});
@@ -648,7 +662,7 @@ void ListTreeLevel(Env& env, const std::string& dir, std::string_view mask, Tree
       } else if (entry.IsSpecial()) {
         level->leftOut.push_back({std::move(entry.name), std::move(entry.leftOut), false});
       } else {
-        level->files.push_back({LowerName(entry.name), std::move(entry.name)});
+        level->files.push_back({LowerName(entry.name), std::move(entry.name), entry.readsWhole});
       }
     }
   } else {
@@ -670,6 +684,7 @@ bool HasLower(const std::vector<LevelEntry>& sorted, const std::string& lower) {
 struct WalkPair {
   std::string key;
   NamePair names;
+  bool readsWhole = false;  // both files
 };
 
 // What one level of the walk gives: its directory-list names and pairs, each named by what
@@ -684,6 +699,15 @@ struct LevelNames {
   std::vector<WalkPair> pairs;  // in the order of their keys
   std::vector<std::pair<std::string, std::size_t>> below;
 };
+
+// a followed by b, in one allocation where a + b takes two (a copy of a, then room for both): a
+// tree's paths are made this way by the thousand.
+std::string Joined(std::string_view a, std::string_view b) {
+  std::string joined;
+  joined.reserve(a.size() + b.size());
+  joined.append(a).append(b);
+  return joined;
+}
 
 std::string SubPath(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir.back() == '/') return dir + name;
@@ -779,7 +803,9 @@ void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
     if (atNew < news.files.size() && news.files[atNew].lower == file.lower) {
       newSide->push_back(file.lower);
       out.pairs.push_back(
-          {file.lower, {level.newReal + news.files[atNew].real, level.oldReal + file.real}});
+          {file.lower,
+           {Joined(level.newReal, news.files[atNew].real), Joined(level.oldReal, file.real)},
+           news.files[atNew].readsWhole && file.readsWhole});
       ++atNew;
     } else {
       noteReal(oldWalk, file.lower, level.oldReal + file.real);
@@ -828,27 +854,40 @@ void CollectLevel(WalkLevel& level, WalkSide* newWalk, WalkSide* oldWalk,
 struct WalkLists {
   std::vector<std::string> newNames, oldNames;
   std::vector<NamePair> pairs;
+  std::vector<std::uint8_t> readsWhole;  // of each pair
 };
+
+// The indexes of names in NameLess order. The indexes are sorted, not the names: moving a short
+// name copies its bytes, and the sorts of a tree's levels moved each name a dozen times.
+std::vector<std::uint32_t> NameOrder(const std::vector<std::string>& names) {
+  std::vector<std::uint32_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(),
+            [&names](std::uint32_t a, std::uint32_t b) { return NameLess(names[a], names[b]); });
+  return order;
+}
 
 void PutInOrder(std::vector<LevelNames>& levels, std::size_t at, WalkLists* lists) {
   LevelNames& level = levels[at];
-  std::sort(level.newNames.begin(), level.newNames.end(), NameLess);
-  std::sort(level.oldNames.begin(), level.oldNames.end(), NameLess);
+  const std::vector<std::uint32_t> newOrder = NameOrder(level.newNames);
+  const std::vector<std::uint32_t> oldOrder = NameOrder(level.oldNames);
   std::sort(level.below.begin(), level.below.end());
   std::size_t atNew = 0, atOld = 0, atPair = 0;
   // Everything of the level before key, or all of it for an empty key.
   const auto upTo = [&](const std::string* key) {
-    for (;
-         atNew < level.newNames.size() && (key == nullptr || NameLess(level.newNames[atNew], *key));
+    for (; atNew < newOrder.size() &&
+           (key == nullptr || NameLess(level.newNames[newOrder[atNew]], *key));
          ++atNew)
-      lists->newNames.push_back(level.lower + level.newNames[atNew]);
-    for (;
-         atOld < level.oldNames.size() && (key == nullptr || NameLess(level.oldNames[atOld], *key));
+      lists->newNames.push_back(Joined(level.lower, level.newNames[newOrder[atNew]]));
+    for (; atOld < oldOrder.size() &&
+           (key == nullptr || NameLess(level.oldNames[oldOrder[atOld]], *key));
          ++atOld)
-      lists->oldNames.push_back(level.lower + level.oldNames[atOld]);
+      lists->oldNames.push_back(Joined(level.lower, level.oldNames[oldOrder[atOld]]));
     for (; atPair < level.pairs.size() && (key == nullptr || level.pairs[atPair].key < *key);
-         ++atPair)
+         ++atPair) {
       lists->pairs.push_back(std::move(level.pairs[atPair].names));
+      lists->readsWhole.push_back(level.pairs[atPair].readsWhole ? 1 : 0);
+    }
   };
   for (const auto& [key, deeper] : level.below) {
     upTo(&key);
@@ -922,6 +961,7 @@ PairingResult BuildRecursiveLikeNamedPairs(Env& env, const std::string& newDir,
     inputs->NewPairNames.push_back(std::move(pair.newName));
     inputs->OldPairNames.push_back(std::move(pair.oldName));
   }
+  inputs->PairReadsWhole = std::move(lists.readsWhole);
   const auto paired = static_cast<std::int32_t>(inputs->NewPairNames.size());
   inputs->NewDirFiles = std::move(newSide);
   inputs->OldDirFiles = std::move(oldSide);

@@ -53,6 +53,7 @@ struct DirFileList {
   // Files whose lower-cased name another file of the directory already holds, in their real
   // case; they take part in nothing.
   std::vector<std::string> shadowed;
+  bool readsWhole = false;  // every name has DirEntry::readsWhole
 };
 
 // Called at every 60th old name of the like-named walk with the status text; the desktop

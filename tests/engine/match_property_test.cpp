@@ -23,6 +23,8 @@ namespace {
 struct Scenario {
   std::vector<TestLine> newLines, oldLines;
   bool dpActive = false, fmvl = false, lastWindow = true;
+  // Lines shorter than the first compare column are Dp lines with no Dp code in force.
+  bool ccol = false;
 };
 
 // Lines from a small alphabet, so that duplicates, crossings and moves are common; some texts
@@ -101,6 +103,7 @@ class MatchPropertyTest : public MatchFixture {
  protected:
   void Run(const Scenario& s) {
     EditConfig(ctx).DpActive = s.dpActive;
+    EditConfig(ctx).Ccol = s.ccol;
     EditConfig(ctx).Fmvl = s.fmvl;
     Match(s.newLines, s.oldLines, s.lastWindow);
   }
@@ -108,10 +111,11 @@ class MatchPropertyTest : public MatchFixture {
   // The plain matcher's result on the same prepared windows, in the form of Outcome.
   std::vector<int> ReferenceOutcome(const Scenario& s) {
     EditConfig(ctx).DpActive = s.dpActive;
+    EditConfig(ctx).Ccol = s.ccol;
     EditConfig(ctx).Fmvl = s.fmvl;
     LoadWindows(ctx, s.newLines, s.oldLines);
     reference::PlainWindow window;
-    window.stepOverDp = s.dpActive;
+    window.stepOverDp = s.dpActive || s.ccol;
     window.fmvl = s.fmvl;
     window.lastWindow = s.lastWindow;
     for (auto [table, count, lines] :
@@ -241,6 +245,24 @@ TEST_F(MatchPropertyTest, WindowsNearTheLongRunSize) {
   }
 }
 
+// A few texts on each side, drawn independently, Fmvl on: classes of a hundred or two free
+// members whose short runs tie, end at taken lines and reach back to either side's first lines.
+TEST_F(MatchPropertyTest, FewTextsDrawnOnEachSideWithFmvl) {
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    Scenario s;
+    s.fmvl = true;
+    s.dpActive = seed % 3 == 0;
+    s.lastWindow = seed % 4 != 0;
+    const int alphabet = 1 + static_cast<int>(seed % 3);
+    s.newLines = RandomLines(rng, 600 + static_cast<int>(rng() % 400), alphabet, s.dpActive);
+    s.oldLines = RandomLines(rng, 600 + static_cast<int>(rng() % 400), alphabet, s.dpActive);
+    CheckScenario(s);
+    if (HasFatalFailure() || HasNonfatalFailure()) return;
+  }
+}
+
 TEST_F(MatchPropertyTest, FullWindowsWithScatteredEdits) {
   for (unsigned seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -302,17 +324,27 @@ TEST_F(MatchPropertyTest, AdversarialShapesGiveThePlainResult) {
     s.fmvl = false;
     cases.push_back({"real code edited, cut window", s});
   }
-  for (int alphabet : {1, 2, 4}) {
+  // Classes of hundreds of free members on both sides, whose runs are short and tie often;
+  // with Dp lines (also on line 1, or right after it, where no run reaches back to) and a cut.
+  for (int alphabet : {1, 2, 3, 4, 8, 16}) {
     Scenario s;
-    s.newLines = RandomLines(rng, 1200, alphabet, false);
-    s.oldLines = RandomLines(rng, 1200, alphabet, false);
+    const int count = alphabet < 8 ? 1200 : 150 * alphabet;
+    s.newLines = RandomLines(rng, count, alphabet, false);
+    s.oldLines = RandomLines(rng, count, alphabet, false);
     s.fmvl = true;
     cases.push_back({"few distinct texts, Fmvl", s});
     s.dpActive = true;
     for (auto* side : {&s.newLines, &s.oldLines})
       for (TestLine& line : *side) line.dp = rng() % 9 == 0;
+    s.newLines[0].dp = alphabet % 2 == 0;
+    s.oldLines[0].dp = alphabet % 3 == 0;
+    s.newLines[1].dp = !s.newLines[0].dp;
     s.lastWindow = false;
     cases.push_back({"few distinct texts, Dp lines, cut window, Fmvl", s});
+    s.dpActive = false;
+    s.ccol = true;
+    s.lastWindow = true;
+    cases.push_back({"few distinct texts, short lines under Ccol, Fmvl", s});
   }
   // Log and table rows drawn from fifty texts, independently on each side: most lines end up
   // moved, in short runs, many sweeps long.

@@ -126,6 +126,10 @@ TEST(ReaderIdenticalTest, CountedPairsShowWhatReadPairsShow) {
   std::string lfMixed = lfBody.substr(0, 200000);
   lfMixed.insert(70001, "lone\rCR\n");
   lfMixed.insert(150003, "x\x1Ay\n");
+  // Bytes beyond ASCII whose low four bits are those of a CR or a 26, and a CR among them.
+  std::string lfHigh = lfBody.substr(0, 100000);
+  for (std::size_t at = 1000; at < 90000; at += 997) lfHigh.insert(at, "\xCD\x8A\xFA\x9D");
+  lfHigh.insert(60001, "\xED\r\xBA\n");
   struct Case {
     const char* name;
     std::string bytes;
@@ -158,6 +162,7 @@ TEST(ReaderIdenticalTest, CountedPairsShowWhatReadPairsShow) {
       {"LF: lines about a segment long", lfSegments, false, 0},
       {"LF: a lone CR and a 26", lfMixed, false, 0},
       {"LF: a lone CR and a 26 kept by Ieof", lfMixed, true, 0},
+      {"LF: bytes beyond ASCII, a CR among them", lfHigh, false, 0},
       {"LF: Halt before the first line", lfBody, false, 1},
       {"LF: Halt in a later window", lfBody, false, 40},
       {"LF: read whole, Halt before the first line", lfShort, false, 1},

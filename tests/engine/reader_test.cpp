@@ -433,6 +433,27 @@ TEST_F(ReaderTest, PrepareWindowKeysOfLongLinesWrapAtSixteenBits) {
   EXPECT_EQ(entry.Key, (100 * 0xFFFF) & 0xFFFF);
 }
 
+// A line's compare text (its non-blanks, padded with a zero to an even length, one zero for
+// none) and key (the sum of its little-endian 16-bit words, 65535 for 0), as the rules read.
+struct PlainCompare {
+  std::string text;
+  std::uint16_t key;
+};
+PlainCompare PlainCompareOf(const std::string& line) {
+  std::string packed;
+  for (const char c : line)
+    if (c != ' ') packed += c;
+  if (packed.empty())
+    packed = std::string(1, '\0');
+  else if (packed.size() % 2 != 0)
+    packed += '\0';
+  std::uint32_t sum = 0;
+  for (std::size_t b = 0; b < packed.size(); ++b)
+    sum += static_cast<std::uint32_t>(static_cast<unsigned char>(packed[b])) << (b % 2 * 8);
+  const std::uint16_t key = static_cast<std::uint16_t>(sum) == 0 ? 65535 : sum & 0xFFFF;
+  return {packed, key};
+}
+
 // Lines of every length up to past four 16-byte pieces, blanks scattered so that the packed
 // bytes land at odd and even offsets, high bytes among them: each compare text and key as a
 // plain reading of the rules gives them.
@@ -459,20 +480,58 @@ TEST_F(ReaderTest, PrepareWindowKeysMatchThePlainWordSum) {
   for (std::size_t k = 1; k <= lines.size(); ++k) {
     const std::string& line = lines[k - 1];
     SCOPED_TRACE(line);
-    std::string packed;
-    for (const char c : line)
-      if (c != ' ') packed += c;
-    if (packed.empty())
-      packed = std::string(1, '\0');
-    else if (packed.size() % 2 != 0)
-      packed += '\0';
-    std::uint32_t sum = 0;
-    for (std::size_t b = 0; b < packed.size(); ++b)
-      sum += static_cast<std::uint32_t>(static_cast<unsigned char>(packed[b])) << (b % 2 * 8);
-    const std::uint16_t key = static_cast<std::uint16_t>(sum) == 0 ? 65535 : sum & 0xFFFF;
+    const PlainCompare want = PlainCompareOf(line);
     const LineEntry& entry = ctx.newTable[static_cast<int>(k)];
-    EXPECT_EQ(std::string(entry.Text, entry.CmpLen), packed);
-    EXPECT_EQ(entry.Key, key);
+    EXPECT_EQ(std::string(entry.Text, entry.CmpLen), want.text);
+    EXPECT_EQ(entry.Key, want.key);
+  }
+}
+
+// The compare pass squeezes a line while it splits it where the processor can: TABs turned to
+// blanks, control bytes kept, CR LF and the end-of-text mark at buffer edges, segments of long
+// lines. Each compare text must be the plain squeeze of the line as read, and the line as read
+// (kept for the listing pass) must stay as it was.
+TEST_F(ReaderTest, PrepareWindowSqueezesEveryLineAsReadWhereverTheBufferEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Switch xtab, ieof;
+  } cases[] = {
+      {"tabs", "\ta\t b\t\n\t\t\n  x\ty  z\r\n", 0, 0},
+      {"tabs under Xtab", "\ta\t b\t\n\t\t\n  x\ty  z\r\n", 1, 0},
+      {"control bytes", std::string("a\x01 b\x1B\x19 ") + std::string(40, 'c') + "\x01\n\x02\n", 0,
+       0},
+      {"end-of-text mark read over",
+       std::string(30, ' ') + "ab\x1A  cd" + std::string(50, 'e') + " \x1A\nf\n", 0, 1},
+      {"long line in segments",
+       " " + std::string(2100, 'y') + "  " + std::string(3000, ' ') + "z\n", 0, 0},
+      {"blank and empty lines", "\n    \n\r\n" + std::string(70, ' ') + "\n \x80\xFF \n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (std::int64_t chunk : {1, 5, 33, 1 << 20}) {
+      SCOPED_TRACE(std::string(c.name) + " chunk " + std::to_string(chunk));
+      ctx.pair = PairControl{};
+      EditConfig(ctx).Xtab = c.xtab;
+      EditConfig(ctx).Ieof = c.ieof;
+      env.SetReadChunk(chunk);
+      Open(c.bytes, "");
+      ReadWindowOf(ctx);
+      std::vector<std::string> lines = NewLines();
+      std::vector<const char*> rooms;
+      for (int k = 1; k <= ctx.newInput.WinCount; ++k) rooms.push_back(ctx.newTable[k].Text);
+      PrepareWindowOf(ctx);
+      ASSERT_FALSE(lines.empty());
+      for (int k = 1; k <= ctx.newInput.WinCount; ++k) {
+        const std::string& line = lines[static_cast<std::size_t>(k - 1)];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(line.find('\t'), std::string::npos);
+        const PlainCompare want = PlainCompareOf(line);
+        const LineEntry& entry = ctx.newTable[k];
+        EXPECT_EQ(std::string(entry.Text, static_cast<std::size_t>(entry.CmpLen)), want.text);
+        EXPECT_EQ(entry.Key, want.key);
+        EXPECT_EQ(std::string(rooms[static_cast<std::size_t>(k - 1)], line.size()), line);
+      }
+    }
   }
 }
 

@@ -86,6 +86,90 @@ TEST_F(PosixEnvTest, SizeAtOpenIsTheOpensLookUntilARead) {
   EXPECT_EQ(file->SizeAtOpen().value_or(-1), 6);
 }
 
+// A listed file is not looked at: the read that stops short of what it asked gives the size,
+// and the read after it gives the end without asking the system, until a look finds the file
+// grown.
+TEST_F(PosixEnvTest, ListedFileTakesItsEndFromAShortRead) {
+  std::string path = Write("listed.txt", "hello");
+  StatusOr<std::unique_ptr<File>> opened = env.OpenListedForRead(path);
+  ASSERT_TRUE(opened.ok());
+  File& file = **opened;
+  char buffer[16] = {};
+  EXPECT_EQ(file.Read(buffer, sizeof buffer).value_or(-1), 5);
+  std::ofstream(path, std::ios::app) << "abc";
+  EXPECT_EQ(file.SizeAtOpen().value_or(-1), 5);
+  EXPECT_EQ(file.Read(buffer, sizeof buffer).value_or(-1), 0);
+  EXPECT_EQ(file.Size().value_or(-1), 8);
+  EXPECT_EQ(file.Read(buffer, sizeof buffer).value_or(-1), 3);
+  EXPECT_EQ(std::string(buffer, 3), "abc");
+  // Before any read the size is looked at.
+  StatusOr<std::unique_ptr<File>> fresh = env.OpenListedForRead(path);
+  ASSERT_TRUE(fresh.ok());
+  EXPECT_EQ((*fresh)->SizeAtOpen().value_or(-1), 8);
+}
+
+// A name listed as a file that is a directory by the time it is opened fails at its first read.
+TEST_F(PosixEnvTest, ListedNameThatIsADirectoryFailsToRead) {
+  StatusOr<std::unique_ptr<File>> opened = env.OpenListedForRead(dir_);
+  ASSERT_TRUE(opened.ok());
+  char buffer[16];
+  EXPECT_EQ((*opened)->Read(buffer, sizeof buffer).status().code(), EISDIR);
+}
+
+// A listed file is opened through its directory as the latest listing found it: a directory
+// replaced and listed again is read anew, and one that cannot be opened gives the file's open
+// its reason.
+TEST_F(PosixEnvTest, ListedFileIsOpenedInTheDirectoryListedLast) {
+  namespace fs = std::filesystem;
+  const std::string sub = dir_ + "/sub";
+  fs::create_directory(sub);
+  Write("sub/f.txt", "first");
+  auto readListed = [this](const std::string& path) {
+    StatusOr<std::unique_ptr<File>> opened = env.OpenListedForRead(path);
+    if (!opened.ok()) return std::string("error ") + std::to_string(opened.status().code());
+    char buffer[16];
+    const std::int64_t got = (*opened)->Read(buffer, sizeof buffer).value_or(0);
+    return std::string(buffer, static_cast<std::size_t>(got));
+  };
+  ASSERT_TRUE(env.ListDirectory(sub).ok());
+  EXPECT_EQ(readListed(sub + "/f.txt"), "first");
+  fs::rename(sub, dir_ + "/sub.old");
+  fs::create_directory(sub);
+  Write("sub/f.txt", "second");
+  ASSERT_TRUE(env.ListDirectory(sub).ok());
+  EXPECT_EQ(readListed(sub + "/f.txt"), "second");
+  EXPECT_EQ(readListed(dir_ + "/none/f.txt"), "error " + std::to_string(ENOENT));
+  EXPECT_EQ(readListed(sub + "/none.txt"), "error " + std::to_string(ENOENT));
+}
+
+// Only a file system that reads a regular file whole lets a short read stand for the end:
+// procfs files read short of their size of 0, and a link may lead to another file system.
+TEST_F(PosixEnvTest, ListingTellsWhichFilesReadWhole) {
+  const std::string shm = "/dev/shm";
+  char pattern[] = "/dev/shm/trelmox_env_XXXXXX";
+  const bool tmpfs = std::filesystem::is_directory(shm) && ::mkdtemp(pattern) != nullptr;
+  if (tmpfs) {
+    std::ofstream(std::string(pattern) + "/f.txt") << "x";
+    std::filesystem::create_symlink("f.txt", std::string(pattern) + "/link.txt");
+  }
+  struct Case {
+    std::string dir, name;
+    bool readsWhole;
+  } cases[] = {
+      {"/proc/self", "status", false}, {pattern, "f.txt", true}, {pattern, "link.txt", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir + "/" + c.name);
+    if (c.dir != "/proc/self" && !tmpfs) continue;
+    const StatusOr<std::vector<DirEntry>> listed = env.ListDirectory(c.dir);
+    ASSERT_TRUE(listed.ok());
+    auto entry = std::find_if(listed->begin(), listed->end(),
+                              [&c](const DirEntry& e) { return e.name == c.name; });
+    ASSERT_NE(entry, listed->end());
+    EXPECT_EQ(entry->readsWhole, c.readsWhole);
+  }
+  if (tmpfs) std::filesystem::remove_all(pattern);
+}
+
 TEST_F(PosixEnvTest, RefusesWhatIsNotAnExistingRegularFile) {
   std::string fifo = dir_ + "/pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -495,6 +496,43 @@ TEST_F(TotalsTest, AllPairedLikeNamedRunWithEveryPairChanged) {
                 "  All New Dir Files and Old Dir Files were Like-Named Paired",
                 "LISTING TYPE = Long  OPTIONS = Inpn",
             }));
+}
+
+// A row shows a directory run's names lower-cased with control characters as "?", cut to ten
+// and four characters when longer than their column; counts wider than their column push the
+// rest of the row on.
+TEST_F(TotalsTest, PairRowsShowNamesAsTheListingDoesAndWideCountsPushOn) {
+  ctx_->inputs.NewInputText = "n";
+  ctx_->inputs.OldInputText = "o";
+  ctx_->inputs.CompareType = 2;
+  PairSummary wide{}, narrow{};
+  wide.Changed = 1, wide.counts.NewLines = 123456789, wide.counts.OldLines = 1234567890;
+  wide.counts.Matches = -5, wide.counts.Inserts = 99999999, wide.counts.Deletes = 1000000000;
+  wide.counts.Reformats = 7, wide.counts.TotalChanges = 2147483647, wide.counts.NewDp = 10000000;
+  wide.counts.OldDp = 1;
+  narrow.counts.NewLines = narrow.counts.OldLines = narrow.counts.Matches = 3;
+  ctx_->inputs.NewPairNames = {
+      "Mixed\x01"
+      "Case.TXT",
+      "Sub\x7f"
+      "A_Very_Long_Name.CPP"};
+  ctx_->inputs.OldPairNames = {"mixed\tcase.txt", "sub/exactly_16_chars"};
+  ctx_->summaries = {wide, narrow};
+  ctx_->PairCount = 2;
+  GroupedSummary(*ctx_->config, ctx_->run, ctx_->inputs, ctx_->summaries, ctx_->options,
+                 ctx_->PairCount, Out());
+  const Lines report = Report();
+  auto row = std::find_if(report.begin(), report.end(),
+                          [](const std::string& line) { return line.rfind("*  ", 0) == 0; });
+  ASSERT_NE(row, report.end());
+  ASSERT_NE(row + 1, report.end());
+  EXPECT_EQ(*row,
+            "*  mixed?case.txt     mixed?case.txt   123456789  1234567890      -5 99999999 "
+            "1000000000        7 2147483647 10000000       1");
+  EXPECT_EQ(
+      *(row + 1),
+      "   sub?a_very...cpp   sub/exactl..hars       3        3       3       0       0        0 "
+      "      0       0       0");
 }
 
 TEST_F(TotalsTest, PairSelectionListsNewAndOldNames) {

@@ -87,6 +87,14 @@ TEST_F(DriverTest, BinaryTestCountsControlBytesOfTheNewFileBeforeItsFirstCrLf) {
        false},
       {"nine past the sample's end", std::string(2044, 'x') + Spread(9, '\x01', 1), "t", false,
        false},
+      // Around the edges of the 32- and 16-byte blocks the walk takes at a time.
+      {"the ninth the last byte of a block of 32",
+       std::string(8, '\x03') + std::string(23, 'y') + "\x03", "t", false, true},
+      {"eight, then CR LF in a block's second half",
+       std::string(8, '\x02') + std::string(12, 'x') + "\r\n" + std::string(9, '\x02'), "t", false,
+       false},
+      {"a lone CR in a block's second half", std::string(20, 'x') + "\r" + std::string(9, '\x02'),
+       "t", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -171,6 +171,13 @@ TEST_F(PairingTest, CaseVariantsAndBytesBetweenTheCasesPairInFoldedOrder) {
   EXPECT_EQ(inputs_.OldDirFiles, (Names{"a_b.txt", "ab.txt", "AB.txt", "b.txt", "m.txt"}));
   EXPECT_EQ(inputs_.UnpairedNewCount, 3);
   EXPECT_EQ(inputs_.UnpairedOldCount, 2);
+  // The walk with subdirectories sorts each level itself: the same pairs, the same shadows.
+  ASSERT_EQ(BuildRecursiveLikeNamedPairs(env_, "new", "old", kDefaultMask, &inputs_).status,
+            PairingStatus::kReady);
+  EXPECT_EQ(inputs_.NewPairNames, (Names{"a_b.txt", "ab.txt", "m.txt"}));
+  EXPECT_EQ(inputs_.OldPairNames, (Names{"a_b.TXT", "ab.TXT", "M.txt"}));
+  EXPECT_EQ(inputs_.UnpairedNewCount, 3);
+  EXPECT_EQ(inputs_.UnpairedOldCount, 2);
 }
 
 TEST_F(PairingTest, PairsFollowTheOldDirectorysSortedOrder) {

@@ -118,12 +118,17 @@ struct Scenario {
   // listing lines.
   const char* haltAfterStatus = nullptr;
   const char* fmvlAfterStatus = nullptr;
+  std::string failingFile{};  // its reads fail once failAfter bytes are read
+  long failAfter = 0;
 };
 
-Seen RunCorpus(const OptionSet& set, const Scenario& scenario, int jobs) {
+// listed: every pair is opened as the files of a listing on a file system that reads whole.
+Seen RunCorpus(const OptionSet& set, const Scenario& scenario, int jobs, bool listed = false) {
   MemEnv env;
   FillCorpus(env);
   if (!scenario.deniedFile.empty()) env.Data(scenario.deniedFile)->denyOpen = true;
+  if (!scenario.failingFile.empty())
+    env.Data(scenario.failingFile)->failReadAfter = scenario.failAfter;
   FakeHost host;
   for (bool yes : scenario.answers) host.answers.push_back(yes);
   host.fmvl = scenario.fmvlBox;
@@ -147,6 +152,7 @@ Seen RunCorpus(const OptionSet& set, const Scenario& scenario, int jobs) {
   ctx.options.fmvlLive = false;
   PairingResult built = BuildAllLikeNamedPairs(env, "/new", "/old", scenario.mask, &ctx.inputs);
   EXPECT_EQ(built.status, PairingStatus::kReady);
+  ctx.inputs.PairReadsWhole.assign(listed ? ctx.inputs.NewPairNames.size() : 0, 1);
   ctx.inputs.NewInputText = "/new";
   ctx.inputs.OldInputText = "/old";
   ctx.inputs.CompareType = 2;
@@ -207,6 +213,31 @@ TEST(ParallelRunTest, EveryWorkerCountGivesTheSerialRun) {
       for (int jobs : {2, 4, 8}) {
         SCOPED_TRACE("jobs " + std::to_string(jobs));
         ExpectSame(serial, RunCorpus(set, scenario, jobs));
+      }
+    }
+  }
+}
+
+// Files of a listing are read before their sizes are asked, and the old one too: the run is the
+// same, for every kind of pair, with a file that cannot be opened or read, serially and on
+// workers.
+TEST(ParallelRunTest, ListedPairsGiveTheSameRun) {
+  const std::vector<Scenario> scenarios = {
+      {.name = "undisturbed"},
+      {.name = "unreadable file answered No", .deniedFile = "/new/f117.txt", .answers = {false}},
+      {.name = "old file fails at its first read", .failingFile = "/old/f101.txt"},
+      {.name = "new file of several windows fails once its bytes are read",
+       .failingFile = "/new/f105.txt",
+       .failAfter = 60000},
+  };
+  for (const OptionSet& set : kOptionSets) {
+    for (const Scenario& scenario : scenarios) {
+      for (int jobs : {1, 4}) {
+        SCOPED_TRACE(std::string(set.name) + ", " + scenario.name + ", jobs " +
+                     std::to_string(jobs));
+        const Seen plain = RunCorpus(set, scenario, jobs);
+        ASSERT_FALSE(plain.mainReport.empty());
+        ExpectSame(plain, RunCorpus(set, scenario, jobs, true));
       }
     }
   }
