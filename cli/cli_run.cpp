@@ -156,6 +156,10 @@ class TeeLines final : public ReportLineSink {
     first_.TakeLine(line);
     second_.TakeLine(line);
   }
+  void TakeLines(std::string_view lines) override {
+    first_.TakeLines(lines);
+    second_.TakeLines(lines);
+  }
 
  private:
   ReportLineSink& first_;

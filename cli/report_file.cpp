@@ -132,6 +132,13 @@ void ReportFile::TakeLinePart(std::string_view part) {
   StartWriteback(part.size());
 }
 
+void ReportFile::TakeLines(std::string_view lines) {
+  if (!writeError_.ok()) return;
+  if (::fwrite_unlocked(lines.data(), 1, lines.size(), out_) != lines.size())
+    writeError_ = Status::FromErrno(errno);
+  StartWriteback(lines.size());
+}
+
 void ReportFile::StartWriteback(std::size_t bytes) {
   written_ += static_cast<std::int64_t>(bytes);
   if (temp_.empty() || written_ - writeback_ < kWritebackStep || !writeError_.ok()) return;

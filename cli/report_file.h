@@ -31,6 +31,7 @@ class ReportFile final : public ReportLineSink {
   void TakeLine(std::string_view line) override;
   bool TakesParts() const override { return true; }
   void TakeLinePart(std::string_view part) override;
+  void TakeLines(std::string_view lines) override;
   // Writes out what is still buffered and puts a temporary file in place of its target. False,
   // with error set, when any write failed; the target then stays as it was.
   bool Commit(std::string* error);

@@ -27,6 +27,14 @@ class ReportLineSink {
   // part is written as it stands, and the next TakeLine ends the line.
   virtual bool TakesParts() const { return false; }
   virtual void TakeLinePart(std::string_view) {}
+  // Several whole lines at once, each ended by a line feed (the feeds are not part of the
+  // lines). A sink that writes bytes out takes them in one write.
+  virtual void TakeLines(std::string_view lines) {
+    for (std::size_t end; (end = lines.find('\n')) != std::string_view::npos;) {
+      TakeLine(lines.substr(0, end));
+      lines.remove_prefix(end + 1);
+    }
+  }
 };
 
 class ReportList {

@@ -22,7 +22,8 @@ constexpr char kLf = 10;
 constexpr char kEndOfText = 26;
 // Reads of the inputs for the patch lines; the compare's own buffers belong to the run.
 constexpr std::size_t kPatchReadSize = 65536;
-// A hunk or change group larger than this goes on in a temporary file.
+// A hunk or change group larger than this goes on in a temporary file. (Larger texts in memory
+// were slower still: their growth touches fresh pages, the file's writes land in the page cache.)
 constexpr std::size_t kSpillLimit = 1u << 20;
 constexpr const char* kNoNewline = "\\ No newline at end of file\n";
 
@@ -150,23 +151,17 @@ SpillText::~SpillText() {
 }
 
 Status SpillText::Append(std::string_view text) {
-  if (file_ == nullptr && memory_.size() + text.size() <= kSpillLimit) {
-    memory_.append(text);
-    return Status();
-  }
+  // Once in the file, the text still gathers here and goes over in blocks: a write for each
+  // piece of each line cost more than the lines.
+  memory_.append(text);
+  if (memory_.size() <= (file_ == nullptr ? kSpillLimit : kPatchReadSize)) return Status();
   if (file_ == nullptr && (file_ = std::tmpfile()) == nullptr) return Status::FromErrno(errno);
-  const auto spill = [this](std::string_view bytes) {
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-      return Status::FromErrno(errno);
-    spilled_ += static_cast<std::int64_t>(bytes.size());
-    return Status();
-  };
-  if (!memory_.empty()) {
-    if (Status spilled = spill(memory_); !spilled.ok()) return spilled;
-    memory_.clear();
-  }
-  return spill(text);
+  errno = 0;
+  if (std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size())
+    return Status::FromErrno(errno);
+  spilled_ += static_cast<std::int64_t>(memory_.size());
+  memory_.clear();
+  return Status();
 }
 
 Status SpillText::DrainTo(const std::function<bool(std::string_view)>& sink) {
@@ -404,6 +399,14 @@ UnifiedDiffWriter::~UnifiedDiffWriter() = default;
 
 void UnifiedDiffWriter::Write(std::string_view text) {
   // Text comes in whole lines, except from a hunk's temporary file, which hands out chunks.
+  if (partLine_.empty()) {
+    // The whole lines of a hunk's body go over as one block.
+    const std::size_t lastEnd = text.rfind(kLf);
+    if (lastEnd != std::string_view::npos) {
+      out_.TakeLines(text.substr(0, lastEnd + 1));
+      text.remove_prefix(lastEnd + 1);
+    }
+  }
   while (!text.empty()) {
     const std::size_t end = text.find(kLf);
     if (end == std::string_view::npos) {
@@ -625,22 +628,6 @@ __attribute__((flatten)) void UnifiedDiffWriter::Advance(bool pairEnded) {
   }
 }
 
-namespace {
-
-std::string PatchLine(char prefix, std::string_view bytes) {
-  std::string line;
-  line.reserve(bytes.size() + 2 + (bytes.empty() || bytes.back() != kLf ? 30 : 0));
-  line += prefix;
-  line += bytes;
-  if (bytes.empty() || bytes.back() != kLf) {
-    line += kLf;
-    line += kNoNewline;
-  }
-  return line;
-}
-
-}  // namespace
-
 bool UnifiedDiffWriter::SameLine(const PatchLineReader::Line& newLine,
                                  const PatchLineReader::Line& oldLine) {
   if (newLine.length != oldLine.length) return false;
@@ -669,7 +656,11 @@ void UnifiedDiffWriter::AppendPatchLine(SpillText& text, char prefix, std::strin
                                         bool held, std::int64_t offset, std::int64_t length,
                                         PatchLineReader& reader) {
   if (held) {
-    if (!text.Append(PatchLine(prefix, bytes)).ok()) failed_ = true;
+    // In pieces: a string of the whole line for each changed line cost more than its bytes.
+    bool ok = text.Append(std::string_view(&prefix, 1)).ok() && text.Append(bytes).ok();
+    if (ok && (bytes.empty() || bytes.back() != kLf))
+      ok = text.Append("\n").ok() && text.Append(kNoNewline).ok();
+    if (!ok) failed_ = true;
     return;
   }
   bool ok = text.Append(std::string_view(&prefix, 1)).ok();
