@@ -199,6 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::string_view note : {"trelmox-cli: left out ", "trelmox-cli: cannot list the "})
       while (said.rfind(note, 0) == 0 && said.find('\n') != std::string_view::npos)
         said.remove_prefix(said.find('\n') + 1);
+    // --brief names each input it cannot open on a line of its own, as diff -q does.
+    const bool brief = std::find(args.begin(), args.end(), "--brief") != args.end();
+    if (brief && std::count(said.begin(), said.end(), '\n') == 2)
+      said.remove_prefix(said.find('\n') + 1);
     FUZZ_CHECK(!said.empty() && said.back() == '\n' && said.find('\n') == said.size() - 1,
                "a refusal takes one line: " + err + " after " + shown);
     FUZZ_CHECK(now == scratch.pristine, "a refused command line changed a file: " + shown);
